@@ -1,0 +1,46 @@
+# catalog_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l])
+# A QtTest executable run headless by CTest with its own config and data folders.
+function(catalog_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+      CATALOG_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      CATALOG_BIN_DIR="${CATALOG_BIN_DIR}"
+      CATALOG_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env
+      "QT_QPA_PLATFORM=offscreen"
+      "CATALOG_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config"
+      "CATALOG_DATA_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/data"
+      "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/xdg-config"
+      "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/xdg-data"
+      "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# catalog_add_bench(NAME name SOURCES ... LIBS ...): a program in build/bench.
+function(catalog_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CATALOG_BENCH_DIR})
+endfunction()
+
+# catalog_add_plugin(NAME pln_xxx SOURCES ... LIBS ...): a catalogue module in build/bin.
+function(catalog_add_plugin)
+  cmake_parse_arguments(P "" "NAME;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_OUTPUT_DIR)
+    set(P_OUTPUT_DIR ${CATALOG_BIN_DIR})
+  endif()
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  set_target_properties(${P_NAME} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR})
+  target_link_options(${P_NAME} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+endfunction()

@@ -1,0 +1,340 @@
+#include "UiService.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+UiService *g_service = nullptr;
+
+QString titleOr(const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    return QApplication::applicationName().isEmpty() ? QStringLiteral("Zelbrin") : QApplication::applicationName();
+}
+
+QMessageBox::StandardButtons toQt(unsigned b)
+{
+    QMessageBox::StandardButtons r;
+    if (b & BtnOk) r |= QMessageBox::Ok;
+    if (b & BtnCancel) r |= QMessageBox::Cancel;
+    if (b & BtnYes) r |= QMessageBox::Yes;
+    if (b & BtnNo) r |= QMessageBox::No;
+    if (b & BtnAbort) r |= QMessageBox::Abort;
+    if (b & BtnRetry) r |= QMessageBox::Retry;
+    if (b & BtnIgnore) r |= QMessageBox::Ignore;
+    if (b & BtnYesToAll) r |= QMessageBox::YesToAll;
+    if (b & BtnNoToAll) r |= QMessageBox::NoToAll;
+    return r;
+}
+
+unsigned fromQt(int b)
+{
+    switch (b) {
+    case QMessageBox::Ok: return BtnOk;
+    case QMessageBox::Cancel: return BtnCancel;
+    case QMessageBox::Yes: return BtnYes;
+    case QMessageBox::No: return BtnNo;
+    case QMessageBox::Abort: return BtnAbort;
+    case QMessageBox::Retry: return BtnRetry;
+    case QMessageBox::Ignore: return BtnIgnore;
+    case QMessageBox::YesToAll: return BtnYesToAll;
+    case QMessageBox::NoToAll: return BtnNoToAll;
+    default: return BtnCancel;
+    }
+}
+
+// The button a closed message box stands for.
+unsigned escapeButton(unsigned buttons)
+{
+    for (unsigned b : {BtnCancel, BtnNo, BtnAbort, BtnIgnore, BtnOk})
+        if (buttons & b)
+            return b;
+    return BtnOk;
+}
+
+unsigned defaultButton(unsigned buttons)
+{
+    for (unsigned b : {BtnOk, BtnYes, BtnRetry, BtnYesToAll, BtnNo, BtnCancel})
+        if (buttons & b)
+            return b;
+    return BtnOk;
+}
+} // namespace
+
+UiService &ui()
+{
+    static QtUiService qtService;
+    return g_service ? *g_service : qtService;
+}
+
+void setUi(UiService *service) { g_service = service; }
+
+unsigned UiService::message(QWidget *parent, const QString &text, MsgIcon icon, unsigned buttons,
+                            const QString &title)
+{
+    UiRequest r;
+    r.kind = UiRequest::Message;
+    r.text = text;
+    r.title = title;
+    r.icon = icon;
+    r.buttons = buttons ? buttons : unsigned(BtnOk);
+    const UiAnswer a = ask(parent, r);
+    return a.accepted ? a.button : escapeButton(r.buttons);
+}
+
+void UiService::info(QWidget *parent, const QString &text, const QString &title)
+{
+    message(parent, text, MsgIcon::Information, BtnOk, title);
+}
+
+void UiService::warning(QWidget *parent, const QString &text, const QString &title)
+{
+    message(parent, text, MsgIcon::Warning, BtnOk, title);
+}
+
+void UiService::error(QWidget *parent, const QString &text, const QString &title)
+{
+    message(parent, text, MsgIcon::Error, BtnOk, title);
+}
+
+bool UiService::confirm(QWidget *parent, const QString &text, const QString &title)
+{
+    return message(parent, text, MsgIcon::Question, BtnOk | BtnCancel, title) == BtnOk;
+}
+
+bool UiService::yesNo(QWidget *parent, const QString &text, const QString &title)
+{
+    return message(parent, text, MsgIcon::Question, BtnYes | BtnNo, title) == BtnYes;
+}
+
+static UiAnswer fileAsk(UiService &s, QWidget *parent, UiRequest::Kind kind, const QString &title,
+                        const QString &dir, const QString &filter)
+{
+    UiRequest r;
+    r.kind = kind;
+    r.title = title;
+    r.dir = dir;
+    r.filter = filter;
+    return s.ask(parent, r);
+}
+
+QString UiService::openFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                            QString *selectedFilter)
+{
+    const UiAnswer a = fileAsk(*this, parent, UiRequest::OpenFile, title, dir, filter);
+    if (!a.accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = a.selectedFilter;
+    return a.text;
+}
+
+QStringList UiService::openFiles(QWidget *parent, const QString &title, const QString &dir, const QString &filter)
+{
+    const UiAnswer a = fileAsk(*this, parent, UiRequest::OpenFiles, title, dir, filter);
+    if (!a.accepted)
+        return {};
+    return a.texts.isEmpty() && !a.text.isEmpty() ? QStringList{a.text} : a.texts;
+}
+
+QString UiService::saveFile(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                            QString *selectedFilter)
+{
+    const UiAnswer a = fileAsk(*this, parent, UiRequest::SaveFile, title, dir, filter);
+    if (!a.accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = a.selectedFilter;
+    return a.text;
+}
+
+QString UiService::directory(QWidget *parent, const QString &title, const QString &dir)
+{
+    const UiAnswer a = fileAsk(*this, parent, UiRequest::Directory, title, dir, QString());
+    return a.accepted ? a.text : QString();
+}
+
+bool UiService::color(QWidget *parent, QColor &inOut, const QString &title)
+{
+    UiRequest r;
+    r.kind = UiRequest::Color;
+    r.title = title;
+    r.text = inOut.name();
+    const UiAnswer a = ask(parent, r);
+    if (!a.accepted || !a.color.isValid())
+        return false;
+    inOut = a.color;
+    return true;
+}
+
+bool UiService::font(QWidget *parent, QFont &inOut, const QString &title)
+{
+    UiRequest r;
+    r.kind = UiRequest::Font;
+    r.title = title;
+    r.text = inOut.toString();
+    const UiAnswer a = ask(parent, r);
+    if (!a.accepted)
+        return false;
+    inOut = a.font;
+    return true;
+}
+
+bool UiService::text(QWidget *parent, const QString &title, const QString &prompt, QString &inOut)
+{
+    UiRequest r;
+    r.kind = UiRequest::Text;
+    r.title = title;
+    r.text = prompt;
+    r.dir = inOut; // the initial text
+    const UiAnswer a = ask(parent, r);
+    if (!a.accepted)
+        return false;
+    inOut = a.text;
+    return true;
+}
+
+bool UiService::item(QWidget *parent, const QString &title, const QString &prompt, const QStringList &items,
+                     QString &inOut)
+{
+    UiRequest r;
+    r.kind = UiRequest::Item;
+    r.title = title;
+    r.text = prompt;
+    r.items = items;
+    r.dir = inOut;
+    const UiAnswer a = ask(parent, r);
+    if (!a.accepted)
+        return false;
+    inOut = a.text;
+    return true;
+}
+
+UiAnswer QtUiService::ask(QWidget *parent, const UiRequest &r)
+{
+    UiAnswer a;
+    switch (r.kind) {
+    case UiRequest::Message: {
+        QMessageBox box(parent);
+        box.setWindowTitle(titleOr(r.title));
+        box.setText(r.text);
+        switch (r.icon) {
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+        }
+        box.setStandardButtons(toQt(r.buttons));
+        box.setDefaultButton(QMessageBox::StandardButton(int(toQt(defaultButton(r.buttons)))));
+        a.button = fromQt(box.exec());
+        if (box.clickedButton() == nullptr)
+            a.button = escapeButton(r.buttons);
+        return a;
+    }
+    case UiRequest::OpenFile:
+        a.text = QFileDialog::getOpenFileName(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.accepted = !a.text.isEmpty();
+        return a;
+    case UiRequest::OpenFiles:
+        a.texts = QFileDialog::getOpenFileNames(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.accepted = !a.texts.isEmpty();
+        return a;
+    case UiRequest::SaveFile:
+        a.text = QFileDialog::getSaveFileName(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.accepted = !a.text.isEmpty();
+        return a;
+    case UiRequest::Directory:
+        a.text = QFileDialog::getExistingDirectory(parent, r.title, r.dir);
+        a.accepted = !a.text.isEmpty();
+        return a;
+    case UiRequest::Color:
+        a.color = QColorDialog::getColor(QColor(r.text), parent, r.title);
+        a.accepted = a.color.isValid();
+        return a;
+    case UiRequest::Font: {
+        QFont initial;
+        initial.fromString(r.text);
+        bool ok = false;
+        a.font = QFontDialog::getFont(&ok, initial, parent, r.title);
+        a.accepted = ok;
+        return a;
+    }
+    case UiRequest::Text: {
+        bool ok = false;
+        a.text = QInputDialog::getText(parent, titleOr(r.title), r.text, QLineEdit::Normal, r.dir, &ok);
+        a.accepted = ok;
+        return a;
+    }
+    case UiRequest::Item: {
+        bool ok = false;
+        const int current = std::max<qsizetype>(0, r.items.indexOf(r.dir));
+        a.text = QInputDialog::getItem(parent, titleOr(r.title), r.text, r.items, current, false, &ok);
+        a.accepted = ok;
+        return a;
+    }
+    }
+    a.accepted = false;
+    return a;
+}
+
+UiAnswer ScriptedUiService::ask(QWidget *, const UiRequest &r)
+{
+    requests.append(r);
+    if (!answers.empty()) {
+        UiAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    if (handler)
+        return handler(r);
+    UiAnswer a;
+    if (r.kind == UiRequest::Message) {
+        a.button = defaultButton(r.buttons);
+    } else {
+        a.accepted = false;
+    }
+    return a;
+}
+
+void ScriptedUiService::pushButton(unsigned button)
+{
+    UiAnswer a;
+    a.button = button;
+    answers.push_back(a);
+}
+
+void ScriptedUiService::pushText(const QString &text, const QString &selectedFilter)
+{
+    UiAnswer a;
+    a.text = text;
+    a.texts = QStringList{text};
+    a.selectedFilter = selectedFilter;
+    answers.push_back(a);
+}
+
+void ScriptedUiService::pushCancel()
+{
+    UiAnswer a;
+    a.accepted = false;
+    a.button = BtnCancel;
+    answers.push_back(a);
+}
+
+QStringList ScriptedUiService::messages() const
+{
+    QStringList out;
+    for (const UiRequest &r : requests)
+        if (r.kind == UiRequest::Message)
+            out << r.text;
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include "Connection.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace platform::db {
+
+namespace {
+
+QString argText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isAscii(const unsigned char *p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] & 0x80)
+            return false;
+    return true;
+}
+
+void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool upper)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (isAscii(p, n)) {
+        QByteArray b(reinterpret_cast<const char *>(p), n);
+        b = upper ? b.toUpper() : b.toLower();
+        sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), out.size(), SQLITE_TRANSIENT);
+}
+
+void upperFunc(sqlite3_context *c, int n, sqlite3_value **v) { caseFunction(c, n, v, true); }
+void lowerFunc(sqlite3_context *c, int n, sqlite3_value **v) { caseFunction(c, n, v, false); }
+
+int noCaseCompare(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const auto *a = static_cast<const unsigned char *>(p1);
+    const auto *b = static_cast<const unsigned char *>(p2);
+    if (isAscii(a, n1) && isAscii(b, n2)) {
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const int ca = (a[i] >= 'a' && a[i] <= 'z') ? a[i] - 32 : a[i];
+            const int cb = (b[i] >= 'a' && b[i] <= 'z') ? b[i] - 32 : b[i];
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    }
+    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a), n1);
+    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b), n2);
+    const int r = sa.compare(sb, Qt::CaseInsensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// Folds case once, then matches with backtracking on the last "%".
+bool likeFolded(const QString &p, const QString &t, QChar esc)
+{
+    qsizetype pi = 0, ti = 0, starP = -1, starT = -1;
+    while (ti < t.size()) {
+        if (pi < p.size()) {
+            QChar pc = p[pi];
+            if (!esc.isNull() && pc == esc && pi + 1 < p.size()) {
+                if (p[pi + 1] == t[ti]) {
+                    pi += 2;
+                    ++ti;
+                    continue;
+                }
+            } else if (pc == QLatin1Char('%')) {
+                starP = ++pi;
+                starT = ti;
+                continue;
+            } else if (pc == QLatin1Char('_') || pc == t[ti]) {
+                ++pi;
+                ++ti;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        pi = starP;
+        ti = ++starT;
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('%'))
+        ++pi;
+    return pi == p.size();
+}
+
+void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    // like(pattern, text[, escape]) as SQLite calls it for "text LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QChar esc;
+    if (argc == 3) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+    }
+    sqlite3_result_int(ctx, likeMatch(argText(argv[0]), argText(argv[1]), esc) ? 1 : 0);
+}
+
+} // namespace
+
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    return likeFolded(pattern.toCaseFolded(), text.toCaseFolded(), escape.toCaseFolded());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+void registerFunctions(sqlite3 *h)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, upperFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, lowerFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCompare, nullptr);
+    sqlite3_busy_timeout(h, 5000);
+}
+
+void registerFunctions(QSqlDatabase &db)
+{
+    sqlite3 *h = sqliteHandle(db);
+    if (!h)
+        throw std::runtime_error("not an SQLite connection");
+    registerFunctions(h);
+}
+
+QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        throw std::runtime_error("the SQLite driver of Qt is not installed");
+    if (!create && !QFileInfo::exists(file))
+        throw std::runtime_error(QStringLiteral("Database file not found: %1").arg(file).toStdString());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    if (!create)
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw std::runtime_error(QStringLiteral("Cannot open %1: %2").arg(file, err).toStdString());
+    }
+    registerFunctions(db);
+    return db;
+}
+
+} // namespace platform::db

@@ -1,0 +1,28 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db {
+
+// Name of the case-insensitive Unicode collation registered on every connection.
+inline constexpr const char *kNoCaseCollation = "UNOCASE";
+
+// Opens (or, with create, creates) the SQLite file under a unique connection name and
+// registers UPPER, LOWER, the UNOCASE collation and a LIKE that ignores case for all letters,
+// plus a busy timeout and foreign-key-free, WAL-less defaults that the sqlite3 shell reads as is.
+// Throws std::runtime_error with a readable message on failure.
+QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create);
+
+// Registers the functions on an already open Qt SQLite connection.
+void registerFunctions(QSqlDatabase &db);
+void registerFunctions(sqlite3 *handle);
+
+// The raw handle of an open Qt SQLite connection.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
+// Case-insensitive LIKE as registered ("%" any run, "_" one character, optional escape).
+bool likeMatch(const QString &pattern, const QString &text, QChar escape = QChar());
+
+} // namespace platform::db

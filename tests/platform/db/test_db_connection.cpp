@@ -1,0 +1,73 @@
+#include "platform/db/Connection.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform::db;
+
+class TestDbConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void like_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("latin case") << "%tol%" << "Lev TOLSTOY" << true;
+        QTest::newRow("cyrillic case") << QString::fromUtf8("%толст%") << QString::fromUtf8("Лев ТОЛСТОЙ") << true;
+        QTest::newRow("underscore") << "a_c" << "abc" << true;
+        QTest::newRow("underscore needs one") << "a_c" << "ac" << false;
+        QTest::newRow("anchored") << "ab%" << "xab" << false;
+        QTest::newRow("backtrack") << "%a%b%c" << "aXbYaZbc" << true;
+        QTest::newRow("empty pattern") << "" << "" << true;
+        QTest::newRow("apostrophe") << "%o'b%" << "O'Brien" << true;
+    }
+    void like()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, match);
+        QCOMPARE(likeMatch(pattern, text), match);
+    }
+
+    void registeredFunctions()
+    {
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = openConnection(dir.filePath("t.db"), "t", true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE a (n TEXT)"));
+            for (const char *s : {"борис", "Анна", "вера", "Ёж", "alex", "Boris"}) {
+                q.prepare("INSERT INTO a VALUES (?)");
+                q.addBindValue(QString::fromUtf8(s));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(QString::fromUtf8("SELECT count(*) FROM a WHERE n LIKE '%БОР%'")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QVERIFY(q.exec(QString::fromUtf8("SELECT upper(n) FROM a WHERE n = 'вера'")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QString::fromUtf8("ВЕРА"));
+            QVERIFY(q.exec("SELECT n FROM a ORDER BY n COLLATE UNOCASE"));
+            QStringList order;
+            while (q.next())
+                order << q.value(0).toString();
+            QCOMPARE(order.first(), QStringLiteral("alex"));
+            QCOMPARE(order.at(1), QStringLiteral("Boris"));
+            QCOMPARE(order.at(2), QString::fromUtf8("Анна"));
+            QCOMPARE(order.at(3), QString::fromUtf8("борис"));
+        }
+        QSqlDatabase::removeDatabase("t");
+    }
+
+    void missingFileNotCreated()
+    {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, openConnection(dir.filePath("none.db"), "m", false));
+        QVERIFY(!QFile::exists(dir.filePath("none.db")));
+    }
+};
+
+QTEST_MAIN(TestDbConnection)
+#include "test_db_connection.moc"
