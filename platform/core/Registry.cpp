@@ -1,0 +1,522 @@
+#include "Registry.h"
+
+#include "FileLock.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+const QString Header = QStringLiteral("REGEDIT4");
+const QString RootName = QStringLiteral("HKEY_CURRENT_USER");
+
+struct Value {
+    QString name;
+    RegType type = RegType::None;
+    QString text;
+    quint32 dword = 0;
+    QByteArray binary;
+};
+
+struct Key {
+    QString path;
+    QList<Value> values;
+
+    Value *find(const QString &name)
+    {
+        for (Value &v : values)
+            if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &v;
+        return nullptr;
+    }
+    const Value *find(const QString &name) const { return const_cast<Key *>(this)->find(name); }
+};
+
+struct Hive {
+    QList<Key> keys;
+
+    Key *find(const QString &path)
+    {
+        for (Key &k : keys)
+            if (k.path.compare(path, Qt::CaseInsensitive) == 0)
+                return &k;
+        return nullptr;
+    }
+    const Key *find(const QString &path) const { return const_cast<Hive *>(this)->find(path); }
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw RegistryError(message.toStdString());
+}
+
+// "HKEY_CURRENT_USER\\Software\\\\Varnel\\" -> "Software\\Varnel".
+QString normalKey(const QString &key)
+{
+    QStringList parts = key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty()
+        && (parts.front().compare(RootName, Qt::CaseInsensitive) == 0
+            || parts.front().compare(QLatin1String("HKCU"), Qt::CaseInsensitive) == 0))
+        parts.removeFirst();
+    return parts.join(QLatin1Char('\\'));
+}
+
+bool isBelow(const QString &path, const QString &key)
+{
+    return key.isEmpty()
+        || (path.size() > key.size() && path.at(key.size()) == QLatin1Char('\\')
+            && path.left(key.size()).compare(key, Qt::CaseInsensitive) == 0);
+}
+
+QString escape(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + 2);
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('"'))
+            out += QLatin1String("\\\"");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
+bool unquote(const QString &line, qsizetype &pos, QString &out)
+{
+    out.clear();
+    ++pos;
+    while (pos < line.size()) {
+        const QChar c = line[pos++];
+        if (c == QLatin1Char('"'))
+            return true;
+        if (c == QLatin1Char('\\') && pos < line.size()) {
+            const QChar e = line[pos++];
+            if (e == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (e == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else if (e == QLatin1Char('\\') || e == QLatin1Char('"'))
+                out += e;
+            else
+                out += QLatin1Char('\\'), out += e;
+            continue;
+        }
+        out += c;
+    }
+    return false;
+}
+
+Hive parse(const QByteArray &bytes, const QString &path)
+{
+    Hive hive;
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        fail(QStringLiteral("%1: the settings file is damaged (not UTF-8 text)").arg(path));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList physical = text.split(QLatin1Char('\n'));
+
+    auto where = [&](int line) { return QStringLiteral("%1, line %2: ").arg(path).arg(line + 1); };
+    bool sawHeader = false;
+    Key *current = nullptr;
+    for (int i = 0; i < physical.size(); ++i) {
+        const int first = i;
+        QString line = physical[i].trimmed();
+        // Long binary values continue over lines ending with "\".
+        while (!line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char('\\'))
+               && i + 1 < physical.size()) {
+            line.chop(1);
+            line += physical[++i].trimmed();
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (!sawHeader) {
+            if (line != Header)
+                fail(where(first) + QStringLiteral("the settings file is damaged (no %1 header)").arg(Header));
+            sawHeader = true;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')) || line.startsWith(QLatin1String("[-")))
+                fail(where(first) + QStringLiteral("the settings file is damaged (bad key line)"));
+            const QString key = normalKey(line.mid(1, line.size() - 2));
+            current = hive.find(key);
+            if (!current) {
+                hive.keys.append(Key{key, {}});
+                current = &hive.keys.back();
+            }
+            continue;
+        }
+        if (!current)
+            fail(where(first) + QStringLiteral("the settings file is damaged (value outside a key)"));
+        Value v;
+        qsizetype pos = 0;
+        if (line.startsWith(QLatin1Char('@'))) {
+            pos = 1;
+        } else if (line.startsWith(QLatin1Char('"'))) {
+            if (!unquote(line, pos, v.name))
+                fail(where(first) + QStringLiteral("the settings file is damaged (unterminated name)"));
+        } else {
+            fail(where(first) + QStringLiteral("the settings file is damaged (bad value line)"));
+        }
+        while (pos < line.size() && line[pos].isSpace())
+            ++pos;
+        if (pos >= line.size() || line[pos] != QLatin1Char('='))
+            fail(where(first) + QStringLiteral("the settings file is damaged (\"=\" missing)"));
+        const QString data = line.mid(pos + 1).trimmed();
+        if (data.startsWith(QLatin1Char('"'))) {
+            qsizetype p = 0;
+            if (!unquote(data, p, v.text) || p != data.size())
+                fail(where(first) + QStringLiteral("the settings file is damaged (bad text)"));
+            v.type = RegType::String;
+        } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = data.mid(6);
+            bool ok = digits.size() >= 1 && digits.size() <= 8;
+            const uint n = ok ? digits.toUInt(&ok, 16) : 0;
+            if (!ok)
+                fail(where(first) + QStringLiteral("the settings file is damaged (bad number)"));
+            v.type = RegType::Dword;
+            v.dword = n;
+        } else if (data.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
+            const QString list = data.mid(4).trimmed();
+            v.type = RegType::Binary;
+            if (!list.isEmpty()) {
+                const QStringList parts = list.split(QLatin1Char(','));
+                v.binary.reserve(parts.size());
+                for (const QString &part : parts) {
+                    const QString b = part.trimmed();
+                    bool ok = b.size() >= 1 && b.size() <= 2;
+                    const uint n = ok ? b.toUInt(&ok, 16) : 0;
+                    if (!ok)
+                        fail(where(first) + QStringLiteral("the settings file is damaged (bad byte)"));
+                    v.binary.append(char(n));
+                }
+            }
+        } else {
+            fail(where(first) + QStringLiteral("the settings file is damaged (unknown value type)"));
+        }
+        if (Value *old = current->find(v.name))
+            *old = v; // a later line for the same name replaces it, as an import would
+        else
+            current->values.append(v);
+    }
+    if (!sawHeader && !hive.keys.isEmpty())
+        fail(QStringLiteral("%1: the settings file is damaged").arg(path));
+    return hive;
+}
+
+QByteArray serialize(const Hive &hive)
+{
+    QString out = Header + QStringLiteral("\n");
+    for (const Key &k : hive.keys) {
+        out += QStringLiteral("\n[") + RootName;
+        if (!k.path.isEmpty())
+            out += QLatin1Char('\\') + k.path;
+        out += QStringLiteral("]\n");
+        for (const Value &v : k.values) {
+            QString line = v.name.isEmpty() ? QStringLiteral("@=")
+                                            : QLatin1Char('"') + escape(v.name) + QStringLiteral("\"=");
+            switch (v.type) {
+            case RegType::String:
+                line += QLatin1Char('"') + escape(v.text) + QLatin1Char('"');
+                break;
+            case RegType::Dword:
+                line += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QLatin1Char('0'));
+                break;
+            case RegType::Binary: {
+                line += QStringLiteral("hex:");
+                for (qsizetype i = 0; i < v.binary.size(); ++i) {
+                    if (i > 0) {
+                        line += QLatin1Char(',');
+                        if (i % 25 == 0)
+                            line += QStringLiteral("\\\n  ");
+                    }
+                    line += QStringLiteral("%1").arg(uchar(v.binary[i]), 2, 16, QLatin1Char('0'));
+                }
+                break;
+            }
+            case RegType::None:
+                continue;
+            }
+            out += line + QLatin1Char('\n');
+        }
+    }
+    return out.toUtf8();
+}
+
+bool readBytes(const QString &path, QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.exists())
+        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("%1: cannot read the settings file: %2").arg(path, f.errorString()));
+    bytes = f.readAll();
+    return true;
+}
+
+struct CacheEntry {
+    QByteArray bytes;
+    std::shared_ptr<const Hive> hive;
+};
+
+QMutex &cacheMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, CacheEntry> &cache()
+{
+    static QHash<QString, CacheEntry> c;
+    return c;
+}
+
+// The file as it is now (parsing again only when its bytes changed).
+std::shared_ptr<const Hive> load(const QString &path)
+{
+    static const auto empty = std::make_shared<const Hive>();
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return empty;
+    QMutexLocker lock(&cacheMutex());
+    auto it = cache().find(path);
+    if (it != cache().end() && it->bytes == bytes)
+        return it->hive;
+    auto hive = std::make_shared<const Hive>(parse(bytes, path));
+    if (cache().size() > 16)
+        cache().clear();
+    cache().insert(path, CacheEntry{bytes, hive});
+    return hive;
+}
+
+// Re-reads under the lock, applies the change, saves atomically. change returns false when
+// it changed nothing (then nothing is written).
+template <typename F>
+bool modify(const QString &path, F change)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    FileLock lock(path);
+    Hive hive = *load(path);
+    if (!change(hive))
+        return false;
+    const QByteArray bytes = serialize(hive);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        fail(QStringLiteral("%1: cannot save the settings: %2").arg(path, f.errorString()));
+    return true;
+}
+
+void checkKey(const QString &key)
+{
+    if (normalKey(key).isEmpty())
+        fail(QStringLiteral("A settings key path is empty"));
+}
+
+void put(const QString &path, const QString &key, const QString &name, const Value &value)
+{
+    checkKey(key);
+    const QString k = normalKey(key);
+    modify(path, [&](Hive &hive) {
+        Key *target = hive.find(k);
+        if (!target) {
+            hive.keys.append(Key{k, {}});
+            target = &hive.keys.back();
+        }
+        if (Value *old = target->find(name)) {
+            const QString spelling = old->name;
+            *old = value;
+            old->name = spelling;
+        } else {
+            Value v = value;
+            v.name = name;
+            target->values.append(v);
+        }
+        return true;
+    });
+}
+
+const Value *lookup(const Hive &hive, const QString &key, const QString &name)
+{
+    const Key *k = hive.find(normalKey(key));
+    return k ? k->find(name) : nullptr;
+}
+
+QString describe(const QString &key, const QString &name)
+{
+    return normalKey(key) + QLatin1Char('\\') + (name.isEmpty() ? QStringLiteral("@") : name);
+}
+
+} // namespace
+
+RegistryStore::RegistryStore() : m_path(defaultPath()) {}
+
+RegistryStore::RegistryStore(const QString &filePath) : m_path(filePath) {}
+
+QString RegistryStore::defaultPath()
+{
+    return joinPath(configDir(), QStringLiteral("registry.reg"));
+}
+
+RegType RegistryStore::valueType(const QString &key, const QString &name) const
+{
+    const auto hive = load(m_path);
+    const Value *v = lookup(*hive, key, name);
+    return v ? v->type : RegType::None;
+}
+
+bool RegistryStore::valueExists(const QString &key, const QString &name) const
+{
+    return valueType(key, name) != RegType::None;
+}
+
+bool RegistryStore::keyExists(const QString &key) const
+{
+    const QString k = normalKey(key);
+    const auto hive = load(m_path);
+    for (const Key &entry : hive->keys)
+        if (entry.path.compare(k, Qt::CaseInsensitive) == 0 || isBelow(entry.path, k))
+            return true;
+    return false;
+}
+
+QStringList RegistryStore::valueNames(const QString &key) const
+{
+    QStringList names;
+    const auto hive = load(m_path);
+    if (const Key *k = hive->find(normalKey(key)))
+        for (const Value &v : k->values)
+            names.append(v.name);
+    return names;
+}
+
+QStringList RegistryStore::subKeys(const QString &key) const
+{
+    const QString k = normalKey(key);
+    QStringList names;
+    const auto hive = load(m_path);
+    for (const Key &entry : hive->keys) {
+        if (!isBelow(entry.path, k))
+            continue;
+        const QString rest = k.isEmpty() ? entry.path : entry.path.mid(k.size() + 1);
+        const QString child = rest.section(QLatin1Char('\\'), 0, 0);
+        if (!names.contains(child, Qt::CaseInsensitive))
+            names.append(child);
+    }
+    return names;
+}
+
+QString RegistryStore::readString(const QString &key, const QString &name,
+                                  const QString &defaultValue) const
+{
+    const auto hive = load(m_path);
+    const Value *v = lookup(*hive, key, name);
+    if (!v)
+        return defaultValue;
+    if (v->type != RegType::String)
+        fail(QStringLiteral("The setting %1 is not a text").arg(describe(key, name)));
+    return v->text;
+}
+
+quint32 RegistryStore::readDword(const QString &key, const QString &name, quint32 defaultValue) const
+{
+    const auto hive = load(m_path);
+    const Value *v = lookup(*hive, key, name);
+    if (!v)
+        return defaultValue;
+    if (v->type != RegType::Dword)
+        fail(QStringLiteral("The setting %1 is not a number").arg(describe(key, name)));
+    return v->dword;
+}
+
+QByteArray RegistryStore::readBinary(const QString &key, const QString &name, qsizetype maxSize) const
+{
+    const auto hive = load(m_path);
+    const Value *v = lookup(*hive, key, name);
+    if (!v)
+        fail(QStringLiteral("The setting %1 does not exist").arg(describe(key, name)));
+    if (v->type != RegType::Binary)
+        fail(QStringLiteral("The setting %1 is not binary data").arg(describe(key, name)));
+    if (maxSize >= 0 && v->binary.size() > maxSize)
+        fail(QStringLiteral("The setting %1 holds %2 bytes, more than %3")
+                 .arg(describe(key, name)).arg(v->binary.size()).arg(maxSize));
+    return v->binary;
+}
+
+void RegistryStore::writeString(const QString &key, const QString &name, const QString &value)
+{
+    Value v;
+    v.type = RegType::String;
+    v.text = value;
+    put(m_path, key, name, v);
+}
+
+void RegistryStore::writeDword(const QString &key, const QString &name, quint32 value)
+{
+    Value v;
+    v.type = RegType::Dword;
+    v.dword = value;
+    put(m_path, key, name, v);
+}
+
+void RegistryStore::writeBinary(const QString &key, const QString &name, const QByteArray &value)
+{
+    Value v;
+    v.type = RegType::Binary;
+    v.binary = value;
+    put(m_path, key, name, v);
+}
+
+bool RegistryStore::deleteValue(const QString &key, const QString &name)
+{
+    const QString k = normalKey(key);
+    if (!QFileInfo::exists(m_path))
+        return false;
+    return modify(m_path, [&](Hive &hive) {
+        Key *target = hive.find(k);
+        if (!target)
+            return false;
+        for (qsizetype i = 0; i < target->values.size(); ++i) {
+            if (target->values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                target->values.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool RegistryStore::deleteKey(const QString &key)
+{
+    checkKey(key);
+    const QString k = normalKey(key);
+    if (!QFileInfo::exists(m_path))
+        return false;
+    return modify(m_path, [&](Hive &hive) {
+        const auto removed = hive.keys.removeIf([&](const Key &entry) {
+            return entry.path.compare(k, Qt::CaseInsensitive) == 0 || isBelow(entry.path, k);
+        });
+        return removed > 0;
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace platform {
+
+// A damaged store file, a value of the wrong type or size, or a failed save.
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class RegType { None, String, Dword, Binary };
+
+// The per-user registry: one text file in REGEDIT4 syntax holding keys of HKEY_CURRENT_USER
+// with REG_SZ, REG_DWORD and REG_BINARY values.
+//
+// - Key paths use "\" ("Software\\Varnel\\Catalog"); a leading "HKEY_CURRENT_USER\" is allowed.
+//   Key paths and value names match without case and keep the spelling they were first
+//   written with. An empty value name is the key's default value ("@").
+// - Every read loads the file as it is now. Every write re-reads the file under a lock, changes
+//   one value and saves atomically, so several stores (the host, the plug-ins, another
+//   process) never lose each other's writes.
+// - A file that cannot be parsed is never overwritten: reads and writes throw RegistryError
+//   naming the file and line, and the file stays as it is for the user to repair.
+// - Line breaks in strings are kept (stored as \n and \r escapes).
+class RegistryStore {
+public:
+    // The user's store: configDir()/"registry.reg".
+    RegistryStore();
+    // Another file (tests).
+    explicit RegistryStore(const QString &filePath);
+
+    QString path() const { return m_path; }
+    static QString defaultPath();
+
+    RegType valueType(const QString &key, const QString &name) const;
+    bool valueExists(const QString &key, const QString &name) const;
+    // True when the key or any key below it exists.
+    bool keyExists(const QString &key) const;
+    // Value names of the key in file order (first spelling).
+    QStringList valueNames(const QString &key) const;
+    // Direct subkey names of the key.
+    QStringList subKeys(const QString &key) const;
+
+    // Missing value: the default. Another type: RegistryError.
+    QString readString(const QString &key, const QString &name,
+                       const QString &defaultValue = QString()) const;
+    quint32 readDword(const QString &key, const QString &name, quint32 defaultValue = 0) const;
+    // Missing value, another type, or more than maxSize bytes (when maxSize >= 0): RegistryError.
+    QByteArray readBinary(const QString &key, const QString &name, qsizetype maxSize = -1) const;
+
+    void writeString(const QString &key, const QString &name, const QString &value);
+    void writeDword(const QString &key, const QString &name, quint32 value);
+    void writeBinary(const QString &key, const QString &name, const QByteArray &value);
+    // Returns false when there was no such value / key.
+    bool deleteValue(const QString &key, const QString &name);
+    // Removes the key with all its values and subkeys.
+    bool deleteKey(const QString &key);
+
+private:
+    QString m_path;
+};
+
+} // namespace platform
