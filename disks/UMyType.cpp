@@ -1,0 +1,415 @@
+#include "UMyType.h"
+
+#include "SPacker.h"
+
+#include <QtEndian>
+
+#include <bit>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace drive {
+
+namespace {
+
+const char kHeaderText[] = "Version 0.4";
+
+// Frees the nodes of a children array (and everything below them) without recursion.
+void freeChildren(TFileUnit **children, qint32 count)
+{
+    std::vector<TFileUnit *> pending;
+    for (qint32 i = 0; i < count; ++i)
+        if (children[i])
+            pending.push_back(children[i]);
+    std::free(children);
+    while (!pending.empty()) {
+        TFileUnit *n = pending.back();
+        pending.pop_back();
+        for (qint32 i = 0; i < n->Count; ++i)
+            if (n->Children[i])
+                pending.push_back(n->Children[i]);
+        std::free(n->Children);
+        n->Children = nullptr;
+        n->Count = 0;
+        delete n;
+    }
+}
+
+QChar separatorAfter(const QString &path)
+{
+    return path.endsWith(u'/') || path.endsWith(u'\\') ? QChar() : QChar(u'/');
+}
+
+} // namespace
+
+TFileUnit::~TFileUnit()
+{
+    freeChildren(Children, Count);
+    delete descr_;
+}
+
+void TFileUnit::AddChild(TFileUnit *child)
+{
+    const qint32 capacity = capLog_ == 0 ? 0 : capLog_ == 0xff ? Count : qint32(1) << (capLog_ - 1);
+    if (Count == capacity) {
+        const quint32 wanted = std::bit_ceil(quint32(std::max(Count + 1, 4)));
+        void *grown = std::realloc(Children, sizeof(TFileUnit *) * wanted);
+        if (!grown)
+            throw std::bad_alloc();
+        Children = static_cast<TFileUnit **>(grown);
+        capLog_ = quint8(std::countr_zero(wanted) + 1);
+    }
+    Children[Count++] = child;
+    child->Parent = this;
+    IsDir = true;
+}
+
+void TFileUnit::Compact()
+{
+    if (capLog_ == 0 || capLog_ == 0xff)
+        return;
+    if (Count == 0) {
+        std::free(Children);
+        Children = nullptr;
+        capLog_ = 0;
+        return;
+    }
+    if (void *shrunk = std::realloc(Children, sizeof(TFileUnit *) * size_t(Count)))
+        Children = static_cast<TFileUnit **>(shrunk);
+    capLog_ = 0xff;
+}
+
+QString TFileUnit::Path() const
+{
+    if (!Parent)
+        return Name;
+    // Collect the chain first: one allocation for the result.
+    const TFileUnit *chain[kMaxTreeDepth + 2];
+    int depth = 0;
+    for (const TFileUnit *n = this; n && depth < kMaxTreeDepth + 2; n = n->Parent)
+        chain[depth++] = n;
+    QString path;
+    for (int i = depth - 1; i >= 0; --i) {
+        if (i != depth - 1) {
+            const QChar sep = separatorAfter(path);
+            if (!sep.isNull())
+                path += sep;
+        }
+        path += chain[i]->Name;
+    }
+    return path;
+}
+
+void TFileUnit::SetDescr(const QString &text)
+{
+    if (text.isEmpty()) {
+        delete descr_;
+        descr_ = nullptr;
+    } else if (descr_) {
+        *descr_ = text;
+    } else {
+        descr_ = new QString(text);
+    }
+}
+
+void FreeTree(TFileUnit &node)
+{
+    TFileUnit **children = node.Children;
+    const qint32 count = node.Count;
+    node.Children = nullptr;
+    node.Count = 0;
+    node.capLog_ = 0;
+    freeChildren(children, count);
+    node.Size = 0;
+    node.Folders = 0;
+    node.Files = 0;
+    node.Parent = nullptr;
+}
+
+qint64 CountNodes(const TFileUnit &node)
+{
+    qint64 total = 0;
+    std::vector<const TFileUnit *> pending{&node};
+    while (!pending.empty()) {
+        const TFileUnit *n = pending.back();
+        pending.pop_back();
+        ++total;
+        for (qint32 i = 0; i < n->Count; ++i)
+            pending.push_back(n->Children[i]);
+    }
+    return total;
+}
+
+// ---- reading ----
+
+// Parses nodes straight out of the inflated buffer. A node is put into its parent's slot only
+// once it and its subtree are complete, so whatever was built before an error is consistent.
+class TTreeReader {
+public:
+    TTreeReader(const char *data, qint64 size, const TAnsiTable &table)
+        : p_(data), end_(data + size), table_(table) {}
+
+    qint64 consumed(const char *start) const { return p_ - start; }
+
+    void load(TFileUnit &root)
+    {
+        struct Frame {
+            TFileUnit *node;
+            qint32 wanted; // children the stream announced
+            qint32 next;   // slot of the next child to read (counts down)
+        };
+        std::vector<Frame> frames;
+        try {
+            const qint32 count = readNode(root);
+            if (root.IsDir && count > 0)
+                frames.push_back({&root, count, count - 1});
+            while (!frames.empty()) {
+                Frame &top = frames.back();
+                if (top.next < 0) {
+                    TFileUnit *done = top.node;
+                    done->Count = top.wanted;
+                    frames.pop_back();
+                    if (!frames.empty()) {
+                        Frame &parent = frames.back();
+                        parent.node->Children[parent.next--] = done;
+                        done->Parent = parent.node;
+                    }
+                    continue;
+                }
+                if (int(frames.size()) >= kMaxTreeDepth)
+                    throw ETreeFormat("Stored tree nested too deep");
+                auto *child = new TFileUnit;
+                qint32 childCount;
+                try {
+                    childCount = readNode(*child);
+                } catch (...) {
+                    delete child;
+                    throw;
+                }
+                if (child->IsDir && childCount > 0) {
+                    frames.push_back({child, childCount, childCount - 1});
+                } else {
+                    top.node->Children[top.next--] = child;
+                    child->Parent = top.node;
+                }
+            }
+        } catch (...) {
+            // Keep what was read completely: the filled slots of the root move to the front;
+            // nodes still being read go with their subtrees.
+            for (size_t i = frames.size(); i-- > 0;) {
+                Frame &f = frames[i];
+                TFileUnit *n = f.node;
+                const qint32 first = f.next + 1;
+                const qint32 filled = f.wanted - first;
+                for (qint32 k = 0; k < filled; ++k)
+                    n->Children[k] = n->Children[first + k];
+                n->Count = filled;
+                if (i > 0)
+                    delete n;
+                else if (filled == 0)
+                    FreeTree(*n);
+                else
+                    n->capLog_ = 0xff;
+            }
+            throw;
+        }
+    }
+
+private:
+    void need(qint64 n) const
+    {
+        if (end_ - p_ < n)
+            throw ETreeFormat("Stored tree cut short");
+    }
+    qint32 int32()
+    {
+        need(4);
+        const qint32 v = qFromLittleEndian<qint32>(p_);
+        p_ += 4;
+        return v;
+    }
+    qint64 int64()
+    {
+        need(8);
+        const qint64 v = qFromLittleEndian<qint64>(p_);
+        p_ += 8;
+        return v;
+    }
+    // A length-prefixed short string: int32 n (1..256), one length byte, n - 1 bytes.
+    QString shortString(const char *what)
+    {
+        const qint32 n = int32();
+        if (n < 1 || n > 256)
+            throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
+        need(n);
+        const int len = std::min<int>(static_cast<unsigned char>(*p_), n - 1);
+        QString s = len > 0 ? table_.decode(p_ + 1, len) : QString();
+        p_ += n;
+        return s;
+    }
+
+    // Fields of one node; returns the number of children that follow.
+    qint32 readNode(TFileUnit &node)
+    {
+        node.Name = shortString("name");
+        node.Size = int64();
+        node.Attr = quint32(int32());
+        node.Time = quint32(int32());
+        node.Files = int32();
+        node.Folders = int32();
+        int32(); // reserved
+        node.SetDescr(shortString("description"));
+        need(1);
+        node.IsDir = *p_++ != 0;
+        const qint32 count = int32();
+        if (count < 0)
+            throw ETreeFormat("Negative child count in stored tree");
+        if (!node.IsDir && count != 0)
+            throw ETreeFormat("Children under a file in stored tree");
+        // Every node takes at least this many bytes, so a larger count cannot be true.
+        constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
+        if (qint64(count) * kMinNode > end_ - p_)
+            throw ETreeFormat("Child count beyond the end of the stored tree");
+        if (count > 0) {
+            node.Children = static_cast<TFileUnit **>(std::calloc(size_t(count), sizeof(TFileUnit *)));
+            if (!node.Children)
+                throw std::bad_alloc();
+            node.capLog_ = 0xff;
+        }
+        return count;
+    }
+
+    const char *p_;
+    const char *end_;
+    const TAnsiTable &table_;
+};
+
+void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset)
+{
+    FreeTree(node);
+    TMemoryStream &in = packer.OutStream;
+    const char *start = in.Current();
+    TTreeReader reader(start, in.Remaining(), TAnsiTable::forCharset(charset));
+    try {
+        reader.load(node);
+    } catch (...) {
+        in.SetPosition(in.Position() + reader.consumed(start));
+        throw;
+    }
+    in.SetPosition(in.Position() + reader.consumed(start));
+}
+
+// ---- writing ----
+
+void WriteTreeHeader(TMemoryStream &out)
+{
+    char header[16];
+    qToLittleEndian<qint32>(12, header);
+    header[4] = char(sizeof(kHeaderText) - 1);
+    std::memcpy(header + 5, kHeaderText, sizeof(kHeaderText) - 1);
+    out.Write(header, sizeof header);
+}
+
+void SkipTreeHeader(TMemoryStream &in)
+{
+    char raw[4];
+    if (in.Read(raw, 4) != 4)
+        throw ETreeFormat("Stored tree has no header");
+    const qint32 n = qFromLittleEndian<qint32>(raw);
+    if (n < 1 || n > 256)
+        throw ETreeFormat("Bad header length in stored tree");
+    if (in.Remaining() < n)
+        throw ETreeFormat("Stored tree cut short");
+    in.SetPosition(in.Position() + n);
+}
+
+namespace {
+
+void appendShortString(QByteArray &out, QStringView text, const TAnsiTable &table)
+{
+    const qsizetype lenPos = out.size();
+    out.append(4 + 1, '\0');
+    table.encode(text, out, 255);
+    const qint32 len = qint32(out.size() - lenPos - 5);
+    qToLittleEndian<qint32>(len + 1, out.data() + lenPos);
+    out[lenPos + 4] = char(len);
+}
+
+template <typename T> void appendLE(QByteArray &out, T v)
+{
+    char raw[sizeof(T)];
+    qToLittleEndian<T>(v, raw);
+    out.append(raw, sizeof raw);
+}
+
+void appendNode(QByteArray &out, const TFileUnit &n, const TAnsiTable &table)
+{
+    appendShortString(out, n.Name, table);
+    appendLE<qint64>(out, n.Size);
+    appendLE<quint32>(out, n.Attr);
+    appendLE<quint32>(out, n.Time);
+    appendLE<qint32>(out, n.Files);
+    appendLE<qint32>(out, n.Folders);
+    appendLE<qint32>(out, 0); // reserved
+    appendShortString(out, n.Descr(), table);
+    out.append(char(n.IsDir ? 1 : 0));
+    // A clear IsDir never carries children in the stored form.
+    appendLE<qint32>(out, n.IsDir ? n.Count : 0);
+}
+
+} // namespace
+
+void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset,
+               const std::function<void(qint64)> &progress)
+{
+    const TAnsiTable &table = TAnsiTable::forCharset(charset);
+    QByteArray buffer;
+    buffer.reserve(1 << 16);
+    qint64 written = 0;
+    std::vector<const TFileUnit *> pending{&node};
+    while (!pending.empty()) {
+        const TFileUnit *n = pending.back();
+        pending.pop_back();
+        appendNode(buffer, *n, table);
+        if (n->IsDir)
+            for (qint32 i = 0; i < n->Count; ++i) // slot 0 pushed first, so it is written last
+                pending.push_back(n->Children[i]);
+        if (buffer.size() >= (1 << 16)) {
+            out.Write(buffer.constData(), buffer.size());
+            buffer.clear();
+        }
+        if (progress && (++written & 4095) == 0)
+            progress(written);
+    }
+    out.Write(buffer.constData(), buffer.size());
+    if (progress)
+        progress(written);
+}
+
+QByteArray PackTree(const TFileUnit &root, int charset)
+{
+    TStreamPacker packer;
+    packer.Action = TStreamAction::aCompress;
+    packer.Method = TCompressionLevel::clMax;
+    WriteTreeHeader(packer.InStream);
+    WriteTree(packer.InStream, root, charset);
+    packer.InStream.SetPosition(0);
+    packer.Process();
+    return packer.OutStream.Bytes();
+}
+
+void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset)
+{
+    FreeTree(root);
+    TStreamPacker packer;
+    packer.Action = TStreamAction::aDecompress;
+    packer.MaxOutput = kMaxInflatedTree;
+    packer.InStream.Assign(blob);
+    packer.Process();
+    packer.OutStream.SetPosition(0);
+    SkipTreeHeader(packer.OutStream);
+    LoadTree(packer, root, charset);
+}
+
+} // namespace drive

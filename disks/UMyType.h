@@ -1,0 +1,100 @@
+#pragma once
+#include "AnsiTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace drive {
+
+class TStreamPacker;
+class TMemoryStream;
+
+// File attribute bits as the stored trees carry them.
+enum : quint32 {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+};
+
+// Deeper trees are refused when read and not descended into when scanned.
+constexpr int kMaxTreeDepth = 2048;
+
+// A stored tree that cannot be read (damaged compressed data, bad lengths, cut short).
+class ETreeFormat : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One node of a scanned folder tree. A node owns its children; the root is usually held by
+// value in the window that shows it. Kept small: a drive holds millions of them.
+struct TFileUnit {
+    QString Name;
+    qint64 Size = 0;    // a file's size; a folder's: the sum of all recorded files below it
+    quint32 Attr = 0;   // fa* bits
+    quint32 Time = 0;   // DOS date-time, 0 when unknown
+    qint32 Files = 0;   // a file: 1; a folder: recorded files in its whole subtree
+    qint32 Folders = 0; // a folder: folders in its whole subtree, itself not counted
+    qint32 Count = 0;   // number of children
+    bool IsDir = false; // set as soon as the node receives a child
+    TFileUnit *Parent = nullptr;
+    TFileUnit **Children = nullptr; // Count slots
+
+    TFileUnit() = default;
+    ~TFileUnit();
+    TFileUnit(const TFileUnit &) = delete;
+    TFileUnit &operator=(const TFileUnit &) = delete;
+
+    TFileUnit *Child(int i) const { return Children[i]; }
+    // Appends a child the node takes ownership of; sets IsDir and the child's Parent.
+    void AddChild(TFileUnit *child);
+    // Gives back spare room of the children array once no more children come.
+    void Compact();
+
+    // Full path: the root's is its Name, every other node's its parent's path, "/" and Name.
+    QString Path() const;
+
+    // Nothing in the program sets a description, but stored trees may carry one.
+    QString Descr() const { return descr_ ? *descr_ : QString(); }
+    void SetDescr(const QString &text);
+
+private:
+    friend class TTreeReader;
+    friend void FreeTree(TFileUnit &node);
+    quint8 capLog_ = 0; // 0: no array; 0xff: exactly Count slots; else 1 << (capLog_ - 1) slots
+    QString *descr_ = nullptr;
+};
+
+// Frees every node below the node and resets its counters (Count, Size, Files, Folders,
+// Children, Parent); Name, Attr, Time, IsDir and the description stay. Works without recursion.
+void FreeTree(TFileUnit &node);
+
+// Reads one node and, when its IsDir is set, its whole subtree from the packer's OutStream at
+// the current position into the node (emptied first). Names are decoded from the given
+// character set. Throws ETreeFormat; a tree cut short keeps only its completely read nodes.
+void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset = kDefaultTreeCharset);
+
+// The stored header: int32 12, then the short string "Version 0.4".
+void WriteTreeHeader(TMemoryStream &out);
+// Skips the header at the stream's position (its text is not compared).
+void SkipTreeHeader(TMemoryStream &in);
+// Writes a node and its subtree in the stored order (children last to first). progress, when
+// given, is called with the number of nodes written so far every 4096 nodes and at the end.
+void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset = kDefaultTreeCharset,
+               const std::function<void(qint64)> &progress = {});
+
+// Whole round trips through the blob form of the structure table.
+QByteArray PackTree(const TFileUnit &root, int charset = kDefaultTreeCharset);
+void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
+
+// Size limit of inflated stored trees (about 15 million entries).
+constexpr qint64 kMaxInflatedTree = qint64(1) << 30;
+
+// Node count of a subtree, the node included.
+qint64 CountNodes(const TFileUnit &node);
+
+} // namespace drive
