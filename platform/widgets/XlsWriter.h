@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/widgets/ExportTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::widgets {
+
+// The old binary spreadsheet format: a BIFF8 workbook with one sheet, inside an OLE2 compound
+// file. Texts go to the shared string table as UTF-16, so any script survives; numbers, dates
+// and Booleans keep their type. The header row is bold.
+// A sheet of this format holds at most 65,536 rows and 256 columns.
+inline constexpr int kXlsMaxRows = 65536;
+inline constexpr int kXlsMaxColumns = 256;
+
+// Throws std::runtime_error when the table does not fit the format.
+QByteArray writeXls(const ExportTable &table, const QString &sheetName = QStringLiteral("Sheet1"));
+
+// The BIFF8 record stream alone (the "Workbook" stream).
+QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName);
+
+// Wraps one stream named "Workbook" into a compound file (512-byte sectors, no mini stream:
+// the stream is padded to 4096 bytes when shorter).
+QByteArray compoundFile(const QByteArray &workbookStream);
+
+// Excel's day number (1900 date system) of a date-time, as the cells store it.
+double excelSerial(const QDateTime &dt);
+
+} // namespace platform::widgets
