@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+
+namespace drive {
+
+// Drive type codes as the disks table stores them.
+enum TDriveType { dtUnknown = 0, dtNoDrive = 1, dtFloppy = 2, dtFixed = 3, dtNetwork = 4, dtCDROM = 5, dtRAM = 6 };
+
+// Volume data of one drive. A drive is a mounted file system, named by its mount point.
+class TDiskInfo {
+public:
+    TDiskInfo(); // the root file system
+
+    QString Disk() const { return disk_; }
+    // Selects a drive and reads all its data at once. A folder that is no mount point is ignored
+    // and nothing changes.
+    void SetDisk(const QString &mountPoint);
+
+    QString SerialNumberStr() const { return FormatSerial(serial_); }
+    quint32 SerialNumber() const { return serial_; }
+    QString VolumeLabel() const { return label_; }
+    QString FileSystem() const { return fileSystem_; }
+    TDriveType DriveType() const { return type_; }
+    qint64 DiskSize() const { return size_; } // -1 when it cannot be read
+    qint64 DiskFree() const { return free_; } // -1 when it cannot be read
+
+    // "11DD-026F": eight upper-case hex digits, most significant first, a dash after four.
+    static QString FormatSerial(quint32 serial);
+
+private:
+    QString disk_;
+    quint32 serial_ = 0;
+    QString label_;
+    QString fileSystem_;
+    TDriveType type_ = dtUnknown;
+    qint64 size_ = -1;
+    qint64 free_ = -1;
+};
+
+} // namespace drive
