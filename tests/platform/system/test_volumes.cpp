@@ -16,8 +16,10 @@ bool makeFatImage(const QString &image, const QStringList &extra)
     const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.fat"), {"/usr/sbin", "/sbin", "/usr/bin"});
     if (mkfs.isEmpty())
         return false;
+    QStringList args = extra;
+    const QString blocks = args.takeLast();
     QProcess p;
-    p.start(mkfs, extra + QStringList{"-C", image});
+    p.start(mkfs, args + QStringList{"-C", image, blocks});
     return p.waitForFinished(20000) && p.exitCode() == 0;
 }
 
