@@ -362,8 +362,8 @@ bool Settings::WriteProxyPass(const QString &password, QString *error)
         ? secretStore().remove(KeychainService, ProxyPassName, why)
         : secretStore().write(KeychainService, ProxyPassName, password, why);
     const bool good = st == SecretStore::Ok || (password.isEmpty() && st == SecretStore::NotFound);
-    // A password that some older store kept in the clear goes once the keyring has the new one.
-    if (good && m_store->valueExists(m_key, ProxyPassName))
+    // A password that some older store kept in the clear is never read: it goes at any write.
+    if (m_store->valueExists(m_key, ProxyPassName))
         m_store->deleteValue(m_key, ProxyPassName);
     if (error)
         *error = good ? QString() : why;

@@ -1,4 +1,146 @@
+#include "platform/core/IniFile.h"
+#include "platform/core/WindowPlacement.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QScreen>
 #include <QtTest>
-class Stub_test_placement : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_MAIN(Stub_test_placement)
+
+using namespace platform;
+
+class TestPlacement : public QObject {
+    Q_OBJECT
+
+    static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+private slots:
+    void init() { QFile::remove(placementFilePath()); }
+
+    void fileIsInTheUserFolder()
+    {
+        QVERIFY(placementFilePath().endsWith(QStringLiteral("/catalog.ini")));
+        QVERIFY(placementFilePath().startsWith(qEnvironmentVariable("CATALOG_CONFIG_DIR")));
+    }
+
+    void nothingStoredLeavesTheWindow()
+    {
+        QWidget w;
+        w.setGeometry(40, 50, 300, 200);
+        restorePlacement(&w, QStringLiteral("VMain"));
+        QCOMPARE(w.geometry(), QRect(40, 50, 300, 200));
+    }
+
+    void saveAndRestore()
+    {
+        QWidget first;
+        first.setGeometry(60, 70, 320, 240);
+        QVERIFY(savePlacement(&first, QStringLiteral("VMain")));
+        const IniFile ini(placementFilePath());
+        QCOMPARE(ini.readInteger(QStringLiteral("VMain"), QStringLiteral("Width"), 0), 320);
+        // Another window of the same section (another plug-in's form) shares the entries.
+        QWidget second;
+        second.resize(100, 100);
+        restorePlacement(&second, QStringLiteral("vmain"));
+        QCOMPARE(second.geometry(), QRect(60, 70, 320, 240));
+    }
+
+    void offScreenIsPulledBack_data()
+    {
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("far right and down") << 50000 << 50000;
+        QTest::newRow("far left and up") << -50000 << -50000;
+        QTest::newRow("half off the right edge") << screenArea().right() - 50 << 10;
+    }
+    void offScreenIsPulledBack()
+    {
+        QFETCH(int, left);
+        QFETCH(int, top);
+        IniFile ini(placementFilePath());
+        ini.writeInteger(QStringLiteral("DMain"), QStringLiteral("Left"), left);
+        ini.writeInteger(QStringLiteral("DMain"), QStringLiteral("Top"), top);
+        ini.writeInteger(QStringLiteral("DMain"), QStringLiteral("Width"), 200);
+        ini.writeInteger(QStringLiteral("DMain"), QStringLiteral("Height"), 150);
+        QWidget w;
+        restorePlacement(&w, QStringLiteral("DMain"));
+        QVERIFY2(screenArea().contains(w.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        QCOMPARE(w.size(), QSize(200, 150));
+    }
+
+    void tooLargeIsShrunkAndLimitsKept()
+    {
+        IniFile ini(placementFilePath());
+        ini.writeInteger(QStringLiteral("BMain"), QStringLiteral("Left"), 0);
+        ini.writeInteger(QStringLiteral("BMain"), QStringLiteral("Top"), 0);
+        ini.writeInteger(QStringLiteral("BMain"), QStringLiteral("Width"), 100000);
+        ini.writeInteger(QStringLiteral("BMain"), QStringLiteral("Height"), 10);
+        QWidget w;
+        w.setMinimumSize(300, 200);
+        restorePlacement(&w, QStringLiteral("BMain"));
+        QVERIFY(w.width() <= screenArea().width());
+        QCOMPARE(w.height(), 200);
+    }
+
+    void damagedEntriesAreIgnored()
+    {
+        IniFile ini(placementFilePath());
+        ini.writeString(QStringLiteral("VFilter"), QStringLiteral("Left"), QStringLiteral("left"));
+        ini.writeInteger(QStringLiteral("VFilter"), QStringLiteral("Top"), 10);
+        QWidget w;
+        w.setGeometry(40, 50, 300, 200);
+        restorePlacement(&w, QStringLiteral("VFilter"));
+        QCOMPARE(w.geometry(), QRect(40, 50, 300, 200));
+    }
+
+    void positionOnly()
+    {
+        QWidget first;
+        first.setGeometry(30, 40, 250, 250);
+        QVERIFY(savePlacement(&first, QStringLiteral("VPreview"), PlacementKind::PositionOnly));
+        const IniFile ini(placementFilePath());
+        QCOMPARE(ini.readSectionKeys(QStringLiteral("VPreview")), (QStringList{"Left", "Top"}));
+        QWidget second;
+        second.resize(120, 90);
+        restorePlacement(&second, QStringLiteral("VPreview"), PlacementKind::PositionOnly);
+        QCOMPARE(second.pos(), first.pos());
+        QCOMPARE(second.size(), QSize(120, 90));
+    }
+
+    void attachedWindowRestoresOnShowAndSavesOnHide()
+    {
+        {
+            QDialog d;
+            attachPlacement(&d, QStringLiteral("Options"));
+            d.setGeometry(80, 90, 330, 220);
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.setGeometry(85, 95, 340, 230);
+            d.reject(); // hides without a close event
+        }
+        const IniFile ini(placementFilePath());
+        QCOMPARE(ini.readInteger(QStringLiteral("Options"), QStringLiteral("Width"), 0), 340);
+        QDialog again;
+        attachPlacement(&again, QStringLiteral("Options"));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), QRect(85, 95, 340, 230));
+    }
+
+    void windowDeletedWhileShownIsSaved()
+    {
+        auto *w = new QWidget;
+        attachPlacement(w, QStringLiteral("Note"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->setGeometry(33, 44, 210, 160);
+        delete w;
+        const IniFile ini(placementFilePath());
+        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Left"), 0), 33);
+        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Height"), 0), 160);
+    }
+};
+
+QTEST_MAIN(TestPlacement)
 #include "test_placement.moc"

@@ -1,4 +1,256 @@
+#include "platform/core/Registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
-class Stub_test_registry : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_MAIN(Stub_test_registry)
+
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+const QString Key = QStringLiteral("Software\\Varnel\\Catalog");
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 7 + 3) & 0xff);
+    return b;
+}
+} // namespace
+
+class TestRegistry : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("registry.reg"));
+        QFile::remove(m_path);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        RegistryStore r(m_path);
+        QCOMPARE(r.valueType(Key, QStringLiteral("x")), RegType::None);
+        QCOMPARE(r.readString(Key, QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(r.readDword(Key, QStringLiteral("x"), 5u), 5u);
+        QVERIFY(!r.keyExists(Key));
+        QVERIFY(r.valueNames(Key).isEmpty());
+        QVERIFY(!r.deleteValue(Key, QStringLiteral("x")));
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void strings_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "english.lng";
+        QTest::newRow("empty") << "";
+        QTest::newRow("quotes and backslashes") << "\"C:\\Program Files\\reader.exe\" %1";
+        QTest::newRow("line breaks") << "one\ntwo\r\nthree\n";
+        QTest::newRow("escape-looking text") << "\\n is not a line break";
+        QTest::newRow("unicode") << QString::fromUtf8("Фильтр — λ 😀");
+        QTest::newRow("blanks") << "  padded  ";
+    }
+    void strings()
+    {
+        QFETCH(QString, value);
+        RegistryStore r(m_path);
+        r.writeString(Key, QStringLiteral("V"), value);
+        QCOMPARE(r.valueType(Key, QStringLiteral("V")), RegType::String);
+        QCOMPARE(RegistryStore(m_path).readString(Key, QStringLiteral("V")), value);
+    }
+
+    void dwords_data()
+    {
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("zero") << 0u;
+        QTest::newRow("255") << 255u;
+        QTest::newRow("high bit") << 0x8000000Fu;
+        QTest::newRow("all ones") << 0xFFFFFFFFu;
+    }
+    void dwords()
+    {
+        QFETCH(quint32, value);
+        RegistryStore r(m_path);
+        r.writeDword(Key, QStringLiteral("N"), value);
+        QCOMPARE(r.valueType(Key, QStringLiteral("N")), RegType::Dword);
+        QCOMPARE(RegistryStore(m_path).readDword(Key, QStringLiteral("N")), value);
+    }
+
+    void binaries_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("grid column record") << 260;
+        QTest::newRow("several lines") << 1000;
+    }
+    void binaries()
+    {
+        QFETCH(int, size);
+        const QByteArray data = pattern(size);
+        RegistryStore r(m_path);
+        r.writeBinary(Key, QStringLiteral("BGridFld0"), data);
+        QCOMPARE(r.valueType(Key, QStringLiteral("BGridFld0")), RegType::Binary);
+        QCOMPARE(RegistryStore(m_path).readBinary(Key, QStringLiteral("BGridFld0"), 1000), data);
+    }
+
+    void wrongTypeOrSizeIsAnError()
+    {
+        RegistryStore r(m_path);
+        r.writeString(Key, QStringLiteral("S"), QStringLiteral("text"));
+        r.writeDword(Key, QStringLiteral("D"), 1);
+        r.writeBinary(Key, QStringLiteral("B"), pattern(261));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readBinary(Key, QStringLiteral("S")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readBinary(Key, QStringLiteral("D")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readBinary(Key, QStringLiteral("B"), 260));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readBinary(Key, QStringLiteral("missing")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readString(Key, QStringLiteral("D")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.readDword(Key, QStringLiteral("S")));
+        QCOMPARE(r.readBinary(Key, QStringLiteral("B"), 261).size(), 261);
+    }
+
+    void namesAndKeysWithoutCase()
+    {
+        RegistryStore r(m_path);
+        r.writeString(Key, QStringLiteral("BookInfo"), QStringLiteral("1"));
+        const QString shouted = QStringLiteral("SOFTWARE\\VARNEL\\CATALOG");
+        QCOMPARE(r.readString(shouted, QStringLiteral("bookinfo")), QStringLiteral("1"));
+        QCOMPARE(r.readString(QStringLiteral("HKEY_CURRENT_USER\\software\\varnel\\catalog\\"), QStringLiteral("BOOKINFO")),
+                 QStringLiteral("1"));
+        // Another spelling replaces the value, keeping the first spelling of key and name.
+        r.writeDword(shouted, QStringLiteral("BOOKINFO"), 0);
+        QCOMPARE(r.valueNames(Key), QStringList{QStringLiteral("BookInfo")});
+        QCOMPARE(r.valueType(Key, QStringLiteral("bookInfo")), RegType::Dword);
+        const QByteArray text = readBytes(m_path);
+        QVERIFY(text.contains("[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]"));
+        QVERIFY(text.contains("\"BookInfo\"=dword:00000000"));
+        QVERIFY(!text.contains("CATALOG"));
+    }
+
+    void keysValuesAndDeletion()
+    {
+        RegistryStore r(m_path);
+        r.writeString(Key, QStringLiteral("b"), QStringLiteral("2"));
+        r.writeString(Key, QStringLiteral("a"), QStringLiteral("1"));
+        r.writeString(Key, QString(), QStringLiteral("default"));
+        r.writeString(Key + QStringLiteral("\\Sub"), QStringLiteral("x"), QStringLiteral("3"));
+        QCOMPARE(r.valueNames(Key), (QStringList{"b", "a", ""}));
+        QCOMPARE(r.readString(Key, QString()), QStringLiteral("default"));
+        QVERIFY(r.keyExists(QStringLiteral("software\\varnel")));
+        QVERIFY(!r.keyExists(QStringLiteral("Software\\Varn")));
+        QCOMPARE(r.subKeys(QStringLiteral("Software\\Varnel")), QStringList{QStringLiteral("Catalog")});
+        QVERIFY(r.deleteValue(Key, QStringLiteral("B")));
+        QVERIFY(!r.valueExists(Key, QStringLiteral("b")));
+        QVERIFY(r.deleteKey(QStringLiteral("software\\varnel")));
+        QVERIFY(!r.keyExists(Key));
+        QVERIFY(!r.keyExists(Key + QStringLiteral("\\Sub")));
+    }
+
+    void readsHandWrittenFile()
+    {
+        writeBytes(m_path,
+                   "REGEDIT4\r\n\r\n; written by hand\r\n[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]\r\n"
+                   "\"CurLanguage\"=\"russian.lng\"\r\n"
+                   "\"FontSize\" = dword:A\r\n"
+                   "@=\"root\"\r\n"
+                   "\"Grid\"=hex:01,02,\\\r\n  ff,\\\r\n  00\r\n");
+        RegistryStore r(m_path);
+        QCOMPARE(r.readString(Key, QStringLiteral("curlanguage")), QStringLiteral("russian.lng"));
+        QCOMPARE(r.readDword(Key, QStringLiteral("FontSize")), 10u);
+        QCOMPARE(r.readString(Key, QString()), QStringLiteral("root"));
+        QCOMPARE(r.readBinary(Key, QStringLiteral("Grid")), QByteArray("\x01\x02\xff\x00", 4));
+        // A write keeps every other value.
+        r.writeDword(Key, QStringLiteral("FontStyle"), 1);
+        RegistryStore again(m_path);
+        QCOMPARE(again.valueNames(Key), (QStringList{"CurLanguage", "FontSize", "", "Grid", "FontStyle"}));
+        QCOMPARE(again.readBinary(Key, QStringLiteral("Grid")), QByteArray("\x01\x02\xff\x00", 4));
+        QVERIFY(readBytes(m_path).startsWith("REGEDIT4\n"));
+    }
+
+    void interleavedWritersLoseNothing()
+    {
+        // Two objects on one file, as the host and a plug-in hold them.
+        RegistryStore host(m_path), plugin(m_path);
+        for (int i = 0; i < 20; ++i) {
+            host.writeDword(Key, QStringLiteral("h%1").arg(i), quint32(i));
+            plugin.writeString(Key, QStringLiteral("p%1").arg(i), QString::number(i));
+        }
+        // And writers on several threads at once, each with its own object.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([this, t] {
+                RegistryStore own(m_path);
+                for (int i = 0; i < 25; ++i)
+                    own.writeDword(Key, QStringLiteral("t%1_%2").arg(t).arg(i), quint32(i));
+            });
+        }
+        for (auto &th : threads)
+            th.join();
+        RegistryStore check(m_path);
+        QCOMPARE(check.valueNames(Key).size(), 20 + 20 + 4 * 25);
+        for (int t = 0; t < 4; ++t)
+            for (int i = 0; i < 25; ++i)
+                QCOMPARE(check.readDword(Key, QStringLiteral("t%1_%2").arg(t).arg(i)), quint32(i));
+    }
+
+    void corruptFileIsReportedAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\Software]\n\"a\"=\"1\"\n");
+        QTest::newRow("bad dword") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:zz\n");
+        QTest::newRow("dword too long") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:123456789\n");
+        QTest::newRow("bad byte") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex:01,0g\n");
+        QTest::newRow("unterminated text") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"abc\n");
+        QTest::newRow("value outside a key") << QByteArray("REGEDIT4\n\"a\"=\"1\"\n");
+        QTest::newRow("unknown type") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex(2):41,00\n");
+        QTest::newRow("truncated key line") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
+        QTest::newRow("not utf-8") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"\xff\"\n");
+    }
+    void corruptFileIsReportedAndKept()
+    {
+        QFETCH(QByteArray, content);
+        writeBytes(m_path, content);
+        RegistryStore r(m_path);
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.valueType(QStringLiteral("Software"), QStringLiteral("a")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.writeString(Key, QStringLiteral("b"), QStringLiteral("2")));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, r.deleteKey(QStringLiteral("Software")));
+        QCOMPARE(readBytes(m_path), content);
+        try {
+            r.keyExists(Key);
+            QFAIL("no error");
+        } catch (const RegistryError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(m_path), e.what());
+        }
+    }
+
+    void emptyFileIsAnEmptyStore()
+    {
+        writeBytes(m_path, "");
+        RegistryStore r(m_path);
+        QVERIFY(!r.keyExists(Key));
+        r.writeString(Key, QStringLiteral("a"), QStringLiteral("1"));
+        QCOMPARE(r.readString(Key, QStringLiteral("a")), QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
 #include "test_registry.moc"
