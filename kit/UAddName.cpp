@@ -1,0 +1,113 @@
+#include "UAddName.h"
+
+#include "FormFont.h"
+#include "Language.h"
+#include "mx_formcaption.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kit {
+
+TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, platform::RegistryStore *store,
+                         const QString &languageFile)
+    : QDialog(parent), m_kind(kind), m_addQuery(addQuery), m_store(store)
+{
+    setObjectName(QStringLiteral("frmAddName"));
+    setWindowTitle(QString::fromUtf8("Добавление"));
+
+    // Each plug-in's question has a label of its own, so one language file serves all three.
+    Label1 = new QLabel(this);
+    Label1->setWordWrap(true);
+    switch (kind) {
+    case TAddNameKind::Film:
+        Label1->setObjectName(QStringLiteral("lblFilm"));
+        Label1->setText(QString::fromUtf8("Добавить выбраный фильм в название кассеты ?"));
+        break;
+    case TAddNameKind::BookWork:
+        Label1->setObjectName(QStringLiteral("lblWork"));
+        Label1->setText(QString::fromUtf8("Добавить выбранное произведение в название книги ?"));
+        break;
+    case TAddNameKind::CDWork:
+        Label1->setObjectName(QStringLiteral("lblCDWork"));
+        Label1->setText(QString::fromUtf8("Добавить выбранное произведение в название ?"));
+        break;
+    }
+    CheckBox1 = new QCheckBox(QString::fromUtf8("Больше не задавать этот вопрос"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    cmdOk = new QPushButton(QString::fromUtf8("Да"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdCancel = new QPushButton(QString::fromUtf8("Отмена"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(Label1);
+    main->addWidget(CheckBox1);
+    main->addLayout(buttons);
+
+    if (kind == TAddNameKind::BookWork) {
+        FormCaption1 = new TMX_FormCaption(this);
+        FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    }
+
+    Language = new TLanguage(this);
+    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
+    Language->setIniSection(QStringLiteral("AddName"));
+    try {
+        Language->Translate();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    if (FormCaption1) {
+        FormCaption1->Charset = Language->Charset();
+        FormCaption1->SetCaption(windowTitle());
+    } else {
+        ApplyUserFont(this);
+    }
+
+    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+
+    Label1->setMinimumWidth(320);
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmAddName::CheckBox1Click()
+{
+    m_addQuery = !CheckBox1->isChecked();
+    if (m_kind == TAddNameKind::BookWork)
+        return;
+    try {
+        platform::Settings settings(m_store);
+        settings.WriteBool(QStringLiteral("AddQuery"), m_addQuery);
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+bool TfrmAddName::Ask(TAddNameKind kind, bool &addQuery, QWidget *parent)
+{
+    if (!addQuery)
+        return false;
+    TfrmAddName dlg(kind, addQuery, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+} // namespace kit

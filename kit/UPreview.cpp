@@ -1,0 +1,86 @@
+#include "UPreview.h"
+
+#include "Language.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+#include "platform/widgets/DBImage.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kit {
+
+TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_kind(kind)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("View"));
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    DBJPEGImage1 = new platform::widgets::TDBJPEGImage;
+    DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
+    DBJPEGImage1->Center = true;
+    if (kind == TPreviewKind::Video) {
+        Panel1 = new QLabel(QStringLiteral("No Image"));
+        Panel1->setObjectName(QStringLiteral("Panel1"));
+        Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Panel1->setAlignment(Qt::AlignCenter);
+        auto *inner = new QVBoxLayout(Panel1);
+        inner->setContentsMargins(2, 2, 2, 2);
+        inner->addWidget(DBJPEGImage1);
+        main->addWidget(Panel1);
+    } else {
+        main->addWidget(DBJPEGImage1);
+    }
+    connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::PictureChanged, this, [this] { fitToPicture(); });
+
+    Language = new TLanguage(this);
+    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
+    Language->setIniSection(QStringLiteral("Preview"));
+    try {
+        Language->Translate();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    fitToPicture();
+    // Centred on the desktop; a stored position (video) wins when the window first shows.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    if (kind == TPreviewKind::Video)
+        platform::attachPlacement(this, QStringLiteral("VPreview"), platform::PlacementKind::PositionOnly);
+}
+
+void TfrmPreview::Bind(platform::db::TDataSource *source, const QString &field)
+{
+    DBJPEGImage1->SetDataField(field);
+    DBJPEGImage1->SetDataSource(source);
+    fitToPicture();
+}
+
+void TfrmPreview::fitToPicture()
+{
+    const bool has = DBJPEGImage1->HasPicture();
+    DBJPEGImage1->setVisible(has || m_kind == TPreviewKind::Audio);
+    QSize s = has ? DBJPEGImage1->Picture().size() : QSize(160, 120);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        s = s.boundedTo(screen->availableGeometry().size() * 0.9);
+    if (Panel1)
+        s += QSize(6, 6);
+    setFixedSize(s);
+}
+
+TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewKind kind, QWidget *owner,
+                                      platform::db::TDataSource *source)
+{
+    if (!current)
+        current = new TfrmPreview(kind, owner);
+    current->Bind(source);
+    current->show();
+    current->raise();
+    return current;
+}
+
+} // namespace kit
