@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+
+// The alias store: alias name -> folder, kept in platform::configDir()/"aliases.ini"
+// (section [Aliases], one "name=folder" line each). Names match without case and keep their
+// first spelling. Every write re-reads the file and saves it atomically.
+//
+// Each alias folder holds one SQLite database, aliasDatabaseFile(alias).
+
+// The fixed name of the database file inside an alias folder.
+inline constexpr const char *kDatabaseFileName = "catalog.db";
+
+// Path of the alias file (for tests and messages).
+QString aliasFilePath();
+
+bool aliasExists(const QString &alias);
+QStringList aliasNames();
+
+// The folder of an alias; empty when the alias does not exist.
+QString aliasFolder(const QString &alias);
+
+// Sets (or creates) an alias on a folder. Throws std::runtime_error when the file cannot be saved.
+void setAliasFolder(const QString &alias, const QString &folder);
+
+// Creates the alias on folder (and the folder itself) when the alias is missing; an existing
+// alias is left as it is. Returns true when it was added.
+bool AddStandardAlias(const QString &alias, const QString &folder);
+
+void deleteAlias(const QString &alias);
+
+// aliasFolder(alias)/catalog.db; empty when the alias does not exist.
+QString aliasDatabaseFile(const QString &alias);
+// The database file of a folder.
+QString folderDatabaseFile(const QString &folder);
+
+} // namespace platform::db

@@ -1,0 +1,2199 @@
+#include "DataSet.h"
+
+#include "Session.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::db {
+
+void Abort() { throw EAbort(); }
+
+// ---------------------------------------------------------------------------------------------
+// Row encoding: per column a tag byte, then the value.
+//   0 null, 1 integer (zigzag varint), 2 double (8 bytes), 3 text (varint length + UTF-8),
+//   4 blob (varint length + bytes)
+
+namespace {
+
+enum : char { tagNull = 0, tagInt = 1, tagFloat = 2, tagText = 3, tagBlob = 4 };
+
+inline void putVarint(QByteArray &out, quint64 v)
+{
+    while (v >= 0x80) {
+        out.append(char((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+inline quint64 getVarint(const char *&p)
+{
+    quint64 v = 0;
+    int shift = 0;
+    for (;;) {
+        const auto b = static_cast<unsigned char>(*p++);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+inline void putInt(QByteArray &out, qint64 v)
+{
+    out.append(tagInt);
+    putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+}
+
+inline void putDouble(QByteArray &out, double d)
+{
+    out.append(tagFloat);
+    out.append(reinterpret_cast<const char *>(&d), sizeof d);
+}
+
+inline void putBytes(QByteArray &out, char tag, const char *p, qsizetype n)
+{
+    out.append(tag);
+    putVarint(out, quint64(n));
+    out.append(p, n);
+}
+
+void putValue(QByteArray &out, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid()) {
+        out.append(tagNull);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        putInt(out, v.toLongLong());
+        return;
+    case QMetaType::Bool:
+        putInt(out, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        putDouble(out, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        putBytes(out, tagBlob, b.constData(), b.size());
+        return;
+    }
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        putBytes(out, tagText, b.constData(), b.size());
+        return;
+    }
+    }
+}
+
+inline void skipValue(const char *&p)
+{
+    switch (*p++) {
+    case tagNull: return;
+    case tagInt: getVarint(p); return;
+    case tagFloat: p += 8; return;
+    default: {
+        const quint64 n = getVarint(p);
+        p += n;
+        return;
+    }
+    }
+}
+
+inline QVariant readValue(const char *&p)
+{
+    switch (*p++) {
+    case tagNull: return QVariant();
+    case tagInt: {
+        const quint64 z = getVarint(p);
+        return QVariant(qint64((z >> 1) ^ (~(z & 1) + 1)));
+    }
+    case tagFloat: {
+        double d;
+        memcpy(&d, p, sizeof d);
+        p += 8;
+        return QVariant(d);
+    }
+    case tagText: {
+        const quint64 n = getVarint(p);
+        QString s = QString::fromUtf8(p, qsizetype(n));
+        p += n;
+        return QVariant(s);
+    }
+    default: {
+        const quint64 n = getVarint(p);
+        QByteArray b(p, qsizetype(n));
+        p += n;
+        return QVariant(b);
+    }
+    }
+}
+
+QStringList splitNames(const QString &s)
+{
+    QStringList out;
+    for (const QString &part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
+QString dataSetName(const QObject *o)
+{
+    return o->objectName().isEmpty() ? QStringLiteral("Dataset") : o->objectName();
+}
+
+QString delphiToQtFormat(const QString &f)
+{
+    // Letters match without case; "m" after an hour means minutes, "n" is always minutes.
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < f.size();) {
+        const QChar c = f[i].toLower();
+        qsizetype j = i;
+        while (j < f.size() && f[j].toLower() == c)
+            ++j;
+        const qsizetype n = j - i;
+        const QString run = f.mid(i, n);
+        if (c == QLatin1Char('d')) {
+            out += QString(n, QLatin1Char('d'));
+            afterHour = false;
+        } else if (c == QLatin1Char('y')) {
+            out += QString(n >= 3 ? 4 : 2, QLatin1Char('y'));
+            afterHour = false;
+        } else if (c == QLatin1Char('m')) {
+            out += QString(std::min<qsizetype>(n, 4), afterHour ? QLatin1Char('m') : QLatin1Char('M'));
+            afterHour = false;
+        } else if (c == QLatin1Char('n')) {
+            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('m'));
+        } else if (c == QLatin1Char('h')) {
+            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('h'));
+            afterHour = true;
+        } else if (c == QLatin1Char('s')) {
+            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('s'));
+            afterHour = false;
+        } else if (c.isLetter()) {
+            out += QLatin1Char('\'') + run + QLatin1Char('\'');
+        } else {
+            out += run;
+        }
+        i = j;
+    }
+    return out;
+}
+
+QDate parseDate(const QString &s0)
+{
+    const QString s = s0.trimmed();
+    if (s.isEmpty())
+        return QDate();
+    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (d.isValid())
+        return d;
+    for (const char *fmt : {"d.M.yyyy", "d/M/yyyy", "d-M-yyyy", "yyyy/M/d", "yyyy.M.d", "d.M.yy"}) {
+        d = QDate::fromString(s, QLatin1String(fmt));
+        if (d.isValid()) {
+            if (d.year() < 1930 && QLatin1String(fmt) == QLatin1String("d.M.yy"))
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return QDate();
+}
+
+QTime parseTime(const QString &s0)
+{
+    const QString s = s0.trimmed();
+    for (const char *fmt : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
+        const QTime t = QTime::fromString(s, QLatin1String(fmt));
+        if (t.isValid())
+            return t;
+    }
+    return QTime();
+}
+
+QDateTime parseDateTime(const QString &s0)
+{
+    const QString s = s0.trimmed();
+    if (s.isEmpty())
+        return QDateTime();
+    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (dt.isValid())
+        return dt;
+    dt = QDateTime::fromString(s, Qt::ISODate);
+    if (dt.isValid())
+        return dt;
+    const int sp = int(s.indexOf(QLatin1Char(' ')));
+    const QDate d = parseDate(sp > 0 ? s.left(sp) : s);
+    if (!d.isValid())
+        return QDateTime();
+    QTime t(0, 0);
+    if (sp > 0) {
+        t = parseTime(s.mid(sp + 1));
+        if (!t.isValid())
+            return QDateTime();
+    }
+    return QDateTime(d, t);
+}
+
+bool parseBoolText(const QString &s0, bool &out)
+{
+    const QString s = s0.trimmed().toLower();
+    if (s == u"true" || s == u"t" || s == u"yes" || s == u"y" || s == u"1" || s == u"on") {
+        out = true;
+        return true;
+    }
+    if (s == u"false" || s == u"f" || s == u"no" || s == u"n" || s == u"0" || s == u"off") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool parseDouble(const QString &s0, double &out)
+{
+    QString s = s0.trimmed();
+    bool ok = false;
+    out = s.toDouble(&ok);
+    if (!ok) {
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+        out = s.toDouble(&ok);
+    }
+    return ok;
+}
+
+bool isNullV(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+} // namespace
+
+QByteArray TDataSet::encodeRow(const QVariantList &values)
+{
+    QByteArray out;
+    for (const QVariant &v : values)
+        putValue(out, v);
+    return out;
+}
+
+QVariant TDataSet::decodeColumn(const QByteArray &data, int col)
+{
+    const char *p = data.constData();
+    for (int i = 0; i < col; ++i)
+        skipValue(p);
+    return readValue(p);
+}
+
+QVariantList TDataSet::decodeRow(const QByteArray &data, int cols)
+{
+    QVariantList out;
+    out.reserve(cols);
+    const char *p = data.constData();
+    for (int i = 0; i < cols; ++i)
+        out << readValue(p);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TField
+
+TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size, TFieldKind kind)
+    : QObject(dataSet), Index(0), DisplayLabel(QString()), DisplayWidth(0), Visible(true),
+      DisplayFormat(QString()), m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_size(size),
+      m_kind(kind)
+{
+    Index.setOnChange([this] { m_dataSet->reindexFields(this); });
+    DisplayLabel.setOnChange([this] { m_dataSet->layoutChanged(); });
+    DisplayWidth.setOnChange([this] { m_dataSet->layoutChanged(); });
+    Visible.setOnChange([this] { m_dataSet->layoutChanged(); });
+    DisplayFormat.setOnChange([this] { m_dataSet->layoutChanged(); });
+    if (type == ftAutoInc)
+        ReadOnly = true;
+    if (isIntegerType(type) || isFloatType(type))
+        Alignment = Qt::AlignRight;
+}
+
+TField::~TField() = default;
+
+int TField::displayWidthChars() const
+{
+    if (DisplayWidth() > 0)
+        return DisplayWidth();
+    switch (m_type) {
+    case ftString: return m_size > 0 ? std::min(m_size, 30) : 20;
+    case ftDate: return 10;
+    case ftTime: return 8;
+    case ftDateTime: return 19;
+    case ftBoolean: return 5;
+    case ftSmallint:
+    case ftWord: return 6;
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint: return 10;
+    case ftFloat:
+    case ftCurrency: return 10;
+    default: return 10;
+    }
+}
+
+bool TField::IsNull() const { return isNullV(getAsVariant()); }
+
+void TField::Clear() { m_dataSet->setFieldValue(this, QVariant()); }
+
+QVariant TField::OldValue() const { return fromStored(m_dataSet->oldFieldValue(this)); }
+
+QVariant TField::toStored(const QVariant &v) const
+{
+    if (isNullV(v))
+        return QVariant();
+    auto bad = [&](const QString &text) -> EDatabaseError {
+        return EDatabaseError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                                  .arg(text, fieldTypeName(m_type), m_fieldName));
+    };
+    const int tid = v.typeId();
+    auto asText = [&]() -> QString {
+        switch (tid) {
+        case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+        case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Double:
+        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+        default: return v.toString();
+        }
+    };
+    switch (m_type) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftUnknown: {
+        QString s = asText();
+        if (m_type == ftString && m_size > 0 && s.size() > m_size)
+            s.truncate(m_size);
+        if (s.isEmpty())
+            return QVariant();
+        return s;
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc: {
+        if (tid == QMetaType::Bool)
+            return qint64(v.toBool() ? 1 : 0);
+        if (tid == QMetaType::Double || tid == QMetaType::Float)
+            return qint64(std::llround(v.toDouble()));
+        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
+            const QString s = asText().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            bool ok = false;
+            const qint64 n = s.toLongLong(&ok);
+            if (!ok)
+                throw bad(s);
+            return n;
+        }
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        if (!ok)
+            throw bad(asText());
+        return n;
+    }
+    case ftBoolean: {
+        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
+            const QString s = asText().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            bool b = false;
+            if (!parseBoolText(s, b))
+                throw bad(s);
+            return qint64(b ? 1 : 0);
+        }
+        return qint64(v.toBool() ? 1 : 0);
+    }
+    case ftFloat:
+    case ftCurrency: {
+        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
+            const QString s = asText().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            double d = 0;
+            if (!parseDouble(s, d))
+                throw bad(s);
+            return d;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            throw bad(asText());
+        return d;
+    }
+    case ftDate: {
+        if (tid == QMetaType::QDate)
+            return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        if (tid == QMetaType::QDateTime)
+            return v.toDateTime().isValid() ? QVariant(v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        const QString s = asText().trimmed();
+        if (s.isEmpty())
+            return QVariant();
+        const QDate d = parseDate(s);
+        if (!d.isValid())
+            throw bad(s);
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    case ftTime: {
+        if (tid == QMetaType::QTime)
+            return v.toTime().isValid() ? QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+        if (tid == QMetaType::QDateTime)
+            return v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+        const QString s = asText().trimmed();
+        if (s.isEmpty())
+            return QVariant();
+        const QTime t = parseTime(s);
+        if (!t.isValid())
+            throw bad(s);
+        return t.toString(QStringLiteral("HH:mm:ss"));
+    }
+    case ftDateTime: {
+        if (tid == QMetaType::QDateTime)
+            return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
+        if (tid == QMetaType::QDate)
+            return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")) : QVariant();
+        const QString s = asText().trimmed();
+        if (s.isEmpty())
+            return QVariant();
+        const QDateTime dt = parseDateTime(s);
+        if (!dt.isValid())
+            throw bad(s);
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes: {
+        QByteArray b = tid == QMetaType::QByteArray ? v.toByteArray() : asText().toUtf8();
+        if (m_type == ftBytes && m_size > 0 && b.size() > m_size)
+            b.truncate(m_size);
+        if (b.isEmpty())
+            return QVariant();
+        return b;
+    }
+    }
+    return v;
+}
+
+QVariant TField::fromStored(const QVariant &s) const
+{
+    if (isNullV(s))
+        return QVariant();
+    switch (m_type) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+        return s.typeId() == QMetaType::QByteArray ? QString::fromUtf8(s.toByteArray()) : s.toString();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: {
+        if (s.typeId() == QMetaType::Double)
+            return qint64(std::llround(s.toDouble()));
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        return ok ? QVariant(n) : s;
+    }
+    case ftBoolean: {
+        if (s.typeId() == QMetaType::QString) {
+            bool b = false;
+            return parseBoolText(s.toString(), b) ? QVariant(b) : QVariant();
+        }
+        return s.toLongLong() != 0;
+    }
+    case ftFloat:
+    case ftCurrency: {
+        double d = 0;
+        if (s.typeId() == QMetaType::QString)
+            return parseDouble(s.toString(), d) ? QVariant(d) : s;
+        return s.toDouble();
+    }
+    case ftDate: {
+        const QDate d = parseDate(s.toString());
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case ftTime: {
+        const QTime t = parseTime(s.toString());
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case ftDateTime: {
+        const QDateTime dt = parseDateTime(s.toString());
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+        return s.typeId() == QMetaType::QByteArray ? s.toByteArray() : s.toString().toUtf8();
+    case ftUnknown:
+        break;
+    }
+    return s;
+}
+
+QString TField::formatDisplay(const QVariant &stored) const
+{
+    const QVariant v = fromStored(stored);
+    if (isNullV(v))
+        return QString();
+    const QString fmt = DisplayFormat();
+    switch (m_type) {
+    case ftDate: return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("dd.MM.yyyy") : delphiToQtFormat(fmt));
+    case ftTime: return v.toTime().toString(fmt.isEmpty() ? QStringLiteral("HH:mm:ss") : delphiToQtFormat(fmt));
+    case ftDateTime:
+        return v.toDateTime().toString(fmt.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : delphiToQtFormat(fmt));
+    case ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ftFloat:
+    case ftCurrency: {
+        const double d = v.toDouble();
+        if (fmt.isEmpty())
+            return QString::number(d, 'g', 15);
+        const qsizetype dot = fmt.indexOf(QLatin1Char('.'));
+        const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
+        QString out = QString::number(d, 'f', decimals);
+        if (fmt.contains(QLatin1Char(','))) {
+            const qsizetype p = out.indexOf(QLatin1Char('.'));
+            qsizetype end = p < 0 ? out.size() : p;
+            const qsizetype start = out.startsWith(QLatin1Char('-')) ? 1 : 0;
+            for (qsizetype i = end - 3; i > start; i -= 3)
+                out.insert(i, QLatin1Char(' '));
+        }
+        return out;
+    }
+    case ftMemo: return v.toString().section(QLatin1Char('\n'), 0, 0);
+    case ftFmtMemo: return QStringLiteral("(MEMO)");
+    case ftGraphic: return QStringLiteral("(GRAPHIC)");
+    case ftBlob:
+    case ftBytes: return QStringLiteral("(BLOB)");
+    default: break;
+    }
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString TField::DisplayText() const { return formatDisplay(m_dataSet->fieldValue(this)); }
+QString TField::Text() const { return getAsString(); }
+void TField::SetText(const QString &text) { setAsString(text); }
+
+QString TField::getAsString() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    default: return v.toString();
+    }
+}
+
+void TField::setAsString(const QString &v) { setAsVariant(v); }
+
+qint64 TField::getAsLargeInt() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    case QMetaType::Double: return std::llround(v.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const QString s = v.toString().trimmed();
+        const qint64 n = s.toLongLong(&ok);
+        if (ok)
+            return n;
+        double d = 0;
+        if (parseDouble(s, d))
+            return std::llround(d);
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    }
+    default: return v.toLongLong();
+    }
+}
+
+int TField::getAsInteger() const { return int(getAsLargeInt()); }
+void TField::setAsInteger(const int &v) { setAsVariant(qint64(v)); }
+void TField::setAsLargeInt(const qint64 &v) { setAsVariant(v); }
+
+double TField::getAsFloat() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        double d = 0;
+        if (!parseDouble(v.toString(), d))
+            throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return d;
+    }
+    return v.toDouble();
+}
+
+void TField::setAsFloat(const double &v) { setAsVariant(v); }
+
+bool TField::getAsBoolean() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        bool b = false;
+        if (!parseBoolText(v.toString(), b))
+            throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+        return b;
+    }
+    return v.toBool();
+}
+
+void TField::setAsBoolean(const bool &v) { setAsVariant(v); }
+
+QDateTime TField::getAsDateTime() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    return parseDateTime(v.toString());
+}
+
+void TField::setAsDateTime(const QDateTime &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
+QDate TField::getAsDate() const { return getAsDateTime().date(); }
+void TField::setAsDate(const QDate &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
+
+QTime TField::getAsTime() const
+{
+    const QVariant v = getAsVariant();
+    if (isNullV(v))
+        return QTime();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    const QTime t = parseTime(v.toString());
+    return t.isValid() ? t : getAsDateTime().time();
+}
+
+void TField::setAsTime(const QTime &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
+
+QVariant TField::getAsVariant() const { return fromStored(m_dataSet->fieldValue(this)); }
+
+void TField::setAsVariant(const QVariant &v) { m_dataSet->setFieldValue(this, v); }
+
+QByteArray TField::getAsBytes() const
+{
+    const QVariant v = m_dataSet->fieldValue(this);
+    if (isNullV(v))
+        return QByteArray();
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+void TField::setAsBytes(const QByteArray &v) { setAsVariant(v.isEmpty() ? QVariant() : QVariant(v)); }
+
+// ---------------------------------------------------------------------------------------------
+// TDataLink / TDataSource
+
+TDataLink::TDataLink() = default;
+
+TDataLink::~TDataLink()
+{
+    if (m_source)
+        m_source->m_links.removeAll(this);
+}
+
+void TDataLink::SetDataSource(TDataSource *source)
+{
+    if (source == m_source)
+        return;
+    if (m_source)
+        m_source->m_links.removeAll(this);
+    m_source = source;
+    if (m_source)
+        m_source->m_links.append(this);
+    const bool active = m_source && m_source->DataSet() && m_source->DataSet()->Active();
+    if (active != m_active) {
+        m_active = active;
+        ActiveChanged();
+    } else if (active) {
+        DataSetChanged();
+    }
+    m_editing = active && (m_source->State() == dsEdit || m_source->State() == dsInsert);
+}
+
+TDataSet *TDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+
+TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+
+TDataSource::~TDataSource()
+{
+    SetDataSet(nullptr);
+    const auto links = m_links;
+    for (TDataLink *l : links) {
+        l->m_source = nullptr;
+        if (l->m_active) {
+            l->m_active = false;
+            l->ActiveChanged();
+        }
+    }
+}
+
+void TDataSource::SetDataSet(TDataSet *ds)
+{
+    if (ds == m_dataSet)
+        return;
+    if (m_dataSet)
+        m_dataSet->m_sources.removeAll(this);
+    m_dataSet = ds;
+    if (m_dataSet)
+        m_dataSet->m_sources.append(this);
+    notify(evActive);
+    if (m_dataSet && m_dataSet->Active())
+        notify(evChanged);
+}
+
+TDataSetState TDataSource::State() const { return m_dataSet ? m_dataSet->State() : dsInactive; }
+
+void TDataSource::notify(Event e, TField *field, int distance)
+{
+    if (!Enabled && e != evActive)
+        return;
+    const bool active = m_dataSet && m_dataSet->Active();
+    const bool editing = active && (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert);
+    const auto links = m_links; // a link may unlink itself
+    for (TDataLink *l : links) {
+        if (!m_links.contains(l))
+            continue;
+        if (l->m_active != active) {
+            l->m_active = active;
+            l->m_editing = editing;
+            l->ActiveChanged();
+            if (e == evActive)
+                continue;
+        }
+        if (!active)
+            continue;
+        switch (e) {
+        case evActive: break;
+        case evChanged: l->DataSetChanged(); break;
+        case evScrolled: l->DataSetScrolled(distance); break;
+        case evRecord: l->RecordChanged(field); break;
+        case evLayout: l->LayoutChanged(); break;
+        case evState:
+            if (l->m_editing != editing) {
+                l->m_editing = editing;
+                l->EditingChanged();
+            }
+            l->StateChanged();
+            break;
+        }
+    }
+    if ((e == evChanged || e == evScrolled || e == evRecord) && OnDataChange)
+        OnDataChange(*this, field);
+    if ((e == evActive || e == evState) && OnStateChange)
+        OnStateChange(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDataSet
+
+class TDataSet::RowSource : public TFilterSource {
+public:
+    explicit RowSource(TDataSet *ds) : m_ds(ds) {}
+    QVariant filterValue(const QString &field, TFieldType *type) override
+    {
+        auto it = m_cache.constFind(field);
+        TField *f;
+        if (it == m_cache.constEnd()) {
+            f = m_ds->FieldByName(field);
+            m_cache.insert(field, f);
+        } else {
+            f = it.value();
+        }
+        if (type)
+            *type = f->DataType();
+        return m_ds->fieldValue(f);
+    }
+    TDataSet *filterDataSet() override { return m_ds; }
+
+private:
+    TDataSet *m_ds;
+    QHash<QString, TField *> m_cache;
+};
+
+TDataSet::TDataSet(TSession *session, QObject *parent)
+    : QObject(parent), Filter(QString()), Filtered(false), FilterOptions(0u)
+{
+    Filter.setOnChange([this] {
+        m_textFilter = TFilterExpr::parse(Filter());
+        filterChanged();
+    });
+    Filtered.setOnChange([this] { filterChanged(); });
+    FilterOptions.setOnChange([this] {
+        if (Filtered())
+            filterChanged();
+    });
+    connect(this, &QObject::objectNameChanged, this, [this](const QString &) {
+        for (TField *f : std::as_const(m_fields))
+            if (f->objectName().isEmpty() || f->property("autoName").toBool()) {
+                f->setObjectName(objectName() + f->FieldName());
+                f->setProperty("autoName", true);
+            }
+    });
+    SetSession(session);
+}
+
+TDataSet::~TDataSet()
+{
+    const auto sources = m_sources;
+    for (TDataSource *s : sources)
+        s->SetDataSet(nullptr);
+    if (m_session)
+        m_session->detach(this);
+}
+
+void TDataSet::SetSession(TSession *session)
+{
+    if (session == m_session)
+        return;
+    Close();
+    if (m_session)
+        m_session->detach(this);
+    m_session = session;
+    if (m_session)
+        m_session->attach(this);
+}
+
+sqlite3 *TDataSet::handle() const
+{
+    if (!m_session || !m_session->handle())
+        throw EDatabaseError(QStringLiteral("%1: the database is not open").arg(dataSetName(this)));
+    return m_session->handle();
+}
+
+void TDataSet::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetName(this)));
+}
+
+void TDataSet::checkInactive() const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetName(this)));
+}
+
+void TDataSet::dbError(const QString &what) const
+{
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what));
+}
+
+QString TDataSet::quoteIdent(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
+{
+    if (isNullV(v)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate:
+        sqlite3_bind_text(stmt, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return;
+    case QMetaType::QTime:
+        sqlite3_bind_text(stmt, index, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return;
+    case QMetaType::QDateTime:
+        sqlite3_bind_text(stmt, index, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(), -1,
+                          SQLITE_TRANSIENT);
+        return;
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+void TDataSet::execSql(const QString &sql, const QVariantList &params) const
+{
+    sqlite3 *h = handle();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(stmt, i + 1, params[i]);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString err = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(stmt);
+        dbError(err);
+    }
+    sqlite3_finalize(stmt);
+}
+
+void TDataSet::sendEvent(TDataSource::Event e, TField *field, int distance)
+{
+    if (m_disableCount > 0) {
+        if (e == TDataSource::evLayout)
+            m_pendingLayout = true;
+        return;
+    }
+    const auto sources = m_sources;
+    for (TDataSource *s : sources)
+        if (m_sources.contains(s))
+            s->notify(e, field, distance);
+}
+
+void TDataSet::fire(const TDataSetNotify &event)
+{
+    if (event)
+        event(*this);
+}
+
+bool TDataSet::fireBefore(const TDataSetNotify &event)
+{
+    if (!event)
+        return true;
+    try {
+        event(*this);
+    } catch (const EAbort &) {
+        return false;
+    }
+    return true;
+}
+
+void TDataSet::setState(TDataSetState s)
+{
+    const TDataSetState old = m_state;
+    if (old == s)
+        return;
+    m_state = s;
+    if ((old == dsInactive) != (s == dsInactive))
+        sendEvent(TDataSource::evActive);
+    else
+        sendEvent(TDataSource::evState);
+}
+
+void TDataSet::bindSelect(sqlite3_stmt *) {}
+
+qint64 TDataSet::writeInsert(const QVariantList &, const std::vector<bool> &)
+{
+    dbError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::writeUpdate(qint64, const QVariantList &, const QVariantList &, const std::vector<bool> &)
+{
+    dbError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+void TDataSet::writeDelete(qint64, const QVariantList &)
+{
+    dbError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+int TDataSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (m_columns[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+// Old-engine names of result columns: an unnamed aggregate over one column is "COUNT OF X".
+QString engineColumnName(const QString &name)
+{
+    static const QRegularExpression agg(
+        QStringLiteral("^\\s*(COUNT|SUM|MIN|MAX|AVG)\\s*\\(\\s*(?:DISTINCT\\s+)?(?:[\\w\"]+\\.)?\"?([^\"().\\s]+)\"?\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = agg.match(name);
+    if (m.hasMatch())
+        return m.captured(1).toUpper() + QStringLiteral(" OF ") + m.captured(2);
+    return name;
+}
+
+} // namespace
+
+void TDataSet::readRows()
+{
+    sqlite3 *h = handle();
+    const QString sql = selectSql();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+    struct Finalizer {
+        sqlite3_stmt *s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } fin{stmt};
+    bindSelect(stmt);
+
+    const int n = sqlite3_column_count(stmt);
+    const int first = m_idIsRowId ? 1 : 0;
+    std::vector<Column> cols;
+    cols.reserve(size_t(std::max(0, n - first)));
+    for (int i = first; i < n; ++i) {
+        Column c;
+        c.origName = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        QString base = engineColumnName(c.origName);
+        QString name = base;
+        for (int k = 1;; ++k) {
+            bool dup = false;
+            for (const Column &o : cols)
+                dup = dup || o.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (!dup)
+                break;
+            name = base + QLatin1Char('_') + QString::number(k);
+        }
+        c.name = name;
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        if (decl) {
+            c.declType = QString::fromUtf8(decl);
+            c.type = fieldTypeFromDeclared(c.declType, &c.size);
+        }
+        cols.push_back(std::move(c));
+    }
+    m_columns = std::move(cols);
+    columnsRead();
+
+    std::vector<Row> rows;
+    const int ncols = n - first;
+    std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
+    QByteArray buf;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Row r;
+        buf.clear();
+        r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
+        for (int i = first; i < n; ++i) {
+            const int t = sqlite3_column_type(stmt, i);
+            switch (t) {
+            case SQLITE_NULL: buf.append(tagNull); break;
+            case SQLITE_INTEGER: putInt(buf, sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: putDouble(buf, sqlite3_column_double(stmt, i)); break;
+            case SQLITE_TEXT: {
+                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                putBytes(buf, tagText, p, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            default: {
+                const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                putBytes(buf, tagBlob, p, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            }
+            if (t != SQLITE_NULL && seenType[size_t(i - first)] == SQLITE_NULL)
+                seenType[size_t(i - first)] = t;
+        }
+        r.data = QByteArray(buf.constData(), buf.size()); // exact size, no spare capacity
+        rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    rows.shrink_to_fit();
+    // Columns without a declared type (expressions) take the type of their values.
+    for (int i = 0; i < ncols; ++i) {
+        Column &c = m_columns[size_t(i)];
+        if (c.type != ftUnknown)
+            continue;
+        switch (seenType[size_t(i)]) {
+        case SQLITE_INTEGER: c.type = ftInteger; break;
+        case SQLITE_FLOAT: c.type = ftFloat; break;
+        case SQLITE_BLOB: c.type = ftBlob; break;
+        default: c.type = ftString; break;
+        }
+    }
+    m_rows = std::move(rows);
+    m_calcRow = -1;
+    afterRowsRead();
+}
+
+void TDataSet::bindFields()
+{
+    if (m_declaredFields) {
+        for (TField *f : std::as_const(m_fields)) {
+            if (f->m_kind != fkData)
+                continue;
+            const int col = columnIndex(f->m_fieldName);
+            if (col < 0)
+                dbError(QStringLiteral("Field '%1' not found").arg(f->m_fieldName));
+            f->m_col = col;
+            const Column &c = m_columns[size_t(col)];
+            if (f->m_type == ftUnknown || (c.autoInc && isIntegerType(f->m_type))) {
+                f->m_type = c.autoInc ? ftAutoInc : c.type;
+                if (f->m_type == ftAutoInc)
+                    f->ReadOnly = true;
+            }
+            if (f->m_size == 0 && (f->m_type == ftString || f->m_type == ftBytes))
+                f->m_size = c.size;
+        }
+        return;
+    }
+    // Fields made from the result: keep the objects whose name and type still fit.
+    QList<TField *> old = m_fields;
+    QList<TField *> fresh;
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const Column &c = m_columns[size_t(i)];
+        const TFieldType t = c.autoInc ? ftAutoInc : c.type;
+        TField *f = nullptr;
+        for (TField *o : old)
+            if (o->m_kind == fkData && o->m_fieldName == c.name && o->m_type == t && o->m_size == c.size) {
+                f = o;
+                break;
+            }
+        if (f) {
+            old.removeAll(f);
+        } else {
+            f = new TField(this, c.name, t, c.size, fkData);
+            f->setObjectName(objectName() + c.name);
+            f->setProperty("autoName", true);
+        }
+        f->m_col = i;
+        fresh << f;
+    }
+    for (TField *o : old) {
+        if (o->m_kind == fkData)
+            delete o;
+        else
+            fresh << o; // lookup and calculated fields stay
+    }
+    m_fields = fresh;
+    m_fieldByName.clear();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        m_fields[i]->Index.setSilently(i);
+        m_fieldByName.insert(m_fields[i]->m_fieldName.toLower(), m_fields[i]);
+    }
+}
+
+TField *TDataSet::AddField(const QString &fieldName, TFieldType type, int size)
+{
+    checkInactive();
+    if (FindField(fieldName))
+        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    if (!m_declaredFields) {
+        // Result fields made earlier give way to declarations.
+        for (TField *f : std::as_const(m_fields))
+            delete f;
+        m_fields.clear();
+        m_fieldByName.clear();
+        m_calcCount = 0;
+        m_declaredFields = true;
+    }
+    auto *f = new TField(this, fieldName, type, size, fkData);
+    f->m_declared = true;
+    f->setObjectName(objectName() + fieldName);
+    f->setProperty("autoName", true);
+    f->Index.setSilently(int(m_fields.size()));
+    m_fields << f;
+    m_fieldByName.insert(fieldName.toLower(), f);
+    return f;
+}
+
+TField *TDataSet::AddLookupField(const QString &fieldName, TFieldType type, int size, const QString &keyFields,
+                                 TDataSet *lookupDataSet, const QString &lookupKeyFields,
+                                 const QString &lookupResultField)
+{
+    checkInactive();
+    if (FindField(fieldName))
+        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    auto *f = new TField(this, fieldName, type, size, fkLookup);
+    f->m_declared = true;
+    f->setObjectName(objectName() + fieldName);
+    f->setProperty("autoName", true);
+    f->KeyFields = keyFields;
+    f->LookupDataSet = lookupDataSet;
+    f->LookupKeyFields = lookupKeyFields;
+    f->LookupResultField = lookupResultField;
+    f->ReadOnly = false;
+    f->Index.setSilently(int(m_fields.size()));
+    m_fields << f;
+    m_fieldByName.insert(fieldName.toLower(), f);
+    return f;
+}
+
+TField *TDataSet::AddCalcField(const QString &fieldName, TFieldType type, int size)
+{
+    checkInactive();
+    if (FindField(fieldName))
+        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    auto *f = new TField(this, fieldName, type, size, fkCalculated);
+    f->m_declared = true;
+    f->setObjectName(objectName() + fieldName);
+    f->setProperty("autoName", true);
+    f->m_calcSlot = m_calcCount++;
+    f->Index.setSilently(int(m_fields.size()));
+    m_fields << f;
+    m_fieldByName.insert(fieldName.toLower(), f);
+    return f;
+}
+
+void TDataSet::ClearFields()
+{
+    checkInactive();
+    for (TField *f : std::as_const(m_fields))
+        delete f;
+    m_fields.clear();
+    m_fieldByName.clear();
+    m_calcCount = 0;
+    m_declaredFields = false;
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    return m_fieldByName.value(name.trimmed().toLower(), nullptr);
+}
+
+TField *TDataSet::FieldByName(const QString &name) const
+{
+    TField *f = FindField(name);
+    if (!f)
+        dbError(QStringLiteral("Field '%1' not found").arg(name));
+    return f;
+}
+
+QStringList TDataSet::GetFieldNames() const
+{
+    QStringList out;
+    for (TField *f : m_fields)
+        out << f->FieldName();
+    return out;
+}
+
+void TDataSet::reindexFields(TField *moved)
+{
+    const int to = std::clamp(moved->Index(), 0, std::max(0, int(m_fields.size()) - 1));
+    m_fields.removeAll(moved);
+    m_fields.insert(to, moved);
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->Index.setSilently(i);
+    layoutChanged();
+}
+
+void TDataSet::layoutChanged() { sendEvent(TDataSource::evLayout); }
+
+void TDataSet::buildView()
+{
+    m_view.clear();
+    m_calcRow = -1;
+    const bool filtering = Filtered() && (!m_textFilter.isEmpty() || !m_filterExpr.isEmpty() || OnFilterRecord);
+    if (!filtering) {
+        m_view.resize(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            m_view[i] = int(i);
+        return;
+    }
+    m_view.reserve(m_rows.size());
+    const TDataSetState saved = m_state;
+    m_state = dsFilter;
+    RowSource src(this);
+    const int savedCtx = m_ctxRow;
+    try {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            m_ctxRow = int(i);
+            bool ok = m_textFilter.evaluate(src, FilterOptions()) && m_filterExpr.evaluate(src, FilterOptions());
+            if (ok && OnFilterRecord)
+                ok = OnFilterRecord(*this);
+            if (ok)
+                m_view.push_back(int(i));
+        }
+    } catch (...) {
+        m_ctxRow = savedCtx;
+        m_state = saved;
+        m_view.clear();
+        throw;
+    }
+    m_ctxRow = savedCtx;
+    m_state = saved;
+    m_calcRow = -1;
+}
+
+void TDataSet::filterChanged()
+{
+    if (!Active())
+        return;
+    Refilter();
+}
+
+void TDataSet::SetFilterExpr(const TFilterExpr &expr)
+{
+    m_filterExpr = expr;
+    filterChanged();
+}
+
+void TDataSet::Refilter()
+{
+    checkActive();
+    CheckBrowseMode();
+    buildView();
+    m_cur = m_view.empty() ? -1 : 0;
+    sendEvent(TDataSource::evChanged);
+    First();
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (!m_session || !m_session->Active())
+        dbError(QStringLiteral("the database is not open"));
+    if (!fireBefore(BeforeOpen))
+        return;
+    prepareOpen();
+    try {
+        readRows();
+        bindFields();
+        buildView();
+    } catch (...) {
+        m_rows.clear();
+        m_view.clear();
+        doClose();
+        throw;
+    }
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    m_modified = false;
+    setState(dsBrowse);
+    fire(AfterOpen);
+    if (!IsEmpty())
+        fire(AfterScroll);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (!fireBefore(BeforeClose))
+        return;
+    closeQuiet();
+    fire(AfterClose);
+}
+
+void TDataSet::closeQuiet()
+{
+    m_editValues.clear();
+    m_editOld.clear();
+    m_editChanged.clear();
+    m_modified = false;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_view.clear();
+    m_view.shrink_to_fit();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_calcRow = -1;
+    doClose();
+    setState(dsInactive);
+}
+
+int TDataSet::RecordCount() const { return Active() ? int(m_view.size()) : 0; }
+
+bool TDataSet::IsEmpty() const { return !Active() || (m_view.empty() && m_state != dsInsert); }
+
+int TDataSet::RecNo() const
+{
+    if (!Active())
+        return 0;
+    if (m_state == dsInsert)
+        return m_insertAt + 1;
+    return m_cur < 0 ? 0 : m_cur + 1;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_view.empty())
+        return;
+    moveTo(std::clamp(recNo - 1, 0, int(m_view.size()) - 1), true);
+}
+
+void TDataSet::scrolled(int distance)
+{
+    m_calcRow = -1;
+    sendEvent(TDataSource::evScrolled, nullptr, distance);
+}
+
+void TDataSet::moveTo(int viewIndex, bool fireScroll)
+{
+    const int old = m_cur;
+    m_cur = viewIndex;
+    m_bof = m_eof = false;
+    if (old != m_cur)
+        scrolled(m_cur - old);
+    if (fireScroll)
+        fire(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    const int old = m_cur;
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    if (old != m_cur)
+        scrolled(m_cur - old);
+    fire(AfterScroll);
+}
+
+void TDataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    const int old = m_cur;
+    m_cur = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
+    if (old != m_cur)
+        scrolled(m_cur - old);
+    fire(AfterScroll);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    fire(BeforeScroll);
+    const int old = m_cur;
+    if (m_view.empty()) {
+        m_bof = m_eof = true;
+        fire(AfterScroll);
+        return 0;
+    }
+    if (distance != 0) {
+        const qint64 target = qint64(m_cur) + distance;
+        if (target >= qint64(m_view.size())) {
+            m_cur = int(m_view.size()) - 1;
+            m_eof = true;
+            m_bof = false;
+        } else if (target < 0) {
+            m_cur = 0;
+            m_bof = true;
+            m_eof = false;
+        } else {
+            m_cur = int(target);
+            m_bof = m_eof = false;
+        }
+    }
+    if (old != m_cur)
+        scrolled(m_cur - old);
+    fire(AfterScroll);
+    return m_cur - old;
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    TBookmark b;
+    if (Active() && m_cur >= 0 && m_state != dsInsert) {
+        b.id = m_rows[size_t(m_view[size_t(m_cur)])].id;
+        b.valid = true;
+    }
+    return b;
+}
+
+int TDataSet::rowOf(const TBookmark &bm) const
+{
+    if (!bm.valid || !Active())
+        return -1;
+    // Fast path: the current record.
+    if (m_cur >= 0 && m_rows[size_t(m_view[size_t(m_cur)])].id == bm.id)
+        return m_cur;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_rows[size_t(m_view[i])].id == bm.id)
+            return int(i);
+    return -1;
+}
+
+TBookmark TDataSet::bookmarkAt(int row) const
+{
+    TBookmark b;
+    if (Active() && row >= 0 && row < int(m_view.size())) {
+        b.id = m_rows[size_t(m_view[size_t(row)])].id;
+        b.valid = true;
+    }
+    return b;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark &bm) const { return rowOf(bm) >= 0; }
+
+void TDataSet::GotoBookmark(const TBookmark &bm)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int row = rowOf(bm);
+    if (row < 0)
+        dbError(QStringLiteral("Record not found"));
+    fire(BeforeScroll);
+    moveTo(row, true);
+}
+
+QVariant TDataSet::storedAt(int rowIndex, int col) const
+{
+    return decodeColumn(m_rows[size_t(rowIndex)].data, col);
+}
+
+QVariant TDataSet::rowFieldValue(int rowIndex, const TField *f) const
+{
+    const int saved = m_ctxRow;
+    m_ctxRow = rowIndex;
+    QVariant v;
+    try {
+        v = fieldValue(f);
+    } catch (...) {
+        m_ctxRow = saved;
+        throw;
+    }
+    m_ctxRow = saved;
+    return v;
+}
+
+int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLocateOptions options) const
+{
+    if (!Active())
+        return -1;
+    if (fields.size() != values.size())
+        dbError(QStringLiteral("The number of search values does not match the fields"));
+    std::vector<TField *> fs;
+    QVariantList targets;
+    for (int i = 0; i < fields.size(); ++i) {
+        TField *f = FieldByName(fields[i]);
+        fs.push_back(f);
+        QVariant t;
+        try {
+            t = (options & loPartialKey) && isStringType(f->DataType()) ? QVariant(values[i].toString())
+                                                                        : f->toStored(values[i]);
+        } catch (const EDatabaseError &) {
+            return -1; // a value the field cannot hold matches nothing
+        }
+        targets << t;
+    }
+    const bool ci = options & loCaseInsensitive;
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (size_t r = 0; r < m_view.size(); ++r) {
+        bool match = true;
+        for (size_t k = 0; k < fs.size() && match; ++k) {
+            const QVariant v = fs[k]->m_kind == fkData ? storedAt(m_view[r], fs[k]->m_col)
+                                                       : rowFieldValue(m_view[r], fs[k]);
+            const QVariant &t = targets[int(k)];
+            if (isNullV(t) || isNullV(v)) {
+                match = isNullV(t) && isNullV(v);
+            } else if ((options & loPartialKey) && isStringType(fs[k]->DataType())) {
+                match = v.toString().startsWith(t.toString(), cs);
+            } else {
+                match = compareValues(v, t, ci) == 0;
+            }
+        }
+        if (match)
+            return int(r);
+    }
+    return -1;
+}
+
+bool TDataSet::Locate(const QString &fields, const QVariant &values, TLocateOptions options)
+{
+    const QStringList names = splitNames(fields);
+    QVariantList vals;
+    if (names.size() > 1 && values.typeId() == QMetaType::QVariantList)
+        vals = values.toList();
+    else
+        vals << values;
+    return Locate(fields, vals, options);
+}
+
+bool TDataSet::Locate(const QString &fields, const QVariantList &values, TLocateOptions options)
+{
+    checkActive();
+    CheckBrowseMode();
+    const int row = findRow(splitNames(fields), values, options);
+    if (row < 0)
+        return false;
+    fire(BeforeScroll);
+    moveTo(row, true);
+    return true;
+}
+
+QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+{
+    const QStringList names = splitNames(keyFields);
+    QVariantList vals;
+    if (names.size() > 1 && keyValues.typeId() == QMetaType::QVariantList)
+        vals = keyValues.toList();
+    else
+        vals << keyValues;
+    return Lookup(keyFields, vals, resultFields);
+}
+
+QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields)
+{
+    if (!Active())
+        return QVariant();
+    const int row = findRow(splitNames(keyFields), keyValues, 0);
+    if (row < 0)
+        return QVariant();
+    const QStringList results = splitNames(resultFields);
+    QVariantList out;
+    for (const QString &r : results) {
+        TField *f = FieldByName(r);
+        out << f->fromStored(rowFieldValue(m_view[size_t(row)], f));
+    }
+    return out.size() == 1 ? out.first() : QVariant(out);
+}
+
+QVariant TDataSet::lookupValue(const TField *f, int) const
+{
+    TDataSet *lds = f->LookupDataSet;
+    if (!lds || !lds->Active())
+        return QVariant();
+    const QStringList keys = splitNames(f->KeyFields);
+    const QStringList lkeys = splitNames(f->LookupKeyFields);
+    if (keys.isEmpty() || keys.size() != lkeys.size())
+        return QVariant();
+    QVariantList vals;
+    for (const QString &k : keys) {
+        TField *kf = FieldByName(k);
+        const QVariant v = fieldValue(kf);
+        if (isNullV(v))
+            return QVariant();
+        vals << kf->fromStored(v);
+    }
+    const int row = lds->findRow(lkeys, vals, 0);
+    if (row < 0)
+        return QVariant();
+    TField *rf = lds->FieldByName(f->LookupResultField);
+    return lds->rowFieldValue(lds->m_view[size_t(row)], rf);
+}
+
+void TDataSet::computeCalc(int rowIndex) const
+{
+    auto *self = const_cast<TDataSet *>(this);
+    m_calcValues.assign(size_t(m_calcCount), QVariant());
+    m_calcRow = rowIndex;
+    if (!OnCalcFields)
+        return;
+    const int savedCtx = m_ctxRow;
+    const TDataSetState savedState = m_state;
+    const bool savedIn = m_inCalc;
+    m_ctxRow = rowIndex;
+    m_inCalc = true;
+    self->m_state = dsCalcFields;
+    try {
+        self->OnCalcFields(*self);
+    } catch (...) {
+        m_ctxRow = savedCtx;
+        self->m_state = savedState;
+        m_inCalc = savedIn;
+        throw;
+    }
+    m_ctxRow = savedCtx;
+    self->m_state = savedState;
+    m_inCalc = savedIn;
+}
+
+QVariant TDataSet::fieldValue(const TField *f) const
+{
+    if (f->m_dataSet != this)
+        return f->m_dataSet->fieldValue(f);
+    const bool current = m_ctxRow == -2;
+    const bool editing = current && (m_state == dsEdit || m_state == dsInsert);
+    int row = -1;
+    if (!current)
+        row = m_ctxRow;
+    else if (m_cur >= 0 && m_state != dsInactive)
+        row = m_view[size_t(m_cur)];
+    switch (f->m_kind) {
+    case fkData:
+        if (f->m_col < 0)
+            return QVariant();
+        if (editing)
+            return m_editValues.value(f->m_col);
+        if (row < 0)
+            return QVariant();
+        return storedAt(row, f->m_col);
+    case fkLookup:
+        if (!editing && row < 0)
+            return QVariant();
+        return lookupValue(f, row);
+    case fkCalculated:
+        if (m_inCalc)
+            return m_calcValues.size() > size_t(f->m_calcSlot) ? m_calcValues[size_t(f->m_calcSlot)] : QVariant();
+        if (editing) {
+            // Recomputed from the edit buffer each time.
+            computeCalc(-2);
+            QVariant v = m_calcValues.size() > size_t(f->m_calcSlot) ? m_calcValues[size_t(f->m_calcSlot)] : QVariant();
+            m_calcRow = -1;
+            return v;
+        }
+        if (row < 0)
+            return QVariant();
+        if (m_calcRow != row)
+            computeCalc(row);
+        return m_calcValues.size() > size_t(f->m_calcSlot) ? m_calcValues[size_t(f->m_calcSlot)] : QVariant();
+    }
+    return QVariant();
+}
+
+QVariant TDataSet::oldFieldValue(const TField *f) const
+{
+    if (f->m_kind != fkData || f->m_col < 0)
+        return fieldValue(f);
+    if (m_state == dsEdit)
+        return m_editOld.value(f->m_col);
+    if (m_state == dsInsert)
+        return QVariant();
+    return fieldValue(f);
+}
+
+void TDataSet::setFieldValue(TField *f, const QVariant &value)
+{
+    if (f->m_dataSet != this) {
+        f->m_dataSet->setFieldValue(f, value);
+        return;
+    }
+    if (f->m_kind == fkCalculated) {
+        if (!m_inCalc)
+            dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
+        if (m_calcValues.size() <= size_t(f->m_calcSlot))
+            m_calcValues.resize(size_t(f->m_calcSlot) + 1);
+        m_calcValues[size_t(f->m_calcSlot)] = f->toStored(value);
+        return;
+    }
+    if (m_state != dsEdit && m_state != dsInsert)
+        dbError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (f->ReadOnly)
+        dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
+    if (f->m_kind == fkLookup) {
+        // Picking a lookup value sets the key field(s) to the matching lookup record's keys.
+        TDataSet *lds = f->LookupDataSet;
+        const QStringList keys = splitNames(f->KeyFields);
+        const QStringList lkeys = splitNames(f->LookupKeyFields);
+        if (!lds || !lds->Active() || keys.size() != lkeys.size())
+            dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
+        QVariantList newKeys;
+        if (isNullV(value)) {
+            for (int i = 0; i < keys.size(); ++i)
+                newKeys << QVariant();
+        } else {
+            const int row = lds->findRow(QStringList{f->LookupResultField}, QVariantList{value}, 0);
+            if (row < 0)
+                dbError(QStringLiteral("'%1' is not in the list of field '%2'").arg(value.toString(), f->m_fieldName));
+            for (const QString &lk : lkeys)
+                newKeys << lds->FieldByName(lk)->fromStored(lds->rowFieldValue(lds->m_view[size_t(row)], lds->FieldByName(lk)));
+        }
+        for (int i = 0; i < keys.size(); ++i)
+            setFieldValue(FieldByName(keys[i]), newKeys[i]);
+        return;
+    }
+    if (f->m_col < 0)
+        return;
+    const QVariant stored = f->toStored(value);
+    if (f->OnValidate) {
+        const QVariant saved = m_editValues[f->m_col];
+        m_editValues[f->m_col] = stored;
+        try {
+            f->OnValidate(*f);
+        } catch (...) {
+            m_editValues[f->m_col] = saved;
+            throw;
+        }
+    }
+    m_editValues[f->m_col] = stored;
+    m_editChanged[size_t(f->m_col)] = true;
+    m_modified = true;
+    m_calcRow = -1;
+    if (f->OnChange)
+        f->OnChange(*f);
+    sendEvent(TDataSource::evRecord, f);
+}
+
+QVariantList TDataSet::currentStoredValues() const
+{
+    if (m_cur < 0)
+        return QVariantList();
+    return decodeRow(m_rows[size_t(m_view[size_t(m_cur)])].data, int(m_columns.size()));
+}
+
+void TDataSet::startEditBuffer(bool inserting)
+{
+    const int n = int(m_columns.size());
+    if (inserting) {
+        m_editValues = QVariantList();
+        m_editValues.reserve(n);
+        for (int i = 0; i < n; ++i)
+            m_editValues << QVariant();
+        m_editOld = m_editValues;
+    } else {
+        m_editValues = currentStoredValues();
+        m_editOld = m_editValues;
+    }
+    m_editChanged.assign(size_t(n), false);
+    m_modified = false;
+    m_calcRow = -1;
+}
+
+bool TDataSet::CanModify() const { return Active() && canModifyData(); }
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (m_view.empty()) {
+        Insert();
+        return;
+    }
+    if (!canModifyData())
+        dbError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!fireBefore(BeforeEdit))
+        return;
+    startEditBuffer(false);
+    setState(dsEdit);
+    fire(AfterEdit);
+}
+
+void TDataSet::applyDefaults()
+{
+    for (TField *f : std::as_const(m_fields)) {
+        if (f->m_kind != fkData || f->m_col < 0 || f->DefaultExpression.trimmed().isEmpty())
+            continue;
+        QString e = f->DefaultExpression.trimmed();
+        QVariant v;
+        if (e.size() >= 2 && (e.startsWith(QLatin1Char('\'')) || e.startsWith(QLatin1Char('"'))) && e.endsWith(e[0]))
+            v = e.mid(1, e.size() - 2);
+        else if (e.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            v = true;
+        else if (e.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            v = false;
+        else
+            v = e;
+        try {
+            m_editValues[f->m_col] = f->toStored(v);
+            m_editChanged[size_t(f->m_col)] = true;
+        } catch (const EDatabaseError &) {
+            // A default that does not fit the field is left out.
+        }
+    }
+}
+
+void TDataSet::Insert()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!canModifyData())
+        dbError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!fireBefore(BeforeInsert))
+        return;
+    fire(BeforeScroll);
+    m_insertAt = m_cur < 0 ? 0 : m_cur;
+    startEditBuffer(true);
+    m_state = dsInsert; // links hear of it below, after the record is initialised
+    try {
+        applyDefaults();
+        initNewRecord();
+        if (OnNewRecord)
+            OnNewRecord(*this);
+    } catch (...) {
+        m_state = dsBrowse;
+        m_editValues.clear();
+        throw;
+    }
+    m_state = dsBrowse;
+    setState(dsInsert);
+    m_modified = false;
+    sendEvent(TDataSource::evChanged);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void TDataSet::Append()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!canModifyData())
+        dbError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!fireBefore(BeforeInsert))
+        return;
+    fire(BeforeScroll);
+    m_insertAt = int(m_view.size());
+    startEditBuffer(true);
+    m_state = dsInsert;
+    try {
+        applyDefaults();
+        initNewRecord();
+        if (OnNewRecord)
+            OnNewRecord(*this);
+    } catch (...) {
+        m_state = dsBrowse;
+        m_editValues.clear();
+        throw;
+    }
+    m_state = dsBrowse;
+    setState(dsInsert);
+    m_modified = false;
+    m_eof = true;
+    sendEvent(TDataSource::evChanged);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    // Controls push pending text through RecordChanged(nullptr) handlers of their own.
+}
+
+void TDataSet::Post()
+{
+    checkActive();
+    UpdateRecord();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    if (!fireBefore(BeforePost))
+        return;
+    for (TField *f : std::as_const(m_fields))
+        if (f->Required && f->m_kind == fkData && f->m_col >= 0 && isNullV(m_editValues[f->m_col]) && f->DataType() != ftAutoInc)
+            dbError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+    const bool inserting = m_state == dsInsert;
+    qint64 id = 0;
+    if (inserting) {
+        id = writeInsert(m_editValues, m_editChanged);
+    } else {
+        id = m_rows[size_t(m_view[size_t(m_cur)])].id;
+        bool any = false;
+        for (bool c : m_editChanged)
+            any = any || c;
+        if (any)
+            writeUpdate(id, m_editOld, m_editValues, m_editChanged);
+    }
+    if (rereadAfterPost()) {
+        m_state = dsBrowse;
+        m_editValues.clear();
+        m_modified = false;
+        readRows();
+        buildView();
+        m_cur = -1;
+        for (size_t i = 0; i < m_view.size(); ++i)
+            if (m_rows[size_t(m_view[i])].id == id) {
+                m_cur = int(i);
+                break;
+            }
+        if (m_cur < 0 && !m_view.empty())
+            m_cur = std::clamp(inserting ? m_insertAt : m_cur, 0, int(m_view.size()) - 1);
+        m_bof = m_eof = false;
+        if (m_view.empty())
+            m_bof = m_eof = true;
+        m_state = inserting ? dsInsert : dsEdit;
+    } else {
+        Row r;
+        r.data = encodeRow(m_editValues);
+        if (inserting) {
+            r.id = id;
+            m_rows.push_back(std::move(r));
+            const int at = std::clamp(m_insertAt, 0, int(m_view.size()));
+            m_view.insert(m_view.begin() + at, int(m_rows.size()) - 1);
+            m_cur = at;
+        } else {
+            m_rows[size_t(m_view[size_t(m_cur)])].data = r.data;
+        }
+        m_bof = m_eof = false;
+    }
+    m_editValues.clear();
+    m_editOld.clear();
+    m_modified = false;
+    m_calcRow = -1;
+    setState(dsBrowse);
+    sendEvent(TDataSource::evChanged);
+    fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    if (!fireBefore(BeforeCancel))
+        return;
+    m_editValues.clear();
+    m_editOld.clear();
+    m_modified = false;
+    m_calcRow = -1;
+    setState(dsBrowse);
+    sendEvent(TDataSource::evChanged);
+    fire(AfterCancel);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    if (!Active())
+        return;
+    if (m_state == dsEdit || m_state == dsInsert) {
+        UpdateRecord();
+        if (m_modified)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_view.empty() || m_cur < 0)
+        dbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!canModifyData())
+        dbError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (m_state == dsEdit) {
+        m_editValues.clear();
+        m_modified = false;
+        setState(dsBrowse);
+    }
+    if (!fireBefore(BeforeDelete))
+        return;
+    fire(BeforeScroll);
+    const int rowIndex = m_view[size_t(m_cur)];
+    writeDelete(m_rows[size_t(rowIndex)].id, decodeRow(m_rows[size_t(rowIndex)].data, int(m_columns.size())));
+    m_rows.erase(m_rows.begin() + rowIndex);
+    m_view.erase(m_view.begin() + m_cur);
+    for (int &v : m_view)
+        if (v > rowIndex)
+            --v;
+    if (m_cur >= int(m_view.size()))
+        m_cur = int(m_view.size()) - 1;
+    m_bof = m_eof = m_view.empty();
+    m_calcRow = -1;
+    sendEvent(TDataSource::evChanged);
+    fire(AfterDelete);
+    fire(AfterScroll);
+}
+
+void TDataSet::reread(bool keepPosition, bool fireScroll)
+{
+    const TBookmark bm = GetBookmark();
+    const int oldCur = m_cur;
+    readRows();
+    buildView();
+    m_cur = -1;
+    if (keepPosition) {
+        m_cur = rowOf(bm);
+        if (m_cur < 0 && !m_view.empty())
+            m_cur = std::clamp(oldCur, 0, int(m_view.size()) - 1);
+    } else if (!m_view.empty()) {
+        m_cur = 0;
+    }
+    m_bof = keepPosition ? m_view.empty() : true;
+    m_eof = m_view.empty();
+    sendEvent(TDataSource::evChanged);
+    if (fireScroll)
+        fire(AfterScroll);
+}
+
+void TDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!fireBefore(BeforeRefresh))
+        return;
+    reread(true, false);
+    fire(AfterRefresh);
+}
+
+void TDataSet::DisableControls() { ++m_disableCount; }
+
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    const bool layout = m_pendingLayout;
+    m_pendingLayout = false;
+    const auto sources = m_sources;
+    for (TDataSource *s : sources) {
+        if (!m_sources.contains(s))
+            continue;
+        s->notify(TDataSource::evActive);
+        if (layout)
+            s->notify(TDataSource::evLayout);
+        s->notify(TDataSource::evChanged);
+    }
+}
+
+QVariant TDataSet::valueAt(int row, const TField *field)
+{
+    if (!Active() || row < 0 || row >= int(m_view.size()) || !field)
+        return QVariant();
+    if (field->m_kind == fkData)
+        return field->m_col < 0 ? QVariant() : storedAt(m_view[size_t(row)], field->m_col);
+    return rowFieldValue(m_view[size_t(row)], field);
+}
+
+} // namespace platform::db

@@ -1,0 +1,734 @@
+#pragma once
+#include "platform/db/FieldTypes.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Prop.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db {
+
+class TDataSet;
+class TDataSource;
+class TDataLink;
+class TSession;
+class TField;
+
+// Errors of the dataset layer: a readable message for the user.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Thrown by an event handler (BeforeDelete, BeforePost, BeforeInsert, BeforeEdit, BeforeOpen)
+// to stop the operation silently: the operation returns without a change and without an error.
+class EAbort : public std::runtime_error {
+public:
+    EAbort() : std::runtime_error("Operation aborted") {}
+};
+[[noreturn]] void Abort();
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+
+enum TFieldKind { fkData, fkCalculated, fkLookup };
+
+enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+using TLocateOptions = unsigned;
+
+// A record's position that survives moves and Refresh (a table's rowid, a query row's number).
+struct TBookmark {
+    qint64 id = 0;
+    bool valid = false;
+    bool operator==(const TBookmark &o) const { return valid == o.valid && id == o.id; }
+    bool operator!=(const TBookmark &o) const { return !(*this == o); }
+};
+
+// Reads and writes one value of a field, e.g. `f->AsString = "x"; QString s = f->AsString();`.
+template <class T, T (TField::*Get)() const, void (TField::*Set)(const T &)>
+class TFieldAccessor {
+public:
+    explicit TFieldAccessor(TField *f) : m_f(f) {}
+    TFieldAccessor(const TFieldAccessor &) = delete;
+    T operator()() const { return (m_f->*Get)(); }
+    operator T() const { return (m_f->*Get)(); }
+    TFieldAccessor &operator=(const T &v)
+    {
+        (m_f->*Set)(v);
+        return *this;
+    }
+    TFieldAccessor &operator=(const TFieldAccessor &o) { return *this = o(); }
+
+private:
+    TField *m_f;
+};
+
+// One field of a dataset: a column of the result, or a lookup or calculated field.
+// It is a child object of its dataset; its objectName (default: dataset name + field name, as
+// "tblCassetteName") lets the language component set DisplayLabel.
+class TField : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString DisplayLabel READ getDisplayLabel WRITE setDisplayLabel)
+    Q_PROPERTY(int DisplayWidth READ getDisplayWidth WRITE setDisplayWidth)
+    Q_PROPERTY(bool Visible READ getVisible WRITE setVisible)
+    Q_PROPERTY(QString DisplayFormat READ getDisplayFormat WRITE setDisplayFormat)
+    Q_PROPERTY(QString FieldName READ getFieldName)
+
+public:
+    TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size, TFieldKind kind);
+    ~TField() override;
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    QString FieldName() const { return m_fieldName; }
+    TFieldType DataType() const { return m_type; }
+    int Size() const { return m_size; }
+    TFieldKind FieldKind() const { return m_kind; }
+    bool Calculated() const { return m_kind == fkCalculated; }
+    bool Lookup() const { return m_kind == fkLookup; }
+    // Position among the dataset's fields; assigning moves the field.
+    TProp<int> Index;
+
+    // Published properties.
+    TProp<QString> DisplayLabel; // empty: FieldName is shown (see DisplayName())
+    TProp<int> DisplayWidth;     // characters; 0: from Size (at most 30) or the type
+    TProp<bool> Visible;
+    TProp<QString> DisplayFormat; // dates/times: Qt date format words ("dd.MM.yyyy", "hh:mm:ss",
+                                  // the old "hh:nn:ss" is understood); numbers: "0.00", "#,##0"
+    bool ReadOnly = false;        // autoincrement fields start read-only
+    bool Required = false;
+    int Tag = 0;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    QString DefaultExpression; // applied on insert: 'text', a number, True/False
+    QString EditMask;
+
+    // Lookup fields: KeyFields of this dataset matched with LookupKeyFields of LookupDataSet
+    // give LookupResultField. A closed lookup dataset gives null; the lookup dataset does not move.
+    TDataSet *LookupDataSet = nullptr;
+    QString KeyFields;
+    QString LookupKeyFields;
+    QString LookupResultField;
+
+    // Events.
+    std::function<void(TField &)> OnChange;
+    std::function<void(TField &)> OnValidate; // before a value is stored (throw to refuse)
+
+    QString DisplayName() const { return DisplayLabel().isEmpty() ? m_fieldName : DisplayLabel(); }
+    int displayWidthChars() const;
+
+    // Values.
+    bool IsNull() const;
+    void Clear();
+    QVariant Value() const { return getAsVariant(); }
+    void SetValue(const QVariant &v) { setAsVariant(v); }
+    QVariant OldValue() const; // the value before the current edit (the stored one)
+    // The value as the grid shows it (DisplayFormat applied) / as it is edited.
+    QString DisplayText() const;
+    QString Text() const;
+    void SetText(const QString &text);
+
+    QString getAsString() const;
+    void setAsString(const QString &v);
+    int getAsInteger() const;
+    void setAsInteger(const int &v);
+    qint64 getAsLargeInt() const;
+    void setAsLargeInt(const qint64 &v);
+    double getAsFloat() const;
+    void setAsFloat(const double &v);
+    bool getAsBoolean() const;
+    void setAsBoolean(const bool &v);
+    QDateTime getAsDateTime() const;
+    void setAsDateTime(const QDateTime &v);
+    QDate getAsDate() const;
+    void setAsDate(const QDate &v);
+    QTime getAsTime() const;
+    void setAsTime(const QTime &v);
+    QVariant getAsVariant() const;
+    void setAsVariant(const QVariant &v);
+    QByteArray getAsBytes() const;
+    void setAsBytes(const QByteArray &v);
+
+    TFieldAccessor<QString, &TField::getAsString, &TField::setAsString> AsString{this};
+    TFieldAccessor<int, &TField::getAsInteger, &TField::setAsInteger> AsInteger{this};
+    TFieldAccessor<qint64, &TField::getAsLargeInt, &TField::setAsLargeInt> AsLargeInt{this};
+    TFieldAccessor<double, &TField::getAsFloat, &TField::setAsFloat> AsFloat{this};
+    TFieldAccessor<bool, &TField::getAsBoolean, &TField::setAsBoolean> AsBoolean{this};
+    TFieldAccessor<QDateTime, &TField::getAsDateTime, &TField::setAsDateTime> AsDateTime{this};
+    TFieldAccessor<QDate, &TField::getAsDate, &TField::setAsDate> AsDate{this};
+    TFieldAccessor<QTime, &TField::getAsTime, &TField::setAsTime> AsTime{this};
+    TFieldAccessor<QVariant, &TField::getAsVariant, &TField::setAsVariant> AsVariant{this};
+    TFieldAccessor<QByteArray, &TField::getAsBytes, &TField::setAsBytes> AsBytes{this};
+
+    // Converts any value to this field's stored form (cut strings, 0/1, date texts, null for
+    // empty text); throws EDatabaseError when it cannot be converted.
+    QVariant toStored(const QVariant &v) const;
+    // A stored value as a typed value (QDate for dates, bool for Booleans, ...).
+    QVariant fromStored(const QVariant &stored) const;
+    // Formats a typed/stored value as DisplayText() does.
+    QString formatDisplay(const QVariant &stored) const;
+
+    // Q_PROPERTY accessors.
+    QString getDisplayLabel() const { return DisplayLabel(); }
+    void setDisplayLabel(const QString &s) { DisplayLabel = s; }
+    int getDisplayWidth() const { return DisplayWidth(); }
+    void setDisplayWidth(int w) { DisplayWidth = w; }
+    bool getVisible() const { return Visible(); }
+    void setVisible(bool v) { Visible = v; }
+    QString getDisplayFormat() const { return DisplayFormat(); }
+    void setDisplayFormat(const QString &s) { DisplayFormat = s; }
+    QString getFieldName() const { return m_fieldName; }
+
+private:
+    friend class TDataSet;
+    TDataSet *m_dataSet;
+    QString m_fieldName;
+    TFieldType m_type;
+    int m_size;
+    TFieldKind m_kind;
+    int m_col = -1;      // column of the stored row (data fields)
+    int m_calcSlot = -1; // slot of calculated fields
+    bool m_declared = false;
+};
+
+// Notified by a data source about its dataset. Override what you need.
+class TDataLink {
+public:
+    TDataLink();
+    virtual ~TDataLink();
+    TDataLink(const TDataLink &) = delete;
+    TDataLink &operator=(const TDataLink &) = delete;
+
+    TDataSource *DataSource() const { return m_source; }
+    void SetDataSource(TDataSource *source);
+    TDataSet *DataSet() const;
+    bool Active() const { return m_active; }
+    bool Editing() const { return m_editing; }
+    // Kept for controls that size their buffers; it has no effect on the dataset.
+    int BufferCount = 1;
+
+protected:
+    friend class TDataSource;
+    virtual void ActiveChanged() {}
+    virtual void DataSetChanged() {}            // records changed, filter, refresh, post
+    virtual void DataSetScrolled(int distance) { (void)distance; }
+    virtual void RecordChanged(TField *field) { (void)field; } // nullptr: the whole record
+    virtual void EditingChanged() {}
+    virtual void StateChanged() {}
+    virtual void LayoutChanged() {}             // fields shown, order, labels, widths
+
+private:
+    TDataSource *m_source = nullptr;
+    bool m_active = false;
+    bool m_editing = false;
+};
+
+// Connects a dataset to any number of links (controls, details, parameter sources).
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject *parent = nullptr);
+    ~TDataSource() override;
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    void SetDataSet(TDataSet *ds);
+    TDataSetState State() const;
+    bool Enabled = true;
+
+    std::function<void(TDataSource &, TField *)> OnDataChange;
+    std::function<void(TDataSource &)> OnStateChange;
+
+    QList<TDataLink *> links() const { return m_links; }
+
+private:
+    friend class TDataLink;
+    friend class TDataSet;
+    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout };
+    void notify(Event e, TField *field = nullptr, int distance = 0);
+    TDataSet *m_dataSet = nullptr;
+    QList<TDataLink *> m_links;
+};
+
+// Base of tables and queries: a cursor over rows read from SQLite, with fields, editing,
+// filters, events and links.
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(TSession *session, QObject *parent = nullptr);
+    ~TDataSet() override;
+
+    TSession *Session() const { return m_session; }
+    void SetSession(TSession *session);
+
+    // Opening.
+    void Open();
+    void Close();
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active) { active ? Open() : Close(); }
+    TDataSetState State() const { return m_state; }
+    // Re-reads the rows, keeping the current record (or its position when it is gone).
+    void Refresh();
+
+    // Navigation. Moving off an edited record posts it.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    int RecordCount() const;
+    int RecNo() const; // 1-based position among the visible records; 0 when empty
+    void SetRecNo(int recNo);
+    bool IsEmpty() const;
+
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bm); // throws EDatabaseError when the record is gone
+    bool BookmarkValid(const TBookmark &bm) const;
+
+    // Searches among the visible records; fields separated by ";", values one per field.
+    bool Locate(const QString &fields, const QVariant &values, TLocateOptions options = 0);
+    bool Locate(const QString &fields, const QVariantList &values, TLocateOptions options = 0);
+    // The result field(s) of the first matching record without moving (null when none);
+    // several result fields give a QVariantList.
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+    QVariant Lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields);
+
+    // Editing.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return m_modified; }
+    bool CanModify() const;
+    // Posts when editing with changes, cancels an unchanged edit.
+    void CheckBrowseMode();
+    void UpdateRecord(); // tells the links to put their pending edits into the fields
+
+    // Fields.
+    QList<TField *> Fields() const { return m_fields; }
+    int FieldCount() const { return int(m_fields.size()); }
+    TField *FindField(const QString &name) const; // without case; nullptr when missing
+    TField *FieldByName(const QString &name) const; // throws EDatabaseError when missing
+    TField *FieldByNumber(int index) const { return m_fields.value(index); }
+    QVariant FieldValue(const QString &name) const { return FieldByName(name)->getAsVariant(); }
+    QStringList GetFieldNames() const;
+
+    // Persistent fields, declared in component order before Open. Without declarations the
+    // dataset takes every column of the result. Declared data fields must exist in the result.
+    // type ftUnknown: taken from the result.
+    TField *AddField(const QString &fieldName, TFieldType type = ftUnknown, int size = 0);
+    TField *AddLookupField(const QString &fieldName, TFieldType type, int size, const QString &keyFields,
+                           TDataSet *lookupDataSet, const QString &lookupKeyFields,
+                           const QString &lookupResultField);
+    TField *AddCalcField(const QString &fieldName, TFieldType type, int size = 0);
+    void ClearFields(); // only while closed
+
+    // Controls.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Filters: Filter text, a structured expression and OnFilterRecord all apply while Filtered.
+    TProp<QString> Filter;
+    TProp<bool> Filtered;
+    TProp<TFilterOptions> FilterOptions;
+    void SetFilterExpr(const TFilterExpr &expr);
+    TFilterExpr FilterExpr() const { return m_filterExpr; }
+    std::function<bool(TDataSet &)> OnFilterRecord; // re-apply with Refilter() after changing
+
+    // Re-applies the filter conditions, going to the first record.
+    void Refilter();
+
+    // Events.
+    using TDataSetNotify = std::function<void(TDataSet &)>;
+    TDataSetNotify BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotify BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotify BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotify BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotify BeforeRefresh, AfterRefresh;
+    TDataSetNotify OnNewRecord, OnCalcFields;
+
+    // Values of any visible record without moving (for models and exports); row is 0-based
+    // among the visible records.
+    QVariant valueAt(int row, const TField *field);
+    // The visible row of a bookmark, -1 when not visible.
+    int rowOf(const TBookmark &bm) const;
+    TBookmark bookmarkAt(int row) const;
+
+    // Data sources whose dataset this is.
+    QList<TDataSource *> dataSources() const { return m_sources; }
+
+    // For TField.
+    QVariant fieldValue(const TField *f) const;
+    void setFieldValue(TField *f, const QVariant &value);
+    QVariant oldFieldValue(const TField *f) const;
+
+protected:
+    // Subclasses provide the SELECT and its bindings, and the writes.
+    virtual QString selectSql() = 0;
+    virtual void bindSelect(sqlite3_stmt *stmt);
+    virtual void prepareOpen() {}
+    // Called after the columns are known, before rows are read.
+    virtual void columnsRead() {}
+    // Writes: return the row's new identity (rowid) for inserts.
+    virtual qint64 writeInsert(const QVariantList &values, const std::vector<bool> &assigned);
+    virtual void writeUpdate(qint64 id, const QVariantList &oldValues, const QVariantList &values,
+                             const std::vector<bool> &changed);
+    virtual void writeDelete(qint64 id, const QVariantList &values);
+    virtual bool canModifyData() const { return false; }
+    virtual bool rereadAfterPost() const { return false; }
+    virtual void initNewRecord() {} // master link values
+    virtual void afterRowsRead() {}
+    virtual void doClose() {}
+
+public:
+    // The result's columns as read from SQLite.
+    struct Column {
+        QString name;       // unique name (duplicates suffixed "_1")
+        QString origName;   // SQLite's column name
+        QString declType;
+        TFieldType type = ftUnknown;
+        int size = 0;
+        bool primaryKey = false;
+        bool autoInc = false;
+        bool isRowId = false; // hidden rowid column of a table
+    };
+    const std::vector<Column> &columns() const { return m_columns; }
+    int columnIndex(const QString &name) const; // -1 when missing
+
+    // Row store, shared with subclasses.
+    struct Row {
+        QByteArray data;
+        qint64 id = 0;
+    };
+
+protected:
+    TSession *m_session = nullptr;
+    sqlite3 *handle() const;
+    void checkActive() const;
+    void checkInactive() const;
+    // Re-reads rows keeping the current record (subclasses: master or parameter change).
+    void reread(bool keepPosition, bool fireScroll);
+    void closeQuiet();
+    QVariantList currentStoredValues() const;
+    static QString quoteIdent(const QString &name);
+    void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const;
+    void sendEvent(TDataSource::Event e, TField *field = nullptr, int distance = 0);
+    void fire(const TDataSetNotify &event);
+    bool fireBefore(const TDataSetNotify &event); // false when the handler threw EAbort
+    [[noreturn]] void dbError(const QString &what) const;
+    void execSql(const QString &sql, const QVariantList &params) const;
+
+    std::vector<Column> m_columns;
+    std::vector<Row> m_rows;  // every row read, in result order
+    std::vector<int> m_view;  // rows passing the filter, in order
+    int m_cur = -1;           // index into m_view; -1: none
+    qint64 m_nextSeq = 1;
+    bool m_idIsRowId = false;
+    // Edit buffer (dsEdit / dsInsert): stored values of every column.
+    QVariantList m_editValues;
+    QVariantList m_editOld;
+    std::vector<bool> m_editChanged;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    friend class TSession;
+    friend class TQuery;
+    friend class TDatasetModel;
+    class RowSource;
+
+    void setState(TDataSetState s);
+    void readRows();
+    void bindFields();
+    void buildView();
+    bool passesFilter(int rowIndex);
+    void moveTo(int viewIndex, bool fireScroll);
+    void scrolled(int distance);
+    int findRow(const QStringList &fields, const QVariantList &values, TLocateOptions options) const;
+    QVariant storedAt(int rowIndex, int col) const;
+    QVariant rowFieldValue(int rowIndex, const TField *f) const;
+    QVariant lookupValue(const TField *f, int rowIndex) const;
+    void computeCalc(int rowIndex) const;
+    void startEditBuffer(bool inserting);
+    void applyDefaults();
+    void fieldsChanged();
+    void layoutChanged();
+    void filterChanged();
+    void reindexFields(TField *moved);
+    bool hasCalcFields() const { return m_calcCount > 0; }
+    static QByteArray encodeRow(const QVariantList &values);
+    static QVariant decodeColumn(const QByteArray &data, int col);
+    static QVariantList decodeRow(const QByteArray &data, int cols);
+
+    TDataSetState m_state = dsInactive;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    int m_disableCount = 0;
+    bool m_pendingLayout = false;
+    QList<TField *> m_fields;
+    QHash<QString, TField *> m_fieldByName; // lower-case name
+    bool m_declaredFields = false;
+    int m_calcCount = 0;
+    TFilterExpr m_filterExpr;
+    TFilterExpr m_textFilter;
+    QList<TDataSource *> m_sources;
+
+    std::vector<QVariant> m_editCalc;
+    int m_insertAt = -1; // view index where the new record shows
+
+    // Which row the fields read: the current one, or another while filtering / computing.
+    mutable int m_ctxRow = -2; // -2: current record
+    mutable int m_calcRow = -1;
+    mutable std::vector<QVariant> m_calcValues;
+    mutable bool m_inCalc = false;
+};
+
+// A table of the session's database, by name without case and without ".db".
+class TTable : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TTable(TSession *session, QObject *parent = nullptr);
+    ~TTable() override;
+
+    TProp<QString> TableName;
+    TProp<QString> IndexName;       // a named index of the table
+    TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
+    TProp<bool> ReadOnly;
+    // Master-detail: the rows whose index fields equal MasterFields of the master's current
+    // record. Without index fields the detail fields have the master fields' names.
+    TDataSource *MasterSource() const { return m_masterSource; }
+    void SetMasterSource(TDataSource *source);
+    TProp<QString> MasterFields;
+
+    // The table's real name in the database.
+    QString resolvedTableName() const { return m_realName; }
+    // Fields of the current order: IndexFieldNames, else the named index, else the key.
+    QStringList IndexFields() const;
+    // Exact search on the index fields (one value per index field, or fewer: the first ones).
+    bool FindKey(const QVariantList &keyValues);
+    // Posts a pending edit; every post is committed unless a session transaction is open.
+    void FlushBuffers();
+    // Deletes every row of the table.
+    void EmptyTable();
+    bool Exists() const;
+
+protected:
+    QString selectSql() override;
+    void bindSelect(sqlite3_stmt *stmt) override;
+    void prepareOpen() override;
+    qint64 writeInsert(const QVariantList &values, const std::vector<bool> &assigned) override;
+    void writeUpdate(qint64 id, const QVariantList &oldValues, const QVariantList &values,
+                     const std::vector<bool> &changed) override;
+    void writeDelete(qint64 id, const QVariantList &values) override;
+    bool canModifyData() const override { return !ReadOnly(); }
+    bool rereadAfterPost() const override { return true; }
+    void initNewRecord() override;
+    void doClose() override;
+
+private:
+    class MasterLink;
+    friend class MasterLink;
+    void masterChanged(bool scrolled);
+    QStringList detailFields() const;
+    QStringList orderFields() const;
+    void optionsChanged();
+    QVariantList masterValues() const;
+
+    void columnsRead() override;
+    QString realColumn(const QString &name) const;
+    bool textColumn(const QString &name) const;
+
+    TDataSource *m_masterSource = nullptr;
+    std::unique_ptr<MasterLink> m_masterLink;
+    QString m_realName;
+    QStringList m_pkColumns;
+    QString m_autoIncColumn;
+    struct TableColumn {
+        QString name;
+        TFieldType type = ftUnknown;
+    };
+    std::vector<TableColumn> m_tableColumns;
+    QVariantList m_lastMaster;
+    bool m_masterRestricted = false;
+};
+
+// SQL text as a list of lines; changing it closes its query.
+class TStrings {
+public:
+    class Line {
+    public:
+        Line(TStrings *s, int i) : m_s(s), m_i(i) {}
+        Line &operator=(const QString &text)
+        {
+            m_s->SetStrings(m_i, text);
+            return *this;
+        }
+        operator QString() const { return m_s->Strings(m_i); }
+        QString operator()() const { return m_s->Strings(m_i); }
+
+    private:
+        TStrings *m_s;
+        int m_i;
+    };
+
+    explicit TStrings(std::function<void()> onChange = {}) : m_onChange(std::move(onChange)) {}
+    int Count() const { return int(m_lines.size()); }
+    QString Strings(int i) const; // throws EDatabaseError when out of range
+    void SetStrings(int i, const QString &text);
+    Line operator[](int i) { return Line(this, i); }
+    QString operator[](int i) const { return Strings(i); }
+    void Add(const QString &line);
+    void Clear();
+    void Insert(int i, const QString &line);
+    void Delete(int i);
+    QString Text() const; // lines joined by "\n"
+    void SetText(const QString &text);
+    QStringList lines() const { return m_lines; }
+    void Assign(const QStringList &lines);
+
+private:
+    void changed()
+    {
+        if (m_onChange)
+            m_onChange();
+    }
+    QStringList m_lines;
+    std::function<void()> m_onChange;
+};
+
+// A named parameter of a query or an update statement.
+struct TParam {
+    QString Name;
+    QVariant Value;
+    bool Bound = false; // a value was set (else it comes from the DataSource)
+    void SetValue(const QVariant &v)
+    {
+        Value = v;
+        Bound = true;
+    }
+    void Clear()
+    {
+        Value = QVariant();
+        Bound = true;
+    }
+    // VCL-like setters.
+    void SetAsString(const QString &v) { SetValue(v); }
+    void SetAsInteger(qint64 v) { SetValue(v); }
+    void SetAsFloat(double v) { SetValue(v); }
+    void SetAsBoolean(bool v) { SetValue(v ? 1 : 0); }
+    void SetAsDate(const QDate &d) { SetValue(d.toString(Qt::ISODate)); }
+};
+
+class TUpdateSQL;
+
+// A query: SQL lines, named parameters (":name"), Open for results and ExecSQL for statements.
+// Result column names follow the old engine: duplicates get "_1", "_2"; an unnamed aggregate
+// over one column is called "COUNT OF Band". Quoted table names written with ".db" are
+// understood ("Cassette.DB" -> Cassette).
+class TQuery : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TQuery(TSession *session, QObject *parent = nullptr);
+    ~TQuery() override;
+
+    TStrings SQL;
+    QList<TParam> &Params();
+    TParam *FindParam(const QString &name);
+    TParam &ParamByName(const QString &name); // throws EDatabaseError when missing
+    int ParamCount();
+    // Unbound parameters take the value of the same-named field of this source's dataset;
+    // the query re-runs when that dataset scrolls.
+    TDataSource *DataSource() const { return m_paramSource; }
+    void SetDataSource(TDataSource *source);
+
+    // Runs a statement that returns no rows; returns the number of rows changed.
+    int ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+    void Prepare() {}
+    void UnPrepare() {}
+
+    // Live editing through an update object: with CachedUpdates the changes are kept until
+    // ApplyUpdates; without, each post runs the update statements at once.
+    bool CachedUpdates = false;
+    TUpdateSQL *UpdateObject = nullptr;
+    bool UpdatesPending() const;
+    void ApplyUpdates(); // one transaction; on error nothing is applied and the cache stays
+    void CancelUpdates();
+    void CommitUpdates(); // forgets applied changes
+
+    // The SQL as it is run (after the ".db" names are rewritten), for tests and messages.
+    QString effectiveSql() const;
+
+protected:
+    QString selectSql() override;
+    void bindSelect(sqlite3_stmt *stmt) override;
+    void prepareOpen() override;
+    qint64 writeInsert(const QVariantList &values, const std::vector<bool> &assigned) override;
+    void writeUpdate(qint64 id, const QVariantList &oldValues, const QVariantList &values,
+                     const std::vector<bool> &changed) override;
+    void writeDelete(qint64 id, const QVariantList &values) override;
+    bool canModifyData() const override { return UpdateObject != nullptr; }
+    void doClose() override;
+
+private:
+    class ParamLink;
+    friend class ParamLink;
+    friend class TUpdateSQL;
+    void sqlChanged();
+    void parseParams();
+    void bindParams(sqlite3_stmt *stmt);
+    QVariant paramValue(const TParam &p) const;
+    enum ChangeKind { ckModified, ckInserted, ckDeleted };
+    struct Change {
+        ChangeKind kind;
+        QVariantList oldValues;
+        QVariantList newValues;
+    };
+    void runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVariantList &newValues);
+    void refreshParams(bool always);
+    QVariantList sourceParamValues() const;
+    QVariantList m_lastParamValues;
+
+    QList<TParam> m_params;
+    bool m_paramsDirty = true;
+    TDataSource *m_paramSource = nullptr;
+    std::unique_ptr<ParamLink> m_paramLink;
+    int m_rowsAffected = 0;
+    std::vector<std::pair<qint64, Change>> m_changes; // in order of change, per row id
+};
+
+// The statements a live query runs for its changes. Parameters ":FIELD" take the new value,
+// ":OLD_FIELD" the value the row had when it was read.
+class TUpdateSQL : public QObject {
+    Q_OBJECT
+public:
+    explicit TUpdateSQL(QObject *parent = nullptr) : QObject(parent) {}
+    TStrings ModifySQL;
+    TStrings InsertSQL;
+    TStrings DeleteSQL;
+};
+
+} // namespace platform::db

@@ -1,0 +1,289 @@
+#include "Session.h"
+
+#include "Aliases.h"
+#include "Connection.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace platform::db {
+
+namespace {
+
+std::atomic<int> g_connectionCounter{0};
+
+class Stmt {
+public:
+    Stmt(sqlite3 *h, const QString &sql) : m_h(h)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_s, nullptr) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+    }
+    ~Stmt() { sqlite3_finalize(m_s); }
+    sqlite3_stmt *get() const { return m_s; }
+
+private:
+    sqlite3 *m_h;
+    sqlite3_stmt *m_s = nullptr;
+};
+
+void bindAll(sqlite3_stmt *s, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(s, i + 1);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(s, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Bool:
+            sqlite3_bind_int64(s, i + 1, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(s, i + 1, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(s, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate:
+            sqlite3_bind_text(s, i + 1, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            break;
+        default: {
+            const QByteArray b = v.toString().toUtf8();
+            sqlite3_bind_text64(s, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+TSession::TSession(QObject *parent) : QObject(parent) {}
+
+TSession::~TSession()
+{
+    Close();
+    const auto sets = m_dataSets;
+    for (TDataSet *ds : sets)
+        ds->m_session = nullptr;
+}
+
+void TSession::attach(TDataSet *ds)
+{
+    if (!m_dataSets.contains(ds))
+        m_dataSets.append(ds);
+}
+
+void TSession::detach(TDataSet *ds) { m_dataSets.removeAll(ds); }
+
+void TSession::OpenAlias(const QString &alias, bool create)
+{
+    const QString file = aliasDatabaseFile(alias);
+    if (file.isEmpty())
+        throw EDatabaseError(QStringLiteral("Unknown database alias: %1").arg(alias));
+    OpenFile(file, create);
+    m_alias = alias;
+}
+
+void TSession::OpenFile(const QString &file, bool create)
+{
+    Close();
+    const QString name = QStringLiteral("platform-db-session-%1").arg(++g_connectionCounter);
+    try {
+        QSqlDatabase db = openConnection(file, name, create);
+        m_handle = sqliteHandle(db);
+    } catch (const std::runtime_error &e) {
+        throw EDatabaseError(QString::fromUtf8(e.what()));
+    }
+    m_connectionName = name;
+    m_file = file;
+    m_alias.clear();
+}
+
+void TSession::Close()
+{
+    m_closing = true;
+    const auto sets = m_dataSets;
+    for (TDataSet *ds : sets)
+        if (m_dataSets.contains(ds) && ds->Active())
+            ds->closeQuiet();
+    m_closing = false;
+    if (m_handle && !sqlite3_get_autocommit(m_handle))
+        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_handle = nullptr;
+    m_savepoints = 0;
+    if (!m_connectionName.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+    }
+}
+
+QSqlDatabase TSession::database() const
+{
+    return m_connectionName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_connectionName, false);
+}
+
+void TSession::StartTransaction()
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void TSession::Commit()
+{
+    if (!InTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    ExecSQL(QStringLiteral("COMMIT"));
+}
+
+void TSession::Rollback()
+{
+    if (!InTransaction())
+        return;
+    ExecSQL(QStringLiteral("ROLLBACK"));
+}
+
+bool TSession::InTransaction() const { return m_handle && !sqlite3_get_autocommit(m_handle); }
+
+int TSession::ExecSQL(const QString &sql, const QVariantList &params)
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    Stmt s(m_handle, sql);
+    bindAll(s.get(), params);
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    return sqlite3_changes(m_handle);
+}
+
+QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    Stmt s(m_handle, sql);
+    bindAll(s.get(), params);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_DONE)
+        return QVariant();
+    if (rc != SQLITE_ROW)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    switch (sqlite3_column_type(s.get(), 0)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s.get(), 0));
+    case SQLITE_FLOAT: return sqlite3_column_double(s.get(), 0);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)), sqlite3_column_bytes(s.get(), 0));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s.get(), 0)), sqlite3_column_bytes(s.get(), 0));
+    default: return QVariant();
+    }
+}
+
+QStringList TSession::TableNames() const
+{
+    QStringList out;
+    if (!m_handle)
+        return out;
+    Stmt s(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (sqlite3_step(s.get()) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)));
+    return out;
+}
+
+QString TSession::resolveTableName(const QString &name) const
+{
+    if (!m_handle)
+        return QString();
+    QString n = name.trimmed();
+    static const QRegularExpression ext(QStringLiteral("\\.db$"), QRegularExpression::CaseInsensitiveOption);
+    n.remove(ext);
+    const QString lower = n.toLower();
+    Stmt s(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"));
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)));
+        if (t.toLower() == lower)
+            return t;
+    }
+    return QString();
+}
+
+TDataSet *TSession::FindDataSet(const QString &objectName) const
+{
+    for (TDataSet *ds : m_dataSets)
+        if (ds->objectName().compare(objectName, Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
+}
+
+TTransaction::TTransaction(TSession &session) : m_session(session)
+{
+    if (session.InTransaction()) {
+        m_savepoint = QStringLiteral("sp%1").arg(++session.m_savepoints);
+        session.ExecSQL(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        session.ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+TTransaction::~TTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        Rollback();
+    } catch (...) {
+        // A failed rollback in a destructor has nowhere to go; SQLite undoes the rest on close.
+    }
+}
+
+void TTransaction::Commit()
+{
+    if (m_done)
+        return;
+    if (m_savepoint.isEmpty())
+        m_session.ExecSQL(QStringLiteral("COMMIT"));
+    else
+        m_session.ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
+    m_done = true;
+}
+
+void TTransaction::Rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_session.Active())
+        return;
+    if (m_savepoint.isEmpty()) {
+        if (m_session.InTransaction())
+            m_session.ExecSQL(QStringLiteral("ROLLBACK"));
+    } else {
+        m_session.ExecSQL(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+        m_session.ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
+    }
+}
+
+} // namespace platform::db

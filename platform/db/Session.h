@@ -1,0 +1,90 @@
+#pragma once
+#include "platform/db/DataSet.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::db {
+
+// One connection per catalogue: opened on an alias (its folder's database file) or on a file.
+// Datasets created on a session use its connection; closing the session closes them all.
+class TSession : public QObject {
+    Q_OBJECT
+public:
+    explicit TSession(QObject *parent = nullptr);
+    ~TSession() override;
+
+    QString SessionName;
+
+    // Opens the database of an alias; a missing alias or file is an error (create: the table
+    // builder makes a missing file).
+    void OpenAlias(const QString &alias, bool create = false);
+    // Opens a database file.
+    void OpenFile(const QString &file, bool create = false);
+    // Closes every dataset of the session, then the connection.
+    void Close();
+    bool Active() const { return m_handle != nullptr; }
+    QString AliasName() const { return m_alias; }
+    QString DatabaseFile() const { return m_file; }
+
+    // The Qt connection (for code that wants QSqlQuery) and the raw handle.
+    QSqlDatabase database() const;
+    sqlite3 *handle() const { return m_handle; }
+
+    // Transactions: one at a time; every post outside one is committed at once.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs one statement with bound values (":name" or "?" placeholders in order); returns the
+    // number of rows changed. Throws EDatabaseError.
+    int ExecSQL(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns the first column of the first row (null when none).
+    QVariant SelectValue(const QString &sql, const QVariantList &params = {});
+    // Names of the tables of the database.
+    QStringList TableNames() const;
+    // The real name of a table given without case and with or without ".db"; empty when missing.
+    QString resolveTableName(const QString &name) const;
+
+    QList<TDataSet *> DataSets() const { return m_dataSets; }
+    // True while Close() is closing the datasets.
+    bool closing() const { return m_closing; }
+    TDataSet *FindDataSet(const QString &objectName) const;
+
+private:
+    friend class TDataSet;
+    friend class TTransaction;
+    void attach(TDataSet *ds);
+    void detach(TDataSet *ds);
+    QString m_alias;
+    QString m_file;
+    QString m_connectionName;
+    sqlite3 *m_handle = nullptr;
+    QList<TDataSet *> m_dataSets;
+    int m_savepoints = 0;
+    bool m_closing = false;
+};
+
+// A transaction for a change that takes several statements: committed by Commit(), rolled
+// back by the destructor otherwise. Inside another open transaction it is a savepoint, so
+// helpers can nest guards.
+class TTransaction {
+public:
+    explicit TTransaction(TSession &session);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+    void Commit();
+    void Rollback();
+
+private:
+    TSession &m_session;
+    QString m_savepoint; // empty: the outermost transaction
+    bool m_done = false;
+};
+
+} // namespace platform::db
