@@ -25,6 +25,8 @@ struct SettingInfo {
 
 // Every value of the "Catalog" section, in the order the settings dialog writes them, then the
 // values kept outside the dialog. Grid layouts that share the key are not listed here.
+// The table is built again when the program or data folder changes (tests): references into it
+// are good until then.
 const QList<SettingInfo> &settingsCatalogue();
 // The entry of a name (case ignored), or nullptr.
 const SettingInfo *findSetting(const QString &name);
@@ -112,7 +114,8 @@ public:
     // ok = false and the reason in error. A password that was never stored is empty with ok.
     QString ReadProxyPass(bool *ok = nullptr, QString *error = nullptr) const;
     // Stores the password in the keyring (an empty one removes it). Returns false with the
-    // reason when no keyring took it: then it is stored nowhere.
+    // reason when no keyring took it: then it is stored nowhere, and the caller tells the user
+    // (message id "PassNoKeyring"). A copy in the clear left by an older store is removed.
     bool WriteProxyPass(const QString &password, QString *error = nullptr);
 
 private:
