@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -24,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = doc.toPlainText();
     QTextDocument again;
     platform::rtf::readRtf(platform::rtf::writeRtf(&doc), &again);
-    if (again.toPlainText() != text)
-        abort(); // what was read must survive a round trip
+    if (again.toPlainText() != text) {
+        // what was read must survive a round trip
+        fprintf(stderr, "first:  %s\nsecond: %s\n", qPrintable(text.toHtmlEscaped()), qPrintable(again.toPlainText().toHtmlEscaped()));
+        abort();
+    }
     return 0;
 }

@@ -626,7 +626,10 @@ private:
         default:
             return;
         }
-        if (b < 0x80) {
+        if (b < 0x20) {
+            if (b == '\t') // raw control bytes are no text; a raw tab is a tab
+                appendChar(QLatin1Char('\t'));
+        } else if (b < 0x80) {
             appendChar(QChar(b));
         } else {
             m_pendingBytes.append(char(b));
@@ -646,6 +649,11 @@ private:
                 auto it = m_fonts.find(m_curFont);
                 if (it != m_fonts.end() && !it->second.done && it->second.nameBytes.size() < 256)
                     it->second.nameBytes.append(char(b));
+                return;
+            }
+            if (b < 0x20) { // control codes are no text (a tab excepted)
+                if (b == '\t')
+                    appendChar(QLatin1Char('\t'));
                 return;
             }
             const QByteArray cp = currentCodePage();
@@ -689,7 +697,7 @@ private:
             return;
         const char16_t code = char16_t(v < 0 ? v + 65536 : v);
         m_skipChars = s.uc;
-        if (code < 0x20 && code != '\t')
+        if ((code < 0x20 && code != '\t') || code == 0xFFFC) // an object mark without its object
             return;
         const QChar ch(code);
         if (s.dest == Dest::FieldInst) {
