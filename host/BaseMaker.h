@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+
+namespace host {
+
+// Where the table check shows its progress: the splash window at start-up, nothing in tests.
+// Every member may be empty.
+struct SplashSink {
+    std::function<void(int frame)> setProgress;             // progress picture, frame 0..20
+    std::function<void(const QString &text)> setTableText;  // the table being examined
+    std::function<void(const QString &text)> setStatusText; // what start-up is doing
+    std::function<void()> repaint;                          // paint the splash now
+};
+
+// Installs the sink (copied); an empty sink switches the output off.
+void SetSplashSink(const SplashSink &sink);
+const SplashSink &splashSink();
+
+// Lets pending window messages be processed (no-op without an application object).
+void ProcessMessages();
+
+// Checks and upgrades the tables of a catalogue against its schema file.
+// schemaFile: a bare name ("bookdb.ini") is looked up in the program directory.
+// alias: the catalogue's alias ("BooksDB"); its folder is created when missing and its database
+// file is created when missing.
+// Returns false when the schema file does not exist ("File Not Found - " is shown), true when
+// every table was checked. Pack failures are shown and the check goes on; every other failure
+// (an unreadable schema file, a table that cannot be altered, an index on a missing field...)
+// throws std::runtime_error with a readable message after rolling back the table concerned.
+bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
+
+// Rebuilds the indexes of one table and compacts the catalogue's database file. Close the
+// datasets of the table first. Returns 0 or the database's error code (non-zero also when the
+// table or alias does not exist).
+int PackTable(const QString &tableName, const QString &alias);
+
+// The progress picture at i of n steps: i * 20 / n rounded half to even (n = 0 gives the last
+// frame), then repaint and process pending messages.
+void ShowProgress(int i, int n);
+int progressFrame(int i, int n);
+
+// Fills the combo box with the second column of
+// "Select <fields> From <table> <where> order by 2" on the alias: an empty first item, selected,
+// then one item per row in query order. fields and table must be plain names (letters, digits,
+// "_", "."), separated by "," in fields; whereClause is program text (never user input).
+// Throws std::runtime_error when the query fails.
+void FillComboFromTable(const QString &alias, const QString &table, const QString &fields,
+                        const QString &whereClause, QComboBox *combo);
+
+} // namespace host

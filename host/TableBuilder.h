@@ -1,0 +1,85 @@
+#pragma once
+#include "SchemaFile.h"
+
+#include <platform/db/FieldTypes.h>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace host {
+
+class BuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "name" with inner quotes doubled.
+QString quoteIdent(const QString &name);
+
+// The dataset layer's field type of a schema type (ftUnknown for SchemaType::Other).
+platform::db::TFieldType fieldTypeOf(SchemaType type);
+
+// The column definition of a schema field: "\"Name\" VARCHAR(30)"; an AutoInc field is
+// "\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT". A type the schema format does not know is written
+// as it stands.
+QString columnDefinition(const FieldDescription &field, const QString &tableName);
+
+// A stored value converted for a field of another type. NULL stays NULL; an empty text becomes
+// NULL. String to a shorter string is cut (whole characters); a number becomes decimal text,
+// a Boolean "True" or "False"; text becomes a number, date or time only when it reads as one.
+// Returns false, with the reason in error, when the value cannot be converted (a number that does
+// not fit, text that is no number, bytes into text...).
+bool convertValue(const QVariant &value, platform::db::TFieldType from,
+                  platform::db::TFieldType to, int size, QVariant &out, QString &error);
+
+// One existing column as the builder compares it.
+struct ExistingColumn {
+    QString name;
+    QString declaredType;
+    int pk = 0; // position in the primary key, 0 = none
+    platform::db::TFieldType type = platform::db::ftUnknown;
+    int size = 0;
+};
+
+// Creates, alters and indexes the tables of one schema on an open SQLite connection.
+// Every change of one table runs in one transaction; on failure it is rolled back and a
+// BuildError tells what went wrong.
+class TableBuilder {
+public:
+    explicit TableBuilder(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The table's name as the database spells it, or empty when it does not exist.
+    QString existingTableName(const QString &sqlName) const;
+    QList<ExistingColumn> existingColumns(const QString &tableName) const;
+
+    // Pass 1: sets Added and Changed of every field and the table's state. A table whose
+    // primary key differs from the key fields of the schema is altered as well.
+    void examine(SchemaTable &table) const;
+
+    // Pass 2 for one table: create, alter (keeping data) or leave it, then rebuild its named
+    // indexes. Uses the state set by examine().
+    void apply(const SchemaTable &table, int number);
+
+    // REINDEX of one table. Returns 0 or the database's error code (message in error).
+    int reindex(const QString &sqlName, QString *error = nullptr);
+    // VACUUM of the whole file. Returns 0 or the database's error code.
+    int vacuum(QString *error = nullptr);
+
+private:
+    void createTable(const SchemaTable &table);
+    void rebuildTable(const SchemaTable &table, const QString &existingName, int number);
+    void rebuildIndexes(const SchemaTable &table, const QString &tableName);
+
+    void exec(const QString &sql, const QString &context);
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace host

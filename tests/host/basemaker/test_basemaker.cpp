@@ -1,0 +1,481 @@
+// The table builder on real SQLite files: create, alter with data kept, indexes, pack, the
+// shipped schema files.
+#include <host/BaseMaker.h>
+#include <host/SchemaFile.h>
+#include <host/TableBuilder.h>
+
+#include <platform/core/Paths.h>
+#include <platform/core/UiService.h>
+#include <platform/db/Aliases.h>
+#include <platform/db/Connection.h>
+#include <platform/db/FieldTypes.h>
+
+#include <QComboBox>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace host;
+namespace db = platform::db;
+
+namespace {
+
+const QString kAlias = QStringLiteral("TestDB");
+
+QString fieldLine(const QString &name, const QString &type, const QString &size = {},
+                  const QString &key = {})
+{
+    return name.leftJustified(41) + type.leftJustified(10) + QLatin1Char(' ') + size.leftJustified(5)
+        + QStringLiteral("    ") + key;
+}
+
+QString tableLine(const QString &file, const QString &display)
+{
+    return (QStringLiteral("Table: ") + file).leftJustified(37) + QStringLiteral("/ ") + display;
+}
+
+const QString kDashes = QStringLiteral("-----------------------------------------------------------------");
+const QString kIndexes = QStringLiteral("[Indexes]");
+
+// A small two-table catalogue, first version.
+QStringList schemaV1()
+{
+    return {tableLine("BOOKS.DB", "Книги"), kDashes,
+            fieldLine("ID", "AutoInc", "", "*"), fieldLine("Title", "String", "30"),
+            fieldLine("Year", "Integer"), fieldLine("Rating", "SmallInt"),
+            kIndexes, QStringLiteral("Title=Title"),
+            tableLine("AUTHORS.DB", "Авторы"), kDashes,
+            fieldLine("ID", "AutoInc", "", "*"), fieldLine("Name", "String", "20"),
+            kIndexes, QStringLiteral("Title=Name")};
+}
+
+// Second version: a new table, a narrowed title, the year as text, a new field, a wider name.
+QStringList schemaV2()
+{
+    return {tableLine("BOOKS.DB", "Книги"), kDashes,
+            fieldLine("ID", "AutoInc", "", "*"), fieldLine("Title", "String", "10"),
+            fieldLine("Year", "String", "10"), fieldLine("Rating", "SmallInt"),
+            fieldLine("Volume", "String", "5"),
+            kIndexes, QStringLiteral("Title=Title"),
+            tableLine("AUTHORS.DB", "Авторы"), kDashes,
+            fieldLine("ID", "AutoInc", "", "*"), fieldLine("Name", "String", "100"),
+            kIndexes, QStringLiteral("Title=Name"),
+            tableLine("GENRE.DB", "Жанры"), kDashes,
+            fieldLine("ID", "AutoInc", "", "*"), fieldLine("Name", "String", "30"),
+            kIndexes, QStringLiteral("Genre=Name")};
+}
+
+// A temporary alias folder with helpers to look into its database.
+class Catalogue {
+public:
+    Catalogue()
+    {
+        db::setAliasFolder(kAlias, m_dir.filePath(QStringLiteral("db")));
+    }
+    ~Catalogue() { db::deleteAlias(kAlias); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString dbFile() const { return db::aliasDatabaseFile(kAlias); }
+
+    QString schema(const QString &name, const QStringList &lines) const
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write schema");
+        f.write(lines.join(QLatin1Char('\n')).toUtf8());
+        return f.fileName();
+    }
+
+    // Runs statements; returns the rows of the last one.
+    QList<QVariantList> sql(const QStringList &statements) const
+    {
+        QList<QVariantList> rows;
+        {
+            QSqlDatabase d = db::openConnection(dbFile(), QStringLiteral("probe"), true);
+            QSqlQuery q(d);
+            for (const QString &s : statements) {
+                rows.clear();
+                if (!q.exec(s))
+                    qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+                while (q.next()) {
+                    QVariantList r;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        r << q.value(i);
+                    rows << r;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        return rows;
+    }
+    QList<QVariantList> sql(const QString &s) const { return sql(QStringList{s}); }
+
+    QStringList columns(const QString &table) const
+    {
+        QStringList out;
+        for (const QVariantList &r : sql(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+            out << r[1].toString() + QLatin1Char(' ') + r[2].toString();
+        return out;
+    }
+    QStringList names(const QString &type) const
+    {
+        QStringList out;
+        for (const QVariantList &r :
+             sql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = '%1' AND name NOT LIKE 'sqlite_%' ORDER BY name").arg(type)))
+            out << r[0].toString();
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestBaseMaker : public QObject {
+    Q_OBJECT
+
+    platform::ScriptedUiService m_ui;
+
+private slots:
+    void initTestCase() { platform::setUi(&m_ui); }
+    void init()
+    {
+        m_ui.requests.clear();
+        SetSplashSink({});
+    }
+
+    void createsTablesIndexesAndShowsProgress()
+    {
+        Catalogue c;
+        QList<int> frames;
+        QStringList texts;
+        SetSplashSink({[&](int f) { frames << f; }, [&](const QString &t) { texts << t; }, {}, {}});
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        QCOMPARE(frames, (QList<int>{0, 0, 0, 20}));
+        QCOMPARE(texts, (QStringList{" ", "Книги", "Авторы"}));
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"}));
+        QCOMPARE(c.columns("BOOKS"), (QStringList{"ID INTEGER", "Title VARCHAR(30)", "Year INTEGER",
+                                                  "Rating SMALLINT"}));
+        // One index name on two tables.
+        QCOMPARE(c.names("index"), (QStringList{db::qualifiedIndexName("AUTHORS", "Title"),
+                                                db::qualifiedIndexName("BOOKS", "Title")}));
+        // No collation of ours in the stored schema.
+        const auto ddl = c.sql(QStringLiteral("SELECT group_concat(sql, ' ') FROM sqlite_master"));
+        QVERIFY(!ddl[0][0].toString().contains(QLatin1String(db::kNoCaseCollation), Qt::CaseInsensitive));
+        QVERIFY(m_ui.requests.isEmpty());
+    }
+
+    void alterKeepsDataAndOrder()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        c.sql({QStringLiteral("ALTER TABLE BOOKS ADD COLUMN Extra VARCHAR(8)"),
+               QStringLiteral("INSERT INTO BOOKS (Title, Year, Rating) VALUES ('Бедные люди', 1846, 2)"),
+               QStringLiteral("INSERT INTO BOOKS (Title, Year, Rating, Extra) VALUES "
+                              "('Идиот', NULL, 4, 'keep'), ('Бесы', 1872, 3, NULL)"),
+               QStringLiteral("DELETE FROM BOOKS WHERE ID = 1"),
+               QStringLiteral("INSERT INTO AUTHORS (Name) VALUES ('Фёдор Достоевский')")});
+
+        QVERIFY(CheckDatabase(c.schema("v2.ini", schemaV2()), kAlias, false, false));
+
+        // Kept columns first (the one the schema does not know among them), then the changed and
+        // added fields in schema order.
+        QCOMPARE(c.columns("BOOKS"), (QStringList{"ID INTEGER", "Rating SMALLINT", "Extra VARCHAR(8)",
+                                                  "Title VARCHAR(10)", "Year VARCHAR(10)",
+                                                  "Volume VARCHAR(5)"}));
+        // Rows keep their own values (matched by row, not by position).
+        const auto rows = c.sql(QStringLiteral("SELECT ID, Title, Year, Rating, Extra, Volume FROM BOOKS ORDER BY ID"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0][0].toInt(), 2);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("Идиот"));
+        QVERIFY(rows[0][2].isNull());
+        QCOMPARE(rows[0][3].toInt(), 4);
+        QCOMPARE(rows[0][4].toString(), QStringLiteral("keep"));
+        QCOMPARE(rows[1][0].toInt(), 3);
+        QCOMPARE(rows[1][1].toString(), QStringLiteral("Бесы"));
+        QCOMPARE(rows[1][2].toString(), QStringLiteral("1872"));
+        QCOMPARE(rows[1][3].toInt(), 3);
+        QVERIFY(rows[1][5].isNull());
+        // Widened: the Cyrillic name is whole.
+        QCOMPARE(c.sql(QStringLiteral("SELECT Name FROM AUTHORS"))[0][0].toString(),
+                 QStringLiteral("Фёдор Достоевский"));
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS", "GENRE"}));
+        QVERIFY(c.names("index").contains(db::qualifiedIndexName("BOOKS", "Title")));
+        QVERIFY(c.names("index").contains(db::qualifiedIndexName("GENRE", "Genre")));
+    }
+
+    void narrowingCutsCyrillic()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('Преступление и наказание', 1866)"));
+        QVERIFY(CheckDatabase(c.schema("v2.ini", schemaV2()), kAlias, false, false));
+        const auto rows = c.sql(QStringLiteral("SELECT ID, Title, Year FROM BOOKS"));
+        QCOMPARE(rows[0][0].toInt(), 1);
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("Преступлен"));
+        QCOMPARE(rows[0][2].toString(), QStringLiteral("1866"));
+    }
+
+    void failingConversionLeavesTableIntact()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('1984', 1949), ('Мы', 1920)"));
+        QStringList v3 = schemaV1();
+        v3[3] = fieldLine("Title", "Integer"); // "Мы" is no number
+        v3 << tableLine("LATER.DB", "") << kDashes << fieldLine("A", "Integer");
+        const QStringList before = c.columns("BOOKS");
+        try {
+            CheckDatabase(c.schema("v3.ini", v3), kAlias, false, false);
+            QFAIL("the alter should have failed");
+        } catch (const std::exception &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            QVERIFY2(msg.contains(QLatin1String("Title")) && msg.contains(QLatin1String("row 2")),
+                     qPrintable(msg));
+        }
+        QCOMPARE(c.columns("BOOKS"), before);
+        QCOMPARE(c.sql(QStringLiteral("SELECT count(*) FROM BOOKS"))[0][0].toInt(), 2);
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"})); // nothing after the failure
+        QVERIFY(c.names("index").contains(db::qualifiedIndexName("BOOKS", "Title")));
+    }
+
+    void unchangedTableGetsIndexesBack()
+    {
+        Catalogue c;
+        const QString v1 = c.schema("v1.ini", schemaV1());
+        QVERIFY(CheckDatabase(v1, kAlias, false, false));
+        c.sql({QStringLiteral("INSERT INTO BOOKS (Title) VALUES ('a')"),
+               QStringLiteral("DROP INDEX \"%1\"").arg(db::qualifiedIndexName("BOOKS", "Title")),
+               QStringLiteral("ALTER TABLE BOOKS ADD COLUMN Extra INTEGER"),
+               QStringLiteral("ALTER TABLE BOOKS RENAME COLUMN Title TO title")});
+        const QStringList before = c.columns("BOOKS");
+
+        Schema s = readSchemaFile(v1);
+        {
+            QSqlDatabase d = db::openConnection(c.dbFile(), QStringLiteral("examine"), false);
+            TableBuilder b(d);
+            b.examine(s.Tables[0]);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("examine"));
+        // Field names match without case, and an unknown column is no change.
+        QCOMPARE(s.Tables[0].TableState, SchemaTable::Unchanged);
+
+        QVERIFY(CheckDatabase(v1, kAlias, false, false));
+        QCOMPARE(c.columns("BOOKS"), before);
+        QVERIFY(c.names("index").contains(db::qualifiedIndexName("BOOKS", "Title")));
+    }
+
+    void duplicateKeysFail()
+    {
+        Catalogue c;
+        const QStringList v1{tableLine("LINKS.DB", "Связи"), kDashes, fieldLine("A", "Integer"),
+                             fieldLine("B", "Integer")};
+        QVERIFY(CheckDatabase(c.schema("v1.ini", v1), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO LINKS VALUES (1, 1), (1, 1), (1, 2)"));
+        const QStringList v2{tableLine("LINKS.DB", "Связи"), kDashes, fieldLine("A", "Integer", "", "*"),
+                             fieldLine("B", "Integer", "", "*")};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, CheckDatabase(c.schema("v2.ini", v2), kAlias, false, false));
+        QCOMPARE(c.sql(QStringLiteral("SELECT count(*) FROM LINKS"))[0][0].toInt(), 3);
+        QCOMPARE(c.sql(QStringLiteral("SELECT sum(pk) FROM pragma_table_info('LINKS')"))[0][0].toInt(), 0);
+
+        c.sql(QStringLiteral("DELETE FROM LINKS WHERE rowid = 2"));
+        QVERIFY(CheckDatabase(c.path("v2.ini"), kAlias, false, false));
+        QCOMPARE(c.sql(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('LINKS') WHERE pk > 0"))[0][0].toString(),
+                 QStringLiteral("A,B"));
+        QCOMPARE(c.sql(QStringLiteral("SELECT count(*) FROM LINKS"))[0][0].toInt(), 2);
+    }
+
+    void autoIncNeverReused()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        c.sql({QStringLiteral("INSERT INTO BOOKS (Title) VALUES ('a'), ('b'), ('c')"),
+               QStringLiteral("DELETE FROM BOOKS WHERE ID = 3")});
+        QVERIFY(CheckDatabase(c.schema("v2.ini", schemaV2()), kAlias, true, false)); // alter + pack
+        c.sql(QStringLiteral("INSERT INTO BOOKS (Title) VALUES ('d')"));
+        QCOMPARE(c.sql(QStringLiteral("SELECT max(ID) FROM BOOKS"))[0][0].toInt(), 4);
+        c.sql(QStringLiteral("DELETE FROM BOOKS WHERE ID = 4"));
+        QCOMPARE(PackTable(QStringLiteral("BOOKS.DB"), kAlias), 0);
+        c.sql(QStringLiteral("INSERT INTO BOOKS (Title) VALUES ('e')"));
+        QCOMPARE(c.sql(QStringLiteral("SELECT max(ID) FROM BOOKS"))[0][0].toInt(), 5);
+        QVERIFY(m_ui.requests.isEmpty());
+    }
+
+    void addedAutoIncNumbersRows()
+    {
+        Catalogue c;
+        const QStringList v1{tableLine("PLAIN.DB", ""), kDashes, fieldLine("Name", "String", "10")};
+        QVERIFY(CheckDatabase(c.schema("v1.ini", v1), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO PLAIN VALUES ('x'), ('y'), ('z')"));
+        const QStringList v2{tableLine("PLAIN.DB", ""), kDashes, fieldLine("Name", "String", "10"),
+                             fieldLine("ID", "AutoInc", "", "*")};
+        QVERIFY(CheckDatabase(c.schema("v2.ini", v2), kAlias, false, false));
+        const auto rows = c.sql(QStringLiteral("SELECT ID, Name FROM PLAIN ORDER BY ID"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][0].toInt(), 1);
+        QCOMPARE(rows[2][0].toInt(), 3);
+        QCOMPARE(rows[2][1].toString(), QStringLiteral("z"));
+        c.sql(QStringLiteral("INSERT INTO PLAIN (Name) VALUES ('w')"));
+        QCOMPARE(c.sql(QStringLiteral("SELECT max(ID) FROM PLAIN"))[0][0].toInt(), 4);
+    }
+
+    void packMissingTable()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        const QStringList ghost{tableLine("GHOST.DB", "Призрак"), kDashes, fieldLine("A", "Integer"),
+                                tableLine("BOOKS.DB", "Книги"), kDashes, fieldLine("ID", "AutoInc", "", "*")};
+        QVERIFY(CheckDatabase(c.schema("ghost.ini", ghost), kAlias, false, true));
+        QCOMPARE(m_ui.messages(), QStringList{QStringLiteral("Ошибка сжатия GHOST.DB")});
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"})); // packing creates nothing
+        QVERIFY(PackTable(QStringLiteral("GHOST.DB"), kAlias) != 0);
+        QVERIFY(PackTable(QStringLiteral("BOOKS.DB"), QStringLiteral("NoSuchAlias")) != 0);
+    }
+
+    void missingSchemaFile()
+    {
+        Catalogue c;
+        QVERIFY(!CheckDatabase(c.path("nothere.ini"), kAlias, false, false));
+        QCOMPARE(m_ui.messages(), QStringList{QStringLiteral("File Not Found - ") + c.path("nothere.ini")});
+        QVERIFY(!QFile::exists(c.dbFile()));
+    }
+
+    // A bare schema name is looked up beside the program, wherever the current folder is.
+    void bareNameFromProgramDir()
+    {
+        Catalogue c;
+        QTemporaryDir prog;
+        QFile f(prog.filePath("small.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(schemaV1().join('\n').toUtf8());
+        f.close();
+        platform::setProgramDir(prog.path());
+        const bool ok = CheckDatabase(QStringLiteral("small.ini"), kAlias, false, false);
+        platform::setProgramDir(QString());
+        QVERIFY(ok);
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"}));
+    }
+
+    void fillCombo()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v2.ini", schemaV2()), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO GENRE (Name) VALUES ('вишня'), ('Берёза'), ('алмаз'), ('Ёлка')"));
+        QComboBox box;
+        box.addItem(QStringLiteral("old"));
+        FillComboFromTable(kAlias, QStringLiteral("Genre"), QStringLiteral("ID,Name"), QString(), &box);
+        QStringList items;
+        for (int i = 0; i < box.count(); ++i)
+            items << box.itemText(i);
+        QCOMPARE(items, (QStringList{"", "алмаз", "Берёза", "вишня", "Ёлка"}));
+        QCOMPARE(box.currentIndex(), 0);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 FillComboFromTable(kAlias, QStringLiteral("Genre"),
+                                                    QStringLiteral("ID,Name from Genre;--"), QString(), &box));
+    }
+
+    void shippedSchemas_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("expected"); // "TABLE:Field,Field,..."
+        QTest::newRow("books") << "bookdb.ini" << QStringList{
+            "BOOKS:ID,Title,MainAuthor,SerieID,PublisherID,PublishYear,StateID,InfoID,Volume,DateReturn,Rating,ISBN,BBK,UDK,Image,Pages,Price,Circulation,Binding,Condition,Format,Language,PubOrg,PubPlace,Type",
+            "AUTHORS:ID,FullName,ShortName,BirthDay,DeadDay,Info,LangID,Email",
+            "SERIES:ID,SeriesName,Volumes,Literary,PublishID,ParentID",
+            "PUBLISHER:ID,Name", "INFO:ID,Info",
+            "STATES:ID,Name,LineColor,Address,Phone,NotVisible", "GENRE:ID,Name,ParentID",
+            "CR_GENRE:BookID,GenreID",
+            "CONT_UNIT:ID,LiterarySerie,AuthorID,TypeID,Year,Name,OriginName,SeriePos,Language,Note",
+            "TYPES:ID,TypeName", "CR_CONTENT:BookID,UnitID,Pos_Start,Pos_End",
+            "CR_AUTHORS:ID,AuthorID,Type,Main", "TRANS:ID,Name", "CR_TRANS:UnitID,TransID",
+            "PLACES:Place,Position,BookID", "PARAMETERS:ID,Name", "PARAMSVALUE:ParamID,TypeID,ParamValue",
+            "CROSSPARAM:ParamValue,BookID,TypeID", "PLACEVALUE:Value,Type", "PATH_BK:BookID,Path",
+            "BINDING:ID,Name", "CONDITION:ID,Name,Number", "FORMATS:ID,Name", "LANGUAGES:ID,Name,ShortName",
+            "PUBORG:ID,Name", "PUBPLACE:ID,Name", "HISTORY:StateID,BookID,DTF,DTTPlan,DTTFact",
+            "URLS:Order,Name,URL,ID,Type,ParentID",
+            "CR_CONTEST:UnitID,Year,ContestID,NominationID,Place", "CONTESTS:ContestID,ContestName",
+            "NOMINATION:NominationID,Name", "AUTHIMG:ID,AuthorID,NPP,Image,Description"};
+        QTest::newRow("video") << "videodb.ini" << QStringList{
+            "CASSETTE:ID,InfoID,Number,Name,TypeID,PublishID,SerieID,StateID,Year,DateReturn,Image",
+            "FILMS:ID,Name,OriginalName,Year,FilmLength,Note", "STATES:ID,State,LineColor",
+            "COMPANY:ID,Type,Name,CountryID", "GENRES:ID,Genre", "CR_GENRE:ID,GenreID",
+            "CR_FILMS:ID,FilmID,LabelPos,System,Sound,Speed,Trans,Codec,FileName,FileSize,ScrSize,SubTitle,TransOff",
+            "PEOPLES:ID,Name,Image,Note", "INFO:ID,Info", "SPECIALTY:ID,Specialty,ShortSpec",
+            "CTYPES:ID,Type,Times,ShowLabel,ShowMainT,ShowDigiT,ShowNoteT,ShowSpeed",
+            "CR_PEOPLE:ID,SpecialtyID,PeopleID", "CR_CREATOR:FilmID,CompanyID", "PLACEVALUE:Value,Type",
+            "PLACES:ID,Place,Position", "CROSSPARAM:ID,TypeID,ParamValue", "PARAMETERS:ID,Name",
+            "PARAMSVALUE:ParamID,TypeID,ParamValue", "COUNTRY:ID,Name", "SERIES:ID,SerieName"};
+        QTest::newRow("cd") << "cddb.ini" << QStringList{
+            "CD:DiscID,DiscNum,Name,Year,Time,CDDBSN,InfoID,StateID,PublisherID,GenreID,TypeID,FormatID,PatternSide1,PatternSide2,DateRecord,DateOut,DateReturn,Cover",
+            "INFO:ID,Info", "BANDS:BandID,Band,Comment,Image", "SONGS:SongID,Song,Time,Year,Comment,Text",
+            "ALBUMS:AlbumID,Album,Year,Time,Cover", "CR_BANDS:SongID,BandID", "CR_ABANDS:BandID,AlbumID",
+            "CR_ALBUMS:SongID,AlbumID,BandID,Number,Time", "CR_CD:SongID,DiscID,Number,Side,Time",
+            "GENRES:GenreID,Name", "PUBLISHER:ID,Name,ImgLabel,Note", "STATES:ID,Name,LineColor",
+            "PARAMETERS:ID,Name", "PARAMSVALUE:ParamID,TypeID,ParamValue",
+            "CROSSPARAM:TypeID,ParamValue,DiscID", "PLACES:DiscID,Place,Position", "PLACEVALUE:Value,Type",
+            "STYPES:TypeID,Name,Sides", "FORMATS:ID,Name"};
+        QTest::newRow("disks") << "datadb.ini" << QStringList{
+            "T_CATEGORY:F_CATEGORYID,F_CATEGORYNAME,F_CATIMAGEID,F_PARENTCATID", "STATES:ID,NAME,LineColor",
+            "T_PLACE:F_PLACEID,F_PLACENAME", "PARAMETERS:ID,Name", "PARAMSVALUE:ParamID,TypeID,ParamValue",
+            "CROSSPARAM:ParamValue,TypeID,DiskID",
+            "T_DISKS:F_DISKID,F_STATEID,F_PLACEID,F_DISKSERIE,F_LABEL,F_DISKNUM,F_DISKNAME,F_DISKSIZE,F_DISKFREE,F_DISKLETTER,F_FOLDERS,F_FILES,F_DISKTYPE,F_DATERETURN,F_DISKDESCR,F_CATEGORYID,F_DISKCOUNT,F_MAINDISKID,F_DISKNOM,F_DISKFS",
+            "T_STRUCTURE:F_DISKID,F_DISKSTRU", "T_IMAGE:F_DISKID,F_IMAGE"};
+    }
+    // Every table and field the catalogues use exists after a check of an empty catalogue; a
+    // second check changes nothing; the sqlite3 shell reads, checks and writes the file.
+    void shippedSchemas()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, expected);
+        Catalogue c;
+        const QString schemaFile = QStringLiteral(CATALOG_SOURCE_DIR "/data/") + file;
+        QVERIFY(CheckDatabase(schemaFile, kAlias, false, false));
+        QVERIFY(m_ui.requests.isEmpty());
+        for (const QString &e : expected) {
+            const QString table = e.section(QLatin1Char(':'), 0, 0);
+            QStringList have;
+            for (const QVariantList &r : c.sql(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+                have << r[1].toString().toUpper();
+            QVERIFY2(!have.isEmpty(), qPrintable(table));
+            for (const QString &f : e.section(QLatin1Char(':'), 1).split(QLatin1Char(',')))
+                QVERIFY2(have.contains(f.toUpper()), qPrintable(table + QLatin1Char('.') + f));
+        }
+        QCOMPARE(c.names("table").size(), expected.size());
+
+        Schema s = readSchemaFile(schemaFile);
+        {
+            QSqlDatabase d = db::openConnection(c.dbFile(), QStringLiteral("again"), false);
+            TableBuilder b(d);
+            for (SchemaTable &t : s.Tables) {
+                b.examine(t);
+                QVERIFY2(t.TableState == SchemaTable::Unchanged, qPrintable(t.FileName));
+                for (const IndexDescription &ix : t.Indexes)
+                    for (const QString &f : ix.Fields)
+                        QVERIFY2(t.field(f), qPrintable(t.FileName + QLatin1Char(' ') + ix.Name));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("again"));
+
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QProcess p;
+        const QString firstTable = expected[0].section(QLatin1Char(':'), 0, 0);
+        p.start(shell, {c.dbFile(), QStringLiteral("PRAGMA integrity_check;"),
+                        QStringLiteral("SELECT count(*) FROM \"%1\";").arg(firstTable),
+                        QStringLiteral("DELETE FROM \"%1\";").arg(firstTable)});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{"ok", "0"}));
+        QVERIFY2(p.readAllStandardError().isEmpty(), "the shell complained");
+    }
+};
+
+QTEST_MAIN(TestBaseMaker)
+#include "test_basemaker.moc"
