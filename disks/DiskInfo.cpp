@@ -9,6 +9,14 @@ TDiskInfo::TDiskInfo()
     SetDisk(QStringLiteral("/"));
 }
 
+QStringList TDiskInfo::Drives()
+{
+    QStringList result;
+    for (const platform::MountEntry &m : platform::mountedVolumes())
+        result << m.mountPoint;
+    return result;
+}
+
 QString TDiskInfo::FormatSerial(quint32 serial)
 {
     const QString hex = QStringLiteral("%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace drive {
 
@@ -23,6 +24,9 @@ public:
     TDriveType DriveType() const { return type_; }
     qint64 DiskSize() const { return size_; } // -1 when it cannot be read
     qint64 DiskFree() const { return free_; } // -1 when it cannot be read
+
+    // The drives to offer: mount points of the mounted file systems, "/" first.
+    static QStringList Drives();
 
     // "11DD-026F": eight upper-case hex digits, most significant first, a dash after four.
     static QString FormatSerial(quint32 serial);

@@ -97,6 +97,8 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
                 continue;
             }
         }
+        if (!e.statOk) // vanished while the folder was read
+            continue;
         const quint32 attr = platform::dosAttributes(e);
         if (((attr & faHidden) && !wantHidden) || ((attr & faSysFile) && !wantSystem))
             continue;

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -406,14 +408,26 @@ bool identifyVolume(const ReadAt &read, VolumeIdent &out)
 
 bool identifyVolumeFile(const QString &path, VolumeIdent &out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Block devices count as sequential to QFile, so read them with pread.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return identifyVolume([&f](qint64 offset, qint64 length) -> QByteArray {
-        if (offset < 0 || length <= 0 || !f.seek(offset))
+    const bool ok = identifyVolume([fd](qint64 offset, qint64 length) -> QByteArray {
+        if (offset < 0 || length <= 0)
             return QByteArray();
-        return f.read(length);
+        QByteArray buf(qsizetype(length), '\0');
+        qint64 got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(fd, buf.data() + got, size_t(length - got), off_t(offset + got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        buf.resize(qsizetype(got));
+        return buf;
     }, out);
+    ::close(fd);
+    return ok;
 }
 
 quint32 serialFromUuid(const QString &uuid, const QString &fsType)

@@ -343,6 +343,7 @@ private slots:
     {
         TDiskInfo info;
         QCOMPARE(info.Disk(), QStringLiteral("/"));
+        QCOMPARE(TDiskInfo::Drives().value(0), QStringLiteral("/"));
         QVERIFY(info.DiskSize() > 0);
         QVERIFY(info.DiskFree() >= 0 && info.DiskFree() <= info.DiskSize());
         QVERIFY(!info.FileSystem().isEmpty());
