@@ -1,12 +1,12 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileCache.h"
 #include "FileLock.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -171,41 +171,17 @@ bool readBytes(const QString &path, QByteArray &bytes)
     return true;
 }
 
-// Parsing the same bytes again is what costs; the bytes themselves are read at every call,
-// so a change on disk is always seen.
-struct CacheEntry {
-    QByteArray bytes;
-    std::shared_ptr<const Parsed> parsed;
-};
-
-QMutex &cacheMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-QHash<QString, CacheEntry> &cache()
-{
-    static QHash<QString, CacheEntry> c;
-    return c;
-}
-
 std::shared_ptr<const Parsed> load(const QString &path)
 {
     static const auto empty = std::make_shared<const Parsed>();
+    static ParsedFileCache<Parsed> cache;
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return empty;
-    QMutexLocker lock(&cacheMutex());
-    auto it = cache().find(path);
-    if (it != cache().end() && it->bytes == bytes)
-        return it->parsed;
-    QByteArray codePage;
-    auto parsed = std::make_shared<const Parsed>(parseLines(splitLines(decode(bytes, codePage))));
-    if (cache().size() > 32)
-        cache().clear();
-    cache().insert(path, CacheEntry{bytes, parsed});
-    return parsed;
+    return cache.get(path, bytes, [](const QByteArray &b) {
+        QByteArray codePage;
+        return parseLines(splitLines(decode(b, codePage)));
+    });
 }
 
 const Entry *findEntry(const Parsed &p, const QString &section, const QString &key)

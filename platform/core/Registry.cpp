@@ -1,13 +1,12 @@
 #include "Registry.h"
 
+#include "FileCache.h"
 #include "FileLock.h"
 #include "Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -274,39 +273,15 @@ bool readBytes(const QString &path, QByteArray &bytes)
     return true;
 }
 
-struct CacheEntry {
-    QByteArray bytes;
-    std::shared_ptr<const Hive> hive;
-};
-
-QMutex &cacheMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-QHash<QString, CacheEntry> &cache()
-{
-    static QHash<QString, CacheEntry> c;
-    return c;
-}
-
 // The file as it is now (parsing again only when its bytes changed).
 std::shared_ptr<const Hive> load(const QString &path)
 {
     static const auto empty = std::make_shared<const Hive>();
+    static ParsedFileCache<Hive> cache;
     QByteArray bytes;
     if (!readBytes(path, bytes))
         return empty;
-    QMutexLocker lock(&cacheMutex());
-    auto it = cache().find(path);
-    if (it != cache().end() && it->bytes == bytes)
-        return it->hive;
-    auto hive = std::make_shared<const Hive>(parse(bytes, path));
-    if (cache().size() > 16)
-        cache().clear();
-    cache().insert(path, CacheEntry{bytes, hive});
-    return hive;
+    return cache.get(path, bytes, [&path](const QByteArray &b) { return parse(b, path); });
 }
 
 // Re-reads under the lock, applies the change, saves atomically. change returns false when

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 using namespace platform;
 
 namespace {
@@ -49,13 +51,6 @@ public:
 };
 
 enum class Stored { Nothing, String, Dword, Binary };
-
-QByteArray fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Stored)
@@ -289,7 +284,7 @@ private slots:
         Settings s(&r);
         QCOMPARE(s.key(), QStringLiteral("Software\\Varnel\\Catalog"));
         s.WriteInteger(QStringLiteral("FontSize"), 10);
-        QVERIFY(fileText(m_path).contains("[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]\n\"FontSize\"=dword:0000000a"));
+        QVERIFY(readBytes(m_path).contains("[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]\n\"FontSize\"=dword:0000000a"));
         // The grid layouts reach the same values as "SOFTWARE\Varnel\Catalog".
         QCOMPARE(r.readDword(QStringLiteral("SOFTWARE\\Varnel\\Catalog"), QStringLiteral("fontsize")), 10u);
     }
@@ -304,7 +299,7 @@ private slots:
         Settings s(&r);
         QVERIFY_THROWS_EXCEPTION(RegistryError, s.ReadInteger(QStringLiteral("FontSize"), 8));
         QVERIFY_THROWS_EXCEPTION(RegistryError, s.WriteInteger(QStringLiteral("FontSize"), 8));
-        QVERIFY(fileText(m_path).contains("dword:\n"));
+        QVERIFY(readBytes(m_path).contains("dword:\n"));
     }
 
     void proxyPasswordGoesToTheKeyring()
@@ -315,7 +310,7 @@ private slots:
         QVERIFY(s.WriteProxyPass(QStringLiteral("s3cret"), &error));
         QVERIFY(error.isEmpty());
         QCOMPARE(m_keyring.secrets.value(QStringLiteral("Varnel Catalog/ProxyPass")), QStringLiteral("s3cret"));
-        QVERIFY(!fileText(m_path).contains("s3cret"));
+        QVERIFY(!readBytes(m_path).contains("s3cret"));
         bool ok = false;
         QCOMPARE(s.ReadProxyPass(&ok), QStringLiteral("s3cret"));
         QVERIFY(ok);
@@ -338,7 +333,7 @@ private slots:
         QString error;
         QVERIFY(!s.WriteProxyPass(QStringLiteral("s3cret"), &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(!fileText(m_path).contains("s3cret"));
+        QVERIFY(!readBytes(m_path).contains("s3cret"));
         bool ok = true;
         QString readError;
         QCOMPARE(s.ReadProxyPass(&ok, &readError), QString());
