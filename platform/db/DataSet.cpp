@@ -1739,20 +1739,24 @@ void TDataSet::computeCalc(int rowIndex) const
     const int savedCtx = m_ctxRow;
     const TDataSetState savedState = m_state;
     const bool savedIn = m_inCalc;
+    const bool savedEdit = m_calcFromEdit;
+    m_calcFromEdit = rowIndex == -2 && (m_state == dsEdit || m_state == dsInsert);
     m_ctxRow = rowIndex;
     m_inCalc = true;
     self->m_state = dsCalcFields;
-    try {
-        self->OnCalcFields(*self);
-    } catch (...) {
+    auto restore = [&] {
         m_ctxRow = savedCtx;
         self->m_state = savedState;
         m_inCalc = savedIn;
+        m_calcFromEdit = savedEdit;
+    };
+    try {
+        self->OnCalcFields(*self);
+    } catch (...) {
+        restore();
         throw;
     }
-    m_ctxRow = savedCtx;
-    self->m_state = savedState;
-    m_inCalc = savedIn;
+    restore();
 }
 
 QVariant TDataSet::fieldValue(const TField *f) const
@@ -1760,7 +1764,7 @@ QVariant TDataSet::fieldValue(const TField *f) const
     if (f->m_dataSet != this)
         return f->m_dataSet->fieldValue(f);
     const bool current = m_ctxRow == -2;
-    const bool editing = current && (m_state == dsEdit || m_state == dsInsert);
+    const bool editing = current && (m_state == dsEdit || m_state == dsInsert || (m_inCalc && m_calcFromEdit));
     int row = -1;
     if (!current)
         row = m_ctxRow;

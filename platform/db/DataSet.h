@@ -504,6 +504,7 @@ private:
     mutable int m_calcRow = -1;
     mutable std::vector<QVariant> m_calcValues;
     mutable bool m_inCalc = false;
+    mutable bool m_calcFromEdit = false; // OnCalcFields runs on the edit buffer
 };
 
 // A table of the session's database, by name without case and without ".db".
