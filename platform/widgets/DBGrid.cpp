@@ -1,0 +1,1088 @@
+#include "platform/widgets/DBGrid.h"
+
+#include "platform/core/UiService.h"
+#include "platform/widgets/WidgetTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+using namespace platform::db;
+
+namespace platform::widgets {
+
+namespace {
+constexpr int kSearchPauseMs = 2000;
+} // namespace
+
+ColumnKind exportKindOf(TFieldType type)
+{
+    if (isIntegerType(type) || isFloatType(type))
+        return ColumnKind::Number;
+    switch (type) {
+    case ftBoolean: return ColumnKind::Boolean;
+    case ftDate: return ColumnKind::Date;
+    case ftDateTime: return ColumnKind::DateTime;
+    default: return ColumnKind::Text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class TDBGrid::Link : public TDataLink {
+public:
+    explicit Link(TDBGrid *g) : grid(g) {}
+    TDBGrid *grid;
+
+protected:
+    void ActiveChanged() override
+    {
+        // A reopened dataset may put other records under the old bookmarks.
+        grid->ClearSelection();
+        grid->ResetSearch();
+    }
+};
+
+// Boolean fields as check boxes; everything else as the dataset model gives it.
+class TDBGrid::Model : public TDatasetModel {
+public:
+    explicit Model(TDBGrid *g) : TDatasetModel(g), grid(g) {}
+    TDBGrid *grid;
+
+    bool isCheck(const QModelIndex &idx) const
+    {
+        TField *f = fieldAt(idx.column());
+        if (!f || f->DataType() != ftBoolean)
+            return false;
+        auto it = grid->m_columns.constFind(f->FieldName().toLower());
+        return it == grid->m_columns.constEnd() || it->CheckBoxes;
+    }
+
+    QVariant data(const QModelIndex &idx, int role) const override
+    {
+        if (isCheck(idx)) {
+            if (role == Qt::CheckStateRole) {
+                const QVariant v = TDatasetModel::data(idx, Qt::EditRole);
+                return (!v.isNull() && v.toBool()) ? Qt::Checked : Qt::Unchecked;
+            }
+            if (role == Qt::DisplayRole)
+                return QVariant();
+        }
+        if (role == Qt::ToolTipRole)
+            return QVariant();
+        return TDatasetModel::data(idx, role);
+    }
+
+    QString text(int row, int column) const
+    {
+        return TDatasetModel::data(index(row, column), Qt::DisplayRole).toString();
+    }
+
+    bool setData(const QModelIndex &idx, const QVariant &value, int role) override
+    {
+        if (role == Qt::CheckStateRole && isCheck(idx))
+            return TDatasetModel::setData(idx, value.toInt() == Qt::Checked, Qt::EditRole);
+        return TDatasetModel::setData(idx, value, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &idx) const override
+    {
+        Qt::ItemFlags f = TDatasetModel::flags(idx);
+        if (grid->m_readOnly)
+            f &= ~Qt::ItemIsEditable;
+        else if (isCheck(idx) && (f & Qt::ItemIsEditable))
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+};
+
+// Draws the selection, the current cell, the callback's colours, key pictures; edits pick lists
+// and lookup fields in a combo box.
+class TDBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(TDBGrid *g) : QStyledItemDelegate(g), grid(g) {}
+    TDBGrid *grid;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, idx);
+        TCellParams cp;
+        cp.row = idx.row();
+        cp.field = grid->ColumnField(idx.column());
+        cp.selected = grid->IsRowSelected(idx.row());
+        cp.current = grid->currentIndex().row() == idx.row() && grid->currentIndex().column() == idx.column();
+        QColor base = o.palette.color(QPalette::Base);
+        if (grid->OddRowColor.isValid() && idx.row() % 2 == 1)
+            base = grid->OddRowColor;
+        const bool lit = cp.selected || (cp.current && grid->hasFocus());
+        cp.background = lit ? o.palette.color(QPalette::Highlight) : base;
+        cp.foreground = lit ? o.palette.color(QPalette::HighlightedText) : o.palette.color(QPalette::Text);
+        cp.font = o.font;
+        grid->paintCellParams(cp);
+
+        o.state &= ~QStyle::State_Selected;
+        o.state &= ~QStyle::State_HasFocus;
+        o.backgroundBrush = cp.background;
+        o.palette.setColor(QPalette::Text, cp.foreground);
+        o.font = cp.font;
+        p->fillRect(o.rect, cp.background);
+
+        if (cp.field) {
+            auto it = grid->m_columns.constFind(cp.field->FieldName().toLower());
+            if (it != grid->m_columns.constEnd() && !it->KeyList.isEmpty() && !it->Images.isEmpty()) {
+                const QString key = grid->m_model->text(idx.row(), idx.column());
+                const int k = int(it->KeyList.indexOf(key));
+                if (k >= 0 && k < it->Images.size()) {
+                    const QPixmap &pm = it->Images[k];
+                    const QPoint at(o.rect.left() + 2, o.rect.top() + (o.rect.height() - pm.height()) / 2);
+                    p->drawPixmap(at, pm);
+                }
+                drawFocus(p, o, cp);
+                return;
+            }
+        }
+        QStyledItemDelegate::paint(p, o, idx);
+        drawFocus(p, o, cp);
+    }
+
+    void drawFocus(QPainter *p, const QStyleOptionViewItem &o, const TCellParams &cp) const
+    {
+        if (!cp.current)
+            return;
+        p->save();
+        QPen pen(o.palette.color(QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        p->setPen(pen);
+        p->drawRect(o.rect.adjusted(0, 0, -1, -1));
+        p->restore();
+    }
+
+    QStringList choices(TField *f) const
+    {
+        if (f->Lookup() && f->LookupDataSet && f->LookupDataSet->Active()) {
+            QStringList out;
+            TDataSet *list = f->LookupDataSet;
+            TField *res = list->FindField(f->LookupResultField);
+            if (res)
+                for (int r = 0; r < list->RecordCount(); ++r)
+                    out << res->formatDisplay(list->valueAt(r, res));
+            return out;
+        }
+        auto it = grid->m_columns.constFind(f->FieldName().toLower());
+        return it == grid->m_columns.constEnd() ? QStringList() : it->PickList;
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
+    {
+        TField *f = grid->ColumnField(idx.column());
+        if (f && (f->Lookup() || !choices(f).isEmpty())) {
+            auto *cb = new QComboBox(parent);
+            cb->setEditable(true);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            cb->addItems(choices(f));
+            return cb;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, idx);
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &idx) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            cb->setCurrentText(grid->m_model->text(idx.row(), idx.column()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, idx);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
+    {
+        TField *f = grid->ColumnField(idx.column());
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            if (f && f->Lookup())
+                grid->lookupCommit(f, cb->currentText());
+            else
+                model->setData(idx, cb->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, idx);
+    }
+};
+
+// Titles with sort markers: a triangle (down ascending, up descending) and, with several
+// marked columns, the place in the marking order.
+class TDBGrid::Header : public QHeaderView {
+public:
+    explicit Header(TDBGrid *g) : QHeaderView(Qt::Horizontal, g), grid(g)
+    {
+        setSectionsClickable(true);
+        setSectionsMovable(true);
+        setHighlightSections(false);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    TDBGrid *grid;
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        p->save();
+        QHeaderView::paintSection(p, rect, logical);
+        p->restore();
+        if (grid->FixedColor.isValid()) {
+            // Titles keep the style's look; the colour is a thin band along the bottom.
+            p->fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), grid->FixedColor);
+        }
+        const QString name = grid->titleFieldAt(logical);
+        const TSortMarker m = grid->m_marking.markerOf(name);
+        if (m == TSortMarker::None)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const int s = 4;
+        const QPoint c(rect.right() - 8, rect.center().y());
+        QPolygon tri;
+        if (m == TSortMarker::Down)
+            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2 + 1);
+        else
+            tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2 - 1);
+        p->setBrush(palette().color(QPalette::WindowText));
+        p->setPen(Qt::NoPen);
+        p->drawPolygon(tri);
+        if (grid->m_marking.count() > 1) {
+            QFont f = p->font();
+            f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.75));
+            p->setFont(f);
+            p->setPen(palette().color(QPalette::WindowText));
+            p->drawText(QRect(rect.right() - 24, rect.top(), 12, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
+                        QString::number(grid->m_marking.orderOf(name)));
+        }
+        p->restore();
+    }
+
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize s = QHeaderView::sectionSizeFromContents(logical);
+        s.rwidth() += 16;
+        return s;
+    }
+
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QHeaderView::mouseReleaseEvent(e);
+        if (grid->m_pendingResize)
+            grid->commitResize();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<Link>(this))
+{
+    m_model = new Model(this);
+    m_model->editable = true;
+    m_header = new Header(this);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(new Delegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setMinimumSectionSize(8);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::modelWasReset);
+    connect(m_model, &TDatasetModel::currentRowChanged, this, &TDBGrid::syncCurrentFromDataset);
+    connect(m_model, &TDatasetModel::editFailed, this, [this](const QString &msg) {
+        platform::ui().error(this, msg);
+    });
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!TitleSortMarking)
+            return;
+        const bool multi = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+        ClickTitle(logical, multi);
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
+    connect(m_header, &QHeaderView::sectionResized, this, &TDBGrid::sectionResized);
+}
+
+TDBGrid::~TDBGrid()
+{
+    // The model tells its views about the detach; this view is half gone by then.
+    disconnect(m_model, nullptr, this, nullptr);
+    m_link->SetDataSource(nullptr);
+    m_model->setDataSource(nullptr);
+}
+
+TDataSource *TDBGrid::DataSource() const
+{
+    return m_model->dataSource();
+}
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    ClearSelection();
+    m_link->SetDataSource(source);
+    m_model->setDataSource(source);
+    modelWasReset();
+}
+
+TDatasetModel *TDBGrid::datasetModel() const
+{
+    return m_model;
+}
+
+TDataSet *TDBGrid::DataSet() const
+{
+    return m_model->dataSet();
+}
+
+int TDBGrid::ColumnCount() const
+{
+    return m_model->columnCount();
+}
+
+TField *TDBGrid::ColumnField(int column) const
+{
+    return m_model->fieldAt(column);
+}
+
+QString TDBGrid::titleFieldAt(int column) const
+{
+    TField *f = ColumnField(column);
+    return f ? f->FieldName() : QString();
+}
+
+int TDBGrid::ColumnOf(const QString &fieldName) const
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (ColumnField(c)->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+TGridColumn &TDBGrid::Column(const QString &fieldName)
+{
+    const QString key = fieldName.toLower();
+    auto it = m_columns.find(key);
+    if (it == m_columns.end()) {
+        TGridColumn c;
+        c.FieldName = fieldName;
+        it = m_columns.insert(key, c);
+    }
+    return *it;
+}
+
+int TDBGrid::charsToPixels(int chars) const
+{
+    return chars * fontMetrics().horizontalAdvance(u'0') + 8;
+}
+
+int TDBGrid::pixelsToChars(int pixels) const
+{
+    const int w = std::max(1, fontMetrics().horizontalAdvance(u'0'));
+    return std::max(1, (pixels - 8 + w / 2) / w);
+}
+
+void TDBGrid::ApplyColumnWidths()
+{
+    m_applying = true;
+    for (int c = 0; c < ColumnCount(); ++c)
+        setColumnWidth(c, charsToPixels(ColumnField(c)->displayWidthChars()));
+    m_applying = false;
+    if (m_autoFit)
+        fitColumns();
+    updateFrozen();
+}
+
+void TDBGrid::fitColumns()
+{
+    const int n = ColumnCount();
+    if (n == 0)
+        return;
+    QList<int> natural;
+    int total = 0;
+    for (int c = 0; c < n; ++c) {
+        natural << charsToPixels(ColumnField(c)->displayWidthChars());
+        total += natural.last();
+    }
+    const int avail = viewport()->width();
+    if (total <= 0 || avail <= 0)
+        return;
+    m_applying = true;
+    int used = 0;
+    for (int c = 0; c < n; ++c) {
+        const int w = c + 1 == n ? std::max(8, avail - used) : std::max(8, natural[c] * avail / total);
+        setColumnWidth(c, w);
+        used += w;
+    }
+    m_applying = false;
+}
+
+void TDBGrid::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    viewport()->update();
+}
+
+void TDBGrid::SetAutoFitColWidths(bool on)
+{
+    m_autoFit = on;
+    ApplyColumnWidths();
+}
+
+int TDBGrid::RowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TDBGrid::SetRowHeight(int pixels)
+{
+    verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+    if (m_frozenView)
+        m_frozenView->verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+}
+
+void TDBGrid::SetFrozenCols(int count)
+{
+    m_frozen = std::clamp(count, 0, 1);
+    if (m_frozen && !m_frozenView) {
+        m_frozenView = new QTableView(this);
+        m_frozenView->setModel(m_model);
+        m_frozenView->setItemDelegate(itemDelegate());
+        m_frozenView->setFocusPolicy(Qt::NoFocus);
+        m_frozenView->verticalHeader()->hide();
+        m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
+        m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozenView->setVerticalScrollMode(verticalScrollMode());
+        m_frozenView->verticalHeader()->setDefaultSectionSize(RowHeight());
+        m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+        viewport()->stackUnder(m_frozenView);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozenView, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+            setCurrentIndex(idx);
+        });
+        connect(m_frozenView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
+            if (OnDblClick)
+                OnDblClick(*this);
+        });
+    }
+    if (m_frozenView)
+        m_frozenView->setVisible(m_frozen > 0);
+    updateFrozen();
+}
+
+void TDBGrid::updateFrozen()
+{
+    if (!m_frozenView || !m_frozen)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_frozenView->setColumnHidden(c, c != 0);
+    if (m_model->columnCount() > 0)
+        m_frozenView->setColumnWidth(0, columnWidth(0));
+    m_frozenView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(),
+                              m_model->columnCount() ? columnWidth(0) : 0,
+                              viewport()->height() + horizontalHeader()->height());
+    m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TDBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (m_frozenView && m_frozen)
+        m_frozenView->viewport()->update();
+}
+
+void TDBGrid::modelWasReset()
+{
+    ApplyColumnWidths();
+    // Drop bookmarks of records that are gone.
+    if (TDataSet *ds = DataSet()) {
+        QList<TBookmark> keep;
+        for (const TBookmark &bm : m_selected)
+            if (ds->Active() && ds->rowOf(bm) >= 0)
+                keep << bm;
+        if (keep.size() != m_selected.size()) {
+            m_selected = keep;
+            m_selectedIds.clear();
+            for (const TBookmark &bm : keep)
+                m_selectedIds.insert(bm.id);
+            selectionChangedNow();
+        }
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    m_header->viewport()->update();
+}
+
+void TDBGrid::syncCurrentFromDataset(int row)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (row >= 0 && ColumnCount() > 0) {
+        const int col = std::clamp(currentIndex().column(), 0, ColumnCount() - 1);
+        setCurrentIndex(m_model->index(row, col));
+    } else {
+        setCurrentIndex(QModelIndex());
+    }
+    m_syncing = false;
+    viewport()->update();
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_syncing && current.isValid() && current.row() != m_model->currentRow()) {
+        m_syncing = true;
+        try {
+            m_model->setCurrentRow(current.row());
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+        m_syncing = false;
+    }
+    if (previous.row() != current.row())
+        viewport()->update();
+}
+
+bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_readOnly)
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+// --- sort markers ----------------------------------------------------------------------------
+
+void TDBGrid::SetSortMarks(const QList<TSortMark> &marks)
+{
+    m_marking.setMarks(marks);
+    m_header->viewport()->update();
+}
+
+void TDBGrid::ClickTitle(int column, bool multi)
+{
+    const QString name = titleFieldAt(column);
+    if (name.isEmpty() || !m_marking.click(name, multi))
+        return;
+    m_header->viewport()->update();
+    if (OnSortMarkingChanged) {
+        try {
+            OnSortMarkingChanged(*this);
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+// --- columns moved and resized ---------------------------------------------------------------
+
+void TDBGrid::sectionMoved(int logical, int oldVisual, int newVisual)
+{
+    Q_UNUSED(logical);
+    if (m_applying)
+        return;
+    // The fields' order is the column order: undo the header's own move and move the field.
+    QTimer::singleShot(0, this, [this, oldVisual, newVisual] {
+        m_applying = true;
+        m_header->moveSection(newVisual, oldVisual);
+        m_applying = false;
+        MoveColumn(oldVisual, newVisual);
+    });
+}
+
+void TDBGrid::MoveColumn(int from, int to)
+{
+    TField *f = ColumnField(from);
+    TField *target = ColumnField(to);
+    if (!f || !target || from == to)
+        return;
+    try {
+        f->Index = target->Index();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    m_model->reset();
+    if (OnColumnMoved)
+        OnColumnMoved(*this, from, to);
+}
+
+void TDBGrid::sectionResized(int logical, int oldSize, int newSize)
+{
+    Q_UNUSED(logical);
+    Q_UNUSED(oldSize);
+    Q_UNUSED(newSize);
+    if (m_applying)
+        return;
+    m_pendingResize = true;
+    if (logical == 0)
+        updateFrozen();
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        commitResize();
+}
+
+void TDBGrid::commitResize()
+{
+    m_pendingResize = false;
+    if (m_autoFit)
+        return;
+    m_applying = true;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        TField *f = ColumnField(c);
+        const int chars = pixelsToChars(columnWidth(c));
+        if (f->displayWidthChars() != chars)
+            f->DisplayWidth = chars;
+    }
+    m_applying = false;
+    if (OnColWidthsChanged)
+        OnColWidthsChanged(*this);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (m_autoFit)
+        fitColumns();
+    updateFrozen();
+}
+
+// --- selection -------------------------------------------------------------------------------
+
+bool TDBGrid::IsRowSelected(int row) const
+{
+    if (m_selectedIds.isEmpty() || !DataSet())
+        return false;
+    const TBookmark bm = DataSet()->bookmarkAt(row);
+    return bm.valid && m_selectedIds.contains(bm.id);
+}
+
+void TDBGrid::SelectRow(int row, bool selected)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= m_model->rowCount())
+        return;
+    const TBookmark bm = ds->bookmarkAt(row);
+    if (!bm.valid)
+        return;
+    if (selected && !m_selectedIds.contains(bm.id)) {
+        m_selectedIds.insert(bm.id);
+        m_selected.append(bm);
+    } else if (!selected && m_selectedIds.remove(bm.id)) {
+        m_selected.removeIf([&](const TBookmark &b) { return b.id == bm.id; });
+    } else {
+        return;
+    }
+    selectionChangedNow();
+}
+
+void TDBGrid::ToggleRow(int row)
+{
+    SelectRow(row, !IsRowSelected(row));
+}
+
+void TDBGrid::SelectRange(int fromRow, int toRow)
+{
+    if (fromRow > toRow)
+        std::swap(fromRow, toRow);
+    for (int r = std::max(0, fromRow); r <= toRow && r < m_model->rowCount(); ++r)
+        SelectRow(r, true);
+}
+
+void TDBGrid::SelectAll()
+{
+    if (!MultiSelect)
+        return;
+    SelectRange(0, m_model->rowCount() - 1);
+}
+
+void TDBGrid::ClearSelection()
+{
+    if (m_selected.isEmpty())
+        return;
+    m_selected.clear();
+    m_selectedIds.clear();
+    selectionChangedNow();
+}
+
+QList<int> TDBGrid::SelectedVisibleRows() const
+{
+    QList<int> rows;
+    if (!DataSet() || !DataSet()->Active())
+        return rows;
+    for (const TBookmark &bm : m_selected) {
+        const int r = DataSet()->rowOf(bm);
+        if (r >= 0)
+            rows << r;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TDBGrid::selectionChangedNow()
+{
+    viewport()->update();
+    if (m_frozenView)
+        m_frozenView->viewport()->update();
+    emit SelectionChanged();
+    if (OnSelectionChanged)
+        OnSelectionChanged(*this);
+}
+
+// --- mouse and keys --------------------------------------------------------------------------
+
+void TDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    QTableView::mousePressEvent(event);
+    if (!idx.isValid())
+        return;
+    ResetSearch();
+    if (event->button() == Qt::LeftButton && MultiSelect) {
+        if (mods & Qt::ControlModifier) {
+            ToggleRow(idx.row());
+            m_anchorRow = idx.row();
+        } else if ((mods & Qt::ShiftModifier) && m_anchorRow >= 0) {
+            ClearSelection();
+            SelectRange(m_anchorRow, idx.row());
+        } else {
+            ClearSelection();
+            m_anchorRow = idx.row();
+        }
+    }
+    if (OnCellClick)
+        OnCellClick(*this, idx);
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (idx.isValid() && OnDblClick && (m_readOnly || !(m_model->flags(idx) & Qt::ItemIsEditable))) {
+        try {
+            OnDblClick(*this);
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    try {
+        if (OnKeyDown && OnKeyDown(*this, event))
+            return;
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState) {
+            TDataSet *ds = DataSet();
+            if (PostOnEnter && ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+                ds->Post();
+                return;
+            }
+            if (!m_readOnly && currentIndex().isValid()) {
+                edit(currentIndex(), EditKeyPressed, event);
+                return;
+            }
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            CopyToClipboard();
+            return;
+        }
+        if (event->matches(QKeySequence::SelectAll)) {
+            SelectAll();
+            return;
+        }
+        if (MultiSelect && (mods & Qt::ShiftModifier) && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            const int from = currentIndex().row();
+            SelectRow(from, true);
+            QTableView::keyPressEvent(event);
+            SelectRow(currentIndex().row(), true);
+            return;
+        }
+        if (IncrementalSearch && m_readOnly && state() != EditingState) {
+            if (key == Qt::Key_Backspace && !m_searchText.isEmpty()) {
+                m_searchText.chop(1);
+                m_searchClock.restart();
+                if (!m_searchText.isEmpty()) {
+                    const QString t = m_searchText;
+                    m_searchText.clear();
+                    SearchType(t);
+                }
+                return;
+            }
+            const QString text = event->text();
+            if (!text.isEmpty() && text[0].isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+                SearchType(text);
+                return;
+            }
+        }
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt)
+            ResetSearch();
+        QTableView::keyPressEvent(event);
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+// --- search and find -------------------------------------------------------------------------
+
+bool TDBGrid::SearchType(const QString &typed)
+{
+    if (!m_searchClock.isValid() || m_searchClock.elapsed() > kSearchPauseMs)
+        m_searchText.clear();
+    m_searchClock.restart();
+    TDataSet *ds = DataSet();
+    TField *f = ColumnField(0);
+    if (!ds || !ds->Active() || !f)
+        return false;
+    const QString wanted = m_searchText + typed;
+    // Compare with the shown text, so numbers and dates are found as they read.
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_model->text(r, 0).startsWith(wanted, Qt::CaseInsensitive)) {
+            m_searchText = wanted;
+            m_model->setCurrentRow(r);
+            return true;
+        }
+    }
+    // Not found: the typed character is not added, so the next one tries again.
+    QApplication::beep();
+    return false;
+}
+
+bool TDBGrid::FindNext(const QString &text, int column, bool wholeField, bool fromStart)
+{
+    if (text.isEmpty() || !DataSet() || !DataSet()->Active())
+        return false;
+    const int rows = m_model->rowCount();
+    const int start = fromStart ? 0 : m_model->currentRow() + 1;
+    for (int r = std::max(0, start); r < rows; ++r) {
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (column >= 0 && c != column)
+                continue;
+            const QString cell = m_model->text(r, c);
+            const bool hit = wholeField ? cell.compare(text, Qt::CaseInsensitive) == 0
+                                        : cell.contains(text, Qt::CaseInsensitive);
+            if (hit) {
+                m_model->setCurrentRow(r);
+                setCurrentIndex(m_model->index(r, c));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TDBGrid::ShowFindDialog()
+{
+    auto *dlg = new QDialog(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setObjectName(QStringLiteral("GridFindDialog"));
+    dlg->setWindowTitle(widgetText(QStringLiteral("FindCaption"), QStringLiteral("Find")));
+    auto *form = new QFormLayout(dlg);
+    auto *edit = new QLineEdit(dlg);
+    auto *where = new QComboBox(dlg);
+    where->addItem(widgetText(QStringLiteral("FindAllColumns"), QStringLiteral("All columns")));
+    for (int c = 0; c < ColumnCount(); ++c)
+        where->addItem(ColumnField(c)->DisplayName());
+    where->setCurrentIndex(std::max(0, currentIndex().column() + 1));
+    auto *whole = new QCheckBox(widgetText(QStringLiteral("FindWhole"), QStringLiteral("Whole field")), dlg);
+    form->addRow(widgetText(QStringLiteral("FindText"), QStringLiteral("Text:")), edit);
+    form->addRow(widgetText(QStringLiteral("FindIn"), QStringLiteral("In:")), where);
+    form->addRow(QString(), whole);
+    auto *buttons = new QDialogButtonBox(dlg);
+    auto *next = buttons->addButton(widgetText(QStringLiteral("FindNext"), QStringLiteral("Find next")),
+                                    QDialogButtonBox::AcceptRole);
+    buttons->addButton(widgetText(QStringLiteral("FindClose"), QStringLiteral("Close")), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    next->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::close);
+    connect(next, &QPushButton::clicked, this, [this, edit, where, whole] {
+        try {
+            if (!FindNext(edit->text(), where->currentIndex() - 1, whole->isChecked()))
+                platform::ui().info(this, widgetText(QStringLiteral("FindNotFound"), QStringLiteral("\"%1\" was not found."))
+                                              .arg(edit->text()));
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+    });
+    dlg->show();
+}
+
+// --- clipboard and exports -------------------------------------------------------------------
+
+QVariant TDBGrid::RowValue(int row, const QString &fieldName) const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return QVariant();
+    TField *f = ds->FindField(fieldName);
+    if (!f)
+        return QVariant();
+    const QVariant v = ds->valueAt(row, f);
+    return f->FieldKind() == fkData ? f->fromStored(v) : v;
+}
+
+QString TDBGrid::SelectionText() const
+{
+    QList<int> rows = SelectedVisibleRows();
+    if (rows.isEmpty() && m_model->currentRow() >= 0)
+        rows << m_model->currentRow();
+    QStringList lines;
+    for (int r : rows) {
+        QStringList cells;
+        for (int c = 0; c < ColumnCount(); ++c) {
+            QString t = m_model->text(r, c);
+            t.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+            cells << t;
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+void TDBGrid::CopyToClipboard() const
+{
+    QGuiApplication::clipboard()->setText(SelectionText());
+}
+
+ExportTable TDBGrid::ExportData(bool allRows) const
+{
+    ExportTable t;
+    t.title = window() ? window()->windowTitle() : QString();
+    TDataSet *ds = DataSet();
+    for (int c = 0; c < ColumnCount(); ++c) {
+        TField *f = ColumnField(c);
+        t.addColumn(f->DisplayName(), exportKindOf(f->DataType()), f->displayWidthChars());
+    }
+    if (!ds || !ds->Active())
+        return t;
+    QList<int> rows = allRows ? QList<int>() : SelectedVisibleRows();
+    if (rows.isEmpty())
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            rows << r;
+    for (int r : rows) {
+        QList<ExportCell> cells;
+        for (int c = 0; c < ColumnCount(); ++c) {
+            TField *f = ColumnField(c);
+            ExportCell cell;
+            cell.value = RowValue(r, f->FieldName());
+            if (f->DataType() == ftBoolean) {
+                if (!cell.value.isNull())
+                    cell.value = cell.value.toBool();
+            } else {
+                cell.text = m_model->text(r, c);
+            }
+            cells << cell;
+        }
+        t.rows << cells;
+    }
+    return t;
+}
+
+void TDBGrid::ExportToFile(ExportFormat format, const QString &fileName, bool allRows) const
+{
+    exportToFile(ExportData(allRows), format, fileName);
+}
+
+bool TDBGrid::SaveAsDialog(const QString &defaultName, const QString &title)
+{
+    try {
+        QString filter;
+        QString file = platform::ui().saveFile(this, title, defaultName, exportDialogFilter(), &filter);
+        if (file.isEmpty())
+            return false;
+        const ExportFormat format = exportFormatForFilter(filter);
+        file = withExportExtension(file, format);
+        ExportToFile(format, file);
+        return true;
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// --- lookup columns --------------------------------------------------------------------------
+
+bool TDBGrid::lookupCommit(TField *field, const QString &text)
+{
+    TDataSet *ds = DataSet();
+    TDataSet *list = field->LookupDataSet;
+    if (!ds || !list || !list->Active())
+        return false;
+    TField *res = list->FindField(field->LookupResultField);
+    TField *listKey = list->FindField(field->LookupKeyFields);
+    TField *key = ds->FindField(field->KeyFields);
+    if (!res || !listKey || !key)
+        return false;
+    auto find = [&]() -> int {
+        for (int r = 0; r < list->RecordCount(); ++r)
+            if (res->formatDisplay(list->valueAt(r, res)).compare(text, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    };
+    try {
+        int r = find();
+        if (r < 0) {
+            TGridColumn &col = Column(field->FieldName());
+            bool recheck = false;
+            if (col.OnNotInList)
+                col.OnNotInList(*this, col, text, recheck);
+            if (!recheck)
+                return false;
+            r = find();
+            if (r < 0)
+                return false;
+        }
+        const QVariant value = list->valueAt(r, listKey);
+        if (ds->State() == dsBrowse)
+            ds->Edit();
+        key->SetValue(value);
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ColumnEventsDetached::ColumnEventsDetached(TDBGrid &grid)
+    : m_grid(grid), m_moved(std::move(grid.OnColumnMoved)), m_widths(std::move(grid.OnColWidthsChanged))
+{
+    grid.OnColumnMoved = nullptr;
+    grid.OnColWidthsChanged = nullptr;
+}
+
+ColumnEventsDetached::~ColumnEventsDetached()
+{
+    m_grid.OnColumnMoved = std::move(m_moved);
+    m_grid.OnColWidthsChanged = std::move(m_widths);
+}
+
+} // namespace platform::widgets

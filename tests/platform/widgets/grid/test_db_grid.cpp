@@ -1,0 +1,366 @@
+#include "../WidgetsFixture.h"
+
+#include "platform/core/UiService.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QtTest>
+
+using namespace platform::widgets;
+using namespace platform::db;
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+struct Click {
+    QString field;
+    bool multi;
+};
+
+QList<Click> parseClicks(const QString &spec)
+{
+    // "Title", "+Author" (with the multi-column key), separated by blanks.
+    QList<Click> out;
+    for (const QString &s : spec.split(u' ', Qt::SkipEmptyParts))
+        out.append(s.startsWith(u'+') ? Click{s.mid(1), true} : Click{s, false});
+    return out;
+}
+
+// Typed characters as the keyboard sends them (QTest only types ASCII).
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace
+
+class TestDbGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        platform::setUi(&ui);
+        ui.requests.clear();
+        ui.answers.clear();
+    }
+
+    // Title clicks give the marking order that the catalogues turn into ORDER BY and ranks.
+    void sortMarkers_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("orderBy");
+        QTest::addColumn<QList<int>>("ranks"); // Title, Author, PubYear, DateReturn
+        QTest::newRow("none") << "" << "" << QList<int>{0, 0, 0, 0};
+        QTest::newRow("one column") << "Title" << "ORDER BY \"Title\"" << QList<int>{1, 0, 0, 0};
+        QTest::newRow("second click turns") << "Title Title" << "ORDER BY \"Title\" DESC" << QList<int>{-1, 0, 0, 0};
+        QTest::newRow("plain click replaces") << "Title +Author PubYear" << "ORDER BY \"PubYear\""
+                                              << QList<int>{0, 0, 1, 0};
+        QTest::newRow("multi in marking order") << "DateReturn +DateReturn +Title +PubYear"
+                                                << "ORDER BY \"DateReturn\" DESC, \"Title\", \"PubYear\""
+                                                << QList<int>{2, 0, 3, -1};
+        QTest::newRow("multi takes a descending one off") << "Title +Author +Title +Title"
+                                                          << "ORDER BY \"Author\"" << QList<int>{0, 1, 0, 0};
+        QTest::newRow("all taken off") << "Title +Title +Title" << "" << QList<int>{0, 0, 0, 0};
+        QTest::newRow("plain click on one of several") << "Title +Author Author"
+                                                       << "ORDER BY \"Author\"" << QList<int>{0, 1, 0, 0};
+    }
+    void sortMarkers()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QString, orderBy);
+        QFETCH(QList<int>, ranks);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        int events = 0;
+        grid.OnSortMarkingChanged = [&](TDBGrid &) { ++events; };
+        const QList<Click> list = parseClicks(clicks);
+        for (const Click &c : list)
+            grid.ClickTitle(grid.ColumnOf(c.field), c.multi);
+        QCOMPARE(events, int(list.size()));
+        QCOMPARE(grid.SortMarking().orderByClause(), orderBy);
+        const QStringList fields{"Title", "Author", "PubYear", "DateReturn"};
+        QCOMPARE(grid.SortMarking().ranks(fields), ranks);
+        // Ranks read back give the same marking (layouts are stored as ranks).
+        QCOMPARE(TSortMarking::fromRanks(fields, ranks).orderByClause(), orderBy);
+    }
+
+    void ranksWithGapsAndTies()
+    {
+        const QStringList fields{"A", "B", "C", "D"};
+        const TSortMarking m = TSortMarking::fromRanks(fields, {3, -1, 3, 0});
+        QCOMPARE(m.orderByClause(), QStringLiteral("ORDER BY \"B\" DESC, \"A\""));
+        QCOMPARE(quoteSqlIdentifier(QStringLiteral("Or\"der")), QStringLiteral("\"Or\"\"der\""));
+    }
+
+    // Selected rows are bookmarks kept apart from the current row.
+    void multiSelectAndCurrentRow()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(600, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int changes = 0;
+        grid.OnSelectionChanged = [&](TDBGrid &) { ++changes; };
+
+        auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
+            const QRect r = grid.visualRect(grid.datasetModel()->index(row, 1));
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, r.center());
+        };
+        clickRow(1, Qt::NoModifier);
+        QCOMPARE(db.books->RecNo(), 2);
+        QCOMPARE(grid.SelectedCount(), 0); // a plain click only moves
+        clickRow(3, Qt::ControlModifier);
+        clickRow(0, Qt::ControlModifier);
+        QCOMPARE(grid.SelectedCount(), 2);
+        QCOMPARE(grid.SelectedVisibleRows(), (QList<int>{0, 3}));
+        QCOMPARE(db.books->RecNo(), 1);
+
+        // Moving the dataset leaves the selection alone.
+        db.books->Last();
+        QCOMPARE(grid.currentIndex().row(), 4);
+        QCOMPARE(grid.SelectedCount(), 2);
+        QVERIFY(!grid.IsRowSelected(4));
+
+        clickRow(3, Qt::ControlModifier); // off again
+        QCOMPARE(grid.SelectedVisibleRows(), (QList<int>{0}));
+        clickRow(2, Qt::ShiftModifier);   // range from the last anchor
+        QCOMPARE(grid.SelectedVisibleRows(), (QList<int>{2, 3}));
+
+        grid.SelectAll();
+        QCOMPARE(grid.SelectedCount(), 5);
+        clickRow(2, Qt::NoModifier);
+        QCOMPARE(grid.SelectedCount(), 0);
+        QVERIFY(changes > 0);
+
+        // Reopening forgets the bookmarks.
+        grid.SelectRow(1);
+        db.books->Close();
+        db.books->Open();
+        QCOMPARE(grid.SelectedCount(), 0);
+    }
+
+    // The callback decides each cell's background: a state colour only when not selected,
+    // the overdue colour always.
+    void colourCallback()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        const QColor overdue(Qt::red);
+        grid.OnGetCellParams = [&](TDBGrid &g, TCellParams &p) {
+            const QVariant lcolor = g.RowValue(p.row, QStringLiteral("LColor"));
+            if (!lcolor.isNull() && !p.selected)
+                p.background = QColor(QRgb(lcolor.toInt()));
+            const QVariant ret = g.RowValue(p.row, QStringLiteral("DateReturn"));
+            if (!ret.isNull() && QDate::currentDate() > ret.toDate())
+                p.background = overdue;
+        };
+        grid.SelectRow(1); // overdue and selected
+        grid.SelectRow(3); // coloured state, selected
+        db.books->SetRecNo(5);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QImage img = grid.viewport()->grab().toImage();
+        auto colourAt = [&](int row) {
+            const QRect r = grid.visualRect(grid.datasetModel()->index(row, grid.ColumnOf("PubYear")));
+            return img.pixelColor(r.right() - 3, r.top() + 3);
+        };
+        const QColor highlight = grid.palette().color(QPalette::Highlight);
+        QCOMPARE(colourAt(1), overdue);                  // overdue wins over the selection
+        QCOMPARE(colourAt(2), QColor(QRgb(0xFFFF00)));   // state colour, not overdue yet
+        QCOMPARE(colourAt(3), highlight);                // selected: the state colour gives way
+        QCOMPARE(colourAt(0), grid.palette().color(QPalette::Base));
+    }
+
+    void incrementalSearch()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        const int titleCol = grid.ColumnOf("Title");
+        QCOMPARE(grid.ColumnOf("ID"), 0);
+        // The search runs on the first column: put Title there.
+        grid.MoveColumn(titleCol, 0);
+        QCOMPARE(grid.ColumnField(0)->FieldName(), QStringLiteral("Title"));
+        typeText(&grid, QStringLiteral("В"));
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("Война и мир"));
+        typeText(&grid, QStringLiteral("ос")); // "Вос" ignores case
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("воскресение"));
+        QCOMPARE(grid.SearchText(), QStringLiteral("Вос"));
+        typeText(&grid, QStringLiteral("x")); // no match: stays, text unchanged
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("воскресение"));
+        QCOMPARE(grid.SearchText(), QStringLiteral("Вос"));
+        QTest::keyClick(&grid, Qt::Key_Backspace);
+        QCOMPARE(grid.SearchText(), QStringLiteral("Во"));
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("Война и мир"));
+    }
+
+    void columnsFromFields()
+    {
+        wtest::Books db;
+        db.books->FieldByName("ID")->Visible = false;
+        db.books->FieldByName("Title")->DisplayLabel = QStringLiteral("Название");
+        db.books->FieldByName("Title")->DisplayWidth = 25;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        QCOMPARE(grid.ColumnOf("ID"), -1);
+        const int c = grid.ColumnOf("Title");
+        QCOMPARE(c, 0);
+        QCOMPARE(grid.datasetModel()->headerData(c, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(grid.columnWidth(c), grid.charsToPixels(25));
+
+        int moved = 0, widths = 0;
+        grid.OnColumnMoved = [&](TDBGrid &, int, int) { ++moved; };
+        grid.OnColWidthsChanged = [&](TDBGrid &) { ++widths; };
+        grid.MoveColumn(0, 2);
+        QCOMPARE(moved, 1);
+        QCOMPARE(grid.ColumnField(2)->FieldName(), QStringLiteral("Title"));
+        {
+            ColumnEventsDetached detached(grid);
+            grid.MoveColumn(2, 0);
+            grid.horizontalHeader()->resizeSection(1, 300);
+        }
+        QCOMPARE(moved, 1);
+        QCOMPARE(widths, 0);
+        QVERIFY(grid.OnColumnMoved);
+        grid.horizontalHeader()->resizeSection(1, grid.charsToPixels(12));
+        QCOMPARE(widths, 1);
+        QCOMPARE(grid.ColumnField(1)->displayWidthChars(), 12);
+
+        grid.SetRowHeight(21);
+        QCOMPARE(grid.RowHeight(), 21);
+        grid.SetFrozenCols(1);
+        QCOMPARE(grid.FrozenCols(), 1);
+    }
+
+    void checkBoxColumn()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        // Lent is declared BOOLEAN.
+        const int c = grid.ColumnOf("Lent");
+        QCOMPARE(grid.ColumnField(c)->DataType(), ftBoolean);
+        auto *m = grid.datasetModel();
+        QCOMPARE(m->data(m->index(1, c), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m->data(m->index(0, c), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!(m->flags(m->index(0, c)) & Qt::ItemIsUserCheckable)); // read-only grid
+        grid.SetReadOnly(false);
+        QVERIFY(m->flags(m->index(0, c)) & Qt::ItemIsUserCheckable);
+        QVERIFY(m->setData(m->index(0, c), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(db.books->State(), dsEdit); // posted on leaving the row, as grids do
+        db.books->Next();
+        QCOMPARE(db.stored("SELECT Lent FROM books WHERE ID = 1").toInt(), 1);
+    }
+
+    void enterPosts()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetReadOnly(false);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName("Author")->setAsString(QStringLiteral("Л. Толстой"));
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCOMPARE(db.books->State(), dsBrowse);
+        QCOMPARE(db.stored("SELECT Author FROM books WHERE ID = 1").toString(), QStringLiteral("Л. Толстой"));
+    }
+
+    void pickListChangesAtRunTime()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        grid.Column("Done").PickList = {"да", "нет"};
+        QCOMPARE(grid.Column("DONE").PickList.size(), 2);
+        grid.Column("Done").PickList << "потом";
+        QCOMPARE(grid.Column("done").PickList.last(), QStringLiteral("потом"));
+    }
+
+    void copyAndExportSelection()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        db.books->SetRecNo(2);
+        QVERIFY(grid.SelectionText().contains(QStringLiteral("Анна Каренина")));
+        QCOMPARE(grid.SelectionText().count(u'\n'), 0);
+        grid.SelectRow(4);
+        grid.SelectRow(0);
+        grid.CopyToClipboard();
+        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].contains(QStringLiteral("Война и мир"))); // list order, not click order
+        QVERIFY(lines[1].contains(QStringLiteral("воскресение")));
+
+        QTemporaryDir dir;
+        // The save dialog answers a name without extension and the CSV filter.
+        ui.pushText(dir.filePath(QStringLiteral("books")), exportFilterNames()[1]);
+        QVERIFY(grid.SaveAsDialog(QStringLiteral("books")));
+        QFile f(dir.filePath(QStringLiteral("books.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(f.readAll());
+        QCOMPARE(csv.count(QLatin1String("\r\n")), 3); // header and the two selected rows
+        QVERIFY(csv.contains(QStringLiteral("воскресение")));
+        QVERIFY(!csv.contains(QStringLiteral("Бесы")));
+
+        // Nothing selected: the whole list.
+        grid.ClearSelection();
+        const ExportTable all = grid.ExportData();
+        QCOMPARE(all.rows.size(), 5);
+        const int d = grid.ColumnOf("DateReturn");
+        QCOMPARE(all.columns[d].kind, ColumnKind::Date);
+        QCOMPARE(all.rows[1][d].value.toDate(), QDate::currentDate().addDays(-1));
+        QCOMPARE(all.rows[1][grid.ColumnOf("Lent")].value, QVariant(true));
+
+        // Cancelled dialog: nothing written, no message.
+        ui.pushCancel();
+        QVERIFY(!grid.SaveAsDialog(QStringLiteral("books")));
+        QVERIFY(ui.messages().isEmpty());
+        // An unwritable place: the error is shown, not thrown.
+        ui.pushText(dir.filePath(QStringLiteral("no/such/dir/x")), exportFilterNames()[4]);
+        QVERIFY(!grid.SaveAsDialog(QStringLiteral("books")));
+        QCOMPARE(ui.messages().size(), 1);
+    }
+
+    void findNext()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        db.books->First();
+        QVERIFY(grid.FindNext(QStringLiteral("толстой"), grid.ColumnOf("Author")));
+        QCOMPARE(db.books->RecNo(), 2);
+        QVERIFY(grid.FindNext(QStringLiteral("толстой")));
+        QCOMPARE(db.books->RecNo(), 5);
+        QVERIFY(!grid.FindNext(QStringLiteral("толстой")));
+        QVERIFY(grid.FindNext(QStringLiteral("Бесы"), -1, true, true));
+        QCOMPARE(db.books->RecNo(), 4);
+        QVERIFY(!grid.FindNext(QStringLiteral("Бес"), grid.ColumnOf("Title"), true, true));
+    }
+
+private:
+    platform::ScriptedUiService ui;
+};
+
+QTEST_MAIN(TestDbGrid)
+#include "test_db_grid.moc"
