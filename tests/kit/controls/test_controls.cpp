@@ -1,0 +1,272 @@
+// Small controls and dialogs: caption geometry, colour values, the typed tree search, the colour
+// button, the caption painter's state and the add-name question's setting.
+#include "kit/STreeView.h"
+#include "kit/UAddName.h"
+#include "kit/colorbtn.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kit;
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void captionButtons_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("sysMenu");
+        QTest::addColumn<bool>("minimize");
+        QTest::addColumn<bool>("maximize");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("dialog without menu") << int(bsDialog) << false << false << false << false << 0;
+        QTest::newRow("dialog") << int(bsDialog) << true << false << false << false << 1;
+        QTest::newRow("dialog with help") << int(bsDialog) << true << false << false << true << 2;
+        QTest::newRow("sizeable all") << int(bsSizeable) << true << true << true << false << 3;
+        QTest::newRow("sizeable close only") << int(bsSizeable) << true << false << false << false << 1;
+        QTest::newRow("single help min max") << int(bsSingle) << true << true << true << true << 3;
+        QTest::newRow("single help min") << int(bsSingle) << true << true << false << true << 2;
+        QTest::newRow("single no menu") << int(bsSingle) << false << true << true << false << 0;
+        QTest::newRow("tool window") << int(bsToolWindow) << true << false << false << false << 1;
+        QTest::newRow("tool window no menu") << int(bsToolWindow) << false << false << false << false << 0;
+    }
+    void captionButtons()
+    {
+        QFETCH(int, style);
+        QFETCH(bool, sysMenu);
+        QFETCH(bool, minimize);
+        QFETCH(bool, maximize);
+        QFETCH(bool, help);
+        QFETCH(int, buttons);
+        QCOMPARE(CaptionButtonCount(TFormBorderStyle(style), {sysMenu, minimize, maximize, help}, false), buttons);
+        QCOMPARE(CaptionButtonCount(TFormBorderStyle(style), {sysMenu, minimize, maximize, help}, true), 3);
+    }
+
+    void captionGeometry_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QRect>("clip");
+        // Metrics: sizing frame 4/4, dialog frame 3/3, border 1, buttons 18 (small 12),
+        // caption 18 (small 15); window 300 wide, text 13 high, shifts 0.
+        // sizeable: left 4+18+1+0+1 = 24; right 300-(4+3*18+1) = 241; top 4+1-1+(18-13)/2 = 6
+        QTest::newRow("sizeable") << int(bsSizeable) << 24 << 241 << 6 << QRect(QPoint(24, 6), QPoint(240, 18));
+        // dialog: left 3+0+1+1 = 5; right 300-(3+18+1) = 278; top 3+1-1+2 = 5
+        QTest::newRow("dialog") << int(bsDialog) << 5 << 278 << 5 << QRect(QPoint(5, 5), QPoint(277, 17));
+        // single: menu button counted; dialog frame
+        QTest::newRow("single") << int(bsSingle) << 23 << 242 << 5 << QRect(QPoint(23, 5), QPoint(241, 17));
+        // tool window: small buttons and caption: top 3+1-1+(15-13)/2 = 4
+        QTest::newRow("tool window") << int(bsToolWindow) << 5 << 284 << 4 << QRect(QPoint(5, 4), QPoint(283, 16));
+        // sizeable tool window: sizing frame
+        QTest::newRow("sizeable tool") << int(bsSizeToolWin) << 6 << 283 << 5 << QRect(QPoint(6, 5), QPoint(282, 17));
+    }
+    void captionGeometry()
+    {
+        QFETCH(int, style);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(int, top);
+        QFETCH(QRect, clip);
+        const TBorderIcons icons{true, true, true, false};
+        const TCaptionGeometry g = CaptionGeometry(TFormBorderStyle(style), icons, false, TCaptionMetrics(), 300, 13, 0, 0);
+        QVERIFY(g.Painted);
+        QCOMPARE(g.Text.left(), left);
+        QCOMPARE(g.Text.right() + 1, right);
+        QCOMPARE(g.Text.top(), top);
+        QCOMPARE(g.Text.height(), 13);
+        QCOMPARE(g.Clip, clip);
+    }
+
+    void captionShiftsAndNoBorder()
+    {
+        const TBorderIcons icons;
+        const TCaptionGeometry plain = CaptionGeometry(bsDialog, icons, false, TCaptionMetrics(), 300, 13, 0, 0);
+        const TCaptionGeometry shifted = CaptionGeometry(bsDialog, icons, false, TCaptionMetrics(), 300, 13, 7, -2);
+        QCOMPARE(shifted.Text.left(), plain.Text.left() + 7);
+        QCOMPARE(shifted.Text.top(), plain.Text.top() - 2);
+        QCOMPARE(shifted.Clip.top(), 3); // never above the frame
+        QVERIFY(!CaptionGeometry(bsNone, icons, false, TCaptionMetrics(), 300, 13, 0, 0).Painted);
+    }
+
+    void captionPainterState()
+    {
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Design title"));
+        {
+            TMX_FormCaption cap(&form);
+            QCOMPARE(cap.Caption(), QStringLiteral("Design title"));
+            cap.SetCaption(QStringLiteral("Painted"));
+            QCOMPARE(form.windowTitle(), QStringLiteral("Painted"));
+            QCOMPARE(cap.CurrentTextColor(), clWhite);
+            QEvent deactivate(QEvent::ActivationChange);
+            QApplication::sendEvent(&form, &deactivate); // form is not active
+            QCOMPARE(cap.CurrentTextColor(), clInactiveCaptionText);
+            cap.SetColored(false);
+            cap.SetFontColor(clRed);
+            QCOMPARE(cap.FontColor(), clRed);
+        }
+        QCOMPARE(form.windowTitle(), QStringLiteral("Painted"));
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("red is 255") << 0x0000FF << QColor(255, 0, 0);
+        QTest::newRow("blue") << 0xFF0000 << QColor(0, 0, 255);
+        QTest::newRow("mixed") << 0x123456 << QColor(0x56, 0x34, 0x12);
+        QTest::newRow("white") << 0xFFFFFF << QColor(255, 255, 255);
+        QTest::newRow("black") << 0 << QColor(0, 0, 0);
+    }
+    void colours()
+    {
+        QFETCH(int, value);
+        QFETCH(QColor, color);
+        QCOMPARE(ColorToQColor(value), color);
+        QCOMPARE(QColorToColor(color), value);
+        QVERIFY(!IsSystemColor(value));
+    }
+
+    void systemColours()
+    {
+        const QPalette pal = QApplication::palette();
+        QVERIFY(IsSystemColor(clBtnFace));
+        QCOMPARE(int(clBtnFace), int(0x8000000F));
+        QCOMPARE(ColorToQColor(clBtnFace), pal.color(QPalette::Button));
+        QCOMPARE(ColorToQColor(clWindow), pal.color(QPalette::Base));
+        QCOMPARE(ColorToQColor(clHighlight), pal.color(QPalette::Active, QPalette::Highlight));
+        QVERIFY(!ColorToQColor(clNone).isValid());
+        // A system colour stored in the settings as a signed DWORD converts the same way.
+        QCOMPARE(ColorToQColor(TColor(-2147483633)), pal.color(QPalette::Button));
+    }
+
+    void colourButtonShowsColour()
+    {
+        TColorBtn b;
+        QCOMPARE(b.ButtonColor(), clBtnFace);
+        QCOMPARE(b.height(), 21);
+        b.resize(60, 21);
+        b.SetButtonColor(0x00FF00);
+        QCOMPARE(b.ButtonColor(), TColor(0x00FF00));
+        const QImage img = b.grab().toImage();
+        QCOMPARE(img.pixelColor(30, 10), QColor(0, 255, 0));
+        b.setEnabled(false);
+        b.setText(QStringLiteral("Ab"));
+        QVERIFY(!b.grab().toImage().isNull());
+    }
+
+    void typedSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("dirSearch");
+        const QStringList names{"Ivan", "Peter", "Sam"};
+        QTest::newRow("two letters") << "pe" << 1 << "pe" << false;
+        QTest::newRow("retry then clear, first node selected") << "pex" << 0 << "" << false;
+        QTest::newRow("retry finds the rest") << "xs" << 2 << "s" << false;
+        QTest::newRow("enter clears") << "p\r" << 1 << "" << false;
+        QTest::newRow("ampersand clears") << "p&" << 1 << "" << false;
+        QTest::newRow("from the top") << "s" << 2 << "s" << true;
+    }
+    void typedSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, selected);
+        QFETCH(QString, left);
+        QFETCH(bool, dirSearch);
+        const QStringList names{"Ivan", "Peter", "Sam"};
+        TTypedSearch s;
+        int current = -1;
+        for (QChar c : typed) {
+            const int found = s.KeyPress(c, names, current, dirSearch);
+            if (found >= 0)
+                current = found;
+        }
+        QCOMPARE(current, selected);
+        QCOMPARE(s.Text, left);
+    }
+
+    void typedSearchStartsAtSelection()
+    {
+        const QStringList names{"Pa", "Pb", "Pc"};
+        TTypedSearch s;
+        QCOMPARE(s.KeyPress(QLatin1Char('P'), names, 2, false), 2);
+        s.Clear();
+        QCOMPARE(s.KeyPress(QLatin1Char('P'), names, 2, true), 0);
+    }
+
+    void treeViewTyping()
+    {
+        TSTreeView tree;
+        auto *root = new QTreeWidgetItem(&tree, QStringList{QStringLiteral("Root")});
+        for (const char *n : {"Ivan", "Peter", "Sam"})
+            new QTreeWidgetItem(root, QStringList{QString::fromLatin1(n)});
+        tree.expandAll();
+        tree.setCurrentItem(root);
+        QTest::keyClicks(&tree, QStringLiteral("pe"));
+        QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Peter"));
+        QCOMPARE(tree.SearchText(), QStringLiteral("pe"));
+        QTest::keyClick(&tree, Qt::Key_Escape);
+        QCOMPARE(tree.SearchText(), QString());
+    }
+
+    // The do-not-ask box writes AddQuery through the store for the video and CD questions and
+    // only the variable for the books one.
+    void addNameSetting_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("film") << int(TAddNameKind::Film) << true;
+        QTest::newRow("cd work") << int(TAddNameKind::CDWork) << true;
+        QTest::newRow("book work") << int(TAddNameKind::BookWork) << false;
+    }
+    void addNameSetting()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, stored);
+        QTemporaryDir dir;
+        platform::RegistryStore store(dir.filePath(QStringLiteral("registry.reg")));
+        bool addQuery = true;
+        {
+            TfrmAddName dlg(TAddNameKind(kind), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
+            dlg.CheckBox1->click();
+            QCOMPARE(addQuery, false);
+            dlg.cmdOk->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        // A fresh store object on the same file: what a restart would read.
+        platform::RegistryStore reopened(store.path());
+        platform::Settings settings(&reopened);
+        QCOMPARE(settings.ValueExists(QStringLiteral("AddQuery")), stored);
+        if (stored) {
+            QCOMPARE(settings.ReadBool(QStringLiteral("AddQuery"), true), false);
+            QCOMPARE(reopened.readString(settings.key(), QStringLiteral("AddQuery")), QStringLiteral("0"));
+        }
+        // Unticking before answering restores the question.
+        TfrmAddName again(TAddNameKind(kind), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
+        again.CheckBox1->setChecked(true);
+        again.CheckBox1->click();
+        QCOMPARE(addQuery, true);
+        if (stored)
+            QCOMPARE(settings.ReadBool(QStringLiteral("AddQuery"), false), true);
+    }
+
+    void addNameNotAskedWhenSwitchedOff()
+    {
+        bool addQuery = false;
+        QVERIFY(!TfrmAddName::Ask(TAddNameKind::Film, addQuery, nullptr));
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
