@@ -3,6 +3,7 @@
 #include "SchemaFile.h"
 #include "TableBuilder.h"
 
+#include <kit/Language.h>
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>
 #include <platform/db/Aliases.h>
@@ -47,10 +48,16 @@ void repaint()
         sinkStore().repaint();
 }
 
-// The fixed text of a pack failure, followed by the table's file name.
+// A pack failure, followed by the table's file name; the text of the language in use.
 QString packErrorText(const QString &name)
 {
-    return QStringLiteral("Ошибка сжатия ") + name;
+    const QString id = QStringLiteral("PackErr");
+    kit::TLanguage lang(nullptr);
+    lang.setLanguageFile(kit::languageFilePath());
+    QString text = lang.GetMessageText(id);
+    if (text == id || text.trimmed().isEmpty())
+        text = QStringLiteral("Ошибка сжатия");
+    return text.trimmed() + QLatin1Char(' ') + name;
 }
 
 // One connection of our own on an alias, closed and forgotten when it goes.

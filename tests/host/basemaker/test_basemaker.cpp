@@ -332,9 +332,38 @@ private slots:
                                 tableLine("BOOKS.DB", "Книги"), kDashes, fieldLine("ID", "AutoInc", "", "*")};
         QVERIFY(CheckDatabase(c.schema("ghost.ini", ghost), kAlias, false, true));
         QCOMPARE(m_ui.messages(), QStringList{QStringLiteral("Ошибка сжатия GHOST.DB")});
+        // With a language file the text is its own.
+        QTemporaryDir prog;
+        QFile lng(prog.filePath("english.lng"));
+        QVERIFY(lng.open(QIODevice::WriteOnly));
+        lng.write("[Messages]\nPackErr=Packing failed:\n");
+        lng.close();
+        platform::setProgramDir(prog.path());
+        m_ui.requests.clear();
+        const bool ok = CheckDatabase(c.path("ghost.ini"), kAlias, false, true);
+        platform::setProgramDir(QString());
+        QVERIFY(ok);
+        QCOMPARE(m_ui.messages(), QStringList{QStringLiteral("Packing failed: GHOST.DB")});
         QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"})); // packing creates nothing
         QVERIFY(PackTable(QStringLiteral("GHOST.DB"), kAlias) != 0);
         QVERIFY(PackTable(QStringLiteral("BOOKS.DB"), QStringLiteral("NoSuchAlias")) != 0);
+    }
+
+    // Notes keep their text exactly, also when it looks like a number.
+    void memoKeepsText()
+    {
+        Catalogue c;
+        const QStringList v1{tableLine("NOTES.DB", ""), kDashes, fieldLine("ID", "AutoInc", "", "*"),
+                             fieldLine("Note", "Blob(0,0)"), fieldLine("Rich", "Blob(0,3)")};
+        QVERIFY(CheckDatabase(c.schema("v1.ini", v1), kAlias, false, false));
+        c.sql(QStringLiteral("INSERT INTO NOTES (Note, Rich) VALUES ('007', '1.50')"));
+        const auto rows = c.sql(QStringLiteral("SELECT typeof(Note), Note, Rich FROM NOTES"));
+        QCOMPARE(rows[0][0].toString(), QStringLiteral("text"));
+        QCOMPARE(rows[0][1].toString(), QStringLiteral("007"));
+        QCOMPARE(rows[0][2].toString(), QStringLiteral("1.50"));
+        int size = -1;
+        QCOMPARE(db::fieldTypeFromDeclared(c.columns("NOTES")[1].section(' ', 1), &size), db::ftMemo);
+        QCOMPARE(db::fieldTypeFromDeclared(c.columns("NOTES")[2].section(' ', 1), &size), db::ftFmtMemo);
     }
 
     void missingSchemaFile()
