@@ -64,10 +64,16 @@ int noCaseCompare(void *, int n1, const void *p1, int n2, const void *p2)
         }
         return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
-    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a), n1);
-    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b), n2);
-    const int r = sa.compare(sb, Qt::CaseInsensitive);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a), n1).toCaseFolded();
+    QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b), n2).toCaseFolded();
+    // Russian dictionaries file "ё" under "е"; the code point order would put it after "я".
+    // Ties are broken by the letters as they are, so the order stays total.
+    const int exact = sa.compare(sb);
+    sa.replace(QChar(0x0451), QChar(0x0435));
+    sb.replace(QChar(0x0451), QChar(0x0435));
+    const int r = sa.compare(sb);
+    const int out = r != 0 ? r : exact;
+    return out < 0 ? -1 : (out > 0 ? 1 : 0);
 }
 
 // Folds case once, then matches with backtracking on the last "%".

@@ -218,11 +218,12 @@ bool evalNode(const TFilterExpr::Node &n, TFilterSource &src, TFilterOptions opt
     QVariant target = n.value;
     const bool targetNull = target.isNull() || !target.isValid();
     if (isNullValue || targetNull) {
-        // Only "=" and "<>" say anything about nulls.
+        // As in SQL, a null field matches no comparison with a value; "= null" and "<> null"
+        // ask whether the field is null.
         if (n.op == TCompareOp::Eq)
             return isNullValue && targetNull;
         if (n.op == TCompareOp::Ne)
-            return isNullValue != targetNull;
+            return targetNull && !isNullValue;
         return false;
     }
     if (type == ftBoolean && target.typeId() == QMetaType::QString) {

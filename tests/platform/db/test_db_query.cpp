@@ -1,0 +1,283 @@
+// Queries: SQL lines, parameters, result names, live queries with cached updates.
+#include "DbFixture.h"
+
+using namespace platform::db;
+using namespace dbtest;
+
+namespace {
+
+QStringList ddl()
+{
+    return {
+        QStringLiteral("CREATE TABLE CD (\"DiscID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(100), \"GenreID\" INTEGER)"),
+        QStringLiteral("CREATE TABLE Genres (\"GenreID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(15))"),
+        QStringLiteral("CREATE TABLE Bands (\"BandID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Band\" VARCHAR(50), \"DiscID\" INTEGER)"),
+        QStringLiteral("INSERT INTO Genres (Name) VALUES ('Rock'), ('Jazz')"),
+        QStringLiteral("INSERT INTO CD (Name, GenreID) VALUES ('Ёлочные', 1), ('абвгд', 2), ('Яблоко', 1), ('бета', NULL)"),
+        QStringLiteral("INSERT INTO Bands (Band, DiscID) VALUES ('X', 1), ('Y', 1), ('Y', 1), ('Z', 2)"),
+        QStringLiteral("CREATE TABLE T_DISKS (\"F_DISKID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"F_DISKNAME\" VARCHAR(100), "
+                       "\"F_MAINDISKID\" INTEGER, \"F_DISKNOM\" INTEGER)"),
+        QStringLiteral("INSERT INTO T_DISKS (F_DISKNAME, F_MAINDISKID, F_DISKNOM) VALUES ('set', NULL, 1)"),
+        QStringLiteral("INSERT INTO T_DISKS (F_DISKNAME, F_MAINDISKID, F_DISKNOM) VALUES ('set 2', 1, 2)"),
+        QStringLiteral("INSERT INTO T_DISKS (F_DISKNAME, F_MAINDISKID, F_DISKNOM) VALUES ('single', NULL, 1)"),
+    };
+}
+
+void setChildSql(TQuery &q, TUpdateSQL &upd)
+{
+    q.SQL.Add(QStringLiteral("Select * from t_disks"));
+    q.SQL.Add(QStringLiteral("where f_Maindiskid=:f_diskid or f_diskid=:f_diskid"));
+    q.SQL.Add(QStringLiteral("order by f_disknom"));
+    upd.ModifySQL.Add(QStringLiteral("update t_disks set F_DISKNAME=:F_DISKNAME, F_DISKNOM=:F_DISKNOM where F_DISKID=:OLD_F_DISKID"));
+    upd.InsertSQL.Add(QStringLiteral("Insert into t_disks (f_maindiskid,f_disknom) values(:f_maindiskid,:f_disknom)"));
+    upd.DeleteSQL.Add(QStringLiteral("delete from t_disks where f_diskid=:old_f_diskid"));
+    q.UpdateObject = &upd;
+    q.CachedUpdates = true;
+}
+
+} // namespace
+
+class TestDbQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void linesReplacedByIndex()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("SELECT Cd.DiscID, Cd.Name FROM \"CD.DB\" Cd"));
+        q.SQL.Add(QString());
+        q.SQL.Add(QStringLiteral("ORDER BY Cd.DiscID"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 4);
+        q.SQL[1] = QStringLiteral("WHERE Cd.GenreID = 1");
+        QVERIFY(!q.Active()); // changing the SQL closes the query
+        q.SQL[2] = QStringLiteral("ORDER BY Cd.Name COLLATE UNOCASE DESC");
+        q.Open();
+        QCOMPARE(column(q, QStringLiteral("Name")), (QStringList{QString::fromUtf8("Яблоко"), QString::fromUtf8("Ёлочные")}));
+        QCOMPARE(QString(q.SQL[1]), QStringLiteral("WHERE Cd.GenreID = 1"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.SQL[7] = QStringLiteral("x"));
+        QVERIFY(!q.CanModify());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Edit());
+        // A bad statement is a readable error and the query stays closed.
+        q.SQL[0] = QStringLiteral("SELECT Nope FROM CD");
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Open());
+        QVERIFY(!q.Active());
+    }
+
+    void cyrillicCaseInsensitive()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.SetText(QStringLiteral("SELECT Name FROM CD WHERE Name LIKE :p ORDER BY Name COLLATE UNOCASE"));
+        q.ParamByName(QStringLiteral("p")).SetValue(QString::fromUtf8("%Б%"));
+        q.Open();
+        // LIKE ignores case for Cyrillic letters.
+        QCOMPARE(column(q, QStringLiteral("Name")),
+                 (QStringList{QString::fromUtf8("абвгд"), QString::fromUtf8("бета"), QString::fromUtf8("Яблоко")}));
+        q.Close();
+        q.SQL.SetText(QStringLiteral("SELECT Name FROM CD WHERE UPPER(Name) = :p"));
+        q.ParamByName(QStringLiteral("p")).SetValue(QString::fromUtf8("ЯБЛОКО"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        // A table ordered by a text field ignores case too.
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("CD");
+        t.IndexFieldNames = QStringLiteral("Name");
+        t.Open();
+        QCOMPARE(column(t, QStringLiteral("Name")),
+                 (QStringList{QString::fromUtf8("абвгд"), QString::fromUtf8("бета"), QString::fromUtf8("Ёлочные"),
+                              QString::fromUtf8("Яблоко")}));
+    }
+
+    void resultNames()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("SELECT Cd.DiscID, Cd.Name, Genres.Name, COUNT(  DISTINCT Bands.Band ), Bands.DiscID, Bands.*"));
+        q.SQL.Add(QStringLiteral("FROM \"CD.DB\" Cd LEFT OUTER JOIN \"GENRES.DB\" Genres ON (Cd.GenreID = Genres.GenreID)"));
+        q.SQL.Add(QStringLiteral("LEFT OUTER JOIN \"Bands.db\" Bands ON (Bands.DiscID = Cd.DiscID)"));
+        q.SQL.Add(QStringLiteral("GROUP BY Cd.DiscID ORDER BY 1"));
+        q.Open();
+        QCOMPARE(q.GetFieldNames(),
+                 (QStringList{"DiscID", "Name", "Name_1", "COUNT OF Band", "DiscID_1", "BandID", "Band", "DiscID_2"}));
+        QCOMPARE(q.FieldByName(QStringLiteral("Name_1"))->getAsString(), QStringLiteral("Rock"));
+        QCOMPARE(q.FieldByName(QStringLiteral("count of band"))->getAsInteger(), 2);
+        QCOMPARE(q.FieldByName(QStringLiteral("Name"))->DataType(), ftString);
+        QCOMPARE(q.FieldByName(QStringLiteral("Name"))->Size(), 100);
+        QCOMPARE(q.FieldByName(QStringLiteral("COUNT OF Band"))->DataType(), ftInteger);
+        QVERIFY(q.effectiveSql().contains(QStringLiteral("\"Bands\"")));
+        // String literals keep their text.
+        TQuery lit(fx.session.get());
+        lit.SQL.Add(QStringLiteral("SELECT 'x.db' AS A, 'it''s \"y.DB\"' AS B"));
+        lit.Open();
+        QCOMPARE(lit.FieldByName(QStringLiteral("A"))->getAsString(), QStringLiteral("x.db"));
+        QCOMPARE(lit.FieldByName(QStringLiteral("B"))->getAsString(), QStringLiteral("it's \"y.DB\""));
+    }
+
+    void parameters()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("SELECT Name FROM CD WHERE GenreID = :Genre AND Name <> :name ORDER BY DiscID -- :notAParam"));
+        QCOMPARE(q.ParamCount(), 2);
+        QCOMPARE(q.Params()[0].Name, QStringLiteral("Genre"));
+        q.ParamByName(QStringLiteral("GENRE")).SetValue(1);
+        q.ParamByName(QStringLiteral("Name")).SetValue(QStringLiteral("' OR 1=1 --"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 2);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ParamByName(QStringLiteral("missing")));
+        // Values survive an SQL change for parameters of the same name.
+        q.SQL[0] = QStringLiteral("SELECT Name FROM CD WHERE GenreID = :genre");
+        q.Open();
+        QCOMPARE(q.RecordCount(), 2);
+        // Time strings and "::" are not parameters.
+        TQuery t(fx.session.get());
+        t.SQL.Add(QStringLiteral("SELECT '12:30' AS T"));
+        QCOMPARE(t.ParamCount(), 0);
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("T"))->getAsString(), QStringLiteral("12:30"));
+    }
+
+    void parametersFromDataSource()
+    {
+        Fixture fx(ddl());
+        TTable cds(fx.session.get());
+        cds.TableName = QStringLiteral("CD");
+        TDataSource dsCD;
+        dsCD.SetDataSet(&cds);
+        TQuery bands(fx.session.get());
+        bands.SQL.Add(QStringLiteral("SELECT Band FROM Bands WHERE DiscID = :DiscID ORDER BY BandID"));
+        bands.SetDataSource(&dsCD);
+        cds.Open();
+        bands.Open();
+        QCOMPARE(column(bands, QStringLiteral("Band")), (QStringList{"X", "Y", "Y"}));
+        int opens = 0;
+        bands.AfterOpen = [&](TDataSet &) { ++opens; };
+        cds.Next();
+        QCOMPARE(opens, 1);
+        QCOMPARE(column(bands, QStringLiteral("Band")), QStringList{"Z"});
+        cds.Next();
+        QVERIFY(bands.IsEmpty());
+        // A bound value wins over the data source.
+        bands.ParamByName(QStringLiteral("DiscID")).SetValue(1);
+        bands.Close();
+        bands.Open();
+        QCOMPARE(bands.RecordCount(), 3);
+    }
+
+    void execSql()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("Delete From Bands Where DiscID = :id"));
+        q.ParamByName(QStringLiteral("id")).SetValue(1);
+        QCOMPARE(q.ExecSQL(), 3);
+        QCOMPARE(q.RowsAffected(), 3);
+        q.SQL.Clear();
+        q.SQL.Add(QStringLiteral("UPDATE CD SET GenreID = 2 WHERE GenreID = 1;"));
+        q.SQL.Add(QStringLiteral("DELETE FROM \"GENRES.DB\" WHERE GenreID = 1;"));
+        QCOMPARE(q.ExecSQL(), 3);
+        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Genres")).toInt(), 1);
+        q.SQL.SetText(QStringLiteral("DELETE FROM Nowhere"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ExecSQL());
+    }
+
+    void cachedUpdatesApplied()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        TUpdateSQL upd;
+        setChildSql(q, upd);
+        q.ParamByName(QStringLiteral("f_diskid")).SetValue(1);
+        q.Open();
+        QCOMPARE(q.RecordCount(), 2);
+        QVERIFY(q.CanModify());
+        q.Edit();
+        q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("renamed");
+        q.Post();
+        q.Last();
+        q.Delete();
+        q.Append();
+        q.FieldByName(QStringLiteral("F_MAINDISKID"))->AsInteger = 1;
+        q.FieldByName(QStringLiteral("F_DISKNOM"))->AsInteger = 3;
+        q.Post();
+        QVERIFY(q.UpdatesPending());
+        // Nothing reaches the table before ApplyUpdates.
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNAME FROM T_DISKS WHERE F_DISKID=1")).toString(), QStringLiteral("set"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM T_DISKS")).toInt(), 3);
+        q.ApplyUpdates();
+        QVERIFY(!q.UpdatesPending());
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNAME FROM T_DISKS WHERE F_DISKID=1")).toString(), QStringLiteral("renamed"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM T_DISKS WHERE F_DISKID=2")).toInt(), 0);
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNOM FROM T_DISKS WHERE F_MAINDISKID=1")).toInt(), 3);
+        QCOMPARE(fx.value(QStringLiteral("SELECT MAX(F_DISKID) FROM T_DISKS")).toInt(), 4);
+    }
+
+    void cachedUpdatesCancelledAndFailed()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        TUpdateSQL upd;
+        setChildSql(q, upd);
+        q.ParamByName(QStringLiteral("f_diskid")).SetValue(1);
+        q.Open();
+        q.Edit();
+        q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("changed");
+        q.Post();
+        q.CancelUpdates();
+        QVERIFY(!q.UpdatesPending());
+        QCOMPARE(q.FieldByName(QStringLiteral("F_DISKNAME"))->getAsString(), QStringLiteral("set"));
+        // An update statement that fails rolls back every change and keeps the cache.
+        upd.DeleteSQL.SetText(QStringLiteral("delete from no_such_table where id=:old_f_diskid"));
+        q.Edit();
+        q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("changed");
+        q.Post();
+        q.Last();
+        q.Delete();
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ApplyUpdates());
+        QVERIFY(q.UpdatesPending());
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNAME FROM T_DISKS WHERE F_DISKID=1")).toString(), QStringLiteral("set"));
+        QVERIFY(!fx.session->InTransaction());
+    }
+
+    void cachedUpdatesAppliedBeforeReRun()
+    {
+        // The set-member pattern: parameters from the current disk, updates applied before close.
+        Fixture fx(ddl());
+        TTable disk(fx.session.get());
+        disk.TableName = QStringLiteral("T_DISKS");
+        TDataSource dsDisk;
+        dsDisk.SetDataSet(&disk);
+        TQuery q(fx.session.get());
+        TUpdateSQL upd;
+        setChildSql(q, upd);
+        q.SetDataSource(&dsDisk);
+        q.BeforeClose = [](TDataSet &ds) { static_cast<TQuery &>(ds).ApplyUpdates(); };
+        disk.Open();
+        q.Open();
+        QCOMPARE(q.RecordCount(), 2);
+        q.Edit();
+        q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("kept");
+        disk.Last(); // re-runs the query: the pending edit is posted and applied first
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNAME FROM T_DISKS WHERE F_DISKID=1")).toString(), QStringLiteral("kept"));
+        QCOMPARE(column(q, QStringLiteral("F_DISKNAME")), QStringList{"single"});
+    }
+
+    void liveWithoutCache()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        TUpdateSQL upd;
+        setChildSql(q, upd);
+        q.CachedUpdates = false;
+        q.ParamByName(QStringLiteral("f_diskid")).SetValue(3);
+        q.Open();
+        q.Edit();
+        q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("at once");
+        q.Post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT F_DISKNAME FROM T_DISKS WHERE F_DISKID=3")).toString(), QStringLiteral("at once"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbQuery)
+#include "test_db_query.moc"
