@@ -1,5 +1,6 @@
 #pragma once
 // A small catalogue for the data-aware control tests: books with a state lookup.
+#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
 #include <QDate>
@@ -62,5 +63,14 @@ struct Books {
         return session->SelectValue(sql, params);
     }
 };
+
+// Installs a fresh scripted UI service for one test function.
+inline void installUi(platform::ScriptedUiService &ui)
+{
+    platform::setUi(&ui);
+    ui.requests.clear();
+    ui.answers.clear();
+    ui.handler = nullptr;
+}
 
 } // namespace wtest

@@ -46,12 +46,7 @@ void typeText(QWidget *w, const QString &text)
 class TestDbGrid : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        platform::setUi(&ui);
-        ui.requests.clear();
-        ui.answers.clear();
-    }
+    void init() { wtest::installUi(ui); }
 
     // Title clicks give the marking order that the catalogues turn into ORDER BY and ranks.
     void sortMarkers_data()
