@@ -56,6 +56,21 @@ bool sameName(const QObject *o, const QString &name)
     return o->objectName().compare(name, Qt::CaseInsensitive) == 0;
 }
 
+// Another form (a window or dialog of its own, or anything with its own language component)
+// holds its own components: it can be named, but what it holds is not searched.
+bool ownsItsComponents(const QObject *o)
+{
+    if (auto *w = qobject_cast<const QWidget *>(o)) {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog)
+            return true;
+    }
+    for (const QObject *c : o->children())
+        if (qobject_cast<const TLanguage *>(c))
+            return true;
+    return false;
+}
+
 // The first object below root (nearest first, then in child order) with that name.
 QObject *findBelow(QObject *root, const QString &name)
 {
@@ -66,6 +81,8 @@ QObject *findBelow(QObject *root, const QString &name)
         QObject *o = queue.dequeue();
         if (sameName(o, name))
             return o;
+        if (ownsItsComponents(o))
+            continue;
         for (QObject *c : o->children())
             queue.enqueue(c);
     }

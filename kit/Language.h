@@ -17,8 +17,10 @@ namespace kit {
 //     VDM.tblCassetteName.DisplayLabel=Name
 // Names match without case. The walk starts at the owner's owner (the form's parent, or, for a
 // form without one, a root whose only child is the form), so the first segment is the form's
-// own name; each further segment is searched among all descendants of the object reached so
-// far (nearest first). A key without "." addresses the owner's owner itself.
+// own objectName (set it!); each further segment is searched among all descendants of the
+// object reached so far (nearest first), except what another form holds: a child window or
+// dialog, or an object with a TLanguage of its own, can be named itself, but its contents
+// belong to its own section. A key without "." addresses the owner's owner itself.
 //
 // Only text properties can be set, since a language file is outside input:
 //     Caption  window title (windows, dock widgets), text (buttons, labels, actions), title

@@ -280,6 +280,31 @@ private slots:
         QCOMPARE(f.cmdExit->text(), QStringLiteral("Exit"));
     }
 
+    void anotherFormKeepsItsOwnComponents()
+    {
+        Form f;
+        auto *dialog = new QDialog(f.window.get());
+        dialog->setObjectName(QStringLiteral("dlgFind"));
+        auto *inner = new QLabel(QStringLiteral("внутри"), dialog);
+        inner->setObjectName(QStringLiteral("lblInner"));
+        // A menu is a popup window, but its actions are still the form's.
+        auto *acOpen = f.mFile->addAction(QStringLiteral("Открыть"));
+        acOpen->setObjectName(QStringLiteral("acOpen"));
+        useFile("[MainVideo]\n"
+                "VideoForm.lblInner.Caption=leaked\n"
+                "VideoForm.dlgFind.Caption=Find\n"
+                "VideoForm.dlgFind.lblInner.Caption=Inside\n"
+                "VideoForm.acOpen.Caption=Open\n");
+        f.lang->setLanguageFile(m_file);
+        f.lang->Translate();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
+        QCOMPARE(inner->text(), QStringLiteral("Inside")); // by its full path only
+        QCOMPARE(acOpen->text(), QStringLiteral("Open"));
+        inner->setText(QStringLiteral("x"));
+        f.lang->TranslateProperty(QStringLiteral("VideoForm.lblInner.Caption"), QStringLiteral("leaked"));
+        QCOMPARE(inner->text(), QStringLiteral("x"));
+    }
+
     void badKeysAreSkippedAndTheRestApplied()
     {
         useFile("[MainVideo]\n"
