@@ -2,6 +2,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "platform/db/DataSet.h"
 
 #include <QRegularExpression>
 
@@ -131,6 +132,14 @@ TGridFldRec BuildDefaultRecord(const QString &title, const QList<TLayoutField> &
         break;
     }
     return r;
+}
+
+QList<TLayoutField> LayoutFieldsOf(const platform::db::TDataSet &listQuery)
+{
+    QList<TLayoutField> fields;
+    for (const platform::db::TField *f : listQuery.Fields())
+        fields.append({f->FieldName(), f->Tag, f->DisplayWidth(), f->Visible(), f->Index()});
+    return fields;
 }
 
 TGridLayout LoadLayout(platform::RegistryStore &store, const TGridLayoutNames &names,

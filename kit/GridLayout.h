@@ -12,6 +12,9 @@
 namespace platform {
 class RegistryStore;
 }
+namespace platform::db {
+class TDataSet;
+}
 
 namespace kit {
 
@@ -63,6 +66,9 @@ struct TLayoutField {
     bool Visible = true;
     int Index = 0;        // position among the query's fields, 0-based
 };
+
+// The fields of a plug-in's list query as missing records need them.
+QList<TLayoutField> LayoutFieldsOf(const platform::db::TDataSet &listQuery);
 
 struct TGridLayout {
     QVector<TGridFldRec> Records;

@@ -458,6 +458,7 @@ void TSortGrid::gridReset()
     if (m_editing)
         return; // the editor keeps its cell; the grid catches up when it closes
     m_adapter->reset();
+    horizontalHeader()->setSectionsMovable(m_model.Options & goColMoving);
     syncCurrent();
     viewport()->update();
     horizontalHeader()->viewport()->update();

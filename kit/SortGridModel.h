@@ -70,6 +70,18 @@ struct TSortOptions {
     bool UpdateOnSizeChange = false;
 };
 
+// Print settings kept with a grid for the forms that set them; the grid itself does not print.
+enum TMyPrintRange { prAll, prSelected };
+struct TPrintOptions {
+    QString JobTitle;
+    QString PageTitle;
+    unsigned Copies = 1;
+    unsigned FromRow = 0;
+    unsigned ToRow = 0;
+    unsigned PreviewPage = 0;
+    TMyPrintRange PrintRange = prAll;
+};
+
 struct TSortEntry {
     QString Key;
     int Index = 0;
@@ -149,6 +161,7 @@ public:
 
     // --- properties ---
     TSortOptions SortOptions;
+    TPrintOptions PrintOptions;
     unsigned Options = goFixedVertLine | goFixedHorzLine | goColSizing;
     bool HideRows = false;
     bool MultiSelect() const { return m_multiSelect; }

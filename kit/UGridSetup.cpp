@@ -154,7 +154,8 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     int gridWidth = 0;
     for (int c = 0; c < 5; ++c)
         gridWidth += Grid->ColWidths(c);
-    Grid->setMinimumSize(gridWidth + Grid->frameWidth() * 2 + 2, 20 * std::min(n + 1, 11) + Grid->frameWidth() * 2 + 4);
+    // Room for every row (the plug-ins have at most ten); a longer list scrolls.
+    Grid->setFixedSize(gridWidth + Grid->frameWidth() * 2 + 1, 20 * (std::min(n, 12) + 1) + Grid->frameWidth() * 2 + 1);
     adjustSize();
     setFixedSize(sizeHint());
     if (QScreen *s = QGuiApplication::primaryScreen())

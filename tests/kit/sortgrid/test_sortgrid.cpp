@@ -4,6 +4,8 @@
 #include "kit/SortGrid.h"
 #include "kit/SortGridModel.h"
 
+#include <QHeaderView>
+#include <QListWidget>
 #include <QtTest>
 
 using namespace kit;
@@ -456,6 +458,68 @@ private slots:
         g.GotoCell(0, 1, true);
         QTest::keyClick(&g, Qt::Key_L);
         QCOMPARE(m.Row(), 2);
+    }
+
+    void viewHeaderClicksSort()
+    {
+        TSortGrid g;
+        TSortGridModel &m = g.Model();
+        fill(m, {"b", "c", "a"}, {"2", "1", "3"});
+        g.resize(300, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QHeaderView *h = g.horizontalHeader();
+        const auto middle = [h](int col) {
+            return QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+        };
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, middle(1));
+        QCOMPARE(m.SortOptions.SortCol, 1);
+        QCOMPARE(m.SortOptions.SortDirection, sdAscending);
+        QCOMPARE(column(m, 1), (QStringList{"1", "2", "3"}));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, middle(1));
+        QCOMPARE(column(m, 1), (QStringList{"3", "2", "1"}));
+        QTest::mouseClick(h->viewport(), Qt::RightButton, {}, middle(0));
+        QCOMPARE(m.SortOptions.SortDirection, sdDescending);
+        QCOMPARE(column(m, 0), (QStringList{"c", "b", "a"}));
+        QVERIFY(!m.NowUpdating());
+        QVERIFY(g.isEnabled());
+        // Near a column edge a click does not sort.
+        const int edge = h->sectionViewportPosition(0) + h->sectionSize(0) - 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(edge, h->height() / 2));
+        QCOMPARE(column(m, 0), (QStringList{"c", "b", "a"}));
+    }
+
+    void viewComboList()
+    {
+        TSortGrid g;
+        TSortGridModel &m = g.Model();
+        fill(m, {"Drama", "War"});
+        m.OnGetCellFormat = [](int, int row, const TGridDrawState &, TFormatOptions &, bool &, bool &combo, bool &) {
+            combo = row > 0;
+        };
+        QStringList picked;
+        g.OnSetComboBox = [&](int, int row, const QString &text) { picked << QString::number(row) + text; };
+        g.resize(300, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        // No items: no list.
+        QVERIFY(!g.ShowComboList(0, 1));
+        g.OnGetComboBox = [](int, int, QStringList &items, int &, int &, bool &sorted) {
+            items << "War" << "Drama" << "History";
+            sorted = true;
+        };
+        g.GotoCell(0, 2, false);
+        QTest::keyClick(&g, Qt::Key_Space);
+        QVERIFY(g.ComboListVisible());
+        QListWidget *list = g.findChild<QListWidget *>();
+        QVERIFY(list);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Drama")); // sorted
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("War")); // the cell's text
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!g.ComboListVisible());
+        QCOMPARE(m.Cells(0, 2), QStringLiteral("History"));
+        QCOMPARE(picked, QStringList{"2History"});
     }
 };
 
