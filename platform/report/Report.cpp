@@ -363,6 +363,25 @@ private:
 TReport::TReport() = default;
 TReport::~TReport() = default;
 
+void TReport::SetTexts(const std::function<QString(const QString &id)> &message)
+{
+    if (!message)
+        return;
+    auto set = [&](QString &field, const char *id) {
+        const QString key = QLatin1String(id);
+        const QString text = message(key);
+        if (!text.isEmpty() && text != key)
+            field = text;
+    };
+    set(texts.templateMissing, "RepNoTemplate");
+    set(texts.templateInvalid, "RepBadTemplate");
+    set(texts.pictureMissing, "RepNoPicture");
+    set(texts.noPages, "RepNoPages");
+    set(texts.saveTitle, "RepSaveTitle");
+    set(texts.saveAction, "RepSaveAs");
+    set(texts.saveFailed, "RepSaveFailed");
+}
+
 bool TReport::LoadFromFile(const QString &path)
 {
     m_loaded = m_prepared = false;

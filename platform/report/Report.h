@@ -62,6 +62,10 @@ public:
     TReport &operator=(const TReport &) = delete;
 
     Texts texts;
+    // Fills the texts from message ids (RepNoTemplate, RepBadTemplate, RepNoPicture, RepNoPages,
+    // RepSaveTitle, RepSaveAs, RepSaveFailed), e.g. with the language component's GetMessageText.
+    // An id that comes back unchanged (missing from the file) keeps the built-in text.
+    void SetTexts(const std::function<QString(const QString &id)> &message);
 
     // Loads a template; false with ErrorString() when the file is missing or not a template.
     // A failed load leaves the report empty.
