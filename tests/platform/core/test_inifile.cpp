@@ -1,6 +1,8 @@
 #include "platform/core/IniFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -193,6 +195,32 @@ private slots:
         IniFile ini(m_path);
         ini.writeString(QStringLiteral("S"), QStringLiteral("k"), value);
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k"), Missing), value);
+    }
+
+    void randomValuesReadBack()
+    {
+        const QStringList alphabet = QString::fromUtf8("a|b| |\t|\"|'|=|;|[|]|Ж|😀|\\").split(QLatin1Char('|'));
+        QRandomGenerator rng(42);
+        auto randomText = [&](int max) {
+            QString t;
+            const int n = int(rng.bounded(max + 1));
+            for (int i = 0; i < n; ++i)
+                t += alphabet.at(int(rng.bounded(alphabet.size())));
+            return t;
+        };
+        IniFile ini(m_path);
+        QHash<QString, QString> expected;
+        for (int i = 0; i < 80; ++i) {
+            const QString section = QStringLiteral("S%1").arg(rng.bounded(4));
+            const QString key = QStringLiteral("k%1").arg(rng.bounded(30));
+            const QString value = randomText(12);
+            ini.writeString(section, key, value);
+            expected.insert(section + QLatin1Char('/') + key, value);
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            QCOMPARE(ini.readString(parts[0], parts[1], Missing), it.value());
+        }
     }
 
     void codePageFileStaysInItsCodePage()

@@ -1,6 +1,8 @@
 #include "platform/core/Registry.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -229,6 +231,85 @@ private slots:
         } catch (const RegistryError &e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(m_path), e.what());
         }
+    }
+
+    void randomValuesRoundTrip()
+    {
+        // Names and texts made of the characters the file format has to escape.
+        const QStringList alphabet = QString::fromUtf8("a|b|\\|\"|=|@|[|]|;| |\n|\r|\t|Ж|😀|,|:").split(QLatin1Char('|'));
+        QRandomGenerator rng(20261213);
+        auto randomText = [&](int max) {
+            QString t;
+            const int n = int(rng.bounded(max + 1));
+            for (int i = 0; i < n; ++i)
+                t += alphabet.at(int(rng.bounded(alphabet.size())));
+            return t;
+        };
+        struct Expect { RegType type; QString text; quint32 dword; QByteArray binary; };
+        QHash<QString, Expect> expected;
+        QStringList order;
+        RegistryStore r(m_path);
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("v%1").arg(i) + randomText(6);
+            Expect e{RegType::String, {}, 0, {}};
+            switch (rng.bounded(3)) {
+            case 0: e.text = randomText(40); r.writeString(Key, name, e.text); break;
+            case 1: e.type = RegType::Dword; e.dword = rng.generate(); r.writeDword(Key, name, e.dword); break;
+            default:
+                e.type = RegType::Binary;
+                e.binary.resize(int(rng.bounded(300)));
+                for (char &c : e.binary)
+                    c = char(rng.bounded(256));
+                r.writeBinary(Key, name, e.binary);
+                break;
+            }
+            expected.insert(name, e);
+            order << name;
+        }
+        RegistryStore again(m_path);
+        QCOMPARE(again.valueNames(Key), order);
+        for (const QString &name : order) {
+            const Expect &e = expected[name];
+            QCOMPARE(again.valueType(Key, name), e.type);
+            if (e.type == RegType::String)
+                QCOMPARE(again.readString(Key, name), e.text);
+            else if (e.type == RegType::Dword)
+                QCOMPARE(again.readDword(Key, name), e.dword);
+            else
+                QCOMPARE(again.readBinary(Key, name), e.binary);
+        }
+    }
+
+    void damagedBytesNeverCrash()
+    {
+        RegistryStore r(m_path);
+        r.writeString(Key, QStringLiteral("text"), QStringLiteral("a \"quoted\" \\ value"));
+        r.writeDword(Key, QStringLiteral("n"), 42);
+        r.writeBinary(Key, QStringLiteral("b"), pattern(120));
+        const QByteArray good = readBytes(m_path);
+        QRandomGenerator rng(7);
+        int parsed = 0, refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bad = good;
+            const int edits = 1 + int(rng.bounded(4));
+            for (int e = 0; e < edits; ++e) {
+                const int at = int(rng.bounded(bad.size()));
+                switch (rng.bounded(3)) {
+                case 0: bad[at] = char(rng.bounded(256)); break;
+                case 1: bad.remove(at, 1 + int(rng.bounded(8))); break;
+                default: bad.insert(at, "\"=\\\n["[rng.bounded(6)]); break;
+                }
+            }
+            writeBytes(m_path, bad);
+            try {
+                RegistryStore(m_path).valueNames(Key);
+                ++parsed;
+            } catch (const RegistryError &) {
+                ++refused;
+                QCOMPARE(readBytes(m_path), bad);
+            }
+        }
+        QVERIFY(parsed > 0 && refused > 0);
     }
 
     void emptyFileIsAnEmptyStore()
