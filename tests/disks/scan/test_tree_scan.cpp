@@ -80,6 +80,26 @@ public:
     }
 };
 
+// Reports folders of a given name as lying on another file system, as mount points do.
+class MountingLister : public platform::PosixDirLister {
+public:
+    QByteArray mounted;
+    int opened = 0;
+    bool next(int dir, platform::DirEntry &out) override
+    {
+        if (!PosixDirLister::next(dir, out))
+            return false;
+        if (mounted == out.name)
+            out.device += 1;
+        return true;
+    }
+    int openChild(int parent, const char *name) override
+    {
+        ++opened;
+        return PosixDirLister::openChild(parent, name);
+    }
+};
+
 class TimerStopHost : public IScanHost {
 public:
     bool stop = false;
@@ -281,6 +301,24 @@ private slots:
         QVERIFY(scanner2.ScanDrive(root, tmp.path(), mask("*"), ScanAttrMask(true, true, true)));
         QFile::setPermissions(tmp.path() + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(find(root, "locked")->Count, 0);
+    }
+
+    void staysOnItsFileSystem()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath("mnt/data");
+        makeFile(tmp.path() + "/mnt/data/f.txt");
+        QDir(tmp.path()).mkpath("home");
+        MountingLister lister;
+        lister.mounted = "mnt";
+        TTreeScanner scanner(lister);
+        TFileUnit root;
+        QVERIFY(scanner.ScanDrive(root, tmp.path(), mask("*"), ScanAttrMask(true, true, true)));
+        QCOMPARE(names(root), QStringList({"home", "mnt"}));
+        QCOMPARE(find(root, "mnt")->Count, 0); // recorded, not entered
+        QCOMPARE(lister.opened, 1);            // only "home" was opened
+        QCOMPARE(root.Folders, 2);
+        QCOMPARE(scanner.Stats.UnreadableFolders, 0);
     }
 
     void stopFromTimer()

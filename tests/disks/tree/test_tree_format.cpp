@@ -1,4 +1,5 @@
 #include "disks/SPacker.h"
+#include "disks/TreeSearch.h"
 #include "disks/UMyType.h"
 
 #include <QRandomGenerator>
@@ -453,6 +454,46 @@ private slots:
         QVERIFY(back.IsDir);
         QCOMPARE(back.Count, 0);
         QCOMPARE(back.Descr(), QStringLiteral("note"));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("hits");
+        const int name = sfInName;
+        QTest::newRow("case ignored") << "DOC" << name << QStringList{"Doc files", "readme.doc", "OLD.DOC"};
+        QTest::newRow("case kept") << "DOC" << (name | sfMatchCase) << QStringList{"OLD.DOC"};
+        QTest::newRow("cyrillic ignored") << QString::fromUtf8("ОТЧЁТ") << name << QStringList{QString::fromUtf8("отчёт.txt")};
+        QTest::newRow("empty text") << "" << name << QStringList{};
+        QTest::newRow("descriptions only") << "DOC" << int(sfInDescr) << QStringList{"notes"};
+        QTest::newRow("nowhere") << "DOC" << 0 << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QStringList, hits);
+        TFileUnit root;
+        root.Name = QStringLiteral("C:");
+        TFileUnit *docs = addNode(root, QStringLiteral("Doc files"), 0, faDirectory);
+        addNode(*docs, QStringLiteral("readme.doc"), 1, 0);
+        addNode(*docs, QStringLiteral("OLD.DOC"), 1, 0)->Name = QStringLiteral("OLD.DOC");
+        addNode(root, QString::fromUtf8("отчёт.txt"), 1, 0);
+        addNode(root, QStringLiteral("notes"), 1, 0)->SetDescr(QStringLiteral("see the doc"));
+        QStringList found;
+        const qint64 n = SearchTree(root, text, flags, [&](const TFileUnit &u) { found << u.Name; });
+        QCOMPARE(n, qint64(found.size()));
+        if (!(flags & sfMatchCase) && text == QLatin1String("DOC") && (flags & sfInName))
+            QCOMPARE(found, hits); // parents before their children, children in scan order
+        found.sort();
+        hits.sort();
+        QCOMPARE(found, hits);
+
+        // A stop after the first node ends the walk.
+        int visited = 0;
+        SearchTree(root, text, flags, {}, [&] { return ++visited < 1; });
+        QCOMPARE(visited, 1);
     }
 
     void descriptionStoredEmpty()
