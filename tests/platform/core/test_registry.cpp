@@ -1,6 +1,8 @@
 #include "platform/core/Registry.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -203,6 +205,26 @@ private slots:
                 QCOMPARE(check.readDword(Key, QStringLiteral("t%1_%2").arg(t).arg(i)), quint32(i));
     }
 
+    void writersInOtherProcessesLoseNothing()
+    {
+        // The host and a helper program may write at the same moment.
+        QList<QProcess *> writers;
+        for (int w = 0; w < 3; ++w) {
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--writer"), m_path, QStringLiteral("w%1_").arg(w), QStringLiteral("30")});
+            writers << p;
+        }
+        RegistryStore own(m_path);
+        for (int i = 0; i < 30; ++i)
+            own.writeDword(Key, QStringLiteral("own_%1").arg(i), quint32(i));
+        for (QProcess *p : writers) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QCOMPARE(RegistryStore(m_path).valueNames(Key).size(), 4 * 30);
+    }
+
     void corruptFileIsReportedAndKept_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -322,5 +344,18 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegistry)
+int main(int argc, char **argv)
+{
+    // "--writer FILE PREFIX COUNT": the other process of writersInOtherProcessesLoseNothing.
+    if (argc == 5 && qstrcmp(argv[1], "--writer") == 0) {
+        RegistryStore r(QString::fromLocal8Bit(argv[2]));
+        const QString prefix = QString::fromLocal8Bit(argv[3]);
+        for (int i = 0; i < atoi(argv[4]); ++i)
+            r.writeString(Key, prefix + QString::number(i), QString::number(i));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestRegistry test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_registry.moc"
