@@ -422,7 +422,10 @@ TSortGrid::TSortGrid(QWidget *parent) : TMyCustomGrid(parent)
 
 TSortGrid::~TSortGrid()
 {
+    // The adapter reads m_model, which goes before the base classes delete their children.
     m_model.SetListener(nullptr);
+    setModel(nullptr);
+    delete m_adapter;
 }
 
 int TSortGrid::ColWidths(int col) const { return horizontalHeader()->sectionSize(col); }

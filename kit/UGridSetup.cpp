@@ -3,6 +3,7 @@
 #include "FormFont.h"
 #include "Language.h"
 #include "SortGrid.h"
+#include "mx_formcaption.h"
 #include "platform/core/UiService.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ std::optional<bool> SetupCellEditable(int col, const QString &text, bool outFirs
     return !(outFirst && text == QLatin1String("-1"));
 }
 
-TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString &languageFile)
+TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString &languageFile, TGridSetupStyle style)
     : QDialog(parent), m_layout(layout)
 {
     setObjectName(QStringLiteral("frmGridSetup"));
@@ -145,7 +146,13 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
-    ApplyUserFont(this);
+    if (style.PaintedCaption) {
+        FormCaption1 = new TMX_FormCaption(this);
+        FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+        FormCaption1->Charset = Language->Charset();
+    }
+    if (style.UserFont)
+        ApplyUserFont(this);
 
     connect(bOk, &QPushButton::clicked, this, [this] { bOkClick(); });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -13,6 +13,7 @@ class QSpinBox;
 namespace kit {
 
 class TLanguage;
+class TMX_FormCaption;
 class TSortGrid;
 
 // A cell of the dialog that cannot be stored.
@@ -36,11 +37,19 @@ bool ApplySetupRows(const QVector<QStringList> &rows, QVector<TGridFldRec> &reco
 // Columns 0 and 1 keep the current switch (nullopt).
 std::optional<bool> SetupCellEditable(int col, const QString &text, bool outFirst);
 
+// How a plug-in dresses the dialog: the books and disks catalogues paint its caption with the
+// caption painter, and the books one keeps the default font instead of the user font.
+struct TGridSetupStyle {
+    bool PaintedCaption = false;
+    bool UserFont = true;
+};
+
 class TfrmGridSetup : public QDialog {
     Q_OBJECT
 public:
     // Reads the layout now; writes it back only on "Save". languageFile: empty = the user's.
-    explicit TfrmGridSetup(TGridLayout &layout, QWidget *parent = nullptr, const QString &languageFile = QString());
+    explicit TfrmGridSetup(TGridLayout &layout, QWidget *parent = nullptr, const QString &languageFile = QString(),
+                           TGridSetupStyle style = TGridSetupStyle());
 
     TSortGrid *Grid = nullptr;
     QCheckBox *chkAutoFit = nullptr;
@@ -49,6 +58,7 @@ public:
     QPushButton *bOk = nullptr;
     QPushButton *bCancel = nullptr;
     TLanguage *Language = nullptr;
+    TMX_FormCaption *FormCaption1 = nullptr; // painted-caption style only
 
     void bOkClick();
 
