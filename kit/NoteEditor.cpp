@@ -80,6 +80,7 @@ void TDBRichEdit::UpdateBinding()
     if (!m_binding || !m_edited || !m_binding->CanModify())
         return;
     m_binding->SetText(platform::rtf::saveMemo(document()));
+    m_edited = false;
 }
 
 void TDBRichEdit::applyFormatRect()

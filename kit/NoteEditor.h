@@ -70,6 +70,7 @@ public:
     void LoadFromBinding();
     // Writes the document into the binding now when it was edited since the last load.
     void UpdateBinding();
+    // The document holds an edit that is not in the binding yet.
     bool Edited() const { return m_edited; }
 
     // Opens web addresses; replaceable for tests. Only http, https, ftp and mailto reach it.

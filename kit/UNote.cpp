@@ -363,20 +363,25 @@ void TNoteForm::clearColor(bool background)
         c.select(QTextCursor::WordUnderCursor);
     const int start = c.selectionStart(), end = c.selectionEnd();
     QTextDocument *doc = Editor->document();
-    c.beginEditBlock();
+    // Gather the runs first: changing a format splits and merges fragments under an iterator.
+    QList<std::pair<std::pair<int, int>, QTextCharFormat>> runs;
     for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const int s = std::max(start, frag.position()), e = std::min(end, frag.position() + frag.length());
             if (s >= e)
                 continue;
-            QTextCursor part(doc);
-            part.setPosition(s);
-            part.setPosition(e, QTextCursor::KeepAnchor);
             QTextCharFormat f = frag.charFormat();
             background ? f.clearBackground() : f.clearForeground();
-            part.setCharFormat(f);
+            runs.append({{s, e}, f});
         }
+    }
+    c.beginEditBlock();
+    for (const auto &run : runs) {
+        QTextCursor part(doc);
+        part.setPosition(run.first.first);
+        part.setPosition(run.first.second, QTextCursor::KeepAnchor);
+        part.setCharFormat(run.second);
     }
     c.endEditBlock();
     if (!Editor->textCursor().hasSelection()) {
@@ -403,7 +408,7 @@ void TNoteForm::ApplyColor(const QColor &color, bool background)
 void TNoteForm::SetAlignment(int tag)
 {
     const Qt::Alignment a = tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-    Editor->setAlignment(a | Qt::AlignAbsolute);
+    Editor->setAlignment(a);
     SelectionChange();
 }
 

@@ -1,4 +1,5 @@
 #include "kit/UNote.h"
+#include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
@@ -568,8 +569,10 @@ void TestNote::webAddresses()
         opened << u;
         return true;
     };
+    // Click into the address when there is one, else near the end.
     const QString plain = form.Editor->document()->toPlainText();
-    const int pos = std::max(0, int(plain.size()) - 3);
+    const int inUrl = url.isEmpty() ? -1 : int(plain.indexOf(QStringLiteral("xampl")));
+    const int pos = inUrl >= 0 ? inUrl : std::max(0, int(plain.size()) - 3);
     const QRect r = form.Editor->cursorRect([&] {
         QTextCursor c(form.Editor->document());
         c.setPosition(pos);
