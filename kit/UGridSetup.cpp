@@ -162,7 +162,7 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     for (int c = 0; c < 5; ++c)
         gridWidth += Grid->ColWidths(c);
     // Room for every row (the plug-ins have at most ten); a longer list scrolls.
-    Grid->setFixedSize(gridWidth + Grid->frameWidth() * 2 + 1, 20 * (std::min(n, 12) + 1) + Grid->frameWidth() * 2 + 1);
+    Grid->setFixedSize(gridWidth + Grid->frameWidth() * 2 + 4, 20 * (std::min(n, 12) + 1) + Grid->frameWidth() * 2 + 1);
     adjustSize();
     setFixedSize(sizeHint());
     if (QScreen *s = QGuiApplication::primaryScreen())
