@@ -292,6 +292,50 @@ bool identifyIso(const ReadAt &read, VolumeIdent &out)
     return true;
 }
 
+QString uuidText(const QByteArray &b, int at)
+{
+    const QByteArray hex = b.mid(at, 16).toHex();
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
+                               '-' + hex.mid(20));
+}
+
+QString zeroEnded(const QByteArray &b, int at, int length)
+{
+    QByteArray raw = b.mid(at, length);
+    const qsizetype end = raw.indexOf('\0');
+    if (end >= 0)
+        raw.truncate(end);
+    return QString::fromUtf8(raw).trimmed();
+}
+
+// File systems without a serial of their own: the label and a number from their UUID.
+bool identifyLinuxFs(const ReadAt &read, const QByteArray &head, VolumeIdent &out)
+{
+    if (head.size() >= 2048 && le16(head, 1024 + 56) == 0xef53) {
+        const quint32 incompat = le32(head, 1024 + 96);
+        const quint32 compat = le32(head, 1024 + 92);
+        out.fileSystem = (incompat & 0x40) ? QStringLiteral("ext4")
+                         : (compat & 0x4) ? QStringLiteral("ext3") : QStringLiteral("ext2");
+        out.label = zeroEnded(head, 1024 + 120, 16);
+        out.serial = serialFromUuid(uuidText(head, 1024 + 104), out.fileSystem);
+        return true;
+    }
+    if (head.size() >= 512 && head.startsWith("XFSB")) {
+        out.fileSystem = QStringLiteral("xfs");
+        out.label = zeroEnded(head, 108, 12);
+        out.serial = serialFromUuid(uuidText(head, 32), out.fileSystem);
+        return true;
+    }
+    const QByteArray btrfs = read(65536, 4096);
+    if (btrfs.size() >= 0x12b + 256 && btrfs.mid(64, 8) == "_BHRfS_M") {
+        out.fileSystem = QStringLiteral("btrfs");
+        out.label = zeroEnded(btrfs, 0x12b, 256);
+        out.serial = serialFromUuid(uuidText(btrfs, 32), out.fileSystem);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QList<MountEntry> parseMountInfo(const QByteArray &text)
@@ -400,7 +444,7 @@ bool identifyVolume(const ReadAt &read, VolumeIdent &out)
     out = VolumeIdent();
     const QByteArray bs = read(0, 4096);
     if (identifyNtfs(read, bs, out) || identifyExFat(read, bs, out) || identifyIso(read, out) ||
-        identifyFat(read, bs, out))
+        identifyFat(read, bs, out) || identifyLinuxFs(read, bs, out))
         return true;
     out = VolumeIdent();
     return false;

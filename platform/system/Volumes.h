@@ -29,14 +29,15 @@ DriveKind driveKind(const MountEntry &mount);
 
 // Volume data read from the file system's own structures.
 struct VolumeIdent {
-    QString fileSystem; // "FAT", "FAT32", "exFAT", "NTFS", "CDFS"
+    QString fileSystem; // "FAT", "FAT32", "exFAT", "NTFS", "CDFS"; "ext4", "xfs", "btrfs"
     QString label;
     quint32 serial = 0; // the number Windows shows for the same medium
 };
 
 // Reads bytes at an offset of a device or image; fewer (or none) at its end or on error.
 using ReadAt = std::function<QByteArray(qint64 offset, qint64 length)>;
-// Recognises FAT12/16/32, exFAT, NTFS and ISO 9660 (with Joliet); false for anything else.
+// Recognises FAT12/16/32, exFAT, NTFS and ISO 9660 (with Joliet), and ext2/3/4, XFS and btrfs
+// (whose number comes from their UUID); false for anything else.
 bool identifyVolume(const ReadAt &read, VolumeIdent &out);
 // The same on a device node or an image file.
 bool identifyVolumeFile(const QString &path, VolumeIdent &out);

@@ -59,6 +59,23 @@ private slots:
         QCOMPARE(id.label, label);
     }
 
+    void ext4Image()
+    {
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), {"/usr/sbin", "/sbin"});
+        if (mkfs.isEmpty())
+            QSKIP("mkfs.ext4 is not available");
+        QTemporaryDir tmp;
+        const QString image = tmp.filePath("ext.img");
+        QProcess p;
+        p.start(mkfs, {"-q", "-F", "-U", "3e6be9de-8139-11d1-9106-a43f08d823a6", "-L", "backup", image, "2M"});
+        QVERIFY(p.waitForFinished(20000) && p.exitCode() == 0);
+        VolumeIdent id;
+        QVERIFY(identifyVolumeFile(image, id));
+        QCOMPARE(id.fileSystem, QStringLiteral("ext4"));
+        QCOMPARE(id.label, QStringLiteral("backup"));
+        QCOMPARE(id.serial, 0x3e6be9deu);
+    }
+
     void notAVolume()
     {
         VolumeIdent id;
