@@ -282,6 +282,8 @@ int Settings::ReadInteger(const QString &name, int defaultValue) const
 
 QString Settings::ReadString(const QString &name, const QString &defaultValue) const
 {
+    if (name.compare(ProxyPassName, Qt::CaseInsensitive) == 0)
+        return defaultValue; // never taken from the store, whatever an old one left there
     switch (m_store->valueType(m_key, name)) {
     case RegType::String:
         return m_store->readString(m_key, name);

@@ -101,7 +101,8 @@ public:
     int ReadInteger(const QString &name) const;
     QString ReadString(const QString &name) const;
 
-    // Writing "ProxyPass" through these throws std::logic_error (use WriteProxyPass).
+    // Writing "ProxyPass" through these throws std::logic_error, and ReadString("ProxyPass")
+    // always gives the default: the password goes through ReadProxyPass/WriteProxyPass only.
     void WriteBool(const QString &name, bool value);
     void WriteInteger(const QString &name, int value);
     void WriteString(const QString &name, const QString &value);

@@ -346,6 +346,7 @@ private slots:
         RegistryStore r(m_path);
         r.writeString(Settings::catalogKey(), QStringLiteral("ProxyPass"), QStringLiteral("old"));
         Settings s(&r);
+        QCOMPARE(s.ReadString(QStringLiteral("ProxyPass"), QString()), QString()); // never read in the clear
         QVERIFY(s.WriteProxyPass(QStringLiteral("new")));
         QVERIFY(!r.valueExists(Settings::catalogKey(), QStringLiteral("ProxyPass")));
         // Also when the keyring does not take the new one: a text in the clear is never read.
