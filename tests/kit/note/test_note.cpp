@@ -1,3 +1,4 @@
+#include "kit/NoteRow.h"
 #include "kit/UNote.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
@@ -142,6 +143,7 @@ private slots:
     void webAddresses_data();
     void webAddresses();
     void boundToDataSet();
+    void noteRowForRecordWithout();
 
 private:
     platform::ScriptedUiService m_ui;
@@ -620,6 +622,61 @@ void TestNote::boundToDataSet()
     QCOMPARE(platform::rtf::memoPlainText(stored), QStringLiteral("second note!"));
     QCOMPARE(session.SelectValue(QStringLiteral("SELECT \"Info\" FROM \"Info\" WHERE \"ID\" = 1")).toString(),
              QStringLiteral("plain first note"));
+}
+
+void TestNote::noteRowForRecordWithout()
+{
+    QTemporaryDir dir;
+    platform::db::TSession session;
+    session.OpenFile(dir.filePath(QStringLiteral("books.db")), true);
+    session.ExecSQL(QStringLiteral("CREATE TABLE \"Books\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Title\" TEXT, \"InfoID\" INTEGER)"));
+    session.ExecSQL(QStringLiteral("CREATE TABLE \"Info\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Info\" TEXT)"));
+    session.ExecSQL(QStringLiteral("INSERT INTO \"Info\" (\"Info\") VALUES ('note of the first')"));
+    session.ExecSQL(QStringLiteral("INSERT INTO \"Books\" (\"Title\", \"InfoID\") VALUES ('First', 1)"));
+    session.ExecSQL(QStringLiteral("INSERT INTO \"Books\" (\"Title\", \"InfoID\") VALUES ('Second', 0)"));
+    session.ExecSQL(QStringLiteral("INSERT INTO \"Books\" (\"Title\") VALUES ('Third')"));
+    platform::db::TTable books(&session);
+    books.TableName = QStringLiteral("Books");
+    books.Open();
+    platform::db::TDataSource dsBooks;
+    dsBooks.SetDataSet(&books);
+    platform::db::TTable info(&session);
+    info.TableName = QStringLiteral("Info");
+    info.IndexFieldNames = QStringLiteral("ID");
+    info.MasterFields = QStringLiteral("InfoID");
+    info.SetMasterSource(&dsBooks);
+    info.Open();
+
+    // A book with a note row keeps it.
+    QCOMPARE(EnsureNoteRow(&books, &info), 1);
+    QCOMPARE(session.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Info\"")).toInt(), 1);
+
+    // InfoID 0 and an empty InfoID both get a new row, and the info table shows it.
+    for (const QString &title : {QStringLiteral("Second"), QStringLiteral("Third")}) {
+        QVERIFY(books.Locate(QStringLiteral("Title"), title));
+        const qint64 id = EnsureNoteRow(&books, &info);
+        QVERIFY(id > 1);
+        QCOMPARE(books.State(), platform::db::dsBrowse);
+        QCOMPARE(books.FieldByName(QStringLiteral("InfoID"))->getAsLargeInt(), id);
+        QCOMPARE(session.SelectValue(QStringLiteral("SELECT \"InfoID\" FROM \"Books\" WHERE \"Title\" = ?"), {title}).toLongLong(), id);
+        QCOMPARE(info.MasterSource(), &dsBooks);
+        QCOMPARE(info.RecordCount(), 1);
+        QCOMPARE(info.FieldByName(QStringLiteral("ID"))->getAsLargeInt(), id);
+    }
+    QCOMPARE(session.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Info\"")).toInt(), 3);
+
+    // The note editor bound to the info table writes into the new row.
+    TNoteForm form;
+    platform::db::TDataSource dsInfo;
+    dsInfo.SetDataSet(&info);
+    form.Editor->SetDataSource(&dsInfo);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClicks(form.Editor, QStringLiteral("third note"));
+    form.cmdExit->click();
+    QCOMPARE(platform::rtf::memoPlainText(session.SelectValue(
+                 QStringLiteral("SELECT i.\"Info\" FROM \"Info\" i JOIN \"Books\" b ON b.\"InfoID\" = i.\"ID\" WHERE b.\"Title\" = 'Third'")).toString()),
+             QStringLiteral("third note"));
 }
 
 QTEST_MAIN(TestNote)
