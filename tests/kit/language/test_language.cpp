@@ -148,6 +148,9 @@ class TestLanguage : public QObject {
     void useFile(const QByteArray &content) { writeFile(m_file, content); }
 
 private slots:
+    // Never the user's own settings, also when run by hand outside CTest.
+    void initTestCase() { qputenv("CATALOG_CONFIG_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("config")))); }
+
     void init()
     {
         m_file = m_dir.filePath(QStringLiteral("test.lng"));

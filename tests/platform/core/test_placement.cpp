@@ -5,22 +5,27 @@
 #include <QDialog>
 #include <QFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
 
 class TestPlacement : public QObject {
     Q_OBJECT
+    QTemporaryDir m_config;
 
     static QRect screenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 private slots:
+    // Never the user's own catalog.ini, also when run by hand outside CTest.
+    void initTestCase() { qputenv("CATALOG_CONFIG_DIR", QFile::encodeName(m_config.path())); }
+
     void init() { QFile::remove(placementFilePath()); }
 
     void fileIsInTheUserFolder()
     {
         QVERIFY(placementFilePath().endsWith(QStringLiteral("/catalog.ini")));
-        QVERIFY(placementFilePath().startsWith(qEnvironmentVariable("CATALOG_CONFIG_DIR")));
+        QCOMPARE(placementFilePath(), m_config.filePath(QStringLiteral("catalog.ini")));
     }
 
     void nothingStoredLeavesTheWindow()
