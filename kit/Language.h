@@ -69,8 +69,10 @@ public:
     // Windows character-set number of the texts, from [General] Charset at each Translate().
     int Charset() const { return m_charset; }
 
-    // (sender, component, property name, old value (text properties only), new value): may
-    // change newValue before it is applied.
+    // (sender, component, property name, old value (text properties only), new value): called
+    // for every key that reaches an object with a non-empty value, before the value is applied;
+    // it may change newValue. It also sees keys that name no text property (which are then
+    // still not applied), so a form can handle a key of its own here.
     using TranslateEvent = std::function<void(TLanguage *sender, QObject *component,
                                               const QString &propertyName,
                                               const QString &oldValue, QString &newValue)>;
