@@ -1,4 +1,7 @@
 #include "platform/core/UiService.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/report/DataSetRowSource.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
@@ -71,6 +74,7 @@ private slots:
     void exports_data();
     void exports();
     void hiddenPageAndStretch();
+    void datasetInItsOrderAndFilter();
 
 private:
     platform::ScriptedUiService m_ui;
@@ -346,6 +350,41 @@ void TestReport::hiddenPageAndStretch()
     const double afterTop = page.items.at(2).rect.top();
     QVERIFY2(afterTop - longTop > 10, qPrintable(QString::number(afterTop - longTop))); // the band grew
     QVERIFY(page.items.at(0).rect.height() < 6); // one line stays about its design height
+}
+
+void TestReport::datasetInItsOrderAndFilter()
+{
+    platform::db::TSession session;
+    session.OpenFile(m_dir.filePath(QStringLiteral("books.db")), true);
+    session.ExecSQL(QStringLiteral("CREATE TABLE \"Books\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Title\" TEXT, \"Year\" INTEGER, \"Author\" TEXT)"));
+    const QStringList titles = {"Anna", "Borodino", "Cossacks", "Dubrovsky", "Eugene", "Fathers"};
+    for (int i = 0; i < titles.size(); ++i)
+        session.ExecSQL(QStringLiteral("INSERT INTO \"Books\" (\"Title\", \"Year\", \"Author\") VALUES (?, ?, ?)"),
+                        {titles.at(i), 1830 + i * 10, QStringLiteral("Writer %1").arg(i)});
+    platform::db::TQuery query(&session);
+    query.SQL.Add(QStringLiteral("SELECT * FROM \"Books\" ORDER BY \"Year\" DESC"));
+    query.Open();
+    query.Filter = QStringLiteral("Year >= 1850");
+    query.Filtered = true;
+    query.Locate(QStringLiteral("Title"), QStringLiteral("Dubrovsky"));
+    const int recNo = query.RecNo();
+
+    TReport report;
+    QVERIFY(report.LoadFromFile(kSample));
+    TDataSetRowSource rows(&query);
+    report.SetDataSet(QStringLiteral("frDBDataSet1"), &rows);
+    report.OnGetValue = captions;
+    QVERIFY(report.PrepareReport());
+    const QString pdf = m_dir.filePath(QStringLiteral("query.pdf"));
+    QVERIFY(report.ExportPdf(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("1\\s+Fathers\\s+Writer 5.*\\n.*2\\s+Eugene.*\\n.*3\\s+Dubrovsky.*\\n.*4\\s+Cossacks"))), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Borodino")));
+    QVERIFY(!text.contains(QStringLiteral("Anna")));
+    QVERIFY(text.contains(QStringLiteral("Books in the list: 4")));
+    // The list itself did not move.
+    QCOMPARE(query.RecNo(), recNo);
+    QCOMPARE(query.FieldByName(QStringLiteral("Title"))->getAsString(), QStringLiteral("Dubrovsky"));
 }
 
 QTEST_MAIN(TestReport)
