@@ -1,13 +1,41 @@
+#include "host/Multinst.h"
+#include "host/Splash.h"
+#include "host/UMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelbrin"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zelbrin"));
-    w.resize(640, 120);
-    w.show();
-    return app.exec();
+
+    if (!host::StartSingleInstance()) {
+        host::ShowAlreadyRunning();
+        return 0;
+    }
+
+    auto splash = std::make_unique<host::TSplashForm>();
+    host::SplashForm = splash.get();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    auto mainForm = std::make_unique<host::TMainForm>();
+    if (!mainForm->FormCreate()) {
+        host::SplashForm = nullptr;
+        return 1;
+    }
+    host::TMainForm *form = mainForm.get();
+    host::setActivationHandler([form] { form->BringToFront(); });
+
+    splash->hide();
+    mainForm->show();
+    const int rc = app.exec();
+    host::setActivationHandler({});
+    mainForm.reset();
+    host::SplashForm = nullptr;
+    host::FinishSingleInstance();
+    return rc;
 }

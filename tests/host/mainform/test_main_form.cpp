@@ -1,0 +1,335 @@
+#include "host/Splash.h"
+#include "host/UMain.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Aliases.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/host/fakes/FakeLog.h"
+
+#include <memory>
+
+using namespace host;
+
+using fakes::isLoaded;
+using fakes::takeLog;
+
+namespace {
+
+bool copyInto(const QString &from, const QString &toDir)
+{
+    return QFile::copy(from, QDir(toDir).filePath(QFileInfo(from).fileName()));
+}
+
+} // namespace
+
+// The main window over a program folder of stand-in plug-ins.
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+    platform::ScriptedUiService ui;
+    QTemporaryDir home;
+    std::unique_ptr<QTemporaryDir> prog;
+
+    // A program folder with the given catalogue libraries and, optionally, the utility plug-ins.
+    void makeProgram(const QStringList &catalogues, bool utilities)
+    {
+        prog = std::make_unique<QTemporaryDir>();
+        for (const QString &c : catalogues)
+            QVERIFY(copyInto(QStringLiteral(FAKE_ROOT "/prog/") + c, prog->path()));
+        if (utilities) {
+            QDir(prog->path()).mkdir(QStringLiteral("plugins"));
+            const QDir src(QStringLiteral(FAKE_ROOT "/prog/plugins"));
+            for (const QString &f : src.entryList({QStringLiteral("*.so")}, QDir::Files))
+                QVERIFY(copyInto(src.filePath(f), prog->filePath(QStringLiteral("plugins"))));
+        }
+        QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), prog->path()));
+        platform::setProgramDir(prog->path());
+    }
+
+    std::unique_ptr<TMainForm> started()
+    {
+        auto form = std::make_unique<TMainForm>();
+        if (!form->FormCreate())
+            return nullptr;
+        return form;
+    }
+
+    static QStringList menuTexts(QMenu *menu)
+    {
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        platform::setUi(&ui);
+        // The desktop folder is looked up under HOME: keep it away from the real one.
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
+
+    void init()
+    {
+        ui.requests.clear();
+        ui.answers.clear();
+        takeLog();
+        QFile::remove(platform::db::aliasFilePath());
+        QFile::remove(QDir(home.path()).filePath(QStringLiteral("Desktop/Catalog.desktop")));
+        platform::Settings settings;
+        for (const char *name : {"CheckOnLoadBook", "CheckOnLoadVideo", "CheckOnLoadCD", "CheckOnLoadComp"})
+            settings.WriteBool(QLatin1String(name), false);
+        settings.WriteBool(QStringLiteral("CreateDesktopShortcut"), false);
+        TMainForm::databaseEngineAvailable = [] { return true; };
+    }
+
+    void cleanup()
+    {
+        SplashForm = nullptr;
+        platform::setProgramDir(QString());
+    }
+
+    void missingDatabaseEngineStopsStartUp()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        TMainForm::databaseEngineAvailable = [] { return false; };
+        TMainForm form;
+        QVERIFY(!form.FormCreate());
+        QCOMPARE(ui.messages(), QStringList{"BDE not installed!"});
+        QVERIFY(!form.acDLL[0]->isEnabled());
+        QVERIFY(!platform::db::aliasExists(QStringLiteral("BooksDB")));
+    }
+
+    void startUpEnablesFoundCatalogues()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fcd.so")}, true);
+        TSplashForm splash;
+        SplashForm = &splash;
+        auto form = started();
+        QVERIFY(form);
+        QVERIFY(ui.messages().isEmpty());
+        const bool expected[4] = {true, false, true, false};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(form->acDLL[i]->isEnabled(), expected[i]);
+            QCOMPARE(form->acSpr[i]->isEnabled(), expected[i]);
+            // Only the icons of found catalogues were animated.
+            QCOMPARE(splash.iconFrame(i + 1), expected[i] ? 6 : 0);
+        }
+        QVERIFY(form->acExit->isEnabled());
+        QCOMPARE(splash.progressFrame(), 20);
+        // Aliases only for the catalogues found, on folders of their own.
+        QVERIFY(platform::db::aliasExists(QStringLiteral("BooksDB")));
+        QVERIFY(platform::db::aliasExists(QStringLiteral("CDDB")));
+        QVERIFY(!platform::db::aliasExists(QStringLiteral("VideoDB")));
+        QVERIFY(platform::db::aliasFolder(QStringLiteral("BooksDB")).endsWith(QStringLiteral("/BookDB")));
+        // Menu of the utility plug-ins of kind 0, in scan order.
+        QCOMPARE(menuTexts(form->mPlugs), (QStringList{"u1_menu", "u5_setup", "u6_noexec"}));
+        QCOMPARE(form->mPlugs->actions().at(1)->property("Tag").toInt(), 3);
+        QCOMPARE(form->mPlugs->actions().at(0)->statusTip(), QStringLiteral("u1_menu description"));
+        QCOMPARE(form->Plugs.count(), 5);
+        // Texts come from the language file.
+        QCOMPARE(form->acDLL[0]->text(), QStringLiteral("Book catalogue"));
+    }
+
+    void existingAliasIsKept()
+    {
+        makeProgram({QStringLiteral("pln_fvideo.so")}, false);
+        QTemporaryDir elsewhere;
+        platform::db::setAliasFolder(QStringLiteral("VideoDB"), elsewhere.path());
+        auto form = started();
+        QVERIFY(form);
+        QCOMPARE(platform::db::aliasFolder(QStringLiteral("VideoDB")), elsewhere.path());
+    }
+
+    void emptyProgramFolder()
+    {
+        makeProgram({}, false);
+        TSplashForm splash;
+        SplashForm = &splash;
+        splash.setProgressFrame(3);
+        auto form = started();
+        QVERIFY(form);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!form->acDLL[i]->isEnabled());
+            QVERIFY(!form->acSpr[i]->isEnabled());
+        }
+        QVERIFY(platform::db::aliasNames().isEmpty());
+        QVERIFY(form->mPlugs->actions().isEmpty());
+        QCOMPARE(form->Plugs.count(), 0);
+        QVERIFY(splash.progressFrame() != 20); // nothing was found to finish
+    }
+
+    void launchAndTheSettingsQuestion()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fvideo.so")}, false);
+        auto form = started();
+        QVERIFY(form);
+
+        // Nothing launched yet: no question.
+        form->mOptionsClick();
+        QVERIFY(ui.requests.isEmpty());
+
+        form->acDLL[0]->trigger();
+        form->acSpr[1]->trigger();
+        QStringList log = takeLog();
+        QVERIFY(log.contains(QStringLiteral("run 1 #1 plugs 0")));
+        QVERIFY(log.contains(QStringLiteral("run 6 #1 plugs 0")));
+        QVERIFY(log.contains(QStringLiteral("create FakeList2")));
+
+        // Cancel keeps the catalogues open.
+        ui.pushButton(platform::BtnCancel);
+        form->mOptionsClick();
+        QCOMPARE(ui.requests.size(), 1);
+        QCOMPARE(ui.requests[0].buttons, unsigned(platform::BtnOk | platform::BtnCancel));
+        QCOMPARE(ui.requests[0].text, QStringLiteral("All open catalogues will be closed. Continue?"));
+        QVERIFY(takeLog().isEmpty());
+        QCOMPARE(form->Slots.slot(1).Handle, 1);
+
+        // OK closes them.
+        ui.pushButton(platform::BtnOk);
+        form->mOptionsClick();
+        QCOMPARE(takeLog(), (QStringList{"destroy", "destroy"}));
+        QCOMPARE(form->Slots.slot(1).Handle, -1);
+
+        // Asked again although every catalogue is closed now.
+        ui.requests.clear();
+        ui.pushButton(platform::BtnCancel);
+        form->mOptionsClick();
+        QCOMPARE(ui.requests.size(), 1);
+    }
+
+    void closingDestroysAndRecordsTheVersion()
+    {
+        makeProgram({QStringLiteral("pln_fdisks.so")}, false);
+        platform::Settings().DeleteValue(QStringLiteral("LastStartVersion"));
+        auto form = started();
+        QVERIFY(form);
+        form->acDLL[3]->trigger();
+        takeLog();
+        form->close();
+        QCOMPARE(takeLog(), QStringList{"destroy"});
+        QCOMPARE(platform::Settings().ReadString(QStringLiteral("LastStartVersion"), QString()), QStringLiteral("1.4.5"));
+    }
+
+    void utilityMenuCommands()
+    {
+        makeProgram({}, true);
+        auto form = started();
+        QVERIFY(form);
+        form->mPlugs->actions().at(0)->trigger();
+        QCOMPARE(takeLog(), QStringList{"execute u1_menu of 5"});
+        QVERIFY(ui.requests.isEmpty());
+        // The one without Execute is reported, not called.
+        form->mPlugs->actions().at(2)->trigger();
+        QCOMPARE(ui.requests.size(), 1);
+        QVERIFY(ui.requests[0].text.contains(QStringLiteral("no Execute")));
+        QVERIFY(takeLog().isEmpty());
+    }
+
+    void launchFailureIsShown()
+    {
+        makeProgram({QStringLiteral("pln_fcd.so")}, false);
+        auto form = started();
+        QVERIFY(form);
+        QVERIFY(QFile::remove(prog->filePath(QStringLiteral("pln_fcd.so"))));
+        form->acDLL[2]->trigger();
+        QCOMPARE(ui.requests.size(), 1);
+        QCOMPARE(ui.requests[0].icon, platform::MsgIcon::Error);
+    }
+
+    void missingSchemaFileIsReported()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        platform::Settings().WriteBool(QStringLiteral("CheckOnLoadBook"), true);
+        auto form = started();
+        QVERIFY(form);
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messages()[0].startsWith(QStringLiteral("File Not Found - ")));
+        QVERIFY(ui.messages()[0].endsWith(QStringLiteral("bookdb.ini")));
+        QVERIFY(form->acDLL[0]->isEnabled());
+    }
+
+    void desktopShortcut()
+    {
+        makeProgram({}, false);
+        platform::Settings().WriteBool(QStringLiteral("CreateDesktopShortcut"), true);
+        const QString desktop = QDir(home.path()).filePath(QStringLiteral("Desktop"));
+        QDir(desktop).removeRecursively();
+        // No desktop folder: nothing is written.
+        QVERIFY(started());
+        QVERIFY(!QFileInfo::exists(desktop));
+
+        QVERIFY(QDir().mkpath(desktop));
+        QVERIFY(started());
+        const QString entry = QDir(desktop).filePath(QStringLiteral("Catalog.desktop"));
+        QVERIFY(QFileInfo::exists(entry));
+        QVERIFY(QFileInfo(entry).isExecutable());
+        // An existing one is left alone.
+        QFile f(entry);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine\n");
+        f.close();
+        QVERIFY(started());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("mine\n"));
+    }
+
+    void desktopEntry_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/opt/cat/catalog" << "Exec=\"/opt/cat/catalog\"";
+        QTest::newRow("blank") << "/opt/my cat/catalog" << "Exec=\"/opt/my cat/catalog\"";
+        QTest::newRow("dollar and quote") << "/o/$x\"y" << "Exec=\"/o/\\\\$x\\\\\"y\"";
+        QTest::newRow("percent") << "/o/100%/catalog" << "Exec=\"/o/100%%/catalog\"";
+    }
+    void desktopEntry()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        const QStringList lines = desktopEntryText(program, QStringLiteral("/opt")).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(exec), qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+        QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    }
+
+    void helpFileMissing()
+    {
+        makeProgram({}, false);
+        TMainForm form;
+        form.HelpClick();
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messages()[0].startsWith(QStringLiteral("File Not Found - ")));
+    }
+
+    void splashRingShape()
+    {
+        const QRegion ring = splashRegion();
+        QVERIFY(ring.contains(QPoint(188, 10)));   // on the ring
+        QVERIFY(!ring.contains(QPoint(190, 190))); // the hole
+        QVERIFY(!ring.contains(QPoint(5, 5)));     // outside the circle
+        QVERIFY(ring.contains(QPoint(150, 188)));  // just outside the hole
+        TSplashForm splash;
+        QCOMPARE(splash.size(), QSize(376, 376));
+        QCOMPARE(splash.Label2->text(), QStringLiteral("Ver. 1.4.5"));
+        splash.AnimateModuleIcon(7); // no such icon: ignored
+        splash.AnimateModuleIcon(3);
+        QCOMPARE(splash.iconFrame(3), 6);
+        QCOMPARE(splash.iconFrame(2), 0);
+        splash.setProgressFrame(25);
+        QCOMPARE(splash.progressFrame(), 20);
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "test_main_form.moc"
