@@ -1230,12 +1230,21 @@ TField *TDataSet::AddField(const QString &fieldName, TFieldType type, int size)
     if (FindField(fieldName))
         dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     if (!m_declaredFields) {
-        // Result fields made earlier give way to declarations.
-        for (TField *f : std::as_const(m_fields))
-            delete f;
-        m_fields.clear();
+        // Data fields made from an earlier result give way to declarations; declared lookup and
+        // calculated fields stay in their places.
+        QList<TField *> keep;
+        for (TField *f : std::as_const(m_fields)) {
+            if (f->m_kind == fkData)
+                delete f;
+            else
+                keep << f;
+        }
+        m_fields = keep;
         m_fieldByName.clear();
-        m_calcCount = 0;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            m_fields[i]->Index.setSilently(i);
+            m_fieldByName.insert(m_fields[i]->m_fieldName.toLower(), m_fields[i]);
+        }
         m_declaredFields = true;
     }
     auto *f = new TField(this, fieldName, type, size, fkData);
@@ -2020,9 +2029,20 @@ void TDataSet::Post()
         return;
     if (!fireBefore(BeforePost))
         return;
-    for (TField *f : std::as_const(m_fields))
-        if (f->Required && f->m_kind == fkData && f->m_col >= 0 && isNullV(m_editValues[f->m_col]) && f->DataType() != ftAutoInc)
+    for (TField *f : std::as_const(m_fields)) {
+        if (f->m_kind != fkData || f->m_col < 0)
+            continue;
+        const bool isNull = isNullV(m_editValues[f->m_col]);
+        if (f->Required && isNull && f->DataType() != ftAutoInc)
             dbError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+        if (!isNull && !f->CustomConstraint.trimmed().isEmpty()) {
+            RowSource src(this);
+            if (!TFilterExpr::parse(f->CustomConstraint).evaluate(src, foCaseInsensitive))
+                throw EDatabaseError(f->ConstraintErrorMessage.isEmpty()
+                                         ? QStringLiteral("Field '%1': the value breaks the rule %2").arg(f->DisplayName(), f->CustomConstraint)
+                                         : f->ConstraintErrorMessage);
+        }
+    }
     const bool inserting = m_state == dsInsert;
     qint64 id = 0;
     if (inserting) {

@@ -119,6 +119,10 @@ public:
     int Tag = 0;
     Qt::Alignment Alignment = Qt::AlignLeft;
     QString DefaultExpression; // applied on insert: 'text', a number, True/False
+    // A condition in filter syntax that a non-null value must meet when the record is posted
+    // (e.g. "Sides='1' or Sides='2'"); ConstraintErrorMessage is the error shown otherwise.
+    QString CustomConstraint;
+    QString ConstraintErrorMessage;
     QString EditMask;
 
     // Lookup fields: KeyFields of this dataset matched with LookupKeyFields of LookupDataSet

@@ -80,4 +80,7 @@ private:
 // numbers, text with or without case; null equals only null. Returns <0, 0, >0.
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive);
 
+// True for the integer, floating point and Boolean variant types.
+bool isNumericValue(const QVariant &v);
+
 } // namespace platform::db

@@ -440,6 +440,55 @@ private slots:
         QCOMPARE(fx.value(QStringLiteral("SELECT Active FROM People WHERE Name='Nobody'")).toInt(), 1);
     }
 
+    void constraintsAndRequired()
+    {
+        Fixture fx({QStringLiteral("CREATE TABLE STypes (\"TypeID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(15), \"Sides\" VARCHAR(1))")});
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("STypes");
+        t.AddField(QStringLiteral("Name"))->Required = true;
+        TField *sides = t.AddField(QStringLiteral("Sides"));
+        sides->DefaultExpression = QStringLiteral("'1'");
+        sides->CustomConstraint = QStringLiteral("sides='1' or sides='2'");
+        sides->ConstraintErrorMessage = QString::fromUtf8("Может быть 1 или 2");
+        t.Open();
+        t.Append();
+        QCOMPARE(sides->getAsString(), QStringLiteral("1"));
+        try {
+            t.Post();
+            QFAIL("posted without a name");
+        } catch (const EDatabaseError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("Name")));
+        }
+        t.FieldByName(QStringLiteral("Name"))->AsString = QStringLiteral("LP");
+        sides->AsString = QStringLiteral("3");
+        try {
+            t.Post();
+            QFAIL("posted a value against the rule");
+        } catch (const EDatabaseError &e) {
+            QCOMPARE(e.message(), QString::fromUtf8("Может быть 1 или 2"));
+        }
+        QCOMPARE(t.State(), dsInsert);
+        sides->AsString = QStringLiteral("2");
+        t.Post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Sides FROM STypes")).toString(), QStringLiteral("2"));
+    }
+
+    void lookupDeclaredBeforeDataFields()
+    {
+        Fixture fx(peopleDdl());
+        TTable lookup(fx.session.get());
+        lookup.TableName = QStringLiteral("People");
+        lookup.Open();
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("People");
+        t.AddLookupField(QStringLiteral("Other"), ftString, 10, QStringLiteral("ID"), &lookup, QStringLiteral("ID"),
+                         QStringLiteral("Name"));
+        t.AddField(QStringLiteral("ID"));
+        t.Open();
+        QCOMPARE(t.GetFieldNames(), (QStringList{"Other", "ID"}));
+        QCOMPARE(t.FieldByName(QStringLiteral("Other"))->getAsString(), QStringLiteral("boris"));
+    }
+
     void events()
     {
         Fixture fx(peopleDdl());

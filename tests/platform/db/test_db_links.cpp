@@ -31,6 +31,22 @@ QStringList ddl()
     };
 }
 
+// Disks as the master of CrossParam through the given fields (both closed).
+struct MasterDetail {
+    TTable disks;
+    TDataSource dsDisk;
+    TTable params;
+    MasterDetail(TSession *s, const QString &indexFields, const QString &masterFields) : disks(s), params(s)
+    {
+        disks.TableName = QStringLiteral("Disks");
+        dsDisk.SetDataSet(&disks);
+        params.TableName = QStringLiteral("CrossParam");
+        params.IndexFieldNames = indexFields;
+        params.MasterFields = masterFields;
+        params.SetMasterSource(&dsDisk);
+    }
+};
+
 } // namespace
 
 class TestDbLinks : public QObject {
@@ -39,15 +55,9 @@ private slots:
     void detailFollowsMaster()
     {
         Fixture fx(ddl());
-        TTable disks(fx.session.get());
-        disks.TableName = QStringLiteral("Disks");
-        TDataSource dsDisk;
-        dsDisk.SetDataSet(&disks);
-        TTable params(fx.session.get());
-        params.TableName = QStringLiteral("CrossParam");
-        params.IndexFieldNames = QStringLiteral("DiskID");
-        params.MasterFields = QStringLiteral("ID"); // differently named master field
-        params.SetMasterSource(&dsDisk);
+        MasterDetail md(fx.session.get(), QStringLiteral("DiskID"), QStringLiteral("ID")); // differently named master field
+        TTable &disks = md.disks;
+        TTable &params = md.params;
         int detailScrolls = 0;
         params.AfterScroll = [&](TDataSet &) { ++detailScrolls; };
         // Master closed: the detail is not restricted.
@@ -87,15 +97,9 @@ private slots:
     void masterPostAndRuntimeChange()
     {
         Fixture fx(ddl());
-        TTable disks(fx.session.get());
-        disks.TableName = QStringLiteral("Disks");
-        TDataSource dsDisk;
-        dsDisk.SetDataSet(&disks);
-        TTable params(fx.session.get());
-        params.TableName = QStringLiteral("CrossParam");
-        params.IndexFieldNames = QStringLiteral("DiskCode");
-        params.MasterFields = QStringLiteral("Code");
-        params.SetMasterSource(&dsDisk);
+        MasterDetail md(fx.session.get(), QStringLiteral("DiskCode"), QStringLiteral("Code"));
+        TTable &disks = md.disks;
+        TTable &params = md.params;
         disks.Open();
         params.Open();
         disks.Last();
@@ -127,15 +131,9 @@ private slots:
     void severalLinkFields()
     {
         Fixture fx(ddl());
-        TTable disks(fx.session.get());
-        disks.TableName = QStringLiteral("Disks");
-        TDataSource dsDisk;
-        dsDisk.SetDataSet(&disks);
-        TTable params(fx.session.get());
-        params.TableName = QStringLiteral("CrossParam");
-        params.IndexFieldNames = QStringLiteral("DiskID;DiskCode");
-        params.MasterFields = QStringLiteral("ID;Code");
-        params.SetMasterSource(&dsDisk);
+        MasterDetail md(fx.session.get(), QStringLiteral("DiskID;DiskCode"), QStringLiteral("ID;Code"));
+        TTable &disks = md.disks;
+        TTable &params = md.params;
         disks.Open();
         params.Open();
         QCOMPARE(params.RecordCount(), 2);

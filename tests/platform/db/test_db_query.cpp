@@ -35,6 +35,19 @@ void setChildSql(TQuery &q, TUpdateSQL &upd)
     q.CachedUpdates = true;
 }
 
+// The set-member query opened on one disk, with its update statements.
+struct ChildQuery {
+    TQuery q;
+    TUpdateSQL upd;
+    ChildQuery(TSession *s, int diskId, bool cached) : q(s)
+    {
+        setChildSql(q, upd);
+        q.CachedUpdates = cached;
+        q.ParamByName(QStringLiteral("f_diskid")).SetValue(diskId);
+        q.Open();
+    }
+};
+
 } // namespace
 
 class TestDbQuery : public QObject {
@@ -141,13 +154,11 @@ private slots:
     void parametersFromDataSource()
     {
         Fixture fx(ddl());
-        TTable cds(fx.session.get());
-        cds.TableName = QStringLiteral("CD");
-        TDataSource dsCD;
-        dsCD.SetDataSet(&cds);
+        Watched master(fx.session.get(), QStringLiteral("CD"));
+        TTable &cds = master.table;
         TQuery bands(fx.session.get());
         bands.SQL.Add(QStringLiteral("SELECT Band FROM Bands WHERE DiscID = :DiscID ORDER BY BandID"));
-        bands.SetDataSource(&dsCD);
+        bands.SetDataSource(&master.source);
         cds.Open();
         bands.Open();
         QCOMPARE(column(bands, QStringLiteral("Band")), (QStringList{"X", "Y", "Y"}));
@@ -185,11 +196,8 @@ private slots:
     void cachedUpdatesApplied()
     {
         Fixture fx(ddl());
-        TQuery q(fx.session.get());
-        TUpdateSQL upd;
-        setChildSql(q, upd);
-        q.ParamByName(QStringLiteral("f_diskid")).SetValue(1);
-        q.Open();
+        ChildQuery child(fx.session.get(), 1, true);
+        TQuery &q = child.q;
         QCOMPARE(q.RecordCount(), 2);
         QVERIFY(q.CanModify());
         q.Edit();
@@ -216,11 +224,8 @@ private slots:
     void cachedUpdatesCancelledAndFailed()
     {
         Fixture fx(ddl());
-        TQuery q(fx.session.get());
-        TUpdateSQL upd;
-        setChildSql(q, upd);
-        q.ParamByName(QStringLiteral("f_diskid")).SetValue(1);
-        q.Open();
+        ChildQuery child(fx.session.get(), 1, true);
+        TQuery &q = child.q;
         q.Edit();
         q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("changed");
         q.Post();
@@ -228,7 +233,7 @@ private slots:
         QVERIFY(!q.UpdatesPending());
         QCOMPARE(q.FieldByName(QStringLiteral("F_DISKNAME"))->getAsString(), QStringLiteral("set"));
         // An update statement that fails rolls back every change and keeps the cache.
-        upd.DeleteSQL.SetText(QStringLiteral("delete from no_such_table where id=:old_f_diskid"));
+        child.upd.DeleteSQL.SetText(QStringLiteral("delete from no_such_table where id=:old_f_diskid"));
         q.Edit();
         q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("changed");
         q.Post();
@@ -244,14 +249,12 @@ private slots:
     {
         // The set-member pattern: parameters from the current disk, updates applied before close.
         Fixture fx(ddl());
-        TTable disk(fx.session.get());
-        disk.TableName = QStringLiteral("T_DISKS");
-        TDataSource dsDisk;
-        dsDisk.SetDataSet(&disk);
+        Watched master(fx.session.get(), QStringLiteral("T_DISKS"));
+        TTable &disk = master.table;
         TQuery q(fx.session.get());
         TUpdateSQL upd;
         setChildSql(q, upd);
-        q.SetDataSource(&dsDisk);
+        q.SetDataSource(&master.source);
         q.BeforeClose = [](TDataSet &ds) { static_cast<TQuery &>(ds).ApplyUpdates(); };
         disk.Open();
         q.Open();
@@ -266,12 +269,8 @@ private slots:
     void liveWithoutCache()
     {
         Fixture fx(ddl());
-        TQuery q(fx.session.get());
-        TUpdateSQL upd;
-        setChildSql(q, upd);
-        q.CachedUpdates = false;
-        q.ParamByName(QStringLiteral("f_diskid")).SetValue(3);
-        q.Open();
+        ChildQuery child(fx.session.get(), 3, false);
+        TQuery &q = child.q;
         q.Edit();
         q.FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("at once");
         q.Post();
