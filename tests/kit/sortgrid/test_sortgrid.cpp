@@ -5,6 +5,7 @@
 #include "kit/SortGridModel.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
 
@@ -487,6 +488,56 @@ private slots:
         const int edge = h->sectionViewportPosition(0) + h->sectionSize(0) - 2;
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(edge, h->height() / 2));
         QCOMPARE(column(m, 0), (QStringList{"c", "b", "a"}));
+    }
+
+    // Typing in place goes through the cell rules: Enter validates, Escape restores.
+    void viewEditsInPlace()
+    {
+        TSortGrid g;
+        TSortGridModel &m = g.Model();
+        fill(m, {"one", "two"});
+        m.Options |= goEditing;
+        QStringList asked;
+        m.OnCellValidate = [&](int, int, const QString &oldValue, QString &newValue, bool &valid) {
+            asked << oldValue + QLatin1String("->") + newValue;
+            valid = newValue != QLatin1String("bad");
+        };
+        g.resize(300, 200);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        g.setFocus();
+        g.GotoCell(0, 1, false);
+        QTest::keyClick(&g, Qt::Key_F2);
+        QLineEdit *editor = g.findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("uno"));
+        QCOMPARE(m.Cells(0, 1), QStringLiteral("uno")); // the cell follows the typing
+        QTest::keyClick(editor, Qt::Key_Return); // the editor closes from the event loop
+        QTRY_COMPARE(asked, QStringList{"one->uno"});
+        QVERIFY(m.Modified());
+
+        m.SetModified(false);
+        g.GotoCell(0, 2, false);
+        QTest::keyClick(&g, Qt::Key_F2);
+        editor = g.findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("bad"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(asked.size(), 2);
+        QTRY_VERIFY(!g.findChild<QLineEdit *>());
+        QCOMPARE(m.Cells(0, 2), QStringLiteral("two"));
+        QVERIFY(!m.Modified());
+
+        QTest::keyClick(&g, Qt::Key_F2);
+        editor = g.findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("xyz"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!g.findChild<QLineEdit *>());
+        QCOMPARE(m.Cells(0, 2), QStringLiteral("two"));
+        QCOMPARE(asked.size(), 2);
     }
 
     void viewComboList()
