@@ -810,6 +810,7 @@ void TDataSource::notify(Event e, TField *field, int distance)
         case evScrolled: l->DataSetScrolled(distance); break;
         case evRecord: l->RecordChanged(field); break;
         case evLayout: l->LayoutChanged(); break;
+        case evUpdate: l->UpdateData(); break;
         case evState:
             if (l->m_editing != editing) {
                 l->m_editing = editing;
@@ -1341,6 +1342,7 @@ void TDataSet::layoutChanged() { sendEvent(TDataSource::evLayout); }
 
 void TDataSet::buildView()
 {
+    ++m_generation;
     m_view.clear();
     m_calcRow = -1;
     const bool filtering = Filtered() && (!m_textFilter.isEmpty() || !m_filterExpr.isEmpty() || OnFilterRecord);
@@ -1447,6 +1449,8 @@ void TDataSet::closeQuiet()
     m_rows.shrink_to_fit();
     m_view.clear();
     m_view.shrink_to_fit();
+    ++m_generation;
+    m_indexes.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     m_calcRow = -1;
@@ -1644,6 +1648,8 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
     }
     const bool ci = options & loCaseInsensitive;
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullV(targets[0]))
+        return findRowIndexed(fs[0], targets[0]);
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool match = true;
         for (size_t k = 0; k < fs.size() && match; ++k) {
@@ -1662,6 +1668,52 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
             return int(r);
     }
     return -1;
+}
+
+namespace {
+
+// Hash key of a stored value, equal exactly when compareValues() says equal (case kept).
+QString indexKey(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return QLatin1Char('n') + QString::number(v.toLongLong());
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+            return QLatin1Char('n') + QString::number(qint64(d));
+        return QLatin1Char('n') + QString::number(d, 'g', 17);
+    }
+    case QMetaType::QByteArray: return QLatin1Char('b') + QString::fromLatin1(v.toByteArray().toHex());
+    default: return QLatin1Char('s') + v.toString();
+    }
+}
+
+} // namespace
+
+int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
+{
+    if (m_indexGeneration != m_generation) {
+        m_indexes.clear();
+        m_indexGeneration = m_generation;
+    }
+    auto it = m_indexes.find(f);
+    if (it == m_indexes.end()) {
+        QHash<QString, int> index;
+        index.reserve(qsizetype(m_view.size()));
+        // Backwards, so that the first visible match is the one kept.
+        for (size_t r = m_view.size(); r-- > 0;) {
+            const QVariant v = storedAt(m_view[r], f->m_col);
+            if (!isNullV(v))
+                index.insert(indexKey(v), int(r));
+        }
+        it = m_indexes.insert(f, index);
+    }
+    return it->value(indexKey(target), -1);
 }
 
 bool TDataSet::Locate(const QString &fields, const QVariant &values, TLocateOptions options)
@@ -2018,7 +2070,11 @@ void TDataSet::UpdateRecord()
 {
     if (m_state != dsEdit && m_state != dsInsert)
         return;
-    // Controls push pending text through RecordChanged(nullptr) handlers of their own.
+    // Sent even while controls are disabled: a pending edit must not be lost.
+    const auto sources = m_sources;
+    for (TDataSource *s : sources)
+        if (m_sources.contains(s))
+            s->notify(TDataSource::evUpdate);
 }
 
 void TDataSet::Post()
@@ -2091,6 +2147,7 @@ void TDataSet::Post()
     m_editOld.clear();
     m_modified = false;
     m_calcRow = -1;
+    ++m_generation;
     setState(dsBrowse);
     sendEvent(TDataSource::evChanged);
     fire(AfterPost);
@@ -2154,6 +2211,7 @@ void TDataSet::Delete()
         m_cur = int(m_view.size()) - 1;
     m_bof = m_eof = m_view.empty();
     m_calcRow = -1;
+    ++m_generation;
     sendEvent(TDataSource::evChanged);
     fire(AfterDelete);
     fire(AfterScroll);

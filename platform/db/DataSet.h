@@ -238,6 +238,7 @@ protected:
     virtual void EditingChanged() {}
     virtual void StateChanged() {}
     virtual void LayoutChanged() {}             // fields shown, order, labels, widths
+    virtual void UpdateData() {}                // before a post: put pending edits into the fields
 
 private:
     TDataSource *m_source = nullptr;
@@ -265,7 +266,7 @@ public:
 private:
     friend class TDataLink;
     friend class TDataSet;
-    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout };
+    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate };
     void notify(Event e, TField *field = nullptr, int distance = 0);
     TDataSet *m_dataSet = nullptr;
     QList<TDataLink *> m_links;
@@ -327,7 +328,7 @@ public:
     bool CanModify() const;
     // Posts when editing with changes, cancels an unchanged edit.
     void CheckBrowseMode();
-    void UpdateRecord(); // tells the links to put their pending edits into the fields
+    void UpdateRecord(); // asks the links to put their pending edits into the fields (UpdateData)
 
     // Fields.
     QList<TField *> Fields() const { return m_fields; }
@@ -509,6 +510,13 @@ private:
     mutable std::vector<QVariant> m_calcValues;
     mutable bool m_inCalc = false;
     mutable bool m_calcFromEdit = false; // OnCalcFields runs on the edit buffer
+
+    // Exact one-field searches (lookup fields, Locate on a key) use a hash of the visible rows,
+    // rebuilt when the rows or the filter change.
+    int findRowIndexed(const TField *f, const QVariant &target) const;
+    quint64 m_generation = 0;
+    mutable quint64 m_indexGeneration = ~quint64(0);
+    mutable QHash<const TField *, QHash<QString, int>> m_indexes;
 };
 
 // A table of the session's database, by name without case and without ".db".

@@ -339,6 +339,65 @@ private slots:
         QCOMPARE(r.toList(), (QVariantList{QStringLiteral("Anna"), false}));
     }
 
+    void searchesStayRightAfterChanges()
+    {
+        // Enough rows for the hashed search; every change must be seen by the next search.
+        Fixture fx({QStringLiteral("CREATE TABLE N (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Code\" VARCHAR(10), \"Grp\" INTEGER)")});
+        {
+            TTransaction tr(*fx.session);
+            for (int i = 1; i <= 200; ++i)
+                fx.exec(QStringLiteral("INSERT INTO N (Code, Grp) VALUES (?, ?)"), {QStringLiteral("c%1").arg(i), i % 3});
+            fx.exec(QStringLiteral("INSERT INTO N (Code, Grp) VALUES ('c5', 9)")); // a duplicate after the first
+            tr.Commit();
+        }
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("N");
+        t.Open();
+        QCOMPARE(t.Lookup(QStringLiteral("Code"), QStringLiteral("c5"), QStringLiteral("ID")).toInt(), 5);
+        QCOMPARE(t.Lookup(QStringLiteral("ID"), 150, QStringLiteral("Code")).toString(), QStringLiteral("c150"));
+        QCOMPARE(t.Lookup(QStringLiteral("ID"), QStringLiteral("150"), QStringLiteral("Code")).toString(), QStringLiteral("c150"));
+        QVERIFY(t.Lookup(QStringLiteral("Code"), QStringLiteral("C5"), QStringLiteral("ID")).isNull());
+        QVERIFY(t.Locate(QStringLiteral("ID"), 5));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Code"))->AsString = QStringLiteral("renamed");
+        t.Post();
+        QCOMPARE(t.Lookup(QStringLiteral("Code"), QStringLiteral("renamed"), QStringLiteral("ID")).toInt(), 5);
+        QCOMPARE(t.Lookup(QStringLiteral("Code"), QStringLiteral("c5"), QStringLiteral("ID")).toInt(), 201);
+        t.Delete();
+        QVERIFY(t.Lookup(QStringLiteral("Code"), QStringLiteral("renamed"), QStringLiteral("ID")).isNull());
+        t.Filter = QStringLiteral("Grp = 0");
+        t.Filtered = true;
+        QVERIFY(t.Lookup(QStringLiteral("ID"), 151, QStringLiteral("Code")).isNull());
+        QCOMPARE(t.Lookup(QStringLiteral("ID"), 150, QStringLiteral("Code")).toString(), QStringLiteral("c150"));
+        fx.exec(QStringLiteral("UPDATE N SET Code = 'outside' WHERE ID = 150"));
+        t.Refresh();
+        QCOMPARE(t.Lookup(QStringLiteral("ID"), 150, QStringLiteral("Code")).toString(), QStringLiteral("outside"));
+    }
+
+    void pendingControlEditsArePosted()
+    {
+        // A control holding typed text hands it over when the record is posted.
+        struct EditorLink : TDataLink {
+            QString pending;
+            void UpdateData() override
+            {
+                if (!pending.isEmpty())
+                    DataSet()->FieldByName(QStringLiteral("Name"))->AsString = pending;
+            }
+        };
+        Fixture fx(peopleDdl());
+        Watched w(fx.session.get(), QStringLiteral("People"));
+        EditorLink editor;
+        editor.SetDataSource(&w.source);
+        w.table.Open();
+        w.table.Edit();
+        editor.pending = QStringLiteral("Typed");
+        w.table.DisableControls();
+        w.table.Post();
+        w.table.EnableControls();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM People WHERE ID=1")).toString(), QStringLiteral("Typed"));
+    }
+
     void bookmarksAndRefresh()
     {
         Fixture fx(peopleDdl());
