@@ -75,7 +75,7 @@ int main(int argc, char **argv)
         scanner.ScanDrive(root, folder, mask, attrs);
         entries = drive::CountNodes(root) - 1;
     });
-    line("scan", scanTime, findTime);
+    line("tree_scan", scanTime, findTime);
 
     // Memory of the scanned tree and of the same tree read back from its blob.
     QByteArray blob;
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         drive::TTreeScanner scanner(lister);
         scanner.ScanDrive(*root, folder, mask, attrs);
         const qint64 after = heapInUse();
-        std::printf("memory scan: %.0f bytes per entry\n", double(after - before) / double(entries + 1));
+        std::printf("memory tree_scan: %.0f per entry\n", double(after - before) / double(entries + 1));
         blob = drive::PackTree(*root);
         delete root;
     }
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
         auto *root = new drive::TFileUnit;
         drive::UnpackTree(blob, *root);
         const qint64 after = heapInUse();
-        std::printf("memory load: %.0f bytes per entry\n", double(after - before) / double(entries + 1));
+        std::printf("memory tree_load: %.0f per entry\n", double(after - before) / double(entries + 1));
         delete root;
     }
 
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
         drive::UnpackTree(blob, root);
         hits = drive::SearchTree(root, text, drive::sfInName, {});
     });
-    line("search", searchTime, grepTime);
+    line("tree_search", searchTime, grepTime);
     std::fprintf(stderr, "%s: %lld entries, blob %lld bytes, listing %lld bytes, %lld names hold \"%s\"\n",
                  qPrintable(folder), static_cast<long long>(entries), static_cast<long long>(blob.size()),
                  static_cast<long long>(QFile(listing).size()), static_cast<long long>(hits), qPrintable(text));
