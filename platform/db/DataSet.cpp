@@ -2221,11 +2221,21 @@ void TDataSet::reread(bool keepPosition, bool fireScroll)
 {
     const TBookmark bm = GetBookmark();
     const int oldCur = m_cur;
+    const QByteArray oldData = m_cur >= 0 ? m_rows[size_t(m_view[size_t(m_cur)])].data : QByteArray();
     readRows();
     buildView();
     m_cur = -1;
     if (keepPosition) {
         m_cur = rowOf(bm);
+        if (m_cur < 0 && !m_idIsRowId && !oldData.isNull()) {
+            // Query rows have no lasting identity: find the same values, nearest the old place.
+            int best = -1;
+            for (size_t i = 0; i < m_view.size(); ++i)
+                if (m_rows[size_t(m_view[i])].data == oldData
+                    && (best < 0 || std::abs(int(i) - oldCur) < std::abs(best - oldCur)))
+                    best = int(i);
+            m_cur = best;
+        }
         if (m_cur < 0 && !m_view.empty())
             m_cur = std::clamp(oldCur, 0, int(m_view.size()) - 1);
     } else if (!m_view.empty()) {

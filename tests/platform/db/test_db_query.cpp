@@ -102,6 +102,20 @@ private slots:
                               QString::fromUtf8("Яблоко")}));
     }
 
+    void refreshKeepsTheRecord()
+    {
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("SELECT Name FROM CD ORDER BY Name COLLATE UNOCASE"));
+        q.Open();
+        QVERIFY(q.Locate(QStringLiteral("Name"), QString::fromUtf8("бета")));
+        QCOMPARE(q.RecNo(), 2);
+        fx.exec(QStringLiteral("INSERT INTO CD (Name) VALUES ('Aaa')"));
+        q.Refresh();
+        QCOMPARE(q.FieldByName(QStringLiteral("Name"))->getAsString(), QString::fromUtf8("бета"));
+        QCOMPARE(q.RecNo(), 3);
+    }
+
     void resultNames()
     {
         Fixture fx(ddl());
