@@ -56,7 +56,7 @@ void TDBRichEdit::LoadFromBinding()
     m_loading = true;
     if (m_binding) {
         platform::rtf::loadMemo(document(), m_binding->Text());
-        setReadOnly(!m_binding->CanModify());
+        setReadOnly(ReadOnly || !m_binding->CanModify());
     } else {
         document()->clear();
         setReadOnly(true);
@@ -77,7 +77,7 @@ void TDBRichEdit::contentsEdited()
 
 void TDBRichEdit::UpdateBinding()
 {
-    if (!m_binding || !m_edited || !m_binding->CanModify())
+    if (!m_binding || !m_edited || ReadOnly || !m_binding->CanModify())
         return;
     m_binding->SetText(platform::rtf::saveMemo(document()));
     m_edited = false;

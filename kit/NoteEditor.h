@@ -60,6 +60,8 @@ public:
 
     // The memo field's name used by SetDataSource ("Info" by default).
     QString DataField = QStringLiteral("Info");
+    // A viewer only (the note pages of the main windows); set before binding.
+    bool ReadOnly = false;
     // Binds to the data source's current record, field DataField.
     void SetDataSource(platform::db::TDataSource *source);
     // Binds to any memo (not owned; nullptr unbinds).

@@ -1,5 +1,6 @@
 #include "UNote.h"
 
+#include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
@@ -125,11 +126,13 @@ TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
     FontName = new QFontComboBox(FormatBar);
     FontName->setObjectName(QStringLiteral("FontName"));
     FontName->setFocusPolicy(Qt::ClickFocus);
+    FontName->setMaximumWidth(170); // leaves room for every button of the bar in the default width
     FormatBar->addWidget(FontName);
     FontSize = new QSpinBox(FormatBar);
     FontSize->setObjectName(QStringLiteral("FontSize"));
     FontSize->setRange(1, INT_MAX);
     FontSize->setValue(8);
+    FontSize->setMaximumWidth(70);
     FormatBar->addWidget(FontSize);
     FormatBar->addSeparator();
     BoldBtn = toolButton(FormatBar, QStringLiteral("BoldBtn"), QStringLiteral("B"), true);
@@ -326,6 +329,11 @@ TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
 }
 
 TNoteForm::~TNoteForm() = default;
+
+void TNoteForm::UseUserFont()
+{
+    kit::ApplyUserFont(this);
+}
 
 void TNoteForm::buildColorMenu(QMenu *menu, bool background)
 {

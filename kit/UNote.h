@@ -49,6 +49,10 @@ public:
     TMX_FormCaption *FormCaption1;
     TLanguage *Language1;
 
+    // The user font of the settings for the form (the video and audio-CD catalogues do this;
+    // the others give the form their own window's font).
+    void UseUserFont();
+
     // Writes the edited note and posts the bound record when it is being edited. Returns false
     // (after showing the error) when the post failed.
     bool SaveNote();
