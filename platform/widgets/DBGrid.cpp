@@ -303,6 +303,7 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
     verticalHeader()->setVisible(false);
     verticalHeader()->setMinimumSectionSize(8);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::modelWasReset);

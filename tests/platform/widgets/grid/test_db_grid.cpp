@@ -337,6 +337,45 @@ private slots:
         QCOMPARE(ui.messages().size(), 1);
     }
 
+    // A lookup column takes a list entry, or a new one through its not-in-list handler.
+    void lookupColumn()
+    {
+        wtest::Books db;
+        db.books->Close();
+        db.books->ClearFields();
+        db.books->AddField(QStringLiteral("Title"));
+        db.books->AddField(QStringLiteral("StateID"));
+        TField *name = db.books->AddLookupField(QStringLiteral("StateName"), ftString, 30, QStringLiteral("StateID"),
+                                                db.states.get(), QStringLiteral("ID"), QStringLiteral("Name"));
+        db.books->Open();
+        TDBGrid grid;
+        grid.SetReadOnly(false);
+        grid.SetDataSource(&db.dsBooks);
+        int asked = 0;
+        grid.Column(QStringLiteral("StateName")).OnNotInList = [&](TDBGrid &, TGridColumn &, const QString &text,
+                                                                   bool &recheck) {
+            ++asked;
+            if (text.trimmed().isEmpty() || text == QStringLiteral("нет"))
+                return;
+            db.states->Append();
+            db.states->FieldByName("Name")->setAsString(text);
+            db.states->Post();
+            recheck = true;
+        };
+        db.books->First();
+        QVERIFY(grid.lookupCommit(name, QStringLiteral("выдана")));
+        QCOMPARE(db.books->FieldByName("StateID")->getAsInteger(), 2);
+        QVERIFY(!grid.lookupCommit(name, QStringLiteral("нет")));
+        QVERIFY(!grid.lookupCommit(name, QStringLiteral("  ")));
+        QCOMPARE(db.books->FieldByName("StateID")->getAsInteger(), 2);
+        QVERIFY(grid.lookupCommit(name, QStringLiteral("В ремонте")));
+        QCOMPARE(asked, 3);
+        db.books->Post();
+        QCOMPARE(db.stored("SELECT s.Name FROM books b JOIN states s ON s.ID = b.StateID WHERE b.ID = 1").toString(),
+                 QStringLiteral("В ремонте"));
+        QCOMPARE(name->getAsString(), QStringLiteral("В ремонте"));
+    }
+
     void findNext()
     {
         wtest::Books db;
