@@ -1,9 +1,14 @@
 #pragma once
+#include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+
+#include <memory>
 
 namespace platform::db {
 class TDataSet;
-}
+class TQuery;
+class TSession;
+} // namespace platform::db
 
 namespace platform::report {
 
@@ -23,5 +28,10 @@ private:
     platform::db::TDataSet *m_ds;
     int m_row = 0;
 };
+
+// A detail dataset from a read-only SELECT that the program names (never one from a template):
+// for each master row the query runs anew, each ":Name" parameter taking the master's field
+// of that name. Anything but a single SELECT is refused with EDatabaseError.
+TReport::DetailFactory SelectDetail(platform::db::TSession *session, const QString &selectSql);
 
 } // namespace platform::report

@@ -385,6 +385,28 @@ void TestReport::datasetInItsOrderAndFilter()
     // The list itself did not move.
     QCOMPARE(query.RecNo(), recNo);
     QCOMPARE(query.FieldByName(QStringLiteral("Title"))->getAsString(), QStringLiteral("Dubrovsky"));
+
+    // Details from a SELECT the program names, run per master row with its parameters.
+    session.ExecSQL(QStringLiteral("CREATE TABLE \"Works\" (\"BookID\" INTEGER, \"Name\" TEXT)"));
+    session.ExecSQL(QStringLiteral("INSERT INTO \"Works\" VALUES (4, 'Chapter A'), (4, 'Chapter B'), (6, 'Epilogue')"));
+    const QByteArray xml = R"(<report><page>
+      <band type="masterdata" dataset="list" height="6"><text x="0" y="0" width="80" height="5">[list.Title]</text></band>
+      <band type="detaildata" dataset="works" height="5"><text x="10" y="0" width="80" height="5">- [Name]</text></band>
+      </page></report>)";
+    TReport withWorks;
+    QVERIFY(withWorks.LoadFromData(xml));
+    withWorks.SetDataSet(QStringLiteral("list"), &rows);
+    withWorks.SetDetailSource(QStringLiteral("works"),
+                              SelectDetail(&session, QStringLiteral("SELECT \"Name\" FROM \"Works\" WHERE \"BookID\" = :ID ORDER BY \"Name\"")));
+    QVERIFY(withWorks.PrepareReport());
+    QStringList lines;
+    for (const QString &l : withWorks.PlainText().split(QLatin1Char('\n')))
+        lines << l.simplified();
+    QCOMPARE(lines, (QStringList{"Fathers", "- Epilogue", "Eugene", "Dubrovsky", "- Chapter A", "- Chapter B", "Cossacks"}));
+    QVERIFY_THROWS_EXCEPTION(platform::db::EDatabaseError, SelectDetail(&session, QStringLiteral("DELETE FROM \"Works\"")));
+    QVERIFY_THROWS_EXCEPTION(platform::db::EDatabaseError,
+                             SelectDetail(&session, QStringLiteral("SELECT 1; DROP TABLE \"Works\"")));
+    SelectDetail(&session, QStringLiteral("SELECT ';' AS \"x\";")); // a quoted semicolon is text
 }
 
 QTEST_MAIN(TestReport)
