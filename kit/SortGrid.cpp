@@ -126,9 +126,18 @@ public:
         }
         return f;
     }
+    // Same counts: only the texts changed, and a reset would lose the column widths.
     void reset()
     {
+        if (m_rows == rowCount() && m_cols == columnCount()) {
+            if (m_rows > 0 && m_cols > 0)
+                emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
+            emit headerDataChanged(Qt::Horizontal, 0, std::max(0, m_cols - 1));
+            return;
+        }
         beginResetModel();
+        m_rows = rowCount();
+        m_cols = columnCount();
         endResetModel();
     }
     void cell(int col, int row)
@@ -139,6 +148,7 @@ public:
 
 private:
     TSortGridModel &m_m;
+    int m_rows = -1, m_cols = -1;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -460,8 +470,16 @@ void TSortGrid::gridReset()
 {
     if (m_editing)
         return; // the editor keeps its cell; the grid catches up when it closes
+    QHeaderView *h = horizontalHeader();
+    std::vector<int> widths;
+    for (int c = 0; c < h->count(); ++c)
+        widths.push_back(h->sectionSize(c));
     m_adapter->reset();
-    horizontalHeader()->setSectionsMovable(m_model.Options & goColMoving);
+    // A changed row or column count resets the header; columns keep their widths by index.
+    for (int c = 0; c < h->count() && c < int(widths.size()); ++c)
+        if (h->sectionSize(c) != widths[size_t(c)])
+            h->resizeSection(c, widths[size_t(c)]);
+    h->setSectionsMovable(m_model.Options & goColMoving);
     syncCurrent();
     viewport()->update();
     horizontalHeader()->viewport()->update();

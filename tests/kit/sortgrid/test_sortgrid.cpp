@@ -473,8 +473,11 @@ private slots:
         const auto middle = [h](int col) {
             return QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
         };
+        g.SetColWidths(0, 77);
+        g.SetColWidths(1, 55);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, middle(1));
         QCOMPARE(m.SortOptions.SortCol, 1);
+        QCOMPARE(g.ColWidths(0), 77); // sorting keeps the widths
         QCOMPARE(m.SortOptions.SortDirection, sdAscending);
         QCOMPARE(column(m, 1), (QStringList{"1", "2", "3"}));
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, middle(1));
@@ -482,6 +485,9 @@ private slots:
         QTest::mouseClick(h->viewport(), Qt::RightButton, {}, middle(0));
         QCOMPARE(m.SortOptions.SortDirection, sdDescending);
         QCOMPARE(column(m, 0), (QStringList{"c", "b", "a"}));
+        m.InsertRow(1);
+        QCOMPARE(g.ColWidths(0), 77); // so does a new row
+        m.DeleteRow(1);
         QVERIFY(!m.NowUpdating());
         QVERIFY(g.isEnabled());
         // Near a column edge a click does not sort.
