@@ -131,6 +131,7 @@ void TDBEdit::focusOutEvent(QFocusEvent *e)
 TDBNumberEdit::TDBNumberEdit(QWidget *parent) : QLineEdit(parent), m_link(std::make_unique<TFieldDataLink>())
 {
     m_link->onShow = [this] { refresh(); };
+    m_link->onUpdate = [this] { commit(); };
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
 }
@@ -504,6 +505,7 @@ TDBDateEdit::TDBDateEdit(QWidget *parent) : QWidget(parent), m_link(std::make_un
     setFocusProxy(m_edit);
     SetDateFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_link->onShow = [this] { refresh(); };
+    m_link->onUpdate = [this] { commit(); };
     connect(m_edit, &QLineEdit::editingFinished, this, [this] { commit(); });
     connect(m_button, &QToolButton::clicked, this, &TDBDateEdit::showCalendar);
 }

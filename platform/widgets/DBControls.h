@@ -27,6 +27,7 @@ class TFieldDataLink : public platform::db::TDataLink {
 public:
     std::function<void()> onShow;    // record moved or changed, dataset opened or closed
     std::function<void()> onState;   // edit state changed
+    std::function<void()> onUpdate;  // a post is coming: write typed text that is not written yet
 
     QString FieldName;
     platform::db::TField *Field() const; // nullptr when the dataset is closed or lacks the field
@@ -43,6 +44,11 @@ protected:
     void EditingChanged() override { if (onState) onState(); }
     void StateChanged() override { if (onState) onState(); }
     void LayoutChanged() override { show(); }
+    void UpdateData() override
+    {
+        if (onUpdate)
+            onUpdate();
+    }
 
 private:
     void show()

@@ -130,6 +130,13 @@ private slots:
             db.books->Post();
         QCOMPARE(db.stored("SELECT DateReturn FROM books WHERE ID = 1"), stored);
         QCOMPARE(edit.Text(), shown);
+        // Typed and posted without leaving the box.
+        if (errors == 0) {
+            db.books->Edit();
+            edit.SetText(QDate(2011, 11, 11).toString(edit.DateFormat()));
+            db.books->Post();
+            QCOMPARE(db.stored("SELECT DateReturn FROM books WHERE ID = 1").toString(), QStringLiteral("2011-11-11"));
+        }
         // Round trip: what is shown reads back as the same date.
         bool ok = false;
         QCOMPARE(TDBDateEdit::parse(edit.Text(), edit.DateFormat(), &ok), edit.Date());
@@ -235,6 +242,11 @@ private slots:
         QVERIFY(num.commit());
         db.books->Post();
         QVERIFY(db.stored("SELECT PubYear FROM books WHERE ID = 2").isNull());
+        // Typed text not yet written goes into the field when the record is posted.
+        db.books->Edit();
+        num.setText(QStringLiteral("1878"));
+        db.books->Post();
+        QCOMPARE(db.stored("SELECT PubYear FROM books WHERE ID = 2").toInt(), 1878);
 
         TDBSpinEdit spin;
         spin.SetDataSource(&db.dsBooks);
