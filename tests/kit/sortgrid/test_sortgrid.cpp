@@ -427,6 +427,37 @@ private slots:
         QCOMPARE(FillLastColumnWidth(200, {100, 150}, 3), 0);
     }
 
+    void editorKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<bool>("canModify");
+        QTest::addColumn<int>("where");
+        const int editor = int(TEditorKey::Editor), grid = int(TEditorKey::Grid), drop = int(TEditorKey::Drop);
+        QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << true << grid;
+        QTest::newRow("alt+tab stays") << int(Qt::Key_Tab) << int(Qt::AltModifier) << true << editor;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << true << grid;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << 0 << true << grid;
+        QTest::newRow("up") << int(Qt::Key_Up) << 0 << true << grid;
+        QTest::newRow("left stays") << int(Qt::Key_Left) << 0 << true << editor;
+        QTest::newRow("home stays") << int(Qt::Key_Home) << 0 << true << editor;
+        QTest::newRow("insert") << int(Qt::Key_Insert) << 0 << false << grid;
+        QTest::newRow("shift+insert read-only") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << false << drop;
+        QTest::newRow("shift+insert editable") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << true << editor;
+        QTest::newRow("delete read-only") << int(Qt::Key_Delete) << 0 << false << drop;
+        QTest::newRow("ctrl+delete never to the grid") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << true
+                                                       << editor;
+        QTest::newRow("letter") << int(Qt::Key_A) << 0 << true << editor;
+    }
+    void editorKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(bool, canModify);
+        QFETCH(int, where);
+        QCOMPARE(int(InplaceEditorKey(key, Qt::KeyboardModifiers(mods), canModify)), where);
+    }
+
     void headerClickDirection()
     {
         QCOMPARE(NextSortDirection(sdAscending, false, false), sdAscending);
