@@ -2,6 +2,7 @@
 
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
+#include "host/UpdateVersion.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -39,8 +40,6 @@ const CatalogueInfo kCatalogues[4] = {
     {3, "CDDB", "CDDB", "cddb.ini", "MF4", "CheckOnLoadCD", "PackOnCheckCD"},
     {4, "DataDB", "DataDB", "datadb.ini", "MF5", "CheckOnLoadComp", "PackOnCheckComp"},
 };
-
-const char *const kProgramVersion = "1.4.5";
 
 // The wait cursor for the length of a scope, also when it is left by an exception.
 struct WaitCursor {
@@ -424,7 +423,12 @@ void TMainForm::CheckPlugin()
 
 void TMainForm::CheckVersion()
 {
-    // The version upgrade script runs here.
+    if (!m_settings)
+        return;
+    std::array<bool, 4> found{};
+    for (int n = 1; n <= 4; ++n)
+        found[size_t(n - 1)] = Slots.isFound(n);
+    host::CheckVersion(found, LastStartVersion, *m_settings);
 }
 
 void TMainForm::CloseCatalogs(bool unload)

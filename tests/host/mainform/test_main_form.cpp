@@ -156,7 +156,6 @@ private slots:
         makeProgram({}, false);
         TSplashForm splash;
         SplashForm = &splash;
-        splash.setProgressFrame(3);
         auto form = started();
         QVERIFY(form);
         for (int i = 0; i < 4; ++i) {
@@ -166,7 +165,10 @@ private slots:
         QVERIFY(platform::db::aliasNames().isEmpty());
         QVERIFY(form->mPlugs->actions().isEmpty());
         QCOMPARE(form->Plugs.count(), 0);
-        QVERIFY(splash.progressFrame() != 20); // nothing was found to finish
+        // Discovery finishes the progress only when it found files.
+        splash.setProgressFrame(3);
+        form->Init();
+        QCOMPARE(splash.progressFrame(), 3);
     }
 
     void launchAndTheSettingsQuestion()

@@ -1,3 +1,4 @@
+#include "host/UPlugGrid.h"
 #include "host/UPlugSetup.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/PluginContract.h"
@@ -257,6 +258,59 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(platform::IniFile(file).readString(QStringLiteral("options"), QStringLiteral("Flag")),
                  QStringLiteral("true"));
+    }
+
+    void settingsGrid()
+    {
+        host::TPlugGrid grid;
+        grid.mPluginsClick(PlugList(scanUtilityPlugins(kPlugins)), nullptr);
+        QCOMPARE(grid.rowCount(), 5);
+        QCOMPARE(grid.horizontalHeaderItem(0)->text(), QStringLiteral("sPlugGrid1"));
+        QCOMPARE(grid.item(0, 0)->text(), QStringLiteral("u1_menu.so"));
+        QCOMPARE(grid.item(2, 1)->text(), QStringLiteral("u3_notype description"));
+        // Only the plug-in with Setup (row 4) has a button, and only in the third column.
+        for (int row = 0; row <= 6; ++row)
+            for (int column = 0; column < 3; ++column)
+                QCOMPARE(grid.PlugGridBeforeCellSelect(column, row), row == 4 && column == 2);
+        QVERIFY(grid.cellWidget(3, 2));
+        QVERIFY(!grid.cellWidget(0, 2));
+    }
+
+    void settingsGridOfAnEmptyList()
+    {
+        host::TPlugGrid grid;
+        grid.mPluginsClick(PlugList(), nullptr);
+        QCOMPARE(grid.rowCount(), 1);
+        QVERIFY(!grid.item(0, 0));
+        QCOMPARE(grid.horizontalHeaderItem(2)->text(), QStringLiteral("sPlugGrid3"));
+        QVERIFY(!grid.PlugGridBeforeCellSelect(2, 1));
+        grid.PlugGridDoCellEdit(1); // nothing to do
+        QVERIFY(ui.requests.isEmpty());
+    }
+
+    void settingsGridOpensTheOptions()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(plugin("u5_setup"), dir.filePath(QStringLiteral("u5_setup.so"))));
+        QVERIFY(QFile::copy(plugin("u1_menu"), dir.filePath(QStringLiteral("u1_menu.so"))));
+        writeFile(dir.filePath(QStringLiteral("u5_setup.so.ini")), "[options]\nA=1\nB=2\n");
+        host::TPlugGrid grid;
+        grid.mPluginsClick(PlugList(scanUtilityPlugins(dir.path())), nullptr);
+        QStringList shown;
+        grid.showDialog = [&](host::TfrmPlugSetup &form) {
+            for (int row = 1; row <= form.optionCount(); ++row)
+                shown << form.cellText(row, 0) + QLatin1Char('=') + form.cellText(row, 1);
+        };
+        grid.PlugGridDoCellEdit(2);
+        QCOMPARE(shown, (QStringList{"A=1", "B=2"}));
+        QVERIFY(!isLoaded(dir.filePath(QStringLiteral("u5_setup.so"))));
+        QVERIFY(ui.requests.isEmpty());
+
+        // A library without Setup says so.
+        shown.clear();
+        grid.PlugGridDoCellEdit(1);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(ui.messages(), QStringList{"NoPlugSetup"});
     }
 
     void setupDialogOfAMissingFile()
