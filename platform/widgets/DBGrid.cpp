@@ -556,12 +556,17 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     QTableView::currentChanged(current, previous);
     if (!m_syncing && current.isValid() && current.row() != m_model->currentRow()) {
         m_syncing = true;
+        bool failed = false;
         try {
             m_model->setCurrentRow(current.row());
         } catch (const std::exception &e) {
+            failed = true;
             platform::ui().error(this, QString::fromUtf8(e.what()));
         }
         m_syncing = false;
+        // A record that could not be posted keeps the dataset where it was; so does the view.
+        if (failed || m_model->currentRow() != current.row())
+            QTimer::singleShot(0, this, [this] { syncCurrentFromDataset(m_model->currentRow()); });
     }
     if (previous.row() != current.row())
         viewport()->update();

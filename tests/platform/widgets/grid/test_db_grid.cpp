@@ -280,6 +280,26 @@ private slots:
         QCOMPARE(db.stored("SELECT Author FROM books WHERE ID = 1").toString(), QStringLiteral("Л. Толстой"));
     }
 
+    // A record that cannot be posted keeps the grid on it, with the error shown.
+    void failedPostKeepsTheRow()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(600, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        db.books->BeforePost = [](TDataSet &) { throw EDatabaseError(QStringLiteral("Title is required")); };
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName("Title")->Clear();
+        const QRect r = grid.visualRect(grid.datasetModel()->index(3, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("Title is required")});
+        QCOMPARE(db.books->RecNo(), 1);
+        QTRY_COMPARE(grid.currentIndex().row(), 0);
+    }
+
     void pickListChangesAtRunTime()
     {
         wtest::Books db;
