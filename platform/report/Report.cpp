@@ -21,7 +21,17 @@ const QChar kTotalPages(0xE000);
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
+QString valueTextOf(const QVariant &v);
+
+// Data never carries the page-count mark.
 QString valueText(const QVariant &v)
+{
+    QString s = valueTextOf(v);
+    s.remove(kTotalPages);
+    return s;
+}
+
+QString valueTextOf(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
