@@ -231,7 +231,9 @@ QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName
                     dt = QDateTime(v.toDate(), QTime(0, 0));
                 else if (v.canConvert<QDateTime>())
                     dt = v.toDateTime();
-                if (dt.isValid()) {
+                // Day numbers start in 1900 and are ambiguous before March 1900: earlier dates
+                // stay text, so they read back as they were.
+                if (dt.isValid() && dt.date() >= QDate(1900, 3, 1)) {
                     const bool withTime = kind == ColumnKind::DateTime;
                     number(xr, c, withTime ? xfDateTime : xfDate, excelSerial(dt));
                     continue;

@@ -8,7 +8,8 @@ namespace platform::widgets {
 
 // The old binary spreadsheet format: a BIFF8 workbook with one sheet, inside an OLE2 compound
 // file. Texts go to the shared string table as UTF-16, so any script survives; numbers, dates
-// and Booleans keep their type. The header row is bold.
+// and Booleans keep their type (dates before March 1900, which the format cannot hold, are
+// written as text). The header row is bold.
 // A sheet of this format holds at most 65,536 rows and 256 columns.
 inline constexpr int kXlsMaxRows = 65536;
 inline constexpr int kXlsMaxColumns = 256;

@@ -33,6 +33,8 @@ ExportTable fixture()
               QVariant(), false, QStringLiteral("a,b;c")});
     t.addRow({QStringLiteral("ёЁ {braces} \\slash"), QString(), QVariant(), 0, QDate(1999, 12, 31),
               QVariant(), QStringLiteral("line1\r\nline2, \"x\" & y")});
+    t.addRow({QStringLiteral("<b>bold</b> 'apos'"), QStringLiteral("Пушкин"), 1833, 1e-3, QDate(1833, 10, 19),
+              true, QStringLiteral("\tTab")});
     return t;
 }
 
@@ -261,7 +263,8 @@ private slots:
                     QCOMPARE(cell[1].toDouble(), v.toDouble());
                     break;
                 case ColumnKind::Date:
-                    QVERIFY2(kind == QLatin1String("date"), qPrintable(where));
+                    // Before March 1900 a date is kept as its text.
+                    QVERIFY2(kind == QLatin1String(v.toDate() < QDate(1900, 3, 1) ? "text" : "date"), qPrintable(where));
                     QCOMPARE(cell[1].toString(), v.toDate().toString(Qt::ISODate));
                     break;
                 case ColumnKind::Boolean:
