@@ -1477,6 +1477,7 @@ void TDataSet::SetRecNo(int recNo)
     CheckBrowseMode();
     if (m_view.empty())
         return;
+    fire(BeforeScroll);
     moveTo(std::clamp(recNo - 1, 0, int(m_view.size()) - 1), true);
 }
 
