@@ -914,7 +914,7 @@ void TDBGrid::ShowFindDialog()
     where->addItem(widgetText(QStringLiteral("FindAllColumns"), QStringLiteral("All columns")));
     for (int c = 0; c < ColumnCount(); ++c)
         where->addItem(ColumnField(c)->DisplayName());
-    where->setCurrentIndex(std::max(0, currentIndex().column() + 1));
+    where->setCurrentIndex(0);
     auto *whole = new QCheckBox(widgetText(QStringLiteral("FindWhole"), QStringLiteral("Whole field")), dlg);
     form->addRow(widgetText(QStringLiteral("FindText"), QStringLiteral("Text:")), edit);
     form->addRow(widgetText(QStringLiteral("FindIn"), QStringLiteral("In:")), where);

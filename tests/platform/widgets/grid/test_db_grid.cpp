@@ -2,6 +2,11 @@
 
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/WidgetTexts.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QClipboard>
@@ -410,6 +415,42 @@ private slots:
         QVERIFY(grid.FindNext(QStringLiteral("Бесы"), -1, true, true));
         QCOMPARE(db.books->RecNo(), 4);
         QVERIFY(!grid.FindNext(QStringLiteral("Бес"), grid.ColumnOf("Title"), true, true));
+    }
+
+    // The find dialog takes its texts from the language provider and searches from the
+    // current row on.
+    void findDialog()
+    {
+        setWidgetTextProvider([](const QString &id) {
+            if (id == QLatin1String("FindCaption"))
+                return QStringLiteral("Поиск");
+            if (id == QLatin1String("FindNext"))
+                return QStringLiteral("Найти далее");
+            return id; // not translated: the built-in text stays
+        });
+        wtest::Books db;
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        db.books->First();
+        grid.ShowFindDialog();
+        auto *dlg = grid.findChild<QDialog *>(QStringLiteral("GridFindDialog"));
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Поиск"));
+        dlg->findChild<QLineEdit *>()->setText(QStringLiteral("чехов"));
+        QPushButton *next = nullptr;
+        for (auto *b : dlg->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Найти далее"))
+                next = b;
+        QVERIFY(next);
+        QVERIFY(dlg->findChildren<QPushButton *>().size() == 2);
+        next->click();
+        QCOMPARE(db.books->RecNo(), 3);
+        next->click(); // no further match
+        QCOMPARE(db.books->RecNo(), 3);
+        QCOMPARE(ui.messages(), QStringList{QStringLiteral("\"чехов\" was not found.")});
+        dlg->close();
+        setWidgetTextProvider(nullptr);
     }
 
 private:
