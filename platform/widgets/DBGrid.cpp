@@ -782,6 +782,17 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
         OnCellClick(*this, idx);
 }
 
+void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    try {
+        if (OnMouseUp)
+            OnMouseUp(*this, event);
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex idx = indexAt(event->position().toPoint());

@@ -138,6 +138,7 @@ public:
     // Before the grid's own handling; return true when the key is handled.
     std::function<bool(TDBGrid &, QKeyEvent *)> OnKeyDown;
     std::function<void(TDBGrid &, const QModelIndex &)> OnCellClick;
+    std::function<void(TDBGrid &, QMouseEvent *)> OnMouseUp; // any button released over the rows
 
     // The value of a field of any visible row (for cell callbacks; the dataset does not move).
     QVariant RowValue(int row, const QString &fieldName) const;
@@ -153,6 +154,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;

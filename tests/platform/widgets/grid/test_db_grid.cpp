@@ -118,6 +118,11 @@ private slots:
             const QRect r = grid.visualRect(grid.datasetModel()->index(row, 1));
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, r.center());
         };
+        int releases = 0;
+        grid.OnMouseUp = [&](TDBGrid &, QMouseEvent *e) { releases += e->button() == Qt::RightButton; };
+        const QRect r0 = grid.visualRect(grid.datasetModel()->index(0, 1));
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, Qt::NoModifier, r0.center());
+        QCOMPARE(releases, 1);
         clickRow(1, Qt::NoModifier);
         QCOMPARE(db.books->RecNo(), 2);
         QCOMPARE(grid.SelectedCount(), 0); // a plain click only moves
