@@ -37,9 +37,8 @@ private slots:
         TSession session;
         session.OpenFile(dir.filePath(QStringLiteral("pics.db")), true);
         session.ExecSQL(QStringLiteral("create table Pics (ID integer primary key, Image blob)"));
-        session.ExecSQL(QStringLiteral("insert into Pics values (1, ?)"), {jpeg(120, 80)});
-        session.ExecSQL(QStringLiteral("insert into Pics values (2, null)"));
-        session.ExecSQL(QStringLiteral("insert into Pics values (3, ?)"), {QByteArray("not a picture")});
+        session.ExecSQL(QStringLiteral("insert into Pics values (1, ?), (2, null), (3, ?)"),
+                        {jpeg(120, 80), QByteArray("not a picture")});
         TQuery q(&session);
         q.SQL.Add(QStringLiteral("select * from Pics order by ID"));
         q.Open();
