@@ -1,0 +1,379 @@
+#include "books/BooksLogic.h"
+
+#include "kit/colorbtn.h"
+
+#include <QProcess>
+#include <QSet>
+
+#include <cstdlib>
+
+namespace leaf {
+
+namespace {
+
+bool isSet(const TFltCond &c, const QString &fltrAll)
+{
+    const QString t = c.CondText.trimmed();
+    return !t.isEmpty() && c.CondText != fltrAll;
+}
+
+// A LIKE pattern for "begins with".
+QString startsWith(const QString &v) { return v + QLatin1Char('%'); }
+
+QString authorsLike() { return QStringLiteral("Select ID From Authors Where ShortName Like ? or FullName Like ?"); }
+
+} // namespace
+
+void ResetFilter(TBookFltRec &rec, const QString &fltrAllText)
+{
+    const TFltCond rating = rec.Rating;
+    rec = TBookFltRec();
+    rec.Rating = rating;
+    for (TFltCond *c : {&rec.Author, &rec.Series, &rec.LSeries, &rec.Trans, &rec.Publisher, &rec.State, &rec.Place,
+                        &rec.Param})
+        c->CondText = fltrAllText;
+}
+
+QString BooksBaseCondition()
+{
+    return QStringLiteral(" ((Books.StateID = -1) or (Books.StateID is null) or (Books.StateID in "
+                          "(Select ID from States Where Coalesce(NotVisible, 0) = 0)))");
+}
+
+QList<qint64> ParseIdList(const QString &list)
+{
+    QList<qint64> ids;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
+{
+    TSqlPart out;
+    QString clauses;
+    auto add = [&](const TFltCond &c, const QString &plain, const QString &negated, const QVariantList &params) {
+        clauses += QStringLiteral(" And ") + (c.Negate ? negated : plain);
+        out.Params += params;
+    };
+    // Negated forms that keep "books lacking the thing on every level" wrap the positive test.
+    auto notOf = [](const QString &plain) { return QStringLiteral(" Not (") + plain.trimmed() + QLatin1Char(')'); };
+
+    if (isSet(rec.Author, fltrAll)) {
+        const QString v = startsWith(rec.Author.CondText.trimmed());
+        const QString plain =
+            QStringLiteral(" (Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors "
+                           "Where Type='2' and AuthorID in (%1))) or Books.ID in (Select ID From Cr_Authors Where "
+                           "Type='1' and AuthorID in (%1)))")
+                .arg(authorsLike());
+        add(rec.Author, plain, notOf(plain), {v, v, v, v});
+    }
+    if (isSet(rec.Series, fltrAll)) {
+        const QString v = startsWith(rec.Series.CondText.trimmed());
+        add(rec.Series,
+            QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And SeriesName Like ?)"),
+            QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And Not SeriesName Like ?)"),
+            {v});
+    }
+    if (isSet(rec.LSeries, fltrAll)) {
+        const QString v = startsWith(rec.LSeries.CondText.trimmed());
+        const QString plain = QStringLiteral(
+            " Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cont_Unit Where LiterarySerie in "
+            "(Select ID From Series Where Literary = 1 And SeriesName Like ?)))");
+        add(rec.LSeries, plain, QStringLiteral(" Not") + plain, {v});
+    }
+    if (isSet(rec.Trans, fltrAll)) {
+        const QString v = startsWith(rec.Trans.CondText.trimmed());
+        const QString plain = QStringLiteral(
+            " Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From Cr_Trans Where TransID in "
+            "(Select ID From Trans Where Name Like ?)))");
+        add(rec.Trans, plain, QStringLiteral(" Not") + plain, {v});
+    }
+    if (isSet(rec.Publisher, fltrAll)) {
+        const QString v = startsWith(rec.Publisher.CondText.trimmed());
+        add(rec.Publisher, QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
+            QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)"), {v});
+    }
+    const QList<qint64> genres = ParseIdList(rec.Genre.CondText);
+    if (!genres.isEmpty()) {
+        QStringList marks;
+        QVariantList ids;
+        for (qint64 id : genres) {
+            marks << QStringLiteral("?");
+            ids << id;
+        }
+        const QString plain =
+            QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))").arg(marks.join(QLatin1Char(',')));
+        add(rec.Genre, plain, QStringLiteral(" Not") + plain, ids);
+    }
+    if (isSet(rec.State, fltrAll)) {
+        const QString v = startsWith(rec.State.CondText.trimmed());
+        add(rec.State, QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"),
+            QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)"), {v});
+    }
+    if (isSet(rec.Place, fltrAll)) {
+        const QString p = startsWith(rec.Place.CondText.trimmed());
+        const QString q = startsWith(rec.Position.trimmed());
+        const QString plain = QStringLiteral(
+            " Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and Coalesce(\"Position\", '') Like ?)");
+        add(rec.Place, plain, QStringLiteral(" Not") + plain, {p, q});
+    }
+    if (isSet(rec.Param, fltrAll)) {
+        bool ok = false;
+        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
+        if (ok) {
+            const QString w = startsWith(rec.ParamValueText.trimmed());
+            const QString plain = QStringLiteral(
+                " Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') Like ?)");
+            add(rec.Param, plain, QStringLiteral(" Not") + plain, {typeId, w});
+        }
+    }
+    if (!rec.Rating.CondText.trimmed().isEmpty()) {
+        bool ok = false;
+        const int r = rec.Rating.CondText.trimmed().toInt(&ok);
+        if (ok)
+            add(rec.Rating, QStringLiteral(" Books.Rating = ?"), QStringLiteral(" Not Books.Rating = ?"), {r});
+    }
+    if (!rec.Title.CondText.trimmed().isEmpty()) {
+        const QString v = rec.Title.CondText.trimmed();
+        const QString plain = QStringLiteral(
+            " (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where Cr_Content.UnitID = "
+            "Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like ?)))");
+        add(rec.Title, plain, notOf(plain), {QLatin1Char('%') + v + QLatin1Char('%'), startsWith(v), startsWith(v)});
+    }
+    if (anySet)
+        *anySet = !clauses.isEmpty();
+    // Named placeholders :f1, :f2, ... in order (the clauses hold no literal "?").
+    QString named;
+    int k = 0;
+    for (const QChar c : std::as_const(clauses)) {
+        if (c == QLatin1Char('?'))
+            named += QStringLiteral(":f%1").arg(++k);
+        else
+            named += c;
+    }
+    out.Sql = QStringLiteral(" Where ") + BooksBaseCondition() + named;
+    return out;
+}
+
+QStringList BookQueryLines()
+{
+    return {
+        QStringLiteral("SELECT Books.ID, Books.SerieID, Books.Title, Books.PublisherID, Books.PublishYear, "
+                       "Books.StateID, Books.InfoID, Books.Volume, Books.DateReturn, Books.MainAuthor ShortName, "
+                       "States.Name SName, Publisher.Name PubName, Series.SeriesName, Books.Rating"),
+        QStringLiteral("FROM Books"),
+        QStringLiteral("   LEFT OUTER JOIN States"),
+        QStringLiteral("   ON  (Books.StateID = States.ID)  "),
+        QStringLiteral("   LEFT OUTER JOIN Publisher"),
+        QStringLiteral("   ON  (Books.PublisherID = Publisher.ID)  "),
+        QStringLiteral("   LEFT OUTER JOIN Series"),
+        QStringLiteral("   ON  (Books.SerieID = Series.ID)  "),
+        QStringLiteral(" Where ") + BooksBaseCondition(),
+        QString(),
+        QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""),
+    };
+}
+
+namespace {
+
+QString canonicalField(const QString &name, const QStringList &fieldNames)
+{
+    for (const QString &f : fieldNames)
+        if (f.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return f;
+    return QString();
+}
+
+bool ranked(int rank) { return rank != 0 && rank != kit::kSortRankNone; }
+
+} // namespace
+
+QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames)
+{
+    QStringList parts;
+    for (int place = 1; place <= 9; ++place) {
+        for (const kit::TGridFldRec &r : records) {
+            if (!ranked(r.SortRank) || std::abs(int(r.SortRank)) != place)
+                continue;
+            const QString f = canonicalField(r.FieldName(), fieldNames);
+            if (!f.isEmpty())
+                parts << platform::widgets::quoteSqlIdentifier(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
+            break;
+        }
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
+                         const QStringList &fieldNames)
+{
+    for (kit::TGridFldRec &r : records)
+        r.SortRank = 0;
+    QStringList parts;
+    for (int k = 0; k < marks.size(); ++k) {
+        const QString f = canonicalField(marks[k].fieldName, fieldNames);
+        if (f.isEmpty())
+            continue;
+        parts << platform::widgets::quoteSqlIdentifier(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
+        for (kit::TGridFldRec &r : records) {
+            if (r.FieldName().compare(f, Qt::CaseInsensitive) == 0) {
+                r.SortRank = qint8(marks[k].descending ? -(k + 1) : k + 1);
+                break;
+            }
+        }
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+int Sign(int value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
+
+void PutOverdueFirst(QVector<kit::TGridFldRec> &records)
+{
+    int at = -1;
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i].FieldName().compare(QLatin1String("DateReturn"), Qt::CaseInsensitive) == 0) {
+            at = i;
+            break;
+        }
+    if (at < 0)
+        return;
+    const int before = records[at].SortRank;
+    records[at].SortRank = -1;
+    if (before == -1 || before == 1)
+        return;
+    const int limit = ranked(before) ? std::abs(before) : 1000; // places moving down: below this
+    for (int i = 0; i < records.size(); ++i) {
+        if (i == at)
+            continue;
+        const int r = records[i].SortRank;
+        if (!ranked(r) || std::abs(r) >= limit)
+            continue;
+        const int moved = Sign(r) * std::min(std::abs(r) + 1, 126);
+        records[i].SortRank = qint8(moved);
+    }
+}
+
+std::optional<QColor> BookRowColor(const QVariant &lineColor, const QVariant &dateReturn, const QDate &today,
+                                   bool selected, int outBookColor)
+{
+    std::optional<QColor> c;
+    if (!lineColor.isNull() && lineColor.isValid() && !selected)
+        c = kit::ColorToQColor(kit::TColor(lineColor.toLongLong()));
+    if (!dateReturn.isNull() && dateReturn.isValid()) {
+        const QDate due = dateReturn.typeId() == QMetaType::QDate ? dateReturn.toDate()
+                                                                  : QDate::fromString(dateReturn.toString().left(10), Qt::ISODate);
+        if (due.isValid() && today > due)
+            c = kit::ColorToQColor(kit::TColor(outBookColor));
+    }
+    if (c && !c->isValid())
+        c.reset();
+    return c;
+}
+
+TLoanRule DecideLoanRule(int def, int oldState, const QDate &oldDue, int newState, const QDate &newDue)
+{
+    const bool newSet = newDue.isValid();
+    if (oldState == def && newState != def && newSet)
+        return TLoanRule::Lent;
+    if (newState == def && oldState != def && !newSet)
+        return TLoanRule::Returned;
+    if (newState == oldState) {
+        // Moving the due date of a book at home is no loan.
+        return newState != def && newDue != oldDue ? TLoanRule::DueMoved : TLoanRule::None;
+    }
+    if (oldState != def && newState != def)
+        return TLoanRule::PassedOn;
+    return TLoanRule::None;
+}
+
+QString ExpandBookPath(const QString &path, const QString &bookFiles)
+{
+    static const QString marker = QStringLiteral("%BOOKFILES%");
+    const int at = path.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return path;
+    QString out = path;
+    out.replace(at, marker.size(), bookFiles);
+    return out;
+}
+
+TReaderCommand SplitReaderCommand(const QString &bookReader, const QString &path)
+{
+    TReaderCommand cmd;
+    const int first = bookReader.indexOf(QLatin1Char('"'));
+    const int last = bookReader.lastIndexOf(QLatin1Char('"'));
+    if (first < 0 || last <= first + 1)
+        return cmd;
+    cmd.Program = bookReader.mid(first + 1, last - first - 1).trimmed();
+    if (cmd.Program.isEmpty())
+        return cmd;
+    cmd.Ok = true;
+    const int p = bookReader.indexOf(QLatin1String("%1"), 0, Qt::CaseInsensitive);
+    if (p < 0) {
+        cmd.Arguments << path;
+        return cmd;
+    }
+    // The path goes in as one argument whatever it holds; the rest is split like a command line.
+    static const QString slot = QStringLiteral("\x01PATH\x01");
+    QString tail = bookReader.mid(p);
+    tail.replace(0, 2, slot);
+    for (QString arg : QProcess::splitCommand(tail)) {
+        arg.replace(slot, path);
+        cmd.Arguments << arg;
+    }
+    return cmd;
+}
+
+} // namespace leaf
+
+namespace leaf {
+
+namespace {
+void walkGenres(const QList<TGenreNode> &genres, qint64 id, int depth, QList<QPair<TGenreNode, int>> &out,
+                QSet<qint64> &seen)
+{
+    for (const TGenreNode &g : genres) {
+        if (g.ParentId != id || g.Id == id || seen.contains(g.Id))
+            continue;
+        seen.insert(g.Id);
+        out.append({g, depth});
+        walkGenres(genres, g.Id, depth + 1, out, seen);
+    }
+}
+} // namespace
+
+QString GenreIdList(const QList<TGenreNode> &genres, qint64 id)
+{
+    QStringList ids{QString::number(id)};
+    QList<QPair<TGenreNode, int>> below;
+    QSet<qint64> seen{id};
+    walkGenres(genres, id, 1, below, seen);
+    for (const auto &b : std::as_const(below))
+        ids << QString::number(b.first.Id);
+    return ids.join(QLatin1Char(','));
+}
+
+QList<QPair<TGenreNode, int>> GenreTreeOrder(const QList<TGenreNode> &genres)
+{
+    QSet<qint64> all;
+    for (const TGenreNode &g : genres)
+        all.insert(g.Id);
+    QList<QPair<TGenreNode, int>> out;
+    QSet<qint64> seen;
+    // Roots: no parent, or a parent that is not in the list.
+    for (const TGenreNode &g : genres) {
+        if ((g.ParentId != 0 && all.contains(g.ParentId)) || seen.contains(g.Id))
+            continue;
+        seen.insert(g.Id);
+        out.append({g, 0});
+        walkGenres(genres, g.Id, 1, out, seen);
+    }
+    return out;
+}
+
+} // namespace leaf

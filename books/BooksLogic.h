@@ -1,0 +1,109 @@
+#pragma once
+// The rules of the books catalogue that need no window: the filter record and its WHERE clause,
+// the ORDER BY texts of the list, the overdue-first rule, row colours and the lending history.
+#include "kit/GridLayout.h"
+#include "platform/widgets/SortMarking.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace leaf {
+
+// One condition of the filter: not set while its text is the "all" marker (or empty).
+struct TFltCond {
+    bool Negate = false;
+    QString CondText;
+};
+
+// The books filter record, in the order the filter window shows it.
+struct TBookFltRec {
+    TFltCond Author, Series, LSeries, Trans, Publisher;
+    TFltCond Genre;  // comma-separated genre ids, not set when empty
+    TFltCond Rating; // "0".."5", not set when empty
+    TFltCond State, Place;
+    QString Position;
+    TFltCond Param; // the parameter's id
+    QString ParamValueText;
+    TFltCond Title; // not set when empty
+};
+
+// Every condition but the rating back to "not set".
+void ResetFilter(TBookFltRec &rec, const QString &fltrAllText);
+
+// A statement piece with its bound values: Params[i] belongs to the placeholder ":f<i+1>".
+struct TSqlPart {
+    QString Sql;
+    QVariantList Params;
+};
+
+// Books whose state is hidden never show; a state without the flag counts as visible.
+QString BooksBaseCondition();
+// " Where " + the base condition + one " And (...)" per set condition. anySet tells whether a
+// condition took part.
+TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAllText, bool *anySet = nullptr);
+// The ids of a genre list ("3,7, 12"); anything that is not a whole number is left out.
+QList<qint64> ParseIdList(const QString &list);
+
+// The list query's SQL lines; line 8 takes the WHERE clause and line 10 the ORDER BY clause.
+QStringList BookQueryLines();
+inline constexpr int kWhereLine = 8;
+inline constexpr int kOrderLine = 10;
+
+// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..9 the first record ranked
+// there, when it names one of fieldNames (the list query's fields; names match without case and
+// take the field's spelling). Empty when nothing qualifies.
+QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames);
+// The ORDER BY of the grid's sort markers; every rank is set anew from the marking (a field
+// that is not one of fieldNames takes no part).
+QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
+                         const QStringList &fieldNames);
+// Puts "DateReturn" first, descending, moving the columns before it one place down.
+void PutOverdueFirst(QVector<kit::TGridFldRec> &records);
+int Sign(int value);
+
+// Background of a list cell: the overdue colour for a due date before today (even when
+// selected), else the state's colour when not selected; nullopt: the grid's own.
+std::optional<QColor> BookRowColor(const QVariant &lineColor, const QVariant &dateReturn, const QDate &today,
+                                   bool selected, int outBookColor);
+
+// The lending history rule for one book.
+enum class TLoanRule { None, Lent, Returned, DueMoved, PassedOn };
+// States: null counts as 0. Dates: null when empty.
+TLoanRule DecideLoanRule(int defaultState, int oldState, const QDate &oldDue, int newState, const QDate &newDue);
+
+// "program" "args" split of the reader setting: the program between the first and the last
+// double quote; the arguments are the part from the first "%1" on split at blanks, the "%1"
+// replaced by the path (kept whole as one argument); without "%1" the path alone. ok false when
+// there is no program between quotes.
+struct TReaderCommand {
+    bool Ok = false;
+    QString Program;
+    QStringList Arguments;
+};
+TReaderCommand SplitReaderCommand(const QString &bookReader, const QString &path);
+// "%BOOKFILES%" (any case, first occurrence) replaced by the folder.
+QString ExpandBookPath(const QString &path, const QString &bookFiles);
+
+} // namespace leaf
+
+namespace leaf {
+
+// One genre row: id and parent id (0 or null: top level), in the list's order.
+struct TGenreNode {
+    qint64 Id = 0;
+    qint64 ParentId = 0;
+    QString Name;
+};
+// The id list of a chosen genre: its id, then every genre below it at any depth, depth first
+// (children in list order, each child's subtree before its next sibling), joined by ",".
+QString GenreIdList(const QList<TGenreNode> &genres, qint64 id);
+// The genres in tree order with their depth (for an indented list).
+QList<QPair<TGenreNode, int>> GenreTreeOrder(const QList<TGenreNode> &genres);
+
+} // namespace leaf

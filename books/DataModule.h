@@ -1,0 +1,146 @@
+#pragma once
+// The books catalogue's data module: every table and query of the catalogue on the alias
+// "BooksDB", the scratch query, the rules that complete rows before they are posted and the
+// cascades that delete dependent rows.
+#include "platform/db/Db.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QProgressBar;
+
+namespace kit {
+class TLanguage;
+}
+
+namespace leaf {
+
+class TBooksForm;
+
+inline constexpr const char *kBooksAlias = "BooksDB";
+
+class TBDM : public QObject {
+    Q_OBJECT
+public:
+    using TTable = platform::db::TTable;
+    using TQuery = platform::db::TQuery;
+    using TDataSource = platform::db::TDataSource;
+
+    // Builds the components and runs dmCreate: opens the tables with the progress bar and
+    // translates the module. An error is shown through the UI service and stops the opening.
+    explicit TBDM(QProgressBar *progress, QObject *parent = nullptr);
+    ~TBDM() override;
+
+    bool ParamGridActive = false;
+    bool AuthorsPageActive = false;
+    bool ContentsActive = false;
+    bool AuthorsOfBook = false;
+    TBooksForm *MainWindow = nullptr;
+    QObject *BookEditor = nullptr;
+
+    platform::db::TSession *Sess_book = nullptr;
+    TQuery *BookQuery = nullptr;
+    TDataSource *dsQuery = nullptr;
+    TTable *tblBooks = nullptr;
+    TDataSource *dsBook = nullptr;
+    TTable *tblAuthor = nullptr;
+    TDataSource *dsAuthor = nullptr;
+    TTable *tblSeries = nullptr;
+    TDataSource *dsSeries = nullptr, *dsPublisher = nullptr;
+    TTable *tblPublisher = nullptr;
+    TTable *tblInfo = nullptr;
+    TDataSource *dsInfo = nullptr;
+    TTable *tblState = nullptr;
+    TDataSource *dsState = nullptr;
+    TTable *tblGenre = nullptr;
+    TDataSource *dsGenre = nullptr, *dsCrGenre = nullptr;
+    TTable *tblCrGenre = nullptr;
+    TQuery *TMPQuery = nullptr;
+    TDataSource *dsCont = nullptr;
+    TTable *tblContent = nullptr;
+    TTable *tblTypes = nullptr;
+    TDataSource *dsTypes = nullptr, *dsCrCont = nullptr;
+    TTable *tblCrCont = nullptr;
+    TDataSource *dsBAName = nullptr, *dsContent = nullptr;
+    TQuery *ContQuery = nullptr;
+    TDataSource *dsCAName = nullptr;
+    TTable *tblBAName = nullptr, *tblCAName = nullptr, *tblCrAuthors = nullptr;
+    TDataSource *dsCrAuthor = nullptr;
+    TTable *tblLSeries = nullptr;
+    TDataSource *dsLSeries = nullptr;
+    TTable *tblTrans = nullptr;
+    TDataSource *dsTrans = nullptr;
+    TTable *tblCrTrans = nullptr;
+    TDataSource *dsCrTrans = nullptr;
+    TTable *tblPlaces = nullptr;
+    TDataSource *dsPlaces = nullptr;
+    TTable *tblParams = nullptr;
+    TDataSource *dsParams = nullptr, *dsParamValue = nullptr, *dsCrParams = nullptr;
+    TTable *tblParamValue = nullptr, *tblCrParams = nullptr;
+    TTable *tblVPlace = nullptr;
+    TDataSource *dsVPlace = nullptr;
+    TTable *tblVPos = nullptr;
+    TDataSource *dsVPos = nullptr;
+    TTable *tblPaths = nullptr;
+    TDataSource *dsPath = nullptr;
+    kit::TLanguage *Language = nullptr;
+    TTable *tblBinding = nullptr, *tblCondition = nullptr, *tblFormats = nullptr, *tblLanguages = nullptr,
+           *tblPubOrg = nullptr, *tblPubPlace = nullptr;
+    TDataSource *dsBinding = nullptr, *dsCondition = nullptr, *dsFormats = nullptr, *dsLanguages = nullptr,
+                *dsPubOrg = nullptr, *dsPubPlace = nullptr;
+    TTable *tblHistory = nullptr;
+    TDataSource *dsHistory = nullptr;
+    TTable *tblBookLook = nullptr;
+    TDataSource *dsBookLook = nullptr;
+    TDataSource *dsAuthorURL = nullptr;
+    TTable *tblAuthorURL = nullptr;
+    TTable *tblCrContest = nullptr;
+    TDataSource *dsCrContest = nullptr;
+    TDataSource *dsContest = nullptr;
+    TTable *tblContest = nullptr;
+    TDataSource *dsNomination = nullptr;
+    TTable *tblNomination = nullptr;
+
+    // Every component in component order (they count in the opening progress).
+    const QList<QObject *> &Components() const { return m_components; }
+    // Whether dmCreate ran to its end.
+    bool Opened() const { return m_opened; }
+
+    // Handlers that other units call directly.
+    void tblBooksAfterScroll();
+    void tblCrParamsAfterScroll();
+
+    // Scratch query: close, clear, one statement, run.
+    void RunScratch(const QString &sql, const QVariantList &params = {});
+
+    // Deletes the current author / parameter with their dependent rows, all in one
+    // transaction. The author deletion asks first ("DELBPos"); false when it was not done.
+    bool DeleteAuthor();
+    bool DeleteParam();
+    // Deletes the current book of tblBooks (and its works links, genres, book-level authors
+    // and note) in one transaction.
+    void DeleteBook();
+
+    // The message text of the data module's language file.
+    QString Msg(const QString &id) const;
+
+private:
+    void build();
+    void dmCreate(QProgressBar *progress);
+    TTable *table(const QString &name, const QString &tableName);
+    TQuery *query(const QString &name);
+    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
+    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
+                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
+    void flushAfterPost(TTable *t);
+    void cascadeStatements(const QStringList &statements, qint64 id);
+    void afterListDelete(platform::db::TDataSet &ds);
+
+    QList<QObject *> m_components;
+    std::unique_ptr<platform::db::TTransaction> m_cascade;
+    bool m_opened = false;
+};
+
+} // namespace leaf

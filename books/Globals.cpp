@@ -1,0 +1,70 @@
+#include "books/Globals.h"
+
+#include "books/DataModule.h"
+#include "books/UBooks.h"
+#include "kit/FormFont.h"
+#include "kit/Language.h"
+#include "platform/core/PluginContract.h"
+#include "platform/core/UiService.h"
+
+#include <QProgressBar>
+
+namespace leaf {
+
+TLeafGlobals &G()
+{
+    static TLeafGlobals globals;
+    return globals;
+}
+
+QString LanguageFile() { return kit::languageFilePath(G().CurLanguage); }
+
+QFont UserFont(const QFont &base) { return kit::FontFromSettings(G().FontName, G().FontSize, G().FontStyle, base); }
+
+void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
+{
+    TLeafGlobals &g = G();
+    TAPlugs_AddRef(plugs);
+    TAPlugs_Release(g.Plugs);
+    g.Plugs = plugs;
+    g.Progress = progress;
+    if (!g.BDM)
+        g.BDM = new TBDM(progress);
+    try {
+        if (mode == platform::plugin::mainWindowMode(1)) {
+            if (!g.BooksFormCreated) {
+                g.BooksForm = new TBooksForm();
+                g.BooksFormCreated = true;
+            }
+            g.BooksForm->show();
+            g.BooksForm->raise();
+            g.BooksForm->activateWindow();
+        } else if (mode == platform::plugin::referenceListMode(1)) {
+            // The reference lists come with a later part of the catalogue.
+            platform::ui().info(nullptr, g.BDM->Msg(QStringLiteral("BNotYet")));
+        }
+    } catch (const std::exception &e) {
+        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
+    }
+}
+
+void DestroyForm()
+{
+    TLeafGlobals &g = G();
+    if (g.BooksFormCreated && g.BooksForm) {
+        g.BooksForm->close();
+        delete g.BooksForm;
+    }
+    g.BooksForm = nullptr;
+    g.BooksFormCreated = false;
+    g.SprFormCreated = false;
+    if (g.BDM) {
+        g.BDM->Sess_book->Close();
+        delete g.BDM;
+        g.BDM = nullptr;
+    }
+    TAPlugs_Release(g.Plugs);
+    g.Plugs = nullptr;
+}
+
+} // namespace leaf

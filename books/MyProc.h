@@ -1,0 +1,26 @@
+#pragma once
+// Small routines shared by the windows of the books catalogue.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+
+namespace leaf {
+
+// Fills the combo with the second column of "Select <fields> From <table><condition> order by 2"
+// (program text only) after firstItem, and selects the item it had before (none counts as 0)
+// when the new list is long enough.
+void FillComboFromSQL(const QString &table, const QString &fields, const QString &condition,
+                      const QString &firstItem, QComboBox *combo);
+
+// Starts a program with an argument list (never through a shell), or, with an empty program,
+// opens an existing local file with the desktop's program for it. The result is ignored.
+void ExecuteFile(const QString &program, const QStringList &arguments, const QString &file);
+
+// Replaces what ExecuteFile does (tests); an empty function restores the real one.
+using TLauncher = std::function<void(const QString &program, const QStringList &arguments, const QString &file)>;
+void SetLauncher(TLauncher launcher);
+
+} // namespace leaf

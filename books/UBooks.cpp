@@ -1,0 +1,853 @@
+#include "books/UBooks.h"
+
+#include "books/BooksLogic.h"
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "books/MyProc.h"
+#include "books/UFilter.h"
+#include "books/UState.h"
+#include "kit/Language.h"
+#include "kit/UGridSetup.h"
+#include "kit/UPreview.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/GridPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace leaf {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+QList<QPixmap> RatingPictures()
+{
+    QList<QPixmap> out;
+    for (int r = 0; r <= 5; ++r) {
+        QPixmap pm(80, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 5; ++i) {
+            QPolygonF star;
+            const QPointF c(8 + i * 16, 8);
+            for (int k = 0; k < 10; ++k) {
+                const double a = -M_PI / 2 + k * M_PI / 5;
+                const double rad = k % 2 ? 3.0 : 7.0;
+                star << c + QPointF(rad * std::cos(a), rad * std::sin(a));
+            }
+            p.setPen(QPen(QColor(120, 120, 120), 1));
+            p.setBrush(i < r ? QColor(230, 170, 20) : QColor(235, 235, 235));
+            p.drawPolygon(star);
+        }
+        out << pm;
+    }
+    return out;
+}
+
+template <class F> void TBooksForm::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
+{
+    TLeafGlobals &g = G();
+    TBDM *dm = g.BDM;
+    buildForm();
+    // Creation: settings, language, settings again (translated defaults).
+    LoadSettings();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    LoadSettings();
+    dm->ContentsActive = false;
+    guarded([&] { fillLetterTabs(); });
+    g.FilterShown = false;
+
+    PageControl2->setVisible(g.Settings.ShowAddBookInfo);
+    PageControl2->setTabVisible(0, g.Settings.BookInfo);
+    PageControl2->setTabVisible(1, g.Settings.BookContent);
+    PageControl2->setTabVisible(2, g.Settings.BookNote);
+    PageControl2->setTabVisible(3, g.Settings.BookPlace);
+    PageControl2->setTabVisible(4, false);
+    const bool flags[] = {g.Settings.BookInfo, g.Settings.BookContent, g.Settings.BookNote, g.Settings.BookPlace};
+    int page = 4;
+    for (int i = 0; i < 4; ++i)
+        if (flags[i]) {
+            page = i;
+            break;
+        }
+    PageControl2->setCurrentIndex(page);
+
+    g.FltrAllText = Msg(QStringLiteral("FltrAll"));
+    ResetFilter(g.Filter, g.FltrAllText);
+
+    guarded([&] {
+        LoadGridSettings();
+        if (g.Settings.OutFirst)
+            PutOverdueFirst(Layout.Records);
+        dm->dsQuery->SetDataSet(dm->BookQuery);
+        ApplyGridSettings();
+    });
+    dm->MainWindow = this;
+    guarded([&] {
+        if (dm->BookQuery->Active() && g.Settings.RememberBook != 0)
+            dm->BookQuery->Locate(QStringLiteral("ID"), g.Settings.RememberBook);
+        PageControl2Change();
+    });
+    setCountLabel();
+    fillExportMenus();
+    platform::attachPlacement(this, QStringLiteral("BMain"));
+}
+
+TBooksForm::~TBooksForm()
+{
+    delete FilterForm;
+    delete Preview;
+    if (TBDM *dm = G().BDM) {
+        dm->dsBAName->OnDataChange = nullptr;
+        if (dm->MainWindow == this)
+            dm->MainWindow = nullptr;
+    }
+}
+
+QString TBooksForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TBooksForm::buildForm()
+{
+    TBDM *dm = G().BDM;
+    setObjectName(QStringLiteral("BooksForm"));
+    setWindowTitle(QStringLiteral("Книги"));
+    setMinimumSize(640, 480);
+    resize(900, 640);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("Books"));
+    Language->setSeparator(QStringLiteral(","));
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+
+    auto *root = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout();
+    root->addLayout(left, 1);
+
+    TabControl1 = new QTabBar(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setDrawBase(false);
+    TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(true);
+    TabControl1->addTab(QStringLiteral("*"));
+    left->addWidget(TabControl1);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    DBBooks = new TDBGrid(split);
+    DBBooks->setObjectName(QStringLiteral("DBBooks"));
+    DBBooks->SetReadOnly(true);
+    DBBooks->MultiSelect = true;
+    DBBooks->SetDataSource(dm->dsQuery);
+    DBBooks->setContextMenuPolicy(Qt::CustomContextMenu);
+    split->addWidget(DBBooks);
+
+    PageControl2 = new QTabWidget(split);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->setMinimumHeight(170);
+    split->addWidget(PageControl2);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    left->addWidget(split, 1);
+
+    auto mkGrid = [&](QWidget *parent, const QString &name, TDataSource *src) {
+        auto *gr = new TDBGrid(parent);
+        gr->setObjectName(name);
+        gr->SetReadOnly(true);
+        gr->TitleSortMarking = false;
+        gr->SetDataSource(src);
+        return gr;
+    };
+    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
+        auto *t = new platform::widgets::TDBText(parent);
+        t->setObjectName(QStringLiteral("db") + fieldName);
+        t->SetDataSource(src);
+        t->SetDataField(fieldName);
+        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        t->setMinimumWidth(60);
+        return t;
+    };
+    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
+        auto *l = new QLabel(text, parent);
+        l->setObjectName(name);
+        return l;
+    };
+
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    {
+        auto *h = new QHBoxLayout(TabSheet1);
+        DBAuthors = mkGrid(TabSheet1, QStringLiteral("DBAuthors"), dm->dsBAName);
+        DBAuthors->setMinimumWidth(180);
+        h->addWidget(DBAuthors, 2);
+        auto *form = new QFormLayout();
+        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblTitle"), QStringLiteral("Название:")),
+                     mkText(TabSheet1, dm->dsBook, QStringLiteral("Title")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblSeries"), QStringLiteral("Серия:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("SeriesName")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издательство:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("PubName")));
+        auto *row = new QHBoxLayout();
+        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("PublishYear")));
+        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblVolume"), QStringLiteral("Том:")));
+        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Volume")));
+        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblRating"), QStringLiteral("Рейтинг:")));
+        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Rating")));
+        row->addStretch();
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")), row);
+        auto *codes = new QHBoxLayout();
+        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("ISBN")));
+        codes->addWidget(mkLabel(TabSheet1, QStringLiteral("lblBBK"), QStringLiteral("ББК:")));
+        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("BBK")));
+        codes->addStretch();
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
+        h->addLayout(form, 3);
+    }
+    PageControl2->addTab(TabSheet1, QStringLiteral("Данные"));
+
+    TabSheet2 = new QWidget();
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    {
+        auto *v = new QVBoxLayout(TabSheet2);
+        DBContent = mkGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
+        v->addWidget(DBContent);
+    }
+    PageControl2->addTab(TabSheet2, QStringLiteral("Содержание"));
+
+    TabSheet3 = new QWidget();
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    {
+        auto *v = new QVBoxLayout(TabSheet3);
+        DBNote = new platform::widgets::TDBRichView(TabSheet3);
+        DBNote->setObjectName(QStringLiteral("DBNote"));
+        DBNote->SetDataSource(dm->dsInfo);
+        DBNote->SetDataField(QStringLiteral("Info"));
+        v->addWidget(DBNote);
+    }
+    PageControl2->addTab(TabSheet3, QStringLiteral("Примечание"));
+
+    TabSheet5 = new QWidget();
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    {
+        auto *h = new QHBoxLayout(TabSheet5);
+        auto *v = new QVBoxLayout();
+        DBPlaces = mkGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
+        v->addWidget(DBPlaces, 1);
+        auto *pathRow = new QHBoxLayout();
+        pathRow->addWidget(mkLabel(TabSheet5, QStringLiteral("lblPath"), QStringLiteral("Файл:")));
+        dbPath = new platform::widgets::TDBEdit(TabSheet5);
+        dbPath->setObjectName(QStringLiteral("dbPath"));
+        dbPath->setReadOnly(true);
+        dbPath->SetDataSource(dm->dsPath);
+        dbPath->SetDataField(QStringLiteral("Path"));
+        pathRow->addWidget(dbPath, 1);
+        cmdRead = new QPushButton(QStringLiteral("Читать"), TabSheet5);
+        cmdRead->setObjectName(QStringLiteral("cmdRead"));
+        pathRow->addWidget(cmdRead);
+        v->addLayout(pathRow);
+        h->addLayout(v, 3);
+        JPGImage = new platform::widgets::TDBJPEGImage(TabSheet5);
+        JPGImage->setObjectName(QStringLiteral("JPGImage"));
+        JPGImage->Stretch = true;
+        JPGImage->setMinimumSize(110, 140);
+        JPGImage->SetDataSource(dm->dsBook);
+        JPGImage->SetDataField(QStringLiteral("Image"));
+        h->addWidget(JPGImage, 1);
+    }
+    PageControl2->addTab(TabSheet5, QStringLiteral("Расположение"));
+    TabSheet4 = new QWidget();
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl2->addTab(TabSheet4, QString());
+
+    auto *status = new QHBoxLayout();
+    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
+    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    Panel6 = mkLabel(this, QStringLiteral("Panel6"), QString());
+    for (QLabel *l : {lblCatalog, lblCount, Panel6}) {
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMargin(2);
+    }
+    status->addWidget(lblCatalog, 2);
+    status->addWidget(lblCount, 1);
+    status->addWidget(Panel6, 1);
+    left->addLayout(status);
+
+    // Actions and the button column.
+    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key, void (TBooksForm::*slot)()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        connect(a, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
+        return a;
+    };
+    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Изменить"), QKeySequence(Qt::Key_F4), &TBooksForm::acEditExecute);
+    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert), &TBooksForm::acNewExecute);
+    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6), &TBooksForm::acStateExecute);
+    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &TBooksForm::acDelExecute);
+    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"), QKeySequence(), &TBooksForm::acExitExecute);
+    acViewSetup = mkAction(QStringLiteral("acViewSetup"), QStringLiteral("Настройка вида..."), QKeySequence(),
+                           &TBooksForm::acViewSetupExecute);
+    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"), QKeySequence(), &TBooksForm::mCopyClick);
+    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить все"), QKeySequence(), &TBooksForm::mSelectAllClick);
+    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как..."), QKeySequence(), &TBooksForm::mSaveAsClick);
+    mPrint = mkAction(QStringLiteral("mPrint"), QStringLiteral("Печать таблицы..."), QKeySequence(), &TBooksForm::mPrintClick);
+
+    auto *buttons = new QVBoxLayout();
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("Panel2"));
+    side->setFixedWidth(150);
+    side->setLayout(buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto mkButton = [&](const QString &name, const QString &text, std::function<void()> f) {
+        auto *b = new QPushButton(text, side);
+        b->setObjectName(name);
+        b->setMinimumHeight(30);
+        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Изменить"), [this] { acEditExecute(); });
+    cmdNew = mkButton(QStringLiteral("cmdNew"), QStringLiteral("Добавить"), [this] { acNewExecute(); });
+    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"), [this] { acStateExecute(); });
+    cmdDel = mkButton(QStringLiteral("cmdDel"), QStringLiteral("Удалить"), [this] { acDelExecute(); });
+    buttons->addSpacing(12);
+    BitBtn1 = mkButton(QStringLiteral("BitBtn1"), QStringLiteral("Печать"), [this] { BitBtn1Click(); });
+    cmdFilter = mkButton(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"), [this] { cmdFilterClick(); });
+    buttons->addStretch();
+    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"), [this] { acExitExecute(); });
+    root->addWidget(side);
+
+    BookPopup = new QMenu(this);
+    BookPopup->setObjectName(QStringLiteral("BookPopup"));
+    BookPopup->addAction(acEdit);
+    BookPopup->addAction(acNew);
+    BookPopup->addAction(acState);
+    BookPopup->addAction(acDel);
+    BookPopup->addSeparator();
+    BookPopup->addAction(mCopy);
+    BookPopup->addAction(mSelectAll);
+    BookPopup->addAction(mSaveAs);
+    miExport = BookPopup->addMenu(QStringLiteral("Экспорт"));
+    miExport->setObjectName(QStringLiteral("miExport"));
+    miExportAll = BookPopup->addMenu(QStringLiteral("Экспорт выделенных"));
+    miExportAll->setObjectName(QStringLiteral("miExportAll"));
+    BookPopup->addSeparator();
+    BookPopup->addAction(acViewSetup);
+    BookPopup->addAction(mPrint);
+
+    // Events.
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { guarded([&] { TabControl1Change(i); }); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) { guarded([&] { PageControl2Change(); }); });
+    connect(cmdRead, &QPushButton::clicked, this, [this] { guarded([&] { cmdReadClick(); }); });
+    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { JPGImageDblClick(); }); });
+    connect(DBBooks, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { guarded([&] { ShowPopup(DBBooks->viewport()->mapToGlobal(p), true); }); });
+    DBBooks->OnDblClick = [this](TDBGrid &) { guarded([&] { acEditExecute(); }); };
+    DBBooks->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { DBBooksSortMarkingChanged(); }); };
+    DBBooks->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { DBBooksColWidthsChanged(); }); };
+    DBBooks->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBBooksColumnMoved(); }); };
+    DBBooks->OnGetCellParams = [](TDBGrid &grid, platform::widgets::TCellParams &p) {
+        const auto c = BookRowColor(grid.RowValue(p.row, QStringLiteral("LColor")),
+                                    grid.RowValue(p.row, QStringLiteral("DateReturn")), QDate::currentDate(), p.selected,
+                                    G().Settings.OutBookColor);
+        if (c) {
+            p.background = *c;
+            p.foreground = c->lightness() < 110 ? QColor(Qt::white) : QColor(Qt::black);
+        }
+    };
+    dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
+}
+
+void TBooksForm::LoadSettings()
+{
+    TLeafGlobals &g = G();
+    TBookSettings &s = g.Settings;
+    platform::Settings st;
+    auto b = [&](const char *n, bool d) { return st.ReadBool(QLatin1String(n), d); };
+    auto i = [&](const char *n, int d) { return st.ReadInteger(QLatin1String(n), d); };
+    auto str = [&](const char *n, const QString &d) { return st.ReadString(QLatin1String(n), d); };
+    s.BookInfo = b("BookInfo", true);
+    s.BookContent = b("BookContent", true);
+    s.BookNote = b("BookNote", true);
+    s.BookPlace = b("BookPlace", true);
+    s.ShowAddBookInfo = b("ShowAddBookInfo", true);
+    s.AddSprQuery = b("AddSprQuery", true);
+    s.AddQuery = b("AddQuery", true);
+    s.AddEmpty = b("AddEmpty", true);
+    s.DefaultBookState = i("DefaultBookState", -1);
+    s.ExlibImageType = str("ExlibImageType", QString()).left(255);
+    s.OutBookColor = i("OutBookColor", 255);
+    s.BookCollectAuthors = i("BookCollectAuthors", 2);
+    s.BookCollectAuthorStr = str("BookCollectAuthorStr", Msg(QStringLiteral("BAuthorS")));
+    g.FontName = str("FontName", font().family());
+    g.FontSize = i("FontSize", font().pointSize());
+    g.FontStyle = i("FontStyle", 0);
+    s.OutFirst = b("OutFirst", true);
+    s.RememberBook = i("RememberBook", 0);
+    s.DefFormats = str("DefFormats", QString());
+    s.DefBinding = str("DefBinding", QString());
+    s.DefCondition = str("DefCondition", QString());
+    s.DefPubPlace = str("DefPubPlace", QString());
+    s.DefPubOrg = str("DefPubOrg", QString());
+    s.DefLanguages = str("DefLanguages", QString());
+    s.BookFiles = str("BookFiles", QStringLiteral("."));
+    s.BookReader = str("BookReader", QString());
+    setFont(UserFont(font()));
+}
+
+void TBooksForm::fillLetterTabs()
+{
+    TBDM *dm = G().BDM;
+    dm->TMPQuery->Filtered = false;
+    dm->TMPQuery->Filter = QString();
+    dm->RunScratch(QStringLiteral("select Distinct substr(ShortName, 1, 1) as FirstLetter from Authors"));
+    const QSignalBlocker block(TabControl1);
+    for (dm->TMPQuery->First(); !dm->TMPQuery->Eof(); dm->TMPQuery->Next()) {
+        const QString letter = dm->TMPQuery->FieldByNumber(0)->AsString();
+        if (!letter.trimmed().isEmpty())
+            TabControl1->addTab(letter);
+    }
+    dm->TMPQuery->Close();
+}
+
+void TBooksForm::fillExportMenus()
+{
+    TPlugRec *plugs = G().Plugs;
+    const int n = int(TAPlugs_Count(plugs));
+    miExport->clear();
+    miExport->setEnabled(n > 0);
+    miExportAll->clear();
+    miExportAll->setEnabled(false);
+    for (int i = 0; i < n; ++i) {
+        if (plugs[i].Kind != kPlugKindBookExport)
+            continue;
+        const QString text = platform::plugin::plugDescription(plugs[i]);
+        miExport->addAction(text, this, [this, i] { guarded([&] { ExportBook(i, false); }); });
+        miExportAll->addAction(text, this, [this, i] { guarded([&] { ExportBook(i, true); }); });
+        miExportAll->setEnabled(true);
+    }
+}
+
+void TBooksForm::setCountLabel()
+{
+    TBDM *dm = G().BDM;
+    lblCount->setText(Msg(QStringLiteral("BCount")).arg(dm->BookQuery->Active() ? dm->BookQuery->RecordCount() : 0));
+}
+
+QStringList TBooksForm::ListFieldNames() const
+{
+    QStringList names;
+    for (TField *f : G().BDM->BookQuery->Fields())
+        if (f->FieldKind() == fkData)
+            names << f->FieldName();
+    return names;
+}
+
+void TBooksForm::ReopenList()
+{
+    TBDM *dm = G().BDM;
+    TQuery *q = dm->BookQuery;
+    const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
+    bool any = false;
+    const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText, &any);
+    q->DisableControls();
+    try {
+        q->Close();
+        q->SQL[kWhereLine] = where.Sql;
+        for (int i = 0; i < where.Params.size(); ++i)
+            q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
+        q->Open();
+        if (!id.isNull())
+            q->Locate(QStringLiteral("ID"), id);
+    } catch (...) {
+        q->EnableControls();
+        throw;
+    }
+    q->EnableControls();
+}
+
+void TBooksForm::ApplyFilter()
+{
+    platform::widgets::ColumnEventsDetached detach(*DBBooks);
+    bool any = false;
+    BuildBookWhere(G().Filter, G().FltrAllText, &any);
+    if (any) {
+        Panel6->setText(Msg(QStringLiteral("MFltOn")));
+    } else {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(0);
+        Panel6->setText(Msg(QStringLiteral("MFltOff")));
+    }
+    ReopenList();
+    setCountLabel();
+    applyRatingColumn();
+}
+
+void TBooksForm::applyRatingColumn()
+{
+    static const QList<QPixmap> pictures = RatingPictures();
+    for (int c = 0; c < DBBooks->ColumnCount(); ++c) {
+        TField *f = DBBooks->ColumnField(c);
+        if (f && f->FieldName().contains(QLatin1String("Rating"), Qt::CaseInsensitive)) {
+            auto &col = DBBooks->Column(f->FieldName());
+            col.Images = pictures;
+            col.KeyList = Language->SplitLines(Msg(QStringLiteral("Ratings")));
+            break;
+        }
+    }
+}
+
+void TBooksForm::LoadGridSettings()
+{
+    platform::Settings st;
+    Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
+                             kit::LayoutFieldsOf(*G().BDM->BookQuery));
+    for (int i = 0; i < 6; ++i) {
+        const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
+        if (w > 0 || i == 1)
+            DBContent->setColumnWidth(i, w);
+    }
+    ContentAuthorWidth = DBContent->columnWidth(1);
+}
+
+void TBooksForm::SaveGridSettings()
+{
+    Layout.RowHeight = DBBooks->RowHeight();
+    Layout.AutoFit = DBBooks->AutoFitColWidths();
+    platform::Settings st;
+    kit::SaveLayout(st.store(), kit::BookLayoutNames(), Layout);
+    for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i)
+        st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i), i == 1 ? ContentAuthorWidth : DBContent->columnWidth(i));
+}
+
+void TBooksForm::ApplyGridSettings()
+{
+    TBDM *dm = G().BDM;
+    DBBooks->SetRowHeight(Layout.RowHeight);
+    DBBooks->SetAutoFitColWidths(Layout.AutoFit);
+    platform::widgets::ColumnEventsDetached detach(*DBBooks);
+    TQuery *q = dm->BookQuery;
+    q->Close();
+    q->SQL[kOrderLine] = OrderByFromRanks(Layout.Records, ListFieldNames());
+    ReopenList();
+    // Field order, widths and visibility from the records.
+    q->DisableControls();
+    for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
+        TField *f = q->FindField(r.FieldName());
+        if (!f)
+            continue;
+        if (r.ColIndex > 0)
+            f->Index = std::min(int(r.ColIndex) - 1, q->FieldCount() - 1);
+        if (r.ColWidth > 0)
+            f->DisplayWidth = r.ColWidth;
+        f->Visible = r.ColVisible;
+        if (!r.Caption().isEmpty())
+            f->DisplayLabel = r.Caption();
+    }
+    q->EnableControls();
+    DBBooks->ApplyColumnWidths();
+    QStringList names;
+    QList<int> ranks;
+    for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
+        names << r.FieldName();
+        ranks << (r.SortRank == kit::kSortRankNone ? 0 : int(r.SortRank));
+    }
+    DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
+    applyRatingColumn();
+    setCountLabel();
+}
+
+void TBooksForm::DBBooksSortMarkingChanged()
+{
+    TQuery *q = G().BDM->BookQuery;
+    const QString order = OrderByFromMarks(DBBooks->SortMarking().marks(), Layout.Records, ListFieldNames());
+    q->Close();
+    q->SQL[kOrderLine] = order;
+    ReopenList();
+}
+
+void TBooksForm::DBBooksColWidthsChanged()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    for (int c = 0; c < DBBooks->ColumnCount(); ++c) {
+        TField *f = DBBooks->ColumnField(c);
+        for (kit::TGridFldRec &r : Layout.Records)
+            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                r.ColWidth = quint8(std::clamp(f->DisplayWidth(), 0, 255));
+    }
+    SaveGridSettings();
+}
+
+void TBooksForm::DBBooksColumnMoved()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    for (int c = 0; c < DBBooks->ColumnCount(); ++c) {
+        TField *f = DBBooks->ColumnField(c);
+        for (kit::TGridFldRec &r : Layout.Records)
+            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                r.ColIndex = qint8(c + 1);
+    }
+    int next = DBBooks->ColumnCount();
+    for (kit::TGridFldRec &r : Layout.Records)
+        if (!r.ColVisible)
+            r.ColIndex = qint8(std::min(++next, 127));
+    SaveGridSettings();
+}
+
+void TBooksForm::acViewSetupExecute()
+{
+    Layout.RowHeight = DBBooks->RowHeight();
+    Layout.OutFirst = G().Settings.OutFirst;
+    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    SaveGridSettings();
+    ApplyGridSettings();
+}
+
+void TBooksForm::TabControl1Change(int index)
+{
+    TLeafGlobals &g = G();
+    g.Filter.Author.CondText = index <= 0 ? g.FltrAllText : TabControl1->tabText(index);
+    g.Filter.Author.Negate = false;
+    if (FilterForm)
+        FilterForm->ShowAuthor(g.Filter.Author.CondText);
+    ApplyFilter();
+}
+
+void TBooksForm::PageControl2Change()
+{
+    TBDM *dm = G().BDM;
+    if (PageControl2->currentWidget() == TabSheet2 && PageControl2->isVisible() == PageControl2->isVisibleTo(this)) {
+        dm->ContentsActive = true;
+        dm->tblBooksAfterScroll();
+    } else {
+        dm->ContentsActive = false;
+    }
+}
+
+void TBooksForm::updateContentAuthorColumn()
+{
+    TBDM *dm = G().BDM;
+    if (!DBContent || !dm->tblBAName->Active())
+        return;
+    const int col = DBContent->ColumnOf(QStringLiteral("ShortName"));
+    if (col < 0)
+        return;
+    const bool single = dm->tblBAName->RecordCount() == 1;
+    if (single && DBContent->columnWidth(col) > 0) {
+        ContentAuthorWidth = DBContent->columnWidth(col);
+        DBContent->setColumnHidden(col, true);
+    } else if (!single && DBContent->isColumnHidden(col)) {
+        DBContent->setColumnHidden(col, false);
+        if (ContentAuthorWidth > 0)
+            DBContent->setColumnWidth(col, ContentAuthorWidth);
+    }
+}
+
+void TBooksForm::acNewExecute()
+{
+    // The book card editor is not part of this build yet.
+    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+}
+
+void TBooksForm::acEditExecute()
+{
+    if (!G().BDM->BookQuery->Active() || G().BDM->BookQuery->IsEmpty())
+        return;
+    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+}
+
+void TBooksForm::acDelExecute()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
+        return;
+    const QString title = dm->BookQuery->FieldValue(QStringLiteral("Title")).toString();
+    const unsigned answer = platform::ui().message(this, Msg(QStringLiteral("DEL1")) + QStringLiteral(" '") + title + QLatin1Char('\''),
+                                                   platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
+                                                   Msg(QStringLiteral("DEL2")));
+    if (answer != platform::BtnOk)
+        return;
+    platform::widgets::ColumnEventsDetached detach(*DBBooks);
+    dm->DeleteBook();
+    ReopenList();
+    setCountLabel();
+}
+
+void TBooksForm::acStateExecute()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
+        return;
+    TStateForm dlg(this);
+    dlg.exec();
+}
+
+void TBooksForm::acExitExecute()
+{
+    close();
+}
+
+void TBooksForm::cmdFilterClick()
+{
+    TLeafGlobals &g = G();
+    if (g.FilterShown) {
+        cmdFilter->setText(Msg(QStringLiteral("CFltOff")));
+        delete FilterForm;
+        g.FilterShown = false;
+        return;
+    }
+    cmdFilter->setText(Msg(QStringLiteral("CFltOn")));
+    FilterForm = new TfrmFilterB(this);
+    g.FilterShown = true;
+    FilterForm->show();
+}
+
+void TBooksForm::cmdReadClick()
+{
+    const QString text = dbPath->text();
+    if (text.isEmpty())
+        return;
+    const TBookSettings &s = G().Settings;
+    const QString path = ExpandBookPath(text, s.BookFiles);
+    if (!s.BookReader.isEmpty()) {
+        const TReaderCommand cmd = SplitReaderCommand(s.BookReader, path);
+        if (cmd.Ok)
+            ExecuteFile(cmd.Program, cmd.Arguments, path);
+        return;
+    }
+    ExecuteFile(QString(), {}, path);
+}
+
+void TBooksForm::BitBtn1Click()
+{
+    // The list report comes with a later part of the catalogue.
+    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+}
+
+void TBooksForm::ExportBook(int, bool)
+{
+    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+}
+
+namespace {
+TDBGrid *focusedGrid(QWidget *form)
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *g = qobject_cast<TDBGrid *>(w))
+            return form->isAncestorOf(g) ? g : nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TBooksForm::mCopyClick()
+{
+    TDBGrid *g = focusedGrid(this);
+    (g ? g : DBBooks)->CopyToClipboard();
+}
+
+void TBooksForm::mSelectAllClick()
+{
+    TDBGrid *g = focusedGrid(this);
+    g = g ? g : DBBooks;
+    if (g->MultiSelect)
+        g->SelectAll();
+}
+
+void TBooksForm::mSaveAsClick()
+{
+    TDBGrid *g = focusedGrid(this);
+    (g ? g : DBBooks)->SaveAsDialog(QStringLiteral("books"));
+}
+
+void TBooksForm::mPrintClick()
+{
+    platform::widgets::TPrintDBGrid print;
+    print.DBGrid = DBBooks;
+    print.Title = windowTitle();
+    print.PageFooterText = Msg(QStringLiteral("BPrintFooter"));
+    print.Preview(this);
+}
+
+void TBooksForm::ShowPopup(const QPoint &globalPos, bool rightButton)
+{
+    miExportAll->setEnabled(rightButton && DBBooks->SelectedCount() > 1);
+    BookPopup->popup(globalPos);
+}
+
+void TBooksForm::JPGImageDblClick()
+{
+    if (Preview && Preview->isVisible()) {
+        Preview->hide();
+        return;
+    }
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().BDM->dsBook);
+}
+
+void TBooksForm::closeEvent(QCloseEvent *event)
+{
+    try {
+        SaveGridSettings();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    if (Preview)
+        Preview->close();
+    event->accept();
+}
+
+void TBooksForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (Preview)
+        Preview->Bind(G().BDM->dsBook);
+}
+
+void TBooksForm::keyPressEvent(QKeyEvent *event)
+{
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace leaf

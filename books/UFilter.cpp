@@ -1,0 +1,418 @@
+#include "books/UFilter.h"
+
+#include "books/BooksLogic.h"
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "books/MyProc.h"
+#include "books/UBooks.h"
+#include "kit/Language.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace leaf {
+
+using namespace platform::db;
+
+template <class F> void TfrmFilterB::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+TfrmFilterB::TfrmFilterB(QWidget *owner) : QWidget(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    guarded([&] { fillLists(); });
+    showRecord();
+    platform::attachPlacement(this, QStringLiteral("BFilter"), platform::PlacementKind::PositionOnly);
+}
+
+TfrmFilterB::~TfrmFilterB() = default;
+
+void TfrmFilterB::build()
+{
+    setObjectName(QStringLiteral("frmFilterB"));
+    setWindowTitle(QStringLiteral("Фильтр"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("BookFilter"));
+    Language->setSeparator(QStringLiteral(","));
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+
+    auto *v = new QVBoxLayout(this);
+    auto *grid = new QGridLayout();
+    grid->setColumnStretch(2, 1);
+    grid->setHorizontalSpacing(8);
+    auto *lblNot = new QLabel(QStringLiteral("Н е  с о д е р ж и т"), this);
+    lblNot->setObjectName(QStringLiteral("lblNot"));
+    grid->addWidget(lblNot, 0, 0, 1, 2);
+    int row = 1;
+    auto mkRow = [&](const QString &chkName, QCheckBox *&chk, const QString &lblName, const QString &text, QWidget *field,
+                     QWidget *extra = nullptr) {
+        chk = new QCheckBox(this);
+        chk->setObjectName(chkName);
+        auto *l = new QLabel(text, this);
+        l->setObjectName(lblName);
+        l->setBuddy(field);
+        grid->addWidget(chk, row, 0);
+        grid->addWidget(l, row, 1);
+        if (extra) {
+            auto *h = new QHBoxLayout();
+            h->addWidget(field, 2);
+            h->addWidget(extra, 1);
+            grid->addLayout(h, row, 2);
+        } else {
+            grid->addWidget(field, row, 2);
+        }
+        ++row;
+    };
+    auto mkCombo = [&](const QString &name, bool editable) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(name);
+        c->setEditable(editable);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMinimumWidth(220);
+        c->setMaxVisibleItems(20);
+        return c;
+    };
+    cmbAuthors = mkCombo(QStringLiteral("cmbAuthors"), true);
+    mkRow(QStringLiteral("chkAuthor"), chkAuthor, QStringLiteral("lblAuthor"), QStringLiteral("Автор"), cmbAuthors);
+    cmbSeries = mkCombo(QStringLiteral("cmbSeries"), true);
+    mkRow(QStringLiteral("chkSeries"), chkSeries, QStringLiteral("lblSeries"), QStringLiteral("Серия"), cmbSeries);
+    cmbLSeries = mkCombo(QStringLiteral("cmbLSeries"), true);
+    mkRow(QStringLiteral("chkLSeries"), chkLSeries, QStringLiteral("lblLSeries"), QStringLiteral("Цикл"), cmbLSeries);
+    cmbTrans = mkCombo(QStringLiteral("cmbTrans"), true);
+    mkRow(QStringLiteral("chkTrans"), chkTrans, QStringLiteral("lblTrans"), QStringLiteral("Переводчик"), cmbTrans);
+    cmbPublish = mkCombo(QStringLiteral("cmbPublish"), true);
+    mkRow(QStringLiteral("chkPublish"), chkPublish, QStringLiteral("lblPublish"), QStringLiteral("Издательство"), cmbPublish);
+    cmbGenre = mkCombo(QStringLiteral("cmbGenre"), false);
+    mkRow(QStringLiteral("chkGenre"), chkGenre, QStringLiteral("lblGenre"), QStringLiteral("Жанр"), cmbGenre);
+    cmbState = mkCombo(QStringLiteral("cmbState"), true);
+    mkRow(QStringLiteral("chkState"), chkState, QStringLiteral("lblState"), QStringLiteral("Состояние"), cmbState);
+    cmbPlace = mkCombo(QStringLiteral("cmbPlace"), false);
+    ePlace = new QLineEdit(this);
+    ePlace->setObjectName(QStringLiteral("ePlace"));
+    ePlace->setEnabled(false);
+    ePlace->setToolTip(QStringLiteral("Позиция (№)"));
+    mkRow(QStringLiteral("chkPlace"), chkPlace, QStringLiteral("lblPlace"), QStringLiteral("Место"), cmbPlace, ePlace);
+    cmbMoreParam = mkCombo(QStringLiteral("cmbMoreParam"), false);
+    cmbMoreValue = mkCombo(QStringLiteral("cmbMoreValue"), true);
+    cmbMoreValue->setMinimumWidth(100);
+    cmbMoreValue->setEnabled(false);
+    mkRow(QStringLiteral("chkMore"), chkMore, QStringLiteral("lblMore"), QStringLiteral("Параметр"), cmbMoreParam, cmbMoreValue);
+    cmbRating = mkCombo(QStringLiteral("cmbRating"), false);
+    {
+        const QList<QPixmap> pics = RatingPictures();
+        cmbRating->setIconSize(QSize(80, 16));
+        for (int r = 0; r <= 5; ++r)
+            cmbRating->addItem(QIcon(pics[r]), QString::number(r));
+        cmbRating->setCurrentIndex(-1);
+    }
+    mkRow(QStringLiteral("chkRating"), chkRating, QStringLiteral("lblRating"), QStringLiteral("Рейтинг"), cmbRating);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    mkRow(QStringLiteral("chkName"), chkName, QStringLiteral("lblName"), QStringLiteral("Название"), Edit1);
+    v->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto mkButton = [&](const QString &name, const QString &text, const QString &hint) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Применить"), QStringLiteral("Ctrl+Enter"));
+    cmdRestore = mkButton(QStringLiteral("cmdRestore"), QStringLiteral("Очистить"), QStringLiteral("Ctrl+R"));
+    cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
+    cmdFind->setDefault(true);
+    v->addLayout(buttons);
+
+    connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
+    connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
+    connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
+    connect(cmbGenre, qOverload<int>(&QComboBox::activated), this, [this] { cmbGenreCloseUp(); });
+    for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbTrans, cmbPublish, cmbState, cmbPlace, cmbMoreParam})
+        c->installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TfrmFilterB::fillLists()
+{
+    TLeafGlobals &g = G();
+    TBDM *dm = g.BDM;
+    const QString all = g.FltrAllText;
+    FillComboFromSQL(QStringLiteral("Authors"), QStringLiteral("ID, ShortName"), QString(), all, cmbAuthors);
+    FillComboFromSQL(QStringLiteral("Series"), QStringLiteral("ID, SeriesName"),
+                     QStringLiteral(" Where Coalesce(Literary, 0) = 0 "), all, cmbSeries);
+    FillComboFromSQL(QStringLiteral("Series"), QStringLiteral("ID, SeriesName"), QStringLiteral(" Where Literary = 1 "),
+                     all, cmbLSeries);
+    FillComboFromSQL(QStringLiteral("Trans"), QStringLiteral("ID, Name"), QString(), all, cmbTrans);
+    FillComboFromSQL(QStringLiteral("Publisher"), QStringLiteral("ID, Name"), QString(), all, cmbPublish);
+    FillComboFromSQL(QStringLiteral("States"), QStringLiteral("ID, Name"), QString(), all, cmbState);
+    FillComboFromSQL(QStringLiteral("Places"), QStringLiteral("Count(*), Place"),
+                     QStringLiteral(" Where Place is not null Group by Place"), all, cmbPlace);
+    FillComboFromSQL(QStringLiteral("Parameters"), QStringLiteral("ID, Name"), QString(), all, cmbMoreParam);
+
+    ParamNames.clear();
+    ParamValues.clear();
+    TTable *params = dm->tblParams;
+    for (params->First(); !params->Eof(); params->Next()) {
+        ParamNames << params->FieldValue(QStringLiteral("Name")).toString() + QLatin1Char('=') +
+                          QString::number(params->FieldValue(QStringLiteral("ID")).toLongLong());
+        QStringList values;
+        TTable *pv = dm->tblParamValue;
+        for (pv->First(); !pv->Eof(); pv->Next())
+            values << pv->FieldValue(QStringLiteral("ParamValue")).toString();
+        ParamValues << values;
+    }
+
+    // The genre list: the tree in depth-first order, indented.
+    QList<TGenreNode> genres;
+    TTable *tg = dm->tblGenre;
+    for (tg->First(); !tg->Eof(); tg->Next())
+        genres << TGenreNode{tg->FieldValue(QStringLiteral("ID")).toLongLong(),
+                             tg->FieldValue(QStringLiteral("ParentID")).toLongLong(),
+                             tg->FieldValue(QStringLiteral("Name")).toString()};
+    cmbGenre->clear();
+    cmbGenre->addItem(QString());
+    for (const auto &[node, depth] : GenreTreeOrder(genres))
+        cmbGenre->addItem(QString(depth * 3, QLatin1Char(' ')) + node.Name, GenreIdList(genres, node.Id));
+    cmbGenre->setCurrentIndex(0);
+}
+
+void TfrmFilterB::showRecord()
+{
+    const TLeafGlobals &g = G();
+    const TBookFltRec &r = g.Filter;
+    chkAuthor->setChecked(r.Author.Negate);
+    chkSeries->setChecked(r.Series.Negate);
+    chkLSeries->setChecked(r.LSeries.Negate);
+    chkTrans->setChecked(r.Trans.Negate);
+    chkPublish->setChecked(r.Publisher.Negate);
+    chkGenre->setChecked(r.Genre.Negate);
+    chkState->setChecked(r.State.Negate);
+    chkPlace->setChecked(r.Place.Negate);
+    chkMore->setChecked(r.Param.Negate);
+    chkName->setChecked(r.Title.Negate);
+    chkRating->setChecked(false);
+    cmbAuthors->setEditText(r.Author.CondText);
+    cmbSeries->setEditText(r.Series.CondText);
+    cmbLSeries->setEditText(r.LSeries.CondText);
+    cmbTrans->setEditText(r.Trans.CondText);
+    cmbPublish->setEditText(r.Publisher.CondText);
+    cmbState->setEditText(r.State.CondText);
+    const int place = cmbPlace->findText(r.Place.CondText);
+    cmbPlace->setCurrentIndex(std::max(place, 0));
+    ePlace->setText(r.Position);
+    cmbPlaceClick();
+    cmbMoreParam->setCurrentIndex(0);
+    for (int i = 0; i < ParamNames.size(); ++i)
+        if (ParamNames[i].section(QLatin1Char('='), -1) == r.Param.CondText.trimmed()) {
+            const int at = cmbMoreParam->findText(ParamNames[i].section(QLatin1Char('='), 0, -2));
+            if (at > 0)
+                cmbMoreParam->setCurrentIndex(at);
+        }
+    cmbMoreParamClick();
+    cmbMoreValue->setEditText(r.ParamValueText);
+    Edit1->setText(r.Title.CondText);
+    cmbGenre->setCurrentIndex(0);
+    GenreIds.clear();
+    cmbRating->setCurrentIndex(-1);
+}
+
+void TfrmFilterB::ShowAuthor(const QString &text) { cmbAuthors->setEditText(text); }
+
+void TfrmFilterB::cmbAuthorsExit(QComboBox *box)
+{
+    if (box->currentText().trimmed().isEmpty())
+        box->setCurrentIndex(0);
+}
+
+void TfrmFilterB::cmbPlaceClick() { ePlace->setEnabled(cmbPlace->currentIndex() > 0); }
+
+void TfrmFilterB::cmbMoreParamClick()
+{
+    const int i = cmbMoreParam->currentIndex();
+    if (i <= 0) {
+        cmbMoreValue->clear();
+        cmbMoreValue->setEnabled(false);
+        return;
+    }
+    cmbMoreValue->setEnabled(true);
+    const QString name = cmbMoreParam->currentText().trimmed();
+    int line = 0;
+    for (int k = 0; k < ParamNames.size(); ++k)
+        if (ParamNames[k].section(QLatin1Char('='), 0, -2) == name) {
+            line = k;
+            break;
+        }
+    const QString keep = cmbMoreValue->currentText();
+    cmbMoreValue->clear();
+    if (line < ParamValues.size())
+        cmbMoreValue->addItems(ParamValues[line]);
+    cmbMoreValue->setEditText(keep);
+}
+
+void TfrmFilterB::cmbGenreCloseUp() { GenreIds = cmbGenre->currentData().toString(); }
+
+void TfrmFilterB::cmdFindClick()
+{
+    TLeafGlobals &g = G();
+    TBookFltRec &r = g.Filter;
+    const QString all = g.FltrAllText;
+    for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbPublish, cmbState, cmbMoreParam, cmbTrans, cmbPlace})
+        cmbAuthorsExit(c);
+    if (cmbMoreValue->isEnabled() && cmbMoreValue->currentText().isEmpty() && cmbMoreValue->count() > 0)
+        cmbMoreValue->setCurrentIndex(0);
+
+    auto take = [&](QComboBox *box, QCheckBox *chk, TFltCond &c) {
+        const QString text = box->currentText().trimmed();
+        if (text.isEmpty() || text == all) {
+            c.CondText = all;
+            return false;
+        }
+        c.Negate = chk->isChecked();
+        c.CondText = text.left(255);
+        return true;
+    };
+    take(cmbAuthors, chkAuthor, r.Author);
+    take(cmbSeries, chkSeries, r.Series);
+    take(cmbLSeries, chkLSeries, r.LSeries);
+    take(cmbTrans, chkTrans, r.Trans);
+    take(cmbPublish, chkPublish, r.Publisher);
+    take(cmbState, chkState, r.State);
+    if (cmbGenre->currentIndex() > 0 && !GenreIds.isEmpty()) {
+        r.Genre.Negate = chkGenre->isChecked();
+        r.Genre.CondText = GenreIds;
+    } else {
+        r.Genre.CondText.clear();
+    }
+    if (cmbPlace->currentIndex() <= 0) {
+        r.Place.CondText = all;
+        r.Position.clear();
+    } else {
+        r.Place.Negate = chkPlace->isChecked();
+        r.Place.CondText = cmbPlace->currentText().trimmed();
+        r.Position = ePlace->text().trimmed().left(255);
+    }
+    if (cmbMoreParam->currentIndex() <= 0) {
+        r.Param.CondText = all;
+        r.ParamValueText.clear();
+    } else {
+        r.Param.Negate = chkMore->isChecked();
+        const QString name = cmbMoreParam->currentText().trimmed();
+        r.Param.CondText = all;
+        for (const QString &line : std::as_const(ParamNames))
+            if (line.section(QLatin1Char('='), 0, -2) == name)
+                r.Param.CondText = line.section(QLatin1Char('='), -1).trimmed();
+        r.ParamValueText = cmbMoreValue->currentText().left(255);
+    }
+    if (cmbRating->currentIndex() < 0) {
+        r.Rating.CondText.clear();
+    } else {
+        r.Rating.Negate = chkRating->isChecked();
+        r.Rating.CondText = QString::number(cmbRating->currentIndex());
+    }
+    if (!Edit1->text().isEmpty()) {
+        r.Title.CondText = Edit1->text().trimmed().left(255);
+        r.Title.Negate = chkName->isChecked();
+    } else {
+        r.Title.CondText.clear();
+    }
+    if (TBooksForm *main = g.BDM->MainWindow)
+        main->ApplyFilter();
+}
+
+void TfrmFilterB::cmdRestoreClick()
+{
+    TLeafGlobals &g = G();
+    Edit1->clear();
+    cmbAuthors->setEditText(g.FltrAllText);
+    for (QComboBox *c : {cmbSeries, cmbLSeries, cmbPublish, cmbState, cmbTrans, cmbPlace, cmbMoreParam})
+        c->setCurrentIndex(0);
+    cmbPlaceClick();
+    cmbMoreParamClick();
+    cmbGenre->setCurrentIndex(0);
+    GenreIds.clear();
+    cmbRating->setCurrentIndex(-1);
+    for (QCheckBox *c : {chkAuthor, chkSeries, chkLSeries, chkTrans, chkPublish, chkGenre, chkState, chkPlace, chkMore,
+                         chkRating, chkName})
+        c->setChecked(false);
+    g.Filter = TBookFltRec();
+    ResetFilter(g.Filter, g.FltrAllText);
+    g.Filter.Rating = TFltCond();
+    if (TBooksForm *main = g.BDM->MainWindow)
+        main->ApplyFilter();
+}
+
+bool TfrmFilterB::HandleKey(int key, Qt::KeyboardModifiers mods)
+{
+    const Qt::KeyboardModifiers m = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m & Qt::ControlModifier)) {
+        guarded([&] { cmdFindClick(); });
+        return true;
+    }
+    if (key == Qt::Key_Q && m == Qt::ControlModifier) {
+        close();
+        return true;
+    }
+    if (key == Qt::Key_R && m == Qt::ControlModifier) {
+        guarded([&] { cmdRestoreClick(); });
+        return true;
+    }
+    return false;
+}
+
+bool TfrmFilterB::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (HandleKey(k->key(), k->modifiers()))
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        if (auto *c = qobject_cast<QComboBox *>(watched))
+            if (c != cmbMoreValue && c != cmbGenre && c != cmbRating)
+                cmbAuthorsExit(c);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmFilterB::closeEvent(QCloseEvent *event)
+{
+    TLeafGlobals &g = G();
+    g.FilterShown = false;
+    if (g.BooksForm && g.BooksForm->cmdFilter)
+        g.BooksForm->cmdFilter->setText(g.BooksForm->Msg(QStringLiteral("CFltOff")));
+    event->accept();
+}
+
+} // namespace leaf

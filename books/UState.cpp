@@ -1,0 +1,289 @@
+#include "books/UState.h"
+
+#include "books/BooksLogic.h"
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "books/UBooks.h"
+#include "kit/Language.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/UiService.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace leaf {
+
+using namespace platform::db;
+
+namespace {
+int stateOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
+QDate dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+QVariant sqlDate(const QDate &d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
+} // namespace
+
+void WriteLoanHistory(TSession &s, int def, qint64 bookId, int oldState, const QDate &oldDue, int newState,
+                      const QDate &newDue, const QDate &today)
+{
+    const QString lend = QStringLiteral("Insert into History(StateID, BookID, DTF, DTTPlan) Values(?, ?, ?, ?)");
+    const QString close =
+        QStringLiteral("Update History set DTTFact = ? where StateID = ? and BookID = ? and DTTPlan IS ?");
+    switch (DecideLoanRule(def, oldState, oldDue, newState, newDue)) {
+    case TLoanRule::Lent:
+        s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
+        break;
+    case TLoanRule::Returned:
+        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
+        break;
+    case TLoanRule::DueMoved:
+        s.ExecSQL(QStringLiteral("Update History set DTTPlan = ? where StateID = ? and BookID = ? and DTTPlan IS ?"),
+                  {sqlDate(newDue), newState, bookId, sqlDate(oldDue)});
+        break;
+    case TLoanRule::PassedOn:
+        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
+        if (newDue.isValid())
+            s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
+        break;
+    case TLoanRule::None:
+        break;
+    }
+}
+
+TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
+{
+    build();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    if (owner)
+        setFont(owner->font());
+    TBDM *dm = G().BDM;
+    TTable *books = dm->tblBooks;
+    OldState = stateOf(books->FieldValue(QStringLiteral("StateID")));
+    OldDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+    BookID = books->FieldValue(QStringLiteral("ID")).toLongLong();
+    if (books->State() != dsEdit && books->State() != dsInsert)
+        books->Edit();
+}
+
+TStateForm::~TStateForm()
+{
+    // Whatever closed the dialog, the book is not left in edit mode.
+    if (TBDM *dm = G().BDM) {
+        try {
+            if (dm->tblBooks->State() == dsEdit)
+                dm->tblBooks->Cancel();
+        } catch (...) {
+        }
+    }
+}
+
+void TStateForm::build()
+{
+    TBDM *dm = G().BDM;
+    setObjectName(QStringLiteral("StateForm"));
+    setWindowTitle(QStringLiteral("Состояние книги"));
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("State"));
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+
+    auto *v = new QVBoxLayout(this);
+    auto *grid = new QGridLayout();
+    Label1 = new QLabel(QStringLiteral("Адресат/Состояние"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DBLookupComboBox1 = new platform::widgets::TDBLookupComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->SetListSource(dm->dsState);
+    DBLookupComboBox1->SetListFields(QStringLiteral("ID"), QStringLiteral("Name"));
+    DBLookupComboBox1->SetDataSource(dm->dsBook);
+    DBLookupComboBox1->SetDataField(QStringLiteral("StateID"));
+    DBLookupComboBox1->setMinimumWidth(240);
+    Label2 = new QLabel(QStringLiteral("Вернуть до"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    DBDateEdit1 = new platform::widgets::TDBDateEdit(this);
+    DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
+    DBDateEdit1->SetDateFormat(QStringLiteral("dd.MM.yyyy"));
+    DBDateEdit1->SetDataSource(dm->dsBook);
+    DBDateEdit1->SetDataField(QStringLiteral("DateReturn"));
+    cmdXState = new QPushButton(QStringLiteral("X"), this);
+    cmdXState->setObjectName(QStringLiteral("cmdXState"));
+    cmdXState->setToolTip(QStringLiteral("Сбросить дату"));
+    cmdXState->setFixedWidth(32);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(DBLookupComboBox1, 0, 1, 1, 2);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(DBDateEdit1, 1, 1);
+    grid->addWidget(cmdXState, 1, 2);
+    grid->setColumnStretch(1, 1);
+    v->addLayout(grid);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    cmdOk = new QPushButton(QStringLiteral("Сохранить"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton *b : {cmdOk, cmdCancel}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    DBLookupComboBox1->OnChange = [this](platform::widgets::TDBLookupComboBox &) {
+        try {
+            DBLookupComboBox1Click();
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+    };
+    DBLookupComboBox1->OnNotInList = platform::widgets::TDBLookupComboBox::addToList(
+        [] { return G().Settings.AddSprQuery; },
+        [this](const QString &text) { return Language->GetMessageText(QStringLiteral("AddSQ")).arg(text); });
+    connect(cmdXState, &QPushButton::clicked, this, [this] {
+        try {
+            cmdXStateClick();
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
+    });
+    connect(cmdOk, &QPushButton::clicked, this, &TStateForm::cmdOkClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &TStateForm::cmdCancelClick);
+}
+
+void TStateForm::DBLookupComboBox1Click()
+{
+    TTable *books = G().BDM->tblBooks;
+    if (books->State() != dsEdit)
+        return;
+    const QVariant key = DBLookupComboBox1->KeyValue();
+    if (stateOf(key) != G().Settings.DefaultBookState)
+        books->FieldByName(QStringLiteral("DateReturn"))->AsDate = QDate::currentDate().addDays(30);
+    else
+        books->FieldByName(QStringLiteral("DateReturn"))->Clear();
+}
+
+void TStateForm::cmdXStateClick()
+{
+    TTable *books = G().BDM->tblBooks;
+    if (books->State() != dsEdit && books->State() != dsInsert)
+        books->Edit();
+    books->FieldByName(QStringLiteral("DateReturn"))->Clear();
+}
+
+void TStateForm::WriteHistory()
+{
+    TBDM *dm = G().BDM;
+    dm->tblHistory->Close();
+    WriteLoanHistory(*dm->Sess_book, G().Settings.DefaultBookState, BookID, OldState, OldDate, NewState, NewDate,
+                     QDate::currentDate());
+    dm->tblHistory->Open();
+}
+
+void TStateForm::save()
+{
+    TBDM *dm = G().BDM;
+    TTable *books = dm->tblBooks;
+    TBooksForm *main = dm->MainWindow;
+    const bool contents = dm->ContentsActive;
+    dm->ContentsActive = false;
+    try {
+        if (books->State() == dsEdit)
+            books->UpdateRecord();
+        const QList<TBookmark> selected = main ? main->DBBooks->SelectedRows() : QList<TBookmark>();
+        TTransaction t(*dm->Sess_book);
+        if (!selected.isEmpty()) {
+            NewState = stateOf(books->FieldValue(QStringLiteral("StateID")));
+            NewDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+            const QVariant newStateValue = books->FieldValue(QStringLiteral("StateID"));
+            // The dialog's own edit of the current book is dropped: every book, the current one
+            // included, is changed in the walk below.
+            if (books->State() == dsEdit)
+                books->Cancel();
+            qint64 last = 0;
+            for (const TBookmark &bm : selected) {
+                if (!dm->BookQuery->BookmarkValid(bm))
+                    continue;
+                dm->BookQuery->GotoBookmark(bm);
+                if (books->IsEmpty())
+                    continue;
+                OldState = stateOf(books->FieldValue(QStringLiteral("StateID")));
+                OldDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+                books->Edit();
+                books->FieldByName(QStringLiteral("StateID"))->SetValue(newStateValue);
+                if (NewDate.isValid())
+                    books->FieldByName(QStringLiteral("DateReturn"))->AsDate = NewDate;
+                else
+                    books->FieldByName(QStringLiteral("DateReturn"))->Clear();
+                books->Post();
+                BookID = books->FieldValue(QStringLiteral("ID")).toLongLong();
+                last = BookID;
+                WriteHistory();
+            }
+            t.Commit();
+            if (main)
+                main->ReopenList();
+            dm->ContentsActive = contents;
+            if (last)
+                dm->BookQuery->Locate(QStringLiteral("ID"), last);
+        } else {
+            if (books->State() == dsEdit)
+                books->Post();
+            NewState = stateOf(books->FieldValue(QStringLiteral("StateID")));
+            NewDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+            WriteHistory();
+            t.Commit();
+            if (main)
+                main->ReopenList();
+            if (dm->BookQuery->Active() && !dm->BookQuery->IsEmpty())
+                dm->BookQuery->Locate(QStringLiteral("ID"), BookID);
+            dm->ContentsActive = contents;
+        }
+    } catch (...) {
+        dm->ContentsActive = contents;
+        throw;
+    }
+}
+
+void TStateForm::cmdOkClick()
+{
+    try {
+        save();
+        accept();
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TStateForm::cmdCancelClick()
+{
+    reject();
+}
+
+void TStateForm::reject()
+{
+    try {
+        TTable *books = G().BDM->tblBooks;
+        if (books->State() == dsEdit)
+            books->Cancel();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    QDialog::reject();
+}
+
+} // namespace leaf

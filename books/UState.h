@@ -1,0 +1,62 @@
+#pragma once
+// The lending dialog: the state and due date of the current book or of every selected book,
+// and the lending history they leave.
+#include <QDate>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace kit {
+class TLanguage;
+class TMX_FormCaption;
+} // namespace kit
+namespace platform::db {
+class TSession;
+}
+namespace platform::widgets {
+class TDBDateEdit;
+class TDBLookupComboBox;
+} // namespace platform::widgets
+
+namespace leaf {
+
+// Writes the history rows of one book's change (rules of DecideLoanRule); dates are bound as
+// dates. A passed-on loan closes the old loan and opens the new one whenever a due date is set.
+void WriteLoanHistory(platform::db::TSession &session, int defaultState, qint64 bookId, int oldState,
+                      const QDate &oldDue, int newState, const QDate &newDue, const QDate &today);
+
+class TStateForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TStateForm(QWidget *owner);
+    ~TStateForm() override;
+
+    kit::TLanguage *Language = nullptr;
+    kit::TMX_FormCaption *FormCaption1 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    platform::widgets::TDBLookupComboBox *DBLookupComboBox1 = nullptr;
+    platform::widgets::TDBDateEdit *DBDateEdit1 = nullptr;
+    QPushButton *cmdXState = nullptr, *cmdOk = nullptr, *cmdCancel = nullptr;
+
+    // Kept while the dialog is open.
+    qint64 BookID = 0;
+    int OldState = 0, NewState = 0;
+    QDate OldDate, NewDate;
+
+    void DBLookupComboBox1Click();
+    void cmdXStateClick();
+    // Saves and closes; errors are shown and the dialog stays open.
+    void cmdOkClick();
+    void cmdCancelClick();
+    void WriteHistory();
+
+protected:
+    void reject() override;
+
+private:
+    void build();
+    void save();
+};
+
+} // namespace leaf
