@@ -3,7 +3,9 @@
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
 #include "host/UpdateVersion.h"
+#include "kit/FormFont.h"
 #include "kit/Language.h"
+#include "kit/mx_formcaption.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -129,6 +131,13 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Zelbrin"));
     setWindowIcon(artwork::catalogueWindowIcon(1));
+
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    FormCaption1->SetCaption(QStringLiteral("Zelbrin"));
+    QFont captionFont(QStringLiteral("Arial"));
+    captionFont.setBold(true);
+    FormCaption1->SetFont(captionFont);
 
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language1"));
@@ -342,29 +351,16 @@ void TMainForm::TranslateForm()
 void TMainForm::Init()
 {
     Plugs = platform::plugin::PlugList();
-    const QFont design = font();
-    QString fontName = design.family();
-    int fontSize = design.pointSize() > 0 ? design.pointSize() : 8;
-    int fontStyle = (design.bold() ? 1 : 0) | (design.italic() ? 2 : 0) | (design.underline() ? 4 : 0) |
-                    (design.strikeOut() ? 8 : 0);
+    QFont userFont = font();
     if (m_settings) {
         for (int i = 0; i < 4; ++i) {
             CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].checkOnLoad), true);
             PackOnCheck[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].packOnCheck), false);
         }
         CreateShortcut = m_settings->ReadBool(QStringLiteral("CreateDesktopShortcut"), true);
-        fontName = m_settings->ReadString(QStringLiteral("FontName"), fontName);
-        fontSize = m_settings->ReadInteger(QStringLiteral("FontSize"), fontSize);
-        fontStyle = m_settings->ReadInteger(QStringLiteral("FontStyle"), fontStyle);
+        userFont = kit::UserFont(*m_settings, userFont);
         LastStartVersion = m_settings->ReadString(QStringLiteral("LastStartVersion"), QLatin1String(kProgramVersion));
     }
-    QFont userFont(fontName);
-    if (fontSize > 0)
-        userFont.setPointSize(fontSize);
-    userFont.setBold(fontStyle & 1);
-    userFont.setItalic(fontStyle & 2);
-    userFont.setUnderline(fontStyle & 4);
-    userFont.setStrikeOut(fontStyle & 8);
     applyUserFont(userFont);
 
     showStatus(message("MF1"));

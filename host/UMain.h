@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace kit {
 class TLanguage;
+class TMX_FormCaption;
 }
 namespace platform {
 class Settings;
@@ -88,6 +89,7 @@ public:
     QAction *acDLL[4] = {};
     QAction *acSpr[4] = {};
     kit::TLanguage *Language = nullptr;
+    kit::TMX_FormCaption *FormCaption1 = nullptr;
 
 public slots:
     void acDLLExecute();
