@@ -210,6 +210,19 @@ private slots:
         QCOMPARE(ui.requests.size(), 1);
     }
 
+    void settingsTranslateTheWindowAgain()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"), prog->path()));
+        auto form = started();
+        QVERIFY(form);
+        QCOMPARE(form->acDLL[0]->text(), QStringLiteral("Book catalogue"));
+        form->CurLanguage = QStringLiteral("russian.lng"); // as the settings dialog leaves it
+        form->mOptionsClick();
+        QCOMPARE(form->acDLL[0]->text(), QString::fromUtf8("Каталог книг"));
+        QCOMPARE(form->mPlugs->title(), QString::fromUtf8("Внешние модули"));
+    }
+
     void closingDestroysAndRecordsTheVersion()
     {
         makeProgram({QStringLiteral("pln_fdisks.so")}, false);
