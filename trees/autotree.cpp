@@ -231,7 +231,9 @@ TCustomAutoTreeView::TCustomAutoTreeView(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(1);
     setDropIndicatorShown(false);
     setAutoScroll(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragEnabled(false);
     setDefaultDropAction(Qt::MoveAction);
     m_delegate = new TAutoTreeDelegate(this);
     setItemDelegate(m_delegate);
@@ -257,6 +259,12 @@ void TCustomAutoTreeView::SetReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     updateEditTriggers();
+}
+
+void TCustomAutoTreeView::SetDragMode(TDragMode mode)
+{
+    m_dragMode = mode;
+    setDragEnabled(mode == dmAutomatic);
 }
 
 void TCustomAutoTreeView::updateEditTriggers()
@@ -637,7 +645,8 @@ void TCustomAutoTreeView::setDropTarget(TTreeNode *node)
 
 void TCustomAutoTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode) {
+    // A read-only tree takes no nodes.
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode || m_readOnly) {
         event->ignore();
         return;
     }
@@ -649,7 +658,7 @@ void TCustomAutoTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
     // The base class scrolls while the pointer rests near the top or bottom edge.
     QTreeWidget::dragMoveEvent(event);
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode) {
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode || m_readOnly) {
         event->ignore();
         return;
     }
@@ -681,7 +690,7 @@ void TCustomAutoTreeView::dropEvent(QDropEvent *event)
 {
     TTreeNode *target = m_dropTarget;
     setDropTarget(nullptr);
-    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode || !target) {
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kDragMime)) || !g_draggedNode || !target || m_readOnly) {
         event->ignore();
         return;
     }

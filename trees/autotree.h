@@ -24,6 +24,10 @@ using TTreeNode = QTreeWidgetItem;
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 
+// Whether the user can start dragging a node (dropping onto the tree is always possible unless
+// it is read-only).
+enum TDragMode { dmManual, dmAutomatic };
+
 // DeleteOptions flags.
 enum TDeleteOption : unsigned { doAllowDelete = 0x1, doAskDelete = 0x2 };
 
@@ -96,6 +100,8 @@ public:
     void SetSelectedIndex(int index);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode mode);
 
     // Events (no sender argument where the platform had none).
     std::function<void(TTreeNode *destination, TTreeNode *source, bool &accept)> OnDragDropTreeNode;
@@ -182,6 +188,7 @@ private:
 
     int m_selectedIndex = -1;
     bool m_readOnly = false;
+    TDragMode m_dragMode = dmManual;
     bool m_copying = false;
     bool m_moving = false;
     bool m_deletingSubtree = false;
