@@ -248,6 +248,40 @@ private slots:
         QCOMPARE(NodeSelectedIndex(t.AddNode(nullptr, QStringLiteral("Unchanged"))), -1);
     }
 
+    void customDrawColoursNodesButNotTheSelection()
+    {
+        HookTree t;
+        fill(t);
+        QStringList asked;
+        t.OnCustomDraw = [&](QObject *sender, TTreeNode *n, QFont &font, QColor &color, QColor &bk) {
+            QCOMPARE(sender, &t);
+            asked << n->text(0);
+            font.setBold(true);
+            color = Qt::red;
+            bk = Qt::yellow;
+        };
+        QVERIFY(t.IsCustomDraw());
+        t.setCurrentItem(node(t, QStringLiteral("Poetry")));
+        struct Probe : TAutoTreeDelegate {
+            using TAutoTreeDelegate::TAutoTreeDelegate;
+            QStyleOptionViewItem option(const QModelIndex &index, bool selected) const
+            {
+                QStyleOptionViewItem o;
+                if (selected)
+                    o.state |= QStyle::State_Selected;
+                initStyleOption(&o, index);
+                return o;
+            }
+        } probe(&t);
+        const QStyleOptionViewItem plain = probe.option(t.indexFromItem(node(t, QStringLiteral("SF"))), false);
+        QCOMPARE(plain.palette.color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(plain.backgroundBrush.color(), QColor(Qt::yellow));
+        QVERIFY(plain.font.bold());
+        const QStyleOptionViewItem selected = probe.option(t.indexFromItem(node(t, QStringLiteral("Poetry"))), true);
+        QVERIFY(selected.palette.color(QPalette::Text) != QColor(Qt::red));
+        QCOMPARE(asked, (QStringList{"SF", "Poetry"}));
+    }
+
     void refusedChangeKeepsCurrentNode()
     {
         HookTree t;
