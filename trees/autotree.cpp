@@ -246,6 +246,15 @@ TCustomAutoTreeView::~TCustomAutoTreeView()
 {
     if (g_dragSource == this)
         g_draggedNode = nullptr;
+    // The items go with the base class; nothing of ours may hear of it.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
+}
+
+void TCustomAutoTreeView::CancelLabelEdit()
+{
+    if (m_labelEditor)
+        closeEditor(m_labelEditor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TCustomAutoTreeView::SetSelectedIndex(int index)

@@ -135,6 +135,8 @@ public:
     // Adds a node by attach mode relative to destination (nullptr: top level).
     TTreeNode *AddNode(TTreeNode *destination, const QString &text, TNodeAttachMode mode = naAddChild);
     bool IsEditingLabel() const { return m_labelEditor != nullptr; }
+    // Ends a running label edit without taking its text.
+    void CancelLabelEdit();
     TTreeNode *DropTarget() const { return m_dropTarget; }
     // The descendant's deferred reactions (new or moved nodes); runs from the event loop too.
     virtual void ProcessPending() {}

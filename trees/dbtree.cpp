@@ -703,8 +703,7 @@ void TDBTreeView::RefreshTree()
     TDataSet *ds = DataSet();
     if (m_busy || !ds || !m_link.Active() || ds->State() == dsEdit || ds->State() == dsInsert)
         return;
-    if (IsEditingLabel())
-        closePersistentEditor(currentItem());
+    CancelLabelEdit();
     resolveFields();
     buildTree();
 }
