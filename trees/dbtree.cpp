@@ -534,6 +534,11 @@ void TDBTreeView::buildTree()
 void TDBTreeView::smartBuild()
 {
     TDataSet *ds = DataSet();
+    buildChildRows();
+    struct Drop {
+        std::optional<QHash<QString, QList<int>>> &index;
+        ~Drop() { index.reset(); }
+    } drop{m_childRows};
     // Records already shown keep their nodes: each one is read again in key order.
     for (int i = 0; i < m_nodes.Count(); ++i) {
         TDBTreeNode *e = m_nodes.Items(i);
@@ -561,8 +566,24 @@ void TDBTreeView::smartBuild()
     }
 }
 
+void TDBTreeView::buildChildRows()
+{
+    TDataSet *ds = DataSet();
+    QHash<QString, QList<int>> rows;
+    const int count = ds->RecordCount();
+    for (int row = 0; row < count; ++row) {
+        const QVariant parent = ds->valueAt(row, m_parentField);
+        // A record that names itself as parent is nobody's child.
+        if (!KeyIsNull(parent) && !KeyEquals(parent, ds->valueAt(row, m_keyField)))
+            rows[keyText(parent)].append(row);
+    }
+    m_childRows = std::move(rows);
+}
+
 bool TDBTreeView::hasChildRecords(const QVariant &key) const
 {
+    if (m_childRows)
+        return m_childRows->contains(keyText(key));
     TDataSet *ds = DataSet();
     const int count = ds->RecordCount();
     for (int row = 0; row < count; ++row)
@@ -573,6 +594,8 @@ bool TDBTreeView::hasChildRecords(const QVariant &key) const
 
 QList<int> TDBTreeView::rowsWithParent(const QVariant &parentValue) const
 {
+    if (m_childRows)
+        return m_childRows->value(keyText(parentValue));
     QList<int> rows;
     TDataSet *ds = DataSet();
     const int count = ds->RecordCount();
@@ -1386,6 +1409,18 @@ void TDBTreeView::LoadChildren(TDBTreeNode *entry, bool recursive)
     Guard busy(m_busy, true);
     ControlsOff off(ds, m_busy);
     KeepPosition keep(ds);
+    const bool ownIndex = !m_childRows;
+    if (ownIndex)
+        buildChildRows();
+    struct Drop {
+        std::optional<QHash<QString, QList<int>>> &index;
+        bool own;
+        ~Drop()
+        {
+            if (own)
+                index.reset();
+        }
+    } drop{m_childRows, ownIndex};
     QSet<QString> visited;
     std::function<void(TDBTreeNode *)> load = [&](TDBTreeNode *e) {
         const QVariant key = e->Key();

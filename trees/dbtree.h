@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trees {
@@ -233,7 +234,9 @@ private:
     bool m_destroying = false;
     bool m_labelEditStartedEdit = false;
     TTreeNode *m_newNode = nullptr;
-    QMetaObject::Connection m_sourceDestroyed;
+    // Rows by parent value, built for one smart-loading step (reads only, so rows stay put).
+    std::optional<QHash<QString, QList<int>>> m_childRows;
+    void buildChildRows();
 };
 
 } // namespace trees
