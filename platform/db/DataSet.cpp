@@ -1225,6 +1225,21 @@ void TDataSet::bindFields()
     }
 }
 
+TField *TDataSet::declareField(const QString &fieldName, TFieldType type, int size, TFieldKind kind)
+{
+    checkInactive();
+    if (FindField(fieldName))
+        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    auto *f = new TField(this, fieldName, type, size, kind);
+    f->m_declared = true;
+    f->setObjectName(objectName() + fieldName);
+    f->setProperty("autoName", true);
+    f->Index.setSilently(int(m_fields.size()));
+    m_fields << f;
+    m_fieldByName.insert(fieldName.toLower(), f);
+    return f;
+}
+
 TField *TDataSet::AddField(const QString &fieldName, TFieldType type, int size)
 {
     checkInactive();
@@ -1248,51 +1263,25 @@ TField *TDataSet::AddField(const QString &fieldName, TFieldType type, int size)
         }
         m_declaredFields = true;
     }
-    auto *f = new TField(this, fieldName, type, size, fkData);
-    f->m_declared = true;
-    f->setObjectName(objectName() + fieldName);
-    f->setProperty("autoName", true);
-    f->Index.setSilently(int(m_fields.size()));
-    m_fields << f;
-    m_fieldByName.insert(fieldName.toLower(), f);
-    return f;
+    return declareField(fieldName, type, size, fkData);
 }
 
 TField *TDataSet::AddLookupField(const QString &fieldName, TFieldType type, int size, const QString &keyFields,
                                  TDataSet *lookupDataSet, const QString &lookupKeyFields,
                                  const QString &lookupResultField)
 {
-    checkInactive();
-    if (FindField(fieldName))
-        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
-    auto *f = new TField(this, fieldName, type, size, fkLookup);
-    f->m_declared = true;
-    f->setObjectName(objectName() + fieldName);
-    f->setProperty("autoName", true);
+    TField *f = declareField(fieldName, type, size, fkLookup);
     f->KeyFields = keyFields;
     f->LookupDataSet = lookupDataSet;
     f->LookupKeyFields = lookupKeyFields;
     f->LookupResultField = lookupResultField;
-    f->ReadOnly = false;
-    f->Index.setSilently(int(m_fields.size()));
-    m_fields << f;
-    m_fieldByName.insert(fieldName.toLower(), f);
     return f;
 }
 
 TField *TDataSet::AddCalcField(const QString &fieldName, TFieldType type, int size)
 {
-    checkInactive();
-    if (FindField(fieldName))
-        dbError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
-    auto *f = new TField(this, fieldName, type, size, fkCalculated);
-    f->m_declared = true;
-    f->setObjectName(objectName() + fieldName);
-    f->setProperty("autoName", true);
+    TField *f = declareField(fieldName, type, size, fkCalculated);
     f->m_calcSlot = m_calcCount++;
-    f->Index.setSilently(int(m_fields.size()));
-    m_fields << f;
-    m_fieldByName.insert(fieldName.toLower(), f);
     return f;
 }
 
@@ -2006,7 +1995,7 @@ void TDataSet::applyDefaults()
     }
 }
 
-void TDataSet::Insert()
+void TDataSet::insertRecord(bool append)
 {
     checkActive();
     CheckBrowseMode();
@@ -2015,7 +2004,7 @@ void TDataSet::Insert()
     if (!fireBefore(BeforeInsert))
         return;
     fire(BeforeScroll);
-    m_insertAt = m_cur < 0 ? 0 : m_cur;
+    m_insertAt = append ? int(m_view.size()) : (m_cur < 0 ? 0 : m_cur);
     startEditBuffer(true);
     m_state = dsInsert; // links hear of it below, after the record is initialised
     try {
@@ -2031,41 +2020,15 @@ void TDataSet::Insert()
     m_state = dsBrowse;
     setState(dsInsert);
     m_modified = false;
+    if (append)
+        m_eof = true;
     sendEvent(TDataSource::evChanged);
     fire(AfterInsert);
     fire(AfterScroll);
 }
 
-void TDataSet::Append()
-{
-    checkActive();
-    CheckBrowseMode();
-    if (!canModifyData())
-        dbError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (!fireBefore(BeforeInsert))
-        return;
-    fire(BeforeScroll);
-    m_insertAt = int(m_view.size());
-    startEditBuffer(true);
-    m_state = dsInsert;
-    try {
-        applyDefaults();
-        initNewRecord();
-        if (OnNewRecord)
-            OnNewRecord(*this);
-    } catch (...) {
-        m_state = dsBrowse;
-        m_editValues.clear();
-        throw;
-    }
-    m_state = dsBrowse;
-    setState(dsInsert);
-    m_modified = false;
-    m_eof = true;
-    sendEvent(TDataSource::evChanged);
-    fire(AfterInsert);
-    fire(AfterScroll);
-}
+void TDataSet::Insert() { insertRecord(false); }
+void TDataSet::Append() { insertRecord(true); }
 
 void TDataSet::UpdateRecord()
 {

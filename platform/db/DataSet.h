@@ -477,6 +477,8 @@ private:
     QVariant lookupValue(const TField *f, int rowIndex) const;
     void computeCalc(int rowIndex) const;
     void startEditBuffer(bool inserting);
+    void insertRecord(bool append);
+    TField *declareField(const QString &fieldName, TFieldType type, int size, TFieldKind kind);
     void applyDefaults();
     void fieldsChanged();
     void layoutChanged();

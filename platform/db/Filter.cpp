@@ -86,55 +86,42 @@ int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+namespace {
+
+std::shared_ptr<TFilterExpr::Node> leaf(TFilterExpr::Node::Kind kind, const QString &field, const QVariant &value = QVariant())
+{
+    auto n = std::make_shared<TFilterExpr::Node>();
+    n->kind = kind;
+    n->field = field;
+    n->value = value;
+    return n;
+}
+
+} // namespace
+
 TFilterExpr TFilterExpr::compare(const QString &field, TCompareOp op, const QVariant &value)
 {
-    auto n = std::make_shared<Node>();
-    n->kind = Node::Compare;
-    n->field = field;
+    auto n = leaf(Node::Compare, field, value);
     n->op = op;
-    n->value = value;
     return TFilterExpr(n);
 }
 
-TFilterExpr TFilterExpr::isNull(const QString &field)
-{
-    auto n = std::make_shared<Node>();
-    n->kind = Node::IsNull;
-    n->field = field;
-    return TFilterExpr(n);
-}
-
-TFilterExpr TFilterExpr::notNull(const QString &field)
-{
-    auto n = std::make_shared<Node>();
-    n->kind = Node::NotNull;
-    n->field = field;
-    return TFilterExpr(n);
-}
+TFilterExpr TFilterExpr::isNull(const QString &field) { return TFilterExpr(leaf(Node::IsNull, field)); }
+TFilterExpr TFilterExpr::notNull(const QString &field) { return TFilterExpr(leaf(Node::NotNull, field)); }
 
 TFilterExpr TFilterExpr::startsWith(const QString &field, const QString &prefix)
 {
-    auto n = std::make_shared<Node>();
-    n->kind = Node::StartsWith;
-    n->field = field;
-    n->value = prefix;
-    return TFilterExpr(n);
+    return TFilterExpr(leaf(Node::StartsWith, field, prefix));
 }
 
 TFilterExpr TFilterExpr::contains(const QString &field, const QString &text)
 {
-    auto n = std::make_shared<Node>();
-    n->kind = Node::Contains;
-    n->field = field;
-    n->value = text;
-    return TFilterExpr(n);
+    return TFilterExpr(leaf(Node::Contains, field, text));
 }
 
 TFilterExpr TFilterExpr::in(const QString &field, const QVariantList &values)
 {
-    auto n = std::make_shared<Node>();
-    n->kind = Node::In;
-    n->field = field;
+    auto n = leaf(Node::In, field);
     n->values = values;
     return TFilterExpr(n);
 }
