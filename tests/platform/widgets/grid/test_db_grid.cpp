@@ -26,11 +26,11 @@ struct Click {
     bool multi;
 };
 
-QList<Click> parseClicks(const QString &spec)
+QList<Click> parseClicks(const QString &clicks)
 {
     // "Title", "+Author" (with the multi-column key), separated by blanks.
     QList<Click> out;
-    for (const QString &s : spec.split(u' ', Qt::SkipEmptyParts))
+    for (const QString &s : clicks.split(u' ', Qt::SkipEmptyParts))
         out.append(s.startsWith(u'+') ? Click{s.mid(1), true} : Click{s, false});
     return out;
 }
