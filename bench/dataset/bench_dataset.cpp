@@ -33,6 +33,17 @@ double seconds(const std::function<void()> &f)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Best of three runs, as for the shell; prepare runs untimed before each.
+double bestSeconds(const std::function<void()> &prepare, const std::function<void()> &f)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        best = std::min(best, seconds(f));
+    }
+    return best;
+}
+
 void benchLine(const char *name, double ours, double ref)
 {
     std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
@@ -108,27 +119,31 @@ int main(int argc, char **argv)
     TTable table(&s);
     table.TableName = QStringLiteral("Items");
     size_t before = heapInUse();
-    const double tOpenTable = seconds([&] { table.Open(); });
+    table.Open();
     const double tableBytes = double(heapInUse() - before);
+    const double tOpenTable = bestSeconds([&] { table.Close(); }, [&] { table.Open(); });
 
     TQuery q(&s);
     q.SQL.Add(joinHead);
     q.SQL.Add(QString());                        // WHERE slot
     q.SQL.Add(QStringLiteral("ORDER BY i.ID")); // ORDER BY slot
     before = heapInUse();
-    const double tOpenJoin = seconds([&] { q.Open(); });
+    q.Open();
     const double joinBytes = double(heapInUse() - before);
+    const double tOpenJoin = bestSeconds([&] { q.Close(); }, [&] { q.Open(); });
 
-    const double tSort = seconds([&] {
-        q.SQL[2] = QStringLiteral("ORDER BY i.Name COLLATE UNOCASE, i.ID");
-        q.Open();
-    });
+    const double tSort = bestSeconds([&] { q.SQL[2] = QStringLiteral("ORDER BY i.ID"); },
+                                     [&] {
+                                         q.SQL[2] = QStringLiteral("ORDER BY i.Name COLLATE UNOCASE, i.ID");
+                                         q.Open();
+                                     });
     int filtered = 0;
-    const double tFilter = seconds([&] {
-        q.Filter = QStringLiteral("Year >= 1990 and State = 'State 3'");
-        q.Filtered = true;
-        filtered = q.RecordCount();
-    });
+    q.Filter = QStringLiteral("Year >= 1990 and State = 'State 3'");
+    const double tFilter = bestSeconds([&] { q.Filtered = false; },
+                                       [&] {
+                                           q.Filtered = true;
+                                           filtered = q.RecordCount();
+                                       });
     q.Filtered = false;
     long long sum = 0;
     TField *year = q.FieldByName(QStringLiteral("Year"));
