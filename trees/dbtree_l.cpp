@@ -85,8 +85,12 @@ void TCustomAutoTreeViewEdit::CreateTreeView()
         }
     };
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) {
-        if (m_tree->currentItem() && g_lastChangeAllowed)
-            CloseUp(true);
+        try {
+            if (m_tree->currentItem() && g_lastChangeAllowed)
+                CloseUp(true);
+        } catch (const std::exception &e) {
+            platform::ui().error(this, QString::fromUtf8(e.what()));
+        }
     });
 }
 
