@@ -305,8 +305,9 @@ QString ExpandBookPath(const QString &path, const QString &bookFiles)
 TReaderCommand SplitReaderCommand(const QString &bookReader, const QString &path)
 {
     TReaderCommand cmd;
+    // The program is the first quoted text, so that a quoted "%1" after it stays an argument.
     const int first = bookReader.indexOf(QLatin1Char('"'));
-    const int last = bookReader.lastIndexOf(QLatin1Char('"'));
+    const int last = first < 0 ? -1 : bookReader.indexOf(QLatin1Char('"'), first + 1);
     if (first < 0 || last <= first + 1)
         return cmd;
     cmd.Program = bookReader.mid(first + 1, last - first - 1).trimmed();
@@ -367,7 +368,7 @@ QList<QPair<TGenreNode, int>> GenreTreeOrder(const QList<TGenreNode> &genres)
     QSet<qint64> seen;
     // Roots: no parent, or a parent that is not in the list.
     for (const TGenreNode &g : genres) {
-        if ((g.ParentId != 0 && all.contains(g.ParentId)) || seen.contains(g.Id))
+        if ((g.ParentId != 0 && g.ParentId != g.Id && all.contains(g.ParentId)) || seen.contains(g.Id))
             continue;
         seen.insert(g.Id);
         out.append({g, 0});

@@ -77,9 +77,8 @@ enum class TLoanRule { None, Lent, Returned, DueMoved, PassedOn };
 // States: null counts as 0. Dates: null when empty.
 TLoanRule DecideLoanRule(int defaultState, int oldState, const QDate &oldDue, int newState, const QDate &newDue);
 
-// "program" "args" split of the reader setting: the program between the first and the last
-// double quote; the arguments are the part from the first "%1" on split at blanks, the "%1"
-// replaced by the path (kept whole as one argument); without "%1" the path alone. ok false when
+// "program" "args" split of the reader setting: the program is the first double-quoted text;
+// the arguments are the part from the first "%1" on split at blanks, the "%1" replaced by the path (kept whole as one argument); without "%1" the path alone. ok false when
 // there is no program between quotes.
 struct TReaderCommand {
     bool Ok = false;

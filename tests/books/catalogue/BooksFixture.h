@@ -1,0 +1,121 @@
+#pragma once
+// A books catalogue built from the shipped schema in a temporary folder, with a small set of
+// books: Cyrillic and Latin names, an apostrophe, a genre tree of three levels, a hidden state.
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "host/BaseMaker.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace bookstest {
+
+using namespace platform::db;
+
+inline const QString kAlias = QStringLiteral("BooksDB");
+
+struct Catalogue {
+    QTemporaryDir dir;
+    platform::ScriptedUiService ui;
+
+    Catalogue()
+    {
+        platform::setUi(&ui);
+        // Every case starts with empty settings and layouts.
+        QDir(platform::configDir()).removeRecursively();
+        QDir().mkpath(platform::configDir());
+        const QString prog = dir.filePath(QStringLiteral("prog"));
+        QDir().mkpath(prog);
+        for (const char *f : {"english.lng", "russian.lng"})
+            QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog + QLatin1Char('/') + QLatin1String(f));
+        platform::setProgramDir(prog);
+        setAliasFolder(kAlias, dir.filePath(QStringLiteral("db")));
+        if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), kAlias, false, false))
+            qFatal("schema not found");
+    }
+    ~Catalogue()
+    {
+        leaf::DestroyForm();
+        deleteAlias(kAlias);
+        platform::setUi(nullptr);
+    }
+
+    // Statements on a connection of its own.
+    void exec(const QStringList &statements)
+    {
+        TSession s;
+        s.OpenAlias(kAlias);
+        for (const QString &sql : statements)
+            s.ExecSQL(sql);
+        s.Close();
+    }
+    QVariant value(const QString &sql, const QVariantList &params = {})
+    {
+        TSession s;
+        s.OpenAlias(kAlias);
+        const QVariant v = s.SelectValue(sql, params);
+        s.Close();
+        return v;
+    }
+    QStringList column(const QString &sql)
+    {
+        TSession s;
+        s.OpenAlias(kAlias);
+        QStringList out;
+        QSqlQuery q(s.database());
+        if (!q.exec(sql))
+            qFatal("%s", qPrintable(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+        q.finish();
+        s.Close();
+        return out;
+    }
+
+    void seed()
+    {
+        exec({
+            "insert into Authors(ID, ShortName, FullName) values (1, 'Толстой Л.Н.', 'Толстой Лев Николаевич'),"
+            " (2, 'O''Brien F.', 'Flann O''Brien'), (3, 'Asimov I.', 'Isaac Asimov'), (4, 'Лем С.', 'Станислав Лем')",
+            "insert into Publisher(ID, Name) values (1, 'Наука'), (2, 'O''Brien Press'), (3, 'Penguin')",
+            "insert into Series(ID, SeriesName, Literary) values (1, 'Библиотека приключений', 0), (2, 'Foundation', 1)",
+            "insert into Trans(ID, Name) values (1, 'Райт Р.')",
+            "insert into States(ID, Name, LineColor, NotVisible) values (1, 'Дома', 16777215, 0),"
+            " (2, 'Иванов', 65280, 0), (3, 'Hidden', 255, 1), (4, 'Петров', null, null)",
+            "insert into Genre(ID, Name, ParentID) values (1, 'Fiction', 0), (2, 'Science fiction', 1),"
+            " (3, 'Space opera', 2), (4, 'History', 0)",
+            "insert into Books(ID, Title, MainAuthor, PublisherID, SerieID, StateID, Rating, DateReturn) values"
+            " (1, 'Война и мир', 'Толстой Л.Н.', 1, 1, null, 5, null),"
+            " (2, 'At Swim-Two-Birds', 'O''Brien F.', 2, null, 2, 3, '2020-01-01'),"
+            " (3, 'Foundation', 'Asimov I.', 3, null, -1, 4, null),"
+            " (4, 'Солярис', 'Лем С.', null, null, 4, 0, null),"
+            " (5, 'Secret book', 'Asimov I.', 3, null, 3, 1, null),"
+            " (6, 'Anthology', 'Толстой Л.Н.', 1, null, -1, null, null)",
+            "insert into Cr_Authors(ID, AuthorID, Type, Main) values (1, 1, '1', 1), (2, 2, '1', 1), (3, 3, '1', 1),"
+            " (4, 4, '1', 1), (5, 3, '1', 1), (6, 1, '1', 1),"
+            " (1, 1, '2', 1), (2, 3, '2', 1), (3, 1, '2', 1), (3, 3, '2', 1)",
+            "insert into Cont_Unit(ID, Name, OriginName, LiterarySerie) values (1, 'Война и мир', null, null),"
+            " (2, 'Foundation', 'Foundation', 2), (3, 'Рассказ', 'Story', null)",
+            "insert into Cr_Content(BookID, UnitID, Pos_Start) values (1, 1, 1), (3, 2, 1), (6, 3, 5)",
+            "insert into Cr_Trans(UnitID, TransID) values (2, 1)",
+            "insert into Cr_Genre(BookID, GenreID) values (1, 4), (2, 1), (3, 3), (4, 2), (6, 1), (6, 4)",
+            "insert into Places(Place, \"Position\", BookID) values ('Shelf A', '3', 4), ('Box', null, 1)",
+            "insert into Parameters(ID, Name) values (1, 'Format')",
+            "insert into ParamsValue(TypeID, ParamValue) values (1, 'A5'), (1, 'A4')",
+            "insert into CrossParam(ParamValue, BookID, TypeID) values ('A5', 3, 1), ('A4', 1, 1)",
+        });
+    }
+};
+
+} // namespace bookstest

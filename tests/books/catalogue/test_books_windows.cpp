@@ -1,0 +1,325 @@
+// The books windows on a small catalogue: list, sorting, filter window, lending dialog.
+#include "BooksFixture.h"
+
+#include "books/BooksLogic.h"
+#include "books/MyProc.h"
+#include "books/UBooks.h"
+#include "books/UFilter.h"
+#include "books/UState.h"
+#include "kit/GridLayout.h"
+#include "platform/core/Settings.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace leaf;
+using namespace bookstest;
+
+namespace {
+
+QList<qint64> listIds()
+{
+    QList<qint64> ids;
+    TQuery *q = G().BDM->BookQuery;
+    for (int r = 0; r < q->RecordCount(); ++r)
+        ids << q->valueAt(r, q->FieldByName(QStringLiteral("ID"))).toLongLong();
+    return ids;
+}
+
+QList<qint64> sorted(QList<qint64> l)
+{
+    std::sort(l.begin(), l.end());
+    return l;
+}
+
+bool hasCyrillic(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestBooksWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { leaf::DestroyForm(); }
+
+    void listOpensSortedWithOverdueFirst()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        QVERIFY(f);
+        TQuery *q = G().BDM->BookQuery;
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""));
+        QCOMPARE(listIds().first(), 2); // the only lent book
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QVERIFY(f->lblCount->text().contains(QLatin1String("5")));
+        // Tabs: "*" and the first letters of the authors.
+        QStringList tabs;
+        for (int i = 0; i < f->TabControl1->count(); ++i)
+            tabs << f->TabControl1->tabText(i);
+        QCOMPARE(tabs.first(), QStringLiteral("*"));
+        QVERIFY(tabs.contains(QStringLiteral("Т")) && tabs.contains(QStringLiteral("O")));
+        // Overdue row drawn in the overdue colour even when selected.
+        platform::widgets::TCellParams p;
+        p.row = 0;
+        p.selected = true;
+        f->DBBooks->paintCellParams(p);
+        QCOMPARE(p.background, QColor(Qt::red));
+    }
+
+    void sortMarkersAndLayoutSaved()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        const int col = f->DBBooks->ColumnOf(QStringLiteral("Title"));
+        QVERIFY(col >= 0);
+        f->DBBooks->ClickTitle(col, false);
+        TQuery *q = G().BDM->BookQuery;
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Title\""));
+        QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
+        f->close();
+        platform::Settings st;
+        kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+        for (const kit::TGridFldRec &r : saved.Records)
+            QCOMPARE(int(r.SortRank), r.FieldName() == QLatin1String("Title") ? 1 : 0);
+    }
+
+    void outFirstMovesStoredRanks()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        for (kit::TGridFldRec &r : f->Layout.Records)
+            r.SortRank = r.FieldName() == QLatin1String("Title") ? 1
+                         : r.FieldName() == QLatin1String("ShortName") ? 2
+                         : r.FieldName() == QLatin1String("DateReturn") ? 3
+                         : r.FieldName() == QLatin1String("Volume") ? 4 : 0;
+        f->close();
+        leaf::DestroyForm();
+        leaf::RunForm(1, nullptr, nullptr);
+        QCOMPARE(G().BDM->BookQuery->SQL[kOrderLine],
+                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Title\", \"ShortName\", \"Volume\""));
+    }
+
+    void filterWindowAndTabs()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->cmdFilterClick();
+        QVERIFY(G().FilterShown);
+        TfrmFilterB *w = f->FilterForm;
+        QVERIFY(w);
+        QCOMPARE(w->cmbAuthors->currentText(), QStringLiteral("(all)"));
+        QVERIFY(w->cmbPublish->findText(QStringLiteral("O'Brien Press")) > 0);
+        QCOMPARE(w->ParamNames, QStringList{"Format=1"});
+        QCOMPARE(w->ParamValues.value(0).size(), 2);
+
+        w->cmbPublish->setEditText(QStringLiteral("o'brien"));
+        w->chkPublish->setChecked(true);
+        QVERIFY(w->HandleKey(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier));
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 3, 6}));
+        QCOMPARE(f->Panel6->text(), QStringLiteral("Filter on"));
+
+        // Genre with its sub-genres.
+        const int fiction = w->cmbGenre->findText(QStringLiteral("Fiction"));
+        QVERIFY(fiction > 0);
+        w->cmbGenre->setCurrentIndex(fiction);
+        w->cmbGenreCloseUp();
+        QCOMPARE(w->GenreIds, QStringLiteral("1,2,3"));
+        w->chkPublish->setChecked(false);
+        w->cmbPublish->setCurrentIndex(0);
+        w->cmdFindClick();
+        QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3, 4, 6}));
+
+        // Parameter chosen: value list follows; reopening shows it again.
+        const int fmt = w->cmbMoreParam->findText(QStringLiteral("Format"));
+        w->cmbMoreParam->setCurrentIndex(fmt);
+        w->cmbMoreParamClick();
+        QVERIFY(w->cmbMoreValue->isEnabled());
+        QCOMPARE(w->cmbMoreValue->count(), 2);
+        w->cmbMoreValue->setEditText(QStringLiteral("A5"));
+        w->cmdFindClick();
+        QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
+        QVERIFY(!w->HandleKey(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier));
+        QVERIFY(w->HandleKey(Qt::Key_Q, Qt::ControlModifier));
+        QVERIFY(!G().FilterShown);
+        QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
+        f->cmdFilterClick();
+        w = f->FilterForm;
+        QCOMPARE(w->cmbMoreParam->currentText(), QStringLiteral("Format"));
+        QCOMPARE(w->cmbMoreValue->currentText(), QStringLiteral("A5"));
+        QCOMPARE(w->cmbGenre->currentIndex(), 0);
+        w->cmdFindClick(); // genre dropped, parameter kept
+        QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
+
+        // Ctrl+R clears everything.
+        QVERIFY(w->HandleKey(Qt::Key_R, Qt::ControlModifier));
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(f->Panel6->text(), QStringLiteral("Filter off"));
+
+        // A letter tab filters by author and the filter window follows.
+        int tab = -1;
+        for (int i = 0; i < f->TabControl1->count(); ++i)
+            if (f->TabControl1->tabText(i) == QStringLiteral("Т"))
+                tab = i;
+        f->TabControl1->setCurrentIndex(tab);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 6}));
+        QCOMPARE(w->cmbAuthors->currentText(), QStringLiteral("Т"));
+        f->TabControl1->setCurrentIndex(0);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+    }
+
+    void lendingDialogSingleBook()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteInteger(QStringLiteral("DefaultBookState"), 1);
+        leaf::RunForm(1, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 3));
+        {
+            TStateForm dlg(G().BooksForm);
+            QCOMPARE(dm->tblBooks->State(), platform::db::dsEdit);
+            dlg.DBLookupComboBox1->SetKeyValue(2);
+            dlg.DBLookupComboBox1Click();
+            QCOMPARE(dm->tblBooks->FieldByName(QStringLiteral("DateReturn"))->AsDate(), QDate::currentDate().addDays(30));
+            dlg.cmdOkClick();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        const QString t = QDate::currentDate().toString(Qt::ISODate);
+        const QString due = QDate::currentDate().addDays(30).toString(Qt::ISODate);
+        QCOMPARE(c.column("select StateID, DateReturn from Books where ID = 3"), QStringList{"2|" + due});
+        QCOMPARE(c.column("select StateID, BookID, DTF, DTTPlan, DTTFact from History"), QStringList{"2|3|" + t + "|" + due + "|-"});
+        QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("ID")).toInt(), 3);
+        // Back home: the loan closes.
+        {
+            TStateForm dlg(G().BooksForm);
+            dlg.DBLookupComboBox1->SetKeyValue(1);
+            dlg.DBLookupComboBox1Click();
+            QVERIFY(dm->tblBooks->FieldByName(QStringLiteral("DateReturn"))->IsNull());
+            dlg.cmdOkClick();
+        }
+        QCOMPARE(c.column("select DTTFact from History"), QStringList{t});
+        // Cancel leaves the book as it was.
+        {
+            TStateForm dlg(G().BooksForm);
+            dlg.DBLookupComboBox1->SetKeyValue(4);
+            dlg.cmdCancelClick();
+        }
+        QCOMPARE(c.column("select StateID from Books where ID = 3"), QStringList{"1"});
+        QCOMPARE(c.column("select count(*) from History"), QStringList{"1"});
+    }
+
+    void lendingDialogSelectedRows()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        TBooksForm *f = G().BooksForm;
+        const QList<qint64> ids = listIds();
+        // Select books 1, 3 and 6 (two at home, one without a state).
+        for (qint64 id : {1, 3, 6})
+            f->DBBooks->SelectRow(int(ids.indexOf(id)));
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 4)); // the current book is not selected
+        {
+            TStateForm dlg(f);
+            dlg.DBLookupComboBox1->SetKeyValue(2);
+            dlg.DBLookupComboBox1Click();
+            dlg.cmdOkClick();
+        }
+        const QString due = QDate::currentDate().addDays(30).toString(Qt::ISODate);
+        QCOMPARE(c.column("select ID, StateID, DateReturn from Books where ID in (1, 3, 4, 6) order by ID"),
+                 (QStringList{"1|2|" + due, "3|2|" + due, "4|4|-", "6|2|" + due}));
+        QCOMPARE(c.column("select BookID from History order by BookID"), (QStringList{"1", "3", "6"}));
+        QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("ID")).toInt(), 6);
+    }
+
+    void deleteAskAndReader()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into PATH_BK(BookID, Path) values (4, '%bookfiles%/solaris file.djvu')"});
+        platform::Settings st;
+        st.WriteString(QStringLiteral("BookFiles"), QStringLiteral("/data/books"));
+        st.WriteString(QStringLiteral("BookReader"), QStringLiteral("\"/usr/bin/reader\" -f %1"));
+        leaf::RunForm(1, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        TBooksForm *f = G().BooksForm;
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 4));
+        QString program;
+        QStringList args;
+        SetLauncher([&](const QString &p, const QStringList &a, const QString &) {
+            program = p;
+            args = a;
+        });
+        f->cmdReadClick();
+        SetLauncher({});
+        QCOMPARE(program, QStringLiteral("/usr/bin/reader"));
+        QCOMPARE(args, QStringList{"/data/books/solaris file.djvu"});
+
+        c.ui.pushButton(platform::BtnCancel);
+        f->acDelExecute();
+        QCOMPARE(c.ui.requests.last().title, QStringLiteral("Delete book"));
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the book 'Солярис'"));
+        QCOMPARE(c.column("select count(*) from Books where ID = 4"), QStringList{"1"});
+        c.ui.pushButton(platform::BtnOk);
+        f->acDelExecute();
+        QCOMPARE(c.column("select count(*) from Books where ID = 4"), QStringList{"0"});
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 6}));
+    }
+
+    void englishTextsEverywhere()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->cmdFilterClick();
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 3));
+        TStateForm dlg(f);
+        for (QWidget *top : {static_cast<QWidget *>(f), static_cast<QWidget *>(f->FilterForm.data()),
+                             static_cast<QWidget *>(&dlg)}) {
+            QVERIFY2(!hasCyrillic(top->windowTitle()), qPrintable(top->windowTitle()));
+            for (QWidget *w : top->findChildren<QWidget *>()) {
+                if (qobject_cast<platform::widgets::TDBText *>(w) || qobject_cast<QComboBox *>(w))
+                    continue; // data
+                QString text;
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    text = l->text();
+                else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                    text = b->text();
+                text += w->toolTip();
+                QVERIFY2(!hasCyrillic(text), qPrintable(w->objectName() + QStringLiteral(": ") + text));
+            }
+        }
+        for (int i = 0; i < f->PageControl2->count(); ++i)
+            QVERIFY(!hasCyrillic(f->PageControl2->tabText(i)));
+        for (QAction *a : f->BookPopup->actions())
+            QVERIFY2(!hasCyrillic(a->text()), qPrintable(a->text()));
+        for (int col = 0; col < f->DBBooks->ColumnCount(); ++col)
+            QVERIFY(!hasCyrillic(f->DBBooks->model()->headerData(col, Qt::Horizontal).toString()));
+    }
+};
+
+QTEST_MAIN(TestBooksWindows)
+#include "test_books_windows.moc"
