@@ -56,6 +56,38 @@ private slots:
         QCOMPARE(shape(b.tree), QStringLiteral("Poetry"));
     }
 
+    void smartLoadedDeleteTakesUnloadedDescendants()
+    {
+        GenreDb db;
+        db.standard();
+        db.table->Open();
+        TDBTreeView tree;
+        tree.SetOptions(tree.Options() | trSmartRecordLoad);
+        tree.DeleteOptions = doAllowDelete;
+        tree.KeyField = QStringLiteral("ID");
+        tree.ParentField = QStringLiteral("ParentID");
+        tree.ListField = QStringLiteral("Name");
+        tree.SetDataSource(&db.source);
+        QCOMPARE(shape(tree), QStringLiteral("Fiction,Poetry"));
+        tree.setCurrentItem(tree.Nodes().TreeNodeOfKey(1));
+        tree.DeleteSelected();
+        QCOMPARE(db.rows(), QStringLiteral("5:5:Poetry"));
+        QCOMPARE(shape(tree), QStringLiteral("Poetry"));
+    }
+
+    void cancelledLabelEditLeavesRecordAlone()
+    {
+        Bound b;
+        QTreeWidgetItem *sf = b.node(4);
+        b.tree.setCurrentItem(sf);
+        QLineEdit editor;
+        b.tree.LabelEditStarted(sf, &editor);
+        QCOMPARE(b.db.table->State(), dsEdit);
+        b.tree.LabelEditCancelled(sf);
+        QCOMPARE(b.db.table->State(), dsBrowse);
+        QCOMPARE(sf->text(0), QStringLiteral("SF"));
+    }
+
     void cancelledDeleteKeepsRecords()
     {
         Bound b;
