@@ -180,9 +180,6 @@ QString columnDefinition(const FieldDescription &field, const QString &tableName
         type = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     else
         type = declaredTypeOf(fieldTypeOf(st), field.sizeValue(tableName));
-    // A bare MEMO column has numeric affinity, which would turn a note "007" into 7.
-    if (st == SchemaType::Memo || st == SchemaType::FmtMemo)
-        type += QStringLiteral(" TEXT");
     return quoteIdent(field.Name) + QLatin1Char(' ') + type;
 }
 

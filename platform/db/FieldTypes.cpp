@@ -88,8 +88,9 @@ QString declaredTypeOf(TFieldType type, int size)
     case ftDate: return QStringLiteral("DATE");
     case ftTime: return QStringLiteral("TIME");
     case ftDateTime: return QStringLiteral("TIMESTAMP");
-    case ftMemo: return QStringLiteral("MEMO");
-    case ftFmtMemo: return QStringLiteral("FMTMEMO");
+    // A bare MEMO column has numeric affinity, which would turn a note "007" into 7.
+    case ftMemo: return QStringLiteral("MEMO TEXT");
+    case ftFmtMemo: return QStringLiteral("FMTMEMO TEXT");
     case ftGraphic: return QStringLiteral("GRAPHIC");
     case ftBytes: return size > 0 ? QStringLiteral("BYTES(%1)").arg(size) : QStringLiteral("BLOB");
     case ftBlob:
