@@ -1,5 +1,6 @@
 #include "trees/dbtree.h"
 
+#include "platform/db/Filter.h"
 #include "platform/db/Session.h"
 
 #include <QDoubleValidator>
@@ -22,35 +23,15 @@ namespace {
 // Text of the node as the tree set it last; a different text was set by someone else.
 constexpr int ShownTextRole = Qt::UserRole + 110;
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // -1, 0, 1, or nullopt when the two cannot be compared.
 std::optional<int> compareKeys(const QVariant &a, const QVariant &b)
 {
     if (KeyIsNull(a) || KeyIsNull(b))
         return std::nullopt;
-    if (isNumber(a) || isNumber(b)) {
+    if (isNumericValue(a) || isNumericValue(b)) {
         bool okA = true, okB = true;
-        const double x = isNumber(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
-        const double y = isNumber(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
+        const double x = isNumericValue(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
+        const double y = isNumericValue(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
         if (!okA || !okB)
             return std::nullopt;
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -62,7 +43,7 @@ std::optional<int> compareKeys(const QVariant &a, const QVariant &b)
 // Normal form of a key for hashing (1, 1.0 and "1" alike).
 QString keyText(const QVariant &v)
 {
-    if (isNumber(v))
+    if (isNumericValue(v))
         return QString::number(v.toDouble(), 'g', 17);
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
@@ -360,7 +341,7 @@ void TDBTreeView::SetRootValue(const QString &value)
     QVariant v;
     if (!value.isEmpty()) {
         v = value;
-        if (!KeyIsNull(m_rootValue) && isNumber(m_rootValue)) {
+        if (!KeyIsNull(m_rootValue) && isNumericValue(m_rootValue)) {
             QVariant c = value;
             if (c.convert(m_rootValue.metaType()))
                 v = c;
@@ -1059,7 +1040,7 @@ QVariant TDBTreeView::NewKeyValue(const QVariant &previous)
     }
     if (KeyIsNull(max))
         return QVariant(0);
-    if (isNumber(max))
+    if (isNumericValue(max))
         return QVariant(max.toLongLong() + 1);
     bool ok = false;
     const qlonglong n = max.toString().trimmed().toLongLong(&ok);
