@@ -65,12 +65,12 @@ TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *an
 
     if (isSet(rec.Author, fltrAll)) {
         const QString v = startsWith(rec.Author.CondText.trimmed());
-        const QString plain =
-            QStringLiteral(" (Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors "
-                           "Where Type='2' and AuthorID in (%1))) or Books.ID in (Select ID From Cr_Authors Where "
-                           "Type='1' and AuthorID in (%1)))")
-                .arg(authorsLike());
-        add(rec.Author, plain, notOf(plain), {v, v, v, v});
+        // The matching authors are found once and used for both the book and the work links.
+        const QString plain = QStringLiteral(
+            " Books.ID in (With A(ID) as (%1) Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors "
+            "Where Type='2' and AuthorID in A) Union Select ID From Cr_Authors Where Type='1' and AuthorID in A)")
+                                  .arg(authorsLike());
+        add(rec.Author, plain, QStringLiteral(" Not") + plain, {v, v});
     }
     if (isSet(rec.Series, fltrAll)) {
         const QString v = startsWith(rec.Series.CondText.trimmed());

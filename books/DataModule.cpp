@@ -26,6 +26,7 @@ TBDM::TBDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 TBDM::~TBDM()
 {
     m_cascade.reset();
+    delete m_listHolder;
     if (Sess_book)
         Sess_book->Close();
     // Datasets go before the session they use.
@@ -569,6 +570,31 @@ void TBDM::DeleteBook()
         Sess_book->ExecSQL(QStringLiteral("Delete From Info Where ID = ?"), {info});
     tblBooks->Delete();
     t.Commit();
+}
+
+void TBDM::ReopenBookQuery(const std::function<void()> &change)
+{
+    if (!m_listHolder) {
+        m_listHolder = new TQuery(Sess_book, this);
+        m_listHolder->setObjectName(QStringLiteral("ListHolder"));
+        m_listHolder->SQL.Add(QStringLiteral("SELECT NULL AS ID"));
+    }
+    const bool linked = dsQuery->DataSet() == BookQuery;
+    if (linked) {
+        m_listHolder->Open();
+        dsQuery->SetDataSet(m_listHolder);
+    }
+    try {
+        change();
+    } catch (...) {
+        if (linked)
+            dsQuery->SetDataSet(BookQuery);
+        throw;
+    }
+    if (linked) {
+        dsQuery->SetDataSet(BookQuery);
+        m_listHolder->Close();
+    }
 }
 
 void TBDM::RunScratch(const QString &sql, const QVariantList &params)

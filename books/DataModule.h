@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QProgressBar;
@@ -112,6 +113,11 @@ public:
     void tblBooksAfterScroll();
     void tblCrParamsAfterScroll();
 
+    // Runs change (which closes and reopens BookQuery) with the list's data source parked on an
+    // empty stand-in, so that the book table following the list does not read every book while
+    // the list is closed.
+    void ReopenBookQuery(const std::function<void()> &change);
+
     // Scratch query: close, clear, one statement, run.
     void RunScratch(const QString &sql, const QVariantList &params = {});
 
@@ -139,6 +145,7 @@ private:
     void afterListDelete(platform::db::TDataSet &ds);
 
     QList<QObject *> m_components;
+    TQuery *m_listHolder = nullptr;
     std::unique_ptr<platform::db::TTransaction> m_cascade;
     bool m_opened = false;
 };

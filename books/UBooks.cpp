@@ -481,27 +481,23 @@ QStringList TBooksForm::ListFieldNames() const
     return names;
 }
 
-void TBooksForm::ReopenList()
+void TBooksForm::ReopenList(const QString *order)
 {
     TBDM *dm = G().BDM;
     TQuery *q = dm->BookQuery;
     const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
-    bool any = false;
-    const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText, &any);
-    q->DisableControls();
-    try {
+    const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText);
+    dm->ReopenBookQuery([&] {
         q->Close();
         q->SQL[kWhereLine] = where.Sql;
+        if (order)
+            q->SQL[kOrderLine] = *order;
         for (int i = 0; i < where.Params.size(); ++i)
             q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
         q->Open();
-        if (!id.isNull())
-            q->Locate(QStringLiteral("ID"), id);
-    } catch (...) {
-        q->EnableControls();
-        throw;
-    }
-    q->EnableControls();
+    });
+    if (!id.isNull())
+        q->Locate(QStringLiteral("ID"), id);
 }
 
 void TBooksForm::ApplyFilter()
@@ -565,9 +561,8 @@ void TBooksForm::ApplyGridSettings()
     DBBooks->SetAutoFitColWidths(Layout.AutoFit);
     platform::widgets::ColumnEventsDetached detach(*DBBooks);
     TQuery *q = dm->BookQuery;
-    q->Close();
-    q->SQL[kOrderLine] = OrderByFromRanks(Layout.Records, ListFieldNames());
-    ReopenList();
+    const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
+    ReopenList(&order);
     // Field order, widths and visibility from the records.
     q->DisableControls();
     for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
@@ -597,11 +592,8 @@ void TBooksForm::ApplyGridSettings()
 
 void TBooksForm::DBBooksSortMarkingChanged()
 {
-    TQuery *q = G().BDM->BookQuery;
     const QString order = OrderByFromMarks(DBBooks->SortMarking().marks(), Layout.Records, ListFieldNames());
-    q->Close();
-    q->SQL[kOrderLine] = order;
-    ReopenList();
+    ReopenList(&order);
 }
 
 void TBooksForm::DBBooksColWidthsChanged()

@@ -98,9 +98,9 @@ public:
     void ExportBook(int plugIndex, bool selected);
     void ShowPopup(const QPoint &globalPos, bool rightButton);
 
-    // The list reopened with its WHERE and ORDER BY lines; the list stays on the same book when
-    // it is still there.
-    void ReopenList();
+    // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); the
+    // list stays on the same book when it is still there.
+    void ReopenList(const QString *order = nullptr);
     QString Msg(const QString &id) const;
 
 protected:

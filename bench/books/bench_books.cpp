@@ -1,0 +1,181 @@
+// The books list over 100,000 books: opened in the default order, re-sorted by title and
+// filtered by author, each beside the same SQL run by the sqlite3 shell.
+#include "books/BooksLogic.h"
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "host/BaseMaker.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace platform::db;
+using namespace leaf;
+
+namespace {
+
+constexpr int kBooks = 100000;
+constexpr int kAuthors = 20000;
+
+double bestOf3(const std::function<void()> &f)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+double shell(const QString &program, const QString &file, const QString &script)
+{
+    return bestOf3([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, {QStringLiteral("-batch"), file});
+        p.waitForStarted();
+        p.write((QStringLiteral(".output /dev/null\n") + script + QStringLiteral("\n.quit\n")).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+    });
+}
+
+void line(const char *name, double ours, double ref)
+{
+    std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
+    std::fflush(stdout);
+}
+
+void fill(const QString &alias)
+{
+    TSession s;
+    s.OpenAlias(alias);
+    TTransaction t(s);
+    s.ExecSQL(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "insert into Authors(ID, ShortName, FullName) select i, 'Author ' || char(65 + i % 26) || char(97 + i % 23) || ' ' || i, "
+        "'Full Name ' || i from n").arg(kAuthors));
+    s.ExecSQL(QStringLiteral("insert into States(ID, Name, LineColor, NotVisible) values (1, 'Home', 16777215, 0), "
+                             "(2, 'Friend', 65280, 0), (3, 'Hidden', 255, 1)"));
+    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                             "insert into Publisher(ID, Name) select i, 'Publisher ' || i from n"));
+    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                             "insert into Series(ID, SeriesName, Literary) select i, 'Series ' || i, 0 from n"));
+    s.ExecSQL(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "insert into Books(ID, Title, MainAuthor, PublisherID, SerieID, StateID, Volume, Rating, PublishYear, DateReturn) "
+        "select i, 'Title ' || ((i * 7919) % %1), 'Author ' || char(65 + i % 26) || char(97 + i % 23) || ' ' || (i % %2), "
+        "1 + i % 500, case when i % 3 = 0 then 1 + i % 300 end, "
+        "case when i % 50 = 0 then 2 when i % 97 = 0 then 3 when i % 2 = 0 then 1 else -1 end, "
+        "cast(i % 4 as text), i % 6, cast(1950 + i % 70 as text), "
+        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(kBooks).arg(kAuthors));
+    s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) select ID, 1 + ID % %1, '1', 1 from Books")
+                  .arg(kAuthors));
+    s.ExecSQL(QStringLiteral("insert into Cont_Unit(ID, Name) select ID, 'Work ' || ID from Books where ID % 2 = 0"));
+    s.ExecSQL(QStringLiteral("insert into Cr_Content(BookID, UnitID) select ID, ID from Cont_Unit"));
+    s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) select ID, 1 + (ID * 13) % %1, '2', 1 "
+                             "from Cont_Unit").arg(kAuthors));
+    t.Commit();
+    s.Close();
+}
+
+// The shell's parameters and the whole statement.
+QString shellScript(const QStringList &lines, const TSqlPart &where)
+{
+    QString script;
+    for (int i = 0; i < where.Params.size(); ++i)
+        script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
+    QStringList sql = lines;
+    sql[kWhereLine] = where.Sql;
+    return script + sql.join(QLatin1Char('\n')) + QStringLiteral(";");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
+    platform::ScriptedUiService ui;
+    platform::setUi(&ui);
+    platform::setProgramDir(dir.path());
+    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    const QString alias = QLatin1String(kBooksAlias);
+    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
+    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), alias, false, false))
+        return 1;
+    fill(alias);
+    const QString file = aliasDatabaseFile(alias);
+    if (argc > 1) // keep a copy of the catalogue for looking into it
+        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 shell not found\n");
+        return 1;
+    }
+
+    leaf::RunForm(2, nullptr, nullptr); // the data module only
+    TBDM *dm = G().BDM;
+    if (!dm || !dm->Opened())
+        return 1;
+    dm->dsQuery->SetDataSet(dm->BookQuery);
+    TQuery *q = dm->BookQuery;
+    QStringList lines = BookQueryLines();
+
+    TBookFltRec rec;
+    ResetFilter(rec, QStringLiteral("(all)"));
+    // As the main window reopens its list (the book table follows it).
+    auto reopen = [&](const TSqlPart &where, const QString &order) {
+        dm->ReopenBookQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            q->SQL[kOrderLine] = order;
+            for (int i = 0; i < where.Params.size(); ++i)
+                q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
+            q->Open();
+        });
+        q->Last();
+    };
+
+    const TSqlPart all = BuildBookWhere(rec, QStringLiteral("(all)"));
+    const QString defaultOrder = lines[kOrderLine];
+    int rows = 0;
+    const double openOurs = bestOf3([&] {
+        reopen(all, defaultOrder);
+        rows = q->RecordCount();
+    });
+    lines[kOrderLine] = defaultOrder;
+    const double openRef = shell(program, file, shellScript(lines, all));
+    line("books_list_open", openOurs, openRef);
+
+    const QString byTitle = QStringLiteral("ORDER BY \"Title\"");
+    const double sortOurs = bestOf3([&] { reopen(all, byTitle); });
+    lines[kOrderLine] = byTitle;
+    const double sortRef = shell(program, file, shellScript(lines, all));
+    line("books_list_sort_title", sortOurs, sortRef);
+
+    rec.Author.CondText = QStringLiteral("Author Bc");
+    const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
+    int filteredRows = 0;
+    const double filterOurs = bestOf3([&] {
+        reopen(byAuthor, byTitle);
+        filteredRows = q->RecordCount();
+    });
+    const double filterRef = shell(program, file, shellScript(lines, byAuthor));
+    line("books_list_filter_author", filterOurs, filterRef);
+    std::printf("rows: %d listed, %d by author\n", rows, filteredRows);
+    leaf::DestroyForm();
+    return 0;
+}
