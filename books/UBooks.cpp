@@ -82,8 +82,8 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
     TBDM *dm = g.BDM;
     buildForm();
     // Creation: settings, language, settings again (translated defaults).
-    LoadSettings();
     Language->setLanguageFile(LanguageFile());
+    LoadSettings();
     Language->Translate();
     LoadSettings();
     dm->ContentsActive = false;
@@ -107,6 +107,7 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
 
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
     ResetFilter(g.Filter, g.FltrAllText);
+    Panel6->setText(Msg(QStringLiteral("MFltOff")));
 
     guarded([&] {
         LoadGridSettings();
