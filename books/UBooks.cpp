@@ -470,7 +470,10 @@ void TBooksForm::fillExportMenus()
 void TBooksForm::setCountLabel()
 {
     TBDM *dm = G().BDM;
-    lblCount->setText(Msg(QStringLiteral("BCount")).arg(dm->BookQuery->Active() ? dm->BookQuery->RecordCount() : 0));
+    const int count = dm->BookQuery->Active() ? dm->BookQuery->RecordCount() : 0;
+    lblCount->setText(Msg(QStringLiteral("BCount")).arg(count));
+    // The detail pages cannot be switched while the list is empty.
+    PageControl2->tabBar()->setEnabled(count > 0);
 }
 
 QStringList TBooksForm::ListFieldNames() const
@@ -651,7 +654,7 @@ void TBooksForm::TabControl1Change(int index)
 void TBooksForm::PageControl2Change()
 {
     TBDM *dm = G().BDM;
-    if (PageControl2->currentWidget() == TabSheet2 && PageControl2->isVisible() == PageControl2->isVisibleTo(this)) {
+    if (PageControl2->currentWidget() == TabSheet2 && PageControl2->isVisibleTo(this)) {
         dm->ContentsActive = true;
         dm->tblBooksAfterScroll();
     } else {

@@ -142,6 +142,18 @@ private slots:
         leaf::DestroyForm(); // twice is harmless
     }
 
+    void missingCatalogueIsReported()
+    {
+        Catalogue c;
+        deleteAlias(kAlias);
+        leaf::RunForm(1, nullptr, nullptr);
+        QVERIFY(G().BDM && !G().BDM->Opened());
+        QVERIFY(!c.ui.messages().isEmpty());
+        QVERIFY(G().BooksForm);
+        leaf::DestroyForm();
+        QVERIFY(!G().BDM);
+    }
+
     void authorCascade()
     {
         Catalogue c;
