@@ -7,6 +7,7 @@
 #include "books/UState.h"
 #include "platform/core/PluginContract.h"
 
+#include <QLibrary>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -140,6 +141,32 @@ private slots:
         QVERIFY(G().BooksForm && G().BDM);
         leaf::DestroyForm();
         leaf::DestroyForm(); // twice is harmless
+    }
+
+    void moduleEntryPoints()
+    {
+        Catalogue c;
+        QLibrary lib(QStringLiteral(CATALOG_BIN_DIR "/pln_leaf.so"));
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        auto type = reinterpret_cast<TGetTypeDLL>(lib.resolve(platform::plugin::kGetTypeDLL));
+        auto name = reinterpret_cast<TGetNameDLL>(lib.resolve(platform::plugin::kGetNameDLL));
+        auto run = reinterpret_cast<TRunForm>(lib.resolve(platform::plugin::kRunForm));
+        auto destroy = reinterpret_cast<TDestroyForm>(lib.resolve(platform::plugin::kDestroyForm));
+        QVERIFY(type && name && run && destroy);
+        unsigned char buf[kShortStringSize] = {};
+        type(buf);
+        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("1"));
+        name(buf);
+        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("mDLL1"));
+        QProgressBar bar;
+        bar.setRange(0, 100);
+        int moves = 0;
+        connect(&bar, &QProgressBar::valueChanged, this, [&] { ++moves; });
+        run(nullptr, nullptr, nullptr, 0x100 | 2, &bar, nullptr); // only the low byte is the mode
+        QVERIFY(moves > 10);
+        QCOMPARE(bar.value(), 0);
+        destroy();
+        QVERIFY(lib.unload());
     }
 
     void missingCatalogueIsReported()
