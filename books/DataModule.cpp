@@ -123,6 +123,7 @@ void TBDM::build()
     tblBooks->IndexFieldNames = QStringLiteral("ID");
     tblBooks->SetMasterSource(dsQuery);
     tblBooks->MasterFields = QStringLiteral("ID");
+    tblBooks->AfterScroll = [this](TDataSet &) { tblBooksAfterScroll(); };
     dsBook = source(QStringLiteral("dsBook"), tblBooks);
 
     tblAuthor = table(QStringLiteral("tblAuthor"), QStringLiteral("authors.DB"));

@@ -8,6 +8,8 @@
 #include "books/UState.h"
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UtilityPlugins.h"
+#include "platform/widgets/GridExport.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -286,6 +289,67 @@ private slots:
         f->acDelExecute();
         QCOMPARE(c.column("select count(*) from Books where ID = 4"), QStringList{"0"});
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 6}));
+    }
+
+    void worksPageFollowsTheBook()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        TBooksForm *f = G().BooksForm;
+        QVERIFY(!dm->ContentsActive);
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 6));
+        f->PageControl2->setCurrentWidget(f->TabSheet2);
+        QVERIFY(dm->ContentsActive);
+        QCOMPARE(dm->ContQuery->RecordCount(), 1);
+        QCOMPARE(dm->ContQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Рассказ"));
+        QCOMPARE(dm->ContQuery->FieldValue(QStringLiteral("ShortName")).toString(), QStringLiteral("Asimov I."));
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 3));
+        QCOMPARE(dm->ContQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Foundation"));
+        f->PageControl2->setCurrentWidget(f->TabSheet1);
+        QVERIFY(!dm->ContentsActive);
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 6));
+        QCOMPARE(dm->ContQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Foundation"));
+    }
+
+    void exportMenusAndSaveAs()
+    {
+        Catalogue c;
+        c.seed();
+        platform::plugin::UtilityPluginInfo other;
+        other.name = QStringLiteral("x");
+        other.kind = 0;
+        platform::plugin::PlugList plugs({other});
+        leaf::RunForm(1, nullptr, plugs.data());
+        TBooksForm *f = G().BooksForm;
+        QVERIFY(f->miExport->isEnabled());
+        QVERIFY(f->miExport->actions().isEmpty());
+        QVERIFY(!f->miExportAll->isEnabled());
+        f->DBBooks->SelectRow(0);
+        f->ShowPopup(QPoint(10, 10), true);
+        QVERIFY(!f->miExportAll->isEnabled());
+        f->DBBooks->SelectRow(1);
+        f->ShowPopup(QPoint(10, 10), true);
+        QVERIFY(f->miExportAll->isEnabled());
+        f->BookPopup->hide();
+        leaf::DestroyForm();
+        leaf::RunForm(1, nullptr, nullptr);
+        f = G().BooksForm;
+        QVERIFY(!f->miExport->isEnabled());
+
+        // Save as: the selection only, the extension of the chosen format added.
+        const QString file = c.dir.filePath(QStringLiteral("list"));
+        f->DBBooks->ClearSelection();
+        f->DBBooks->SelectRow(0);
+        f->DBBooks->SelectRow(2);
+        c.ui.pushText(file, platform::widgets::exportFilterNames().value(1));
+        f->DBBooks->setFocus();
+        f->mSaveAsClick();
+        QFile out(file + QStringLiteral(".csv"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = out.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 3); // titles and two rows
     }
 
     void englishTextsEverywhere()
