@@ -637,6 +637,8 @@ void TBooksForm::acViewSetupExecute()
     kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
     if (dlg.exec() != QDialog::Accepted)
         return;
+    DBBooks->SetAutoFitColWidths(Layout.AutoFit);
+    DBBooks->SetRowHeight(Layout.RowHeight);
     SaveGridSettings();
     ApplyGridSettings();
 }

@@ -152,6 +152,7 @@ void TfrmFilterB::build()
     cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
     cmdFind->setDefault(true);
     v->addLayout(buttons);
+    v->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
