@@ -9,6 +9,7 @@
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
+#include "trees/dbtree_l.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,7 +109,20 @@ void TfrmFilterB::build()
     mkRow(QStringLiteral("chkTrans"), chkTrans, QStringLiteral("lblTrans"), QStringLiteral("Переводчик"), cmbTrans);
     cmbPublish = mkCombo(QStringLiteral("cmbPublish"), true);
     mkRow(QStringLiteral("chkPublish"), chkPublish, QStringLiteral("lblPublish"), QStringLiteral("Издательство"), cmbPublish);
-    cmbGenre = mkCombo(QStringLiteral("cmbGenre"), false);
+    cmbGenre = new trees::TLookUpTreeView(this);
+    cmbGenre->setObjectName(QStringLiteral("cmbGenre"));
+    cmbGenre->SetListSource(G().BDM->dsGenre);
+    cmbGenre->KeyField = QStringLiteral("ID");
+    cmbGenre->ListField = QStringLiteral("Name");
+    cmbGenre->DisplayField = QStringLiteral("Name");
+    cmbGenre->ParentField = QStringLiteral("ParentID");
+    cmbGenre->TextStyle = trees::tvtsShort;
+    cmbGenre->CanSelectParents = true;
+    cmbGenre->DropDownRows = 12;
+    cmbGenre->OnCloseUp = [this](QObject *, bool accept) {
+        if (accept)
+            cmbGenreCloseUp();
+    };
     mkRow(QStringLiteral("chkGenre"), chkGenre, QStringLiteral("lblGenre"), QStringLiteral("Жанр"), cmbGenre);
     cmbState = mkCombo(QStringLiteral("cmbState"), true);
     mkRow(QStringLiteral("chkState"), chkState, QStringLiteral("lblState"), QStringLiteral("Состояние"), cmbState);
@@ -159,7 +173,6 @@ void TfrmFilterB::build()
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
-    connect(cmbGenre, qOverload<int>(&QComboBox::activated), this, [this] { cmbGenreCloseUp(); });
     for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbTrans, cmbPublish, cmbState, cmbPlace, cmbMoreParam})
         c->installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
@@ -196,18 +209,13 @@ void TfrmFilterB::fillLists()
         ParamValues << values;
     }
 
-    // The genre list: the tree in depth-first order, indented.
-    QList<TGenreNode> genres;
+    // The genre rows for the id lists of the genre tree.
+    Genres.clear();
     TTable *tg = dm->tblGenre;
     for (tg->First(); !tg->Eof(); tg->Next())
-        genres << TGenreNode{tg->FieldValue(QStringLiteral("ID")).toLongLong(),
+        Genres << TGenreNode{tg->FieldValue(QStringLiteral("ID")).toLongLong(),
                              tg->FieldValue(QStringLiteral("ParentID")).toLongLong(),
                              tg->FieldValue(QStringLiteral("Name")).toString()};
-    cmbGenre->clear();
-    cmbGenre->addItem(QString());
-    for (const auto &[node, depth] : GenreTreeOrder(genres))
-        cmbGenre->addItem(QString(depth * 3, QLatin1Char(' ')) + node.Name, GenreIdList(genres, node.Id));
-    cmbGenre->setCurrentIndex(0);
 }
 
 void TfrmFilterB::showRecord()
@@ -245,7 +253,8 @@ void TfrmFilterB::showRecord()
     cmbMoreParamClick();
     cmbMoreValue->setEditText(r.ParamValueText);
     Edit1->setText(r.Title.CondText);
-    cmbGenre->setCurrentIndex(0);
+    cmbGenre->SetText(QString());
+    cmbGenre->SetKeyValue(QVariant());
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
 }
@@ -283,7 +292,11 @@ void TfrmFilterB::cmbMoreParamClick()
     cmbMoreValue->setEditText(keep);
 }
 
-void TfrmFilterB::cmbGenreCloseUp() { GenreIds = cmbGenre->currentData().toString(); }
+void TfrmFilterB::cmbGenreCloseUp()
+{
+    const QVariant key = cmbGenre->KeyValue();
+    GenreIds = key.isNull() || !key.isValid() ? QString() : GenreIdList(Genres, key.toLongLong());
+}
 
 void TfrmFilterB::cmdFindClick()
 {
@@ -311,7 +324,7 @@ void TfrmFilterB::cmdFindClick()
     take(cmbTrans, chkTrans, r.Trans);
     take(cmbPublish, chkPublish, r.Publisher);
     take(cmbState, chkState, r.State);
-    if (cmbGenre->currentIndex() > 0 && !GenreIds.isEmpty()) {
+    if (!cmbGenre->Text().isEmpty() && !GenreIds.isEmpty()) {
         r.Genre.Negate = chkGenre->isChecked();
         r.Genre.CondText = GenreIds;
     } else {
@@ -362,7 +375,8 @@ void TfrmFilterB::cmdRestoreClick()
         c->setCurrentIndex(0);
     cmbPlaceClick();
     cmbMoreParamClick();
-    cmbGenre->setCurrentIndex(0);
+    cmbGenre->SetText(QString());
+    cmbGenre->SetKeyValue(QVariant());
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
     for (QCheckBox *c : {chkAuthor, chkSeries, chkLSeries, chkTrans, chkPublish, chkGenre, chkState, chkPlace, chkMore,
@@ -401,7 +415,7 @@ bool TfrmFilterB::eventFilter(QObject *watched, QEvent *event)
             return true;
     } else if (event->type() == QEvent::FocusOut) {
         if (auto *c = qobject_cast<QComboBox *>(watched))
-            if (c != cmbMoreValue && c != cmbGenre && c != cmbRating)
+            if (c != cmbMoreValue && c != cmbRating)
                 cmbAuthorsExit(c);
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #pragma once
 // The modeless filter window of the books list.
+#include "books/BooksLogic.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -14,6 +16,9 @@ namespace kit {
 class TLanguage;
 class TMX_FormCaption;
 } // namespace kit
+namespace trees {
+class TLookUpTreeView;
+}
 
 namespace leaf {
 
@@ -26,8 +31,9 @@ public:
     kit::TLanguage *Language = nullptr;
     kit::TMX_FormCaption *FormCaption1 = nullptr;
     QComboBox *cmbAuthors = nullptr, *cmbSeries = nullptr, *cmbLSeries = nullptr, *cmbTrans = nullptr,
-              *cmbPublish = nullptr, *cmbGenre = nullptr, *cmbState = nullptr, *cmbPlace = nullptr,
+              *cmbPublish = nullptr, *cmbState = nullptr, *cmbPlace = nullptr,
               *cmbMoreParam = nullptr, *cmbMoreValue = nullptr, *cmbRating = nullptr;
+    trees::TLookUpTreeView *cmbGenre = nullptr; // the genre tree
     QLineEdit *ePlace = nullptr, *Edit1 = nullptr;
     QCheckBox *chkAuthor = nullptr, *chkSeries = nullptr, *chkLSeries = nullptr, *chkTrans = nullptr,
               *chkPublish = nullptr, *chkGenre = nullptr, *chkState = nullptr, *chkPlace = nullptr, *chkMore = nullptr,
@@ -39,6 +45,8 @@ public:
     QList<QStringList> ParamValues;
     // The id list of the genre chosen last (set when the genre list closes on a choice).
     QString GenreIds;
+    // The genre rows as the list holds them (for the id lists).
+    QList<TGenreNode> Genres;
 
     void cmdFindClick();
     void cmdRestoreClick();

@@ -6,6 +6,7 @@
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "trees/dbtree_l.h"
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UtilityPlugins.h"
@@ -142,10 +143,25 @@ private slots:
         QCOMPARE(f->Panel6->text(), QStringLiteral("Filter on"));
 
         // Genre with its sub-genres.
-        const int fiction = w->cmbGenre->findText(QStringLiteral("Fiction"));
-        QVERIFY(fiction > 0);
-        w->cmbGenre->setCurrentIndex(fiction);
-        w->cmbGenreCloseUp();
+        // Chosen in the drop-down tree: the genre and every genre below it.
+        w->cmbGenre->DropDown();
+        QTreeWidgetItem *sf = nullptr, *fiction = nullptr;
+        for (QTreeWidgetItem *n : trees::AllNodes(w->cmbGenre->DBTree())) {
+            if (n->text(0) == QLatin1String("Science fiction"))
+                sf = n;
+            if (n->text(0) == QLatin1String("Fiction"))
+                fiction = n;
+        }
+        QVERIFY(sf && fiction);
+        w->cmbGenre->DBTree()->setCurrentItem(sf);
+        w->cmbGenre->CloseUp(true);
+        QCOMPARE(w->GenreIds, QStringLiteral("2,3"));
+        QCOMPARE(w->cmbGenre->Text(), QStringLiteral("Science fiction"));
+        w->cmbGenre->DropDown();
+        for (QTreeWidgetItem *n : trees::AllNodes(w->cmbGenre->DBTree()))
+            if (n->text(0) == QLatin1String("Fiction"))
+                w->cmbGenre->DBTree()->setCurrentItem(n);
+        w->cmbGenre->CloseUp(true);
         QCOMPARE(w->GenreIds, QStringLiteral("1,2,3"));
         w->chkPublish->setChecked(false);
         w->cmbPublish->setCurrentIndex(0);
@@ -169,7 +185,7 @@ private slots:
         w = f->FilterForm;
         QCOMPARE(w->cmbMoreParam->currentText(), QStringLiteral("Format"));
         QCOMPARE(w->cmbMoreValue->currentText(), QStringLiteral("A5"));
-        QCOMPARE(w->cmbGenre->currentIndex(), 0);
+        QVERIFY(w->cmbGenre->Text().isEmpty());
         w->cmdFindClick(); // genre dropped, parameter kept
         QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
 
