@@ -843,9 +843,4 @@ void TBooksForm::showEvent(QShowEvent *event)
         Preview->Bind(G().BDM->dsBook);
 }
 
-void TBooksForm::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
-
 } // namespace leaf
