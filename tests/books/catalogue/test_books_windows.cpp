@@ -248,6 +248,41 @@ private slots:
         QCOMPARE(c.column("select count(*) from History"), QStringList{"1"});
     }
 
+    void lendingDialogAddsTypedState()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 3));
+        TStateForm dlg(G().BooksForm);
+        c.ui.pushButton(platform::BtnNo);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Neighbour"));
+        QVERIFY(!dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Add \"Neighbour\" to the list?"));
+        QCOMPARE(c.column("select count(*) from States where Name = 'Neighbour'"), QStringList{"0"});
+        c.ui.pushButton(platform::BtnYes);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Neighbour"));
+        QVERIFY(dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.column("select LineColor from States where Name = 'Neighbour'"), QStringList{"16777215"});
+    }
+
+    void worksAuthorColumnHiddenForOneAuthor()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Cr_Authors(ID, AuthorID, Type, Main) values (6, 3, '1', 0)"});
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->PageControl2->setCurrentWidget(f->TabSheet2);
+        const int col = f->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(col >= 0);
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 3)); // one author
+        QVERIFY(f->DBContent->isColumnHidden(col));
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 6)); // two authors
+        QVERIFY(!f->DBContent->isColumnHidden(col));
+        QVERIFY(f->DBContent->columnWidth(col) > 0);
+    }
+
     void lendingDialogSelectedRows()
     {
         Catalogue c;
