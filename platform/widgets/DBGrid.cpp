@@ -147,9 +147,16 @@ public:
                 const QString key = grid->m_model->text(idx.row(), idx.column());
                 const int k = int(it->KeyList.indexOf(key));
                 if (k >= 0 && k < it->Images.size()) {
-                    const QPixmap &pm = it->Images[k];
+                    // A picture wider or taller than its cell is shrunk to fit, never drawn over the next one.
+                    QPixmap pm = it->Images[k];
+                    const QSize room = o.rect.size() - QSize(4, 2);
+                    if (room.isValid() && (pm.width() > room.width() || pm.height() > room.height()))
+                        pm = pm.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     const QPoint at(o.rect.left() + 2, o.rect.top() + (o.rect.height() - pm.height()) / 2);
+                    p->save();
+                    p->setClipRect(o.rect);
                     p->drawPixmap(at, pm);
+                    p->restore();
                 }
                 drawFocus(p, o, cp);
                 return;
@@ -402,8 +409,16 @@ int TDBGrid::pixelsToChars(int pixels) const
 void TDBGrid::ApplyColumnWidths()
 {
     m_applying = true;
-    for (int c = 0; c < ColumnCount(); ++c)
-        setColumnWidth(c, charsToPixels(ColumnField(c)->displayWidthChars()));
+    for (int c = 0; c < ColumnCount(); ++c) {
+        TField *f = ColumnField(c);
+        int w = charsToPixels(f->displayWidthChars());
+        // A column of pictures is never narrower than its widest picture.
+        auto it = m_columns.constFind(f->FieldName().toLower());
+        if (it != m_columns.constEnd() && !it->KeyList.isEmpty())
+            for (const QPixmap &pm : it->Images)
+                w = std::max(w, pm.width() + 6);
+        setColumnWidth(c, w);
+    }
     m_applying = false;
     if (m_autoFit)
         fitColumns();
