@@ -15,10 +15,10 @@ const QStringList kFields{QStringLiteral("ShortName"), QStringLiteral("Title"), 
                           QStringLiteral("ID")};
 
 // "Name:rank" items, e.g. "DateReturn:-1 Title:2".
-QVector<TGridFldRec> records(const QString &spec)
+QVector<TGridFldRec> records(const QString &layout)
 {
     QVector<TGridFldRec> out;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         TGridFldRec r;
         r.FieldTitle = item.section(QLatin1Char(':'), 0, 0) + QStringLiteral("=x");
         r.SortRank = qint8(item.section(QLatin1Char(':'), 1, 1).toInt());
@@ -42,7 +42,7 @@ class TestBooksLogic : public QObject {
 private slots:
     void orderByFromRanks_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("expected");
         QTest::newRow("defaults") << "ShortName:2 Title:3 Volume:4 DateReturn:-1"
                                   << "ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\"";
@@ -56,9 +56,9 @@ private slots:
     }
     void orderByFromRanks()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, layout);
         QFETCH(QString, expected);
-        QCOMPARE(OrderByFromRanks(records(spec), kFields), expected);
+        QCOMPARE(OrderByFromRanks(records(layout), kFields), expected);
     }
 
     void orderByFromMarks_data()
