@@ -394,6 +394,25 @@ QString TDBTreeView::displayText() const
     return text;
 }
 
+// Ties a node whose record was just stored to its entry in the node list.
+void TDBTreeView::bindStoredNode(TTreeNode *node, const QVariant &key, const QVariant &parentValue)
+{
+    TDBTreeNode *entry = m_nodes.FindByKey(key);
+    if (!entry)
+        entry = m_nodes.Add(key, parentValue);
+    entry->ParentKey = parentValue;
+    m_nodes.SetTreeNode(entry, node);
+    if (m_options & trUseNodeData)
+        node->setData(0, NodeDataRole, QVariant::fromValue(static_cast<void *>(entry)));
+    entry->ListText = m_listField->Text();
+    entry->Seen = true;
+    setNodeText(node, displayText());
+    if (OnAddNewItem) {
+        TDBTreeNode *e = entry;
+        OnAddNewItem(nullptr, e);
+    }
+}
+
 void TDBTreeView::setNodeText(TTreeNode *node, const QString &text)
 {
     Guard g(m_settingText, true);
@@ -1097,20 +1116,7 @@ void TDBTreeView::appendNewNode(TTreeNode *node)
         DeleteNode(node); // busy: no record is touched
         throw;
     }
-    TDBTreeNode *entry = m_nodes.FindByKey(key);
-    if (!entry)
-        entry = m_nodes.Add(key, parentValue);
-    entry->ParentKey = parentValue;
-    m_nodes.SetTreeNode(entry, node);
-    if (m_options & trUseNodeData)
-        node->setData(0, NodeDataRole, QVariant::fromValue(static_cast<void *>(entry)));
-    entry->ListText = m_listField->Text();
-    entry->Seen = true;
-    setNodeText(node, displayText());
-    if (OnAddNewItem) {
-        TDBTreeNode *e = entry;
-        OnAddNewItem(nullptr, e);
-    }
+    bindStoredNode(node, key, parentValue);
     setCurrentItem(node);
 }
 
@@ -1227,20 +1233,7 @@ void TDBTreeView::InsertNodesData(const QList<TTreeNode *> &sourceNodes, const Q
                 m_parentField->SetValue(parentValue);
                 ds->Post();
             }
-            TDBTreeNode *entry = m_nodes.FindByKey(key);
-            if (!entry)
-                entry = m_nodes.Add(key, parentValue);
-            entry->ParentKey = parentValue;
-            m_nodes.SetTreeNode(entry, node);
-            if (m_options & trUseNodeData)
-                node->setData(0, NodeDataRole, QVariant::fromValue(static_cast<void *>(entry)));
-            entry->ListText = m_listField->Text();
-            entry->Seen = true;
-            setNodeText(node, displayText());
-            if (OnAddNewItem) {
-                TDBTreeNode *e = entry;
-                OnAddNewItem(nullptr, e);
-            }
+            bindStoredNode(node, key, parentValue);
             previous = key;
         }
         if (tx)

@@ -207,6 +207,7 @@ private:
     bool keyWritable() const;
     QVariant topLevelParent(const QVariant &ownKey, bool moved, bool copied) const;
     void appendNewNode(TTreeNode *node);
+    void bindStoredNode(TTreeNode *node, const QVariant &key, const QVariant &parentValue);
     void storeMovedNode();
     void onItemChanged(TTreeNode *node, int column);
     void onItemExpanded(TTreeNode *node);
