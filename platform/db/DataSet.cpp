@@ -142,17 +142,6 @@ inline QVariant readValue(const char *&p)
     }
 }
 
-QStringList splitNames(const QString &s)
-{
-    QStringList out;
-    for (const QString &part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString t = part.trimmed();
-        if (!t.isEmpty())
-            out << t;
-    }
-    return out;
-}
-
 QString dataSetName(const QObject *o)
 {
     return o->objectName().isEmpty() ? QStringLiteral("Dataset") : o->objectName();
@@ -1708,7 +1697,7 @@ int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
 
 bool TDataSet::Locate(const QString &fields, const QVariant &values, TLocateOptions options)
 {
-    const QStringList names = splitNames(fields);
+    const QStringList names = splitFieldNames(fields);
     QVariantList vals;
     if (names.size() > 1 && values.typeId() == QMetaType::QVariantList)
         vals = values.toList();
@@ -1721,7 +1710,7 @@ bool TDataSet::Locate(const QString &fields, const QVariantList &values, TLocate
 {
     checkActive();
     CheckBrowseMode();
-    const int row = findRow(splitNames(fields), values, options);
+    const int row = findRow(splitFieldNames(fields), values, options);
     if (row < 0)
         return false;
     fire(BeforeScroll);
@@ -1731,7 +1720,7 @@ bool TDataSet::Locate(const QString &fields, const QVariantList &values, TLocate
 
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
-    const QStringList names = splitNames(keyFields);
+    const QStringList names = splitFieldNames(keyFields);
     QVariantList vals;
     if (names.size() > 1 && keyValues.typeId() == QMetaType::QVariantList)
         vals = keyValues.toList();
@@ -1744,10 +1733,10 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValue
 {
     if (!Active())
         return QVariant();
-    const int row = findRow(splitNames(keyFields), keyValues, 0);
+    const int row = findRow(splitFieldNames(keyFields), keyValues, 0);
     if (row < 0)
         return QVariant();
-    const QStringList results = splitNames(resultFields);
+    const QStringList results = splitFieldNames(resultFields);
     QVariantList out;
     for (const QString &r : results) {
         TField *f = FieldByName(r);
@@ -1761,8 +1750,8 @@ QVariant TDataSet::lookupValue(const TField *f, int) const
     TDataSet *lds = f->LookupDataSet;
     if (!lds || !lds->Active())
         return QVariant();
-    const QStringList keys = splitNames(f->KeyFields);
-    const QStringList lkeys = splitNames(f->LookupKeyFields);
+    const QStringList keys = splitFieldNames(f->KeyFields);
+    const QStringList lkeys = splitFieldNames(f->LookupKeyFields);
     if (keys.isEmpty() || keys.size() != lkeys.size())
         return QVariant();
     QVariantList vals;
@@ -1885,8 +1874,8 @@ void TDataSet::setFieldValue(TField *f, const QVariant &value)
     if (f->m_kind == fkLookup) {
         // Picking a lookup value sets the key field(s) to the matching lookup record's keys.
         TDataSet *lds = f->LookupDataSet;
-        const QStringList keys = splitNames(f->KeyFields);
-        const QStringList lkeys = splitNames(f->LookupKeyFields);
+        const QStringList keys = splitFieldNames(f->KeyFields);
+        const QStringList lkeys = splitFieldNames(f->LookupKeyFields);
         if (!lds || !lds->Active() || keys.size() != lkeys.size())
             dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
         QVariantList newKeys;

@@ -99,6 +99,17 @@ QString declaredTypeOf(TFieldType type, int size)
     return QStringLiteral("BLOB");
 }
 
+QStringList splitFieldNames(const QString &s)
+{
+    QStringList out;
+    for (const QString &part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}
+
 QString qualifiedIndexName(const QString &table, const QString &index)
 {
     return table + QLatin1Char('_') + index;

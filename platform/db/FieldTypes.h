@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 
@@ -67,6 +68,9 @@ QString declaredTypeOf(TFieldType type, int size = 0);
 
 // "T_N": the SQLite name of index N of table T.
 QString qualifiedIndexName(const QString &table, const QString &index);
+
+// A field list as the datasets take it ("Name; Year"): names trimmed, empty parts dropped.
+QStringList splitFieldNames(const QString &s);
 
 // Readable name of a type ("String", "Integer", ...), for messages.
 QString fieldTypeName(TFieldType type);

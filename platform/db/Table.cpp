@@ -8,17 +8,6 @@ namespace platform::db {
 
 namespace {
 
-QStringList splitList(const QString &s)
-{
-    QStringList out;
-    for (const QString &part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString t = part.trimmed();
-        if (!t.isEmpty())
-            out << t;
-    }
-    return out;
-}
-
 struct Finalize {
     sqlite3_stmt *s = nullptr;
     ~Finalize() { sqlite3_finalize(s); }
@@ -139,7 +128,7 @@ bool TTable::textColumn(const QString &name) const
 
 QStringList TTable::IndexFields() const
 {
-    const QStringList named = splitList(IndexFieldNames());
+    const QStringList named = splitFieldNames(IndexFieldNames());
     if (!named.isEmpty())
         return named;
     if (!IndexName().trimmed().isEmpty()) {
@@ -185,7 +174,7 @@ QStringList TTable::orderFields() const { return IndexFields(); }
 
 QStringList TTable::detailFields() const
 {
-    const QStringList master = splitList(MasterFields());
+    const QStringList master = splitFieldNames(MasterFields());
     QStringList idx = IndexFields();
     for (QString &f : idx)
         if (f.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
@@ -203,7 +192,7 @@ QVariantList TTable::masterValues() const
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
     if (!m)
         return out;
-    for (const QString &f : splitList(MasterFields()))
+    for (const QString &f : splitFieldNames(MasterFields()))
         out << m->fieldValue(m->FieldByName(f));
     return out;
 }
@@ -212,7 +201,7 @@ QString TTable::selectSql()
 {
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(m_realName);
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    m_masterRestricted = m && m->Active() && !splitList(MasterFields()).isEmpty();
+    m_masterRestricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
     m_lastMaster.clear();
     if (m_masterRestricted) {
         m_lastMaster = masterValues();
@@ -264,7 +253,7 @@ void TTable::masterChanged(bool scrolled)
     if (!Active() || (m_session && m_session->closing()))
         return;
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    const bool restricted = m && m->Active() && !splitList(MasterFields()).isEmpty();
+    const bool restricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
     if (scrolled && restricted == m_masterRestricted && (!restricted || masterValues() == m_lastMaster))
         return;
     CheckBrowseMode();
