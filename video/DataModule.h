@@ -1,7 +1,8 @@
 #pragma once
-// The video catalogue's data module: every table and query of the catalogue on the alias
-// "VideoDB", the scratch query, the rules that complete rows before they are posted, the
+// The video catalogue's data module: every table and query of the catalogue on its alias,
+// the scratch query, the rules that complete rows before they are posted, the
 // cascades that delete dependent rows and the handlers that keep detail lists in step.
+#include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "platform/db/Db.h"
 
@@ -19,7 +20,7 @@ namespace reel {
 
 class TVideoForm;
 
-inline constexpr const char *kVideoAlias = "VideoDB";
+inline constexpr const char *kVideoAlias = catalogs::catalogueInfo(catalogs::kVideo).alias;
 
 class TVDM : public QObject {
     Q_OBJECT

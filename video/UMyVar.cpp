@@ -1,5 +1,6 @@
 #include "video/UMyVar.h"
 
+#include "catalogs/Catalogues.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "platform/core/PluginContract.h"
@@ -28,7 +29,7 @@ void RunForm(int mode, QProgressBar *progress)
     if (!g.VDM)
         g.VDM = new TVDM(progress);
     try {
-        if (mode == platform::plugin::mainWindowMode(2)) {
+        if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
             if (!g.VDM->Opened())
                 return; // the opening error has been shown
             if (!g.VideoFormCreated) {
@@ -38,7 +39,7 @@ void RunForm(int mode, QProgressBar *progress)
             g.VideoForm->show();
             g.VideoForm->raise();
             g.VideoForm->activateWindow();
-        } else if (mode == platform::plugin::referenceListMode(2)) {
+        } else if (mode == catalogs::referenceListMode(catalogs::kVideo)) {
             // The reference lists come with a later part of the catalogue.
             platform::ui().info(nullptr, g.VDM->Msg(QStringLiteral("BNotYet")));
         }

@@ -1,4 +1,5 @@
 // The four entry points of the video catalogue module.
+#include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 #include "video/UMyVar.h"
 
@@ -6,12 +7,12 @@
 
 CATALOG_PLUGIN_EXPORT void GetTypeDLL(unsigned char *result)
 {
-    platform::plugin::writeShortString(result, QStringLiteral("2"));
+    platform::plugin::writeShortString(result, QString::number(catalogs::kVideo));
 }
 
 CATALOG_PLUGIN_EXPORT void GetNameDLL(unsigned char *result)
 {
-    platform::plugin::writeShortString(result, QStringLiteral("mDLL2"));
+    platform::plugin::writeShortString(result, QStringLiteral("mDLL") + QString::number(catalogs::kVideo));
 }
 
 CATALOG_PLUGIN_EXPORT void RunForm(QApplication *, QScreen *, const void *, intptr_t mode, QProgressBar *progress,
