@@ -24,10 +24,10 @@ QString TOrderFields::expression(const QString &canonicalName) const
     return it != Qualified.constEnd() ? *it : platform::widgets::quoteSqlIdentifier(canonicalName);
 }
 
-QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields)
+QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields, int places)
 {
     QStringList parts;
-    for (int place = 1; place <= records.size(); ++place) {
+    for (int place = 1; place <= places; ++place) {
         for (const TGridFldRec &r : records) {
             if (!ranked(r.SortRank) || std::abs(int(r.SortRank)) != place)
                 continue;

@@ -30,9 +30,9 @@ struct TOrderFields {
     QString expression(const QString &canonicalName) const;
 };
 
-// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..records.size() the first
-// record ranked there, when it names one of the fields. Empty when nothing qualifies.
-QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields);
+// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..places the first record
+// ranked there, when it names one of the fields. Empty when nothing qualifies.
+QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields, int places = 9);
 // The ORDER BY of the grid's sort markers; every rank is set anew from the marking (a field
 // that is not one of the fields takes no part).
 QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<TGridFldRec> &records,
