@@ -480,8 +480,11 @@ void CddbClient::onData(const QByteArray &data)
             fail(text(QStringLiteral("CddbLineTooLong"), {QString::number(MaxLineBytes / 1024)}));
             return;
         }
-        if (!onLine(line) || !self || run != m_run)
+        const bool more = onLine(line);
+        if (!self || run != m_run)
             return;
+        if (!more)
+            break;
     }
     m_lineBuffer.remove(0, from);
     if (m_lineBuffer.size() > MaxLineBytes)
