@@ -164,6 +164,13 @@ QString CddbClient::text(const QString &id, const QStringList &args) const
     return t;
 }
 
+QStringList CddbClient::messageIds()
+{
+    QStringList ids = defaultTexts().keys();
+    ids.sort();
+    return ids;
+}
+
 bool CddbClient::isBusy() const
 {
     switch (m_state) {
@@ -392,6 +399,7 @@ void CddbClient::httpGet(const QString &command, Expect expect)
     request.setHeader(QNetworkRequest::UserAgentHeader, ClientName + QLatin1Char('/') + ClientVersion);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_nam->get(request);
+    reply->setReadBufferSize(MaxEntryBytes); // the answer is read as it comes; never more than this waits
     m_reply = reply;
     startTimer(m_connectMs, text(QStringLiteral("CddbConnectTimeout"),
                                  {m_server.useProxy ? m_server.proxyHost.trimmed() : m_server.host.trimmed(),

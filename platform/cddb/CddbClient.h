@@ -97,6 +97,9 @@ public:
     void setTexts(const std::function<QString(const QString &id)> &message);
     // The text of a message id with its arguments, as the status signal gives it.
     QString text(const QString &id, const QStringList &args = {}) const;
+    // Every message id the client uses (the keys of the language file's section).
+    static QStringList messageIds();
+    static inline const QString LanguageSection = QStringLiteral("CDDB");
 
     // Starts a look-up of the disc; false (with a status text) when it is refused: another
     // look-up runs, the table of contents is invalid, or the server settings are unusable.

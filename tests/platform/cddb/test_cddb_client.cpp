@@ -2,6 +2,7 @@
 #include "libcddb_ref.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 
@@ -32,7 +33,8 @@ CdToc disc(const QString &name)
 {
     static const QHash<QString, int> lengths{
         {"exactList", 1000}, {"none", 1100}, {"corrupt", 1200}, {"readError", 1300}, {"slow", 1400},
-        {"oversized", 1500}, {"longLine", 1600}, {"tooMany", 1700}, {"latin1", 1800}, {"hundred", 1900}};
+        {"oversized", 1500}, {"longLine", 1600}, {"tooMany", 1700}, {"latin1", 1800}, {"hundred", 1900},
+        {"badCategory", 2000}};
     if (name == QLatin1String("exact"))
         return CdToc::fromFrames(Thirteen, 205050);
     if (name == QLatin1String("several"))
@@ -91,6 +93,7 @@ void fill(CddbTestServer &s)
     for (int i = 0; i < 100; ++i)
         s.addEntry({i == 99 ? "soundtrack" : "misc", idOf("hundred"), QStringLiteral("Band %1 / Album %1").arg(i),
                     entryText(idOf("hundred"), QStringLiteral("Band %1 / Album %1").arg(i), "", "", {"t1", "t2"})});
+    s.addEntry({"ro\x01ck", idOf("badCategory"), "Odd / Category", entryText(idOf("badCategory"), "Odd / Category", "", "", {"a", "b"})});
     s.addEntry({"folk", idOf("latin1"), "Bjork / Debut",
                 QByteArray("# xmcd\nDISCID=") + idOf("latin1").toLatin1()
                     + "\nDTITLE=Bj\xf6rk / D\xe9" "but\nDYEAR=1993\nDGENRE=Pop\nTTITLE0=Human Behaviour\nTTITLE1=Cr\xe8" "me\n"});
@@ -185,6 +188,8 @@ private slots:
                                          << "" << "";
             row("exactly 100 matches, last chosen") << "hundred" << 99 << State::EntryRead << "CddbRead" << 100
                                                     << "Band 99" << "Album 99" << "t1";
+            row("control character in the category") << "badCategory" << 0 << State::Failed << "CddbBadText" << 1
+                                                      << "" << "" << "";
             row("Latin-1 entry") << "latin1" << 0 << State::EntryRead << "CddbRead" << 1 << "Björk" << "Début"
                                  << "Human Behaviour";
         }
@@ -607,6 +612,34 @@ private slots:
         });
         QCOMPARE(client.text(QStringLiteral("CddbFound"), {QStringLiteral("3")}), QStringLiteral("Найдено записей: 3"));
         QCOMPARE(client.text(QStringLiteral("CddbBusy")), QStringLiteral("A look-up is already running."));
+    }
+
+    // Both language files hold every status text with the same arguments; the English one says
+    // what the built-in texts say.
+    void languageFiles()
+    {
+        const platform::IniFile en(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"));
+        const platform::IniFile ru(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"));
+        const QString section = CddbClient::LanguageSection;
+        QStringList keys = en.readSectionKeys(section);
+        keys.sort();
+        QCOMPARE(keys, CddbClient::messageIds());
+        CddbClient client;
+        static const QRegularExpression arg(QStringLiteral("%\\d"));
+        auto args = [](const QString &t) {
+            QStringList out;
+            for (auto it = arg.globalMatch(t); it.hasNext();)
+                out << it.next().captured();
+            out.sort();
+            return out;
+        };
+        for (const QString &id : CddbClient::messageIds()) {
+            const QString english = en.readString(section, id);
+            const QString russian = ru.readString(section, id);
+            QCOMPARE(english, client.text(id));
+            QVERIFY2(!russian.isEmpty() && russian != english, qPrintable(id));
+            QCOMPARE(args(russian), args(english));
+        }
     }
 };
 
