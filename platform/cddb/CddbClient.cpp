@@ -1,8 +1,6 @@
 #include "CddbClient.h"
 #include "DiscId.h"
 
-#include "platform/core/Settings.h"
-
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -14,30 +12,6 @@
 #include <QUrl>
 
 namespace platform {
-
-CddbServer CddbServer::fromSettings(const Settings &s, QString *keyringError)
-{
-    CddbServer out;
-    out.protocol = s.ReadInteger(QStringLiteral("CDDBProt")) == 0 ? Cddbp : Http;
-    out.host = s.ReadString(QStringLiteral("CDDBServer")).trimmed();
-    out.port = s.ReadString(out.protocol == Cddbp ? QStringLiteral("CDDBPort") : QStringLiteral("HTTPPort")).trimmed();
-    out.cgiPath = s.ReadString(QStringLiteral("CGIPath")).trimmed();
-    out.useProxy = s.ReadBool(QStringLiteral("UseProxy"));
-    if (out.useProxy) {
-        out.proxyHost = s.ReadString(QStringLiteral("ProxyServer")).trimmed();
-        out.proxyPort = s.ReadString(QStringLiteral("ProxyPort")).trimmed();
-        out.proxyAuth = s.ReadBool(QStringLiteral("UseProxyAut"));
-        if (out.proxyAuth) {
-            out.proxyUser = s.ReadString(QStringLiteral("ProxyUser"));
-            bool ok = true;
-            QString why;
-            out.proxyPassword = s.ReadProxyPass(&ok, &why);
-            if (!ok && keyringError)
-                *keyringError = why;
-        }
-    }
-    return out;
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "CddbServer.h"
 #include "Xmcd.h"
 #include "platform/system/CdDrive.h"
 
@@ -16,30 +17,6 @@ class QTcpSocket;
 class QTimer;
 
 namespace platform {
-
-class Settings;
-
-// Where and how to look a disc up.
-struct CddbServer {
-    enum Protocol { Cddbp = 0, Http = 1 }; // the numbers of the "CDDBProt" setting
-    Protocol protocol = Http;
-    QString host;
-    QString port;                 // text, as the settings hold it; checked when a look-up starts
-    QString cgiPath = QStringLiteral("/~cddb/cddb.cgi"); // HTTP only
-    // An HTTP proxy, for HTTP look-ups only.
-    bool useProxy = false;
-    QString proxyHost;
-    QString proxyPort;
-    bool proxyAuth = false;
-    QString proxyUser;
-    QString proxyPassword;        // never shown, logged or written anywhere
-
-    // The server from the settings section (CDDBServer, CDDBProt, CDDBPort or HTTPPort, CGIPath,
-    // UseProxy, ProxyServer, ProxyPort, UseProxyAut, ProxyUser) and the proxy password from the
-    // keyring, asked for only when the proxy needs it. A keyring that does not answer leaves the
-    // password empty and its reason in keyringError.
-    static CddbServer fromSettings(const Settings &settings, QString *keyringError = nullptr);
-};
 
 // One entry the server offered for a disc: "category discid artist / title".
 struct CddbMatch {

@@ -2,6 +2,7 @@
 #include "libcddb_ref.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
+#include "catalogs/CddbSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
@@ -586,7 +587,7 @@ private slots:
         settings.WriteString255(QStringLiteral("ProxyServer"), QStringLiteral("proxy.example"));
         settings.WriteString255(QStringLiteral("ProxyPort"), QStringLiteral("3128"));
         settings.WriteString255(QStringLiteral("ProxyUser"), QStringLiteral("collector"));
-        const CddbServer s = CddbServer::fromSettings(settings);
+        const CddbServer s = catalogs::readCddbServer(settings);
         platform::setSecretStore(nullptr);
         QCOMPARE(int(s.protocol), prot);
         QCOMPARE(s.host, QStringLiteral("cddb.example"));
@@ -600,6 +601,20 @@ private slots:
         QFile file(dir.filePath(QStringLiteral("user.reg")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(Secret.toUtf8()));
+    }
+
+    // Nothing stored: the host defaults, HTTP on port 80.
+    void serverDefaults()
+    {
+        QTemporaryDir dir;
+        platform::RegistryStore store(dir.filePath(QStringLiteral("user.reg")));
+        const platform::Settings settings(&store);
+        const CddbServer s = catalogs::readCddbServer(settings);
+        QCOMPARE(s.protocol, CddbServer::Http);
+        QVERIFY(!s.host.isEmpty());
+        QCOMPARE(s.port, QStringLiteral("80"));
+        QCOMPARE(s.cgiPath, QStringLiteral("/~cddb/cddb.cgi"));
+        QVERIFY(!s.useProxy && !s.proxyAuth);
     }
 
     // Status texts come from the language file when it has them.
