@@ -2,11 +2,6 @@
 
 #include "books/BooksLogic.h"
 
-#include "books/DataModule.h"
-#include "books/Globals.h"
-#include "kit/CatalogueData.h"
-
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,12 +18,6 @@ TLauncher &launcher()
 } // namespace
 
 void SetLauncher(TLauncher l) { launcher() = std::move(l); }
-
-void FillComboFromSQL(const QString &table, const QString &fields, const QString &condition, const QString &firstItem,
-                      QComboBox *combo)
-{
-    kit::FillComboFromSQL(*G().BDM->TMPQuery, table, fields, condition, firstItem, combo);
-}
 
 void ExecuteFile(const QString &program, const QStringList &arguments, const QString &file)
 {
