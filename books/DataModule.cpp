@@ -165,6 +165,8 @@ void TBDM::build()
 
     tblInfo = table(QStringLiteral("tblInfo"), QStringLiteral("info.db"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
+    tblInfo->SetMasterSource(dsBook);
+    tblInfo->MasterFields = QStringLiteral("InfoID");
     dsInfo = source(QStringLiteral("dsInfo"), tblInfo);
 
     tblState = table(QStringLiteral("tblState"), QStringLiteral("states.db"));

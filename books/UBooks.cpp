@@ -485,23 +485,40 @@ QStringList TBooksForm::ListFieldNames() const
     return names;
 }
 
-void TBooksForm::ReopenList(const QString *order)
+bool TBooksForm::ReopenList(const QString *order)
 {
     TBDM *dm = G().BDM;
     TQuery *q = dm->BookQuery;
     const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
     const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText);
-    dm->ReopenBookQuery([&] {
-        q->Close();
-        q->SQL[kWhereLine] = where.Sql;
-        if (order)
-            q->SQL[kOrderLine] = *order;
-        for (int i = 0; i < where.Params.size(); ++i)
-            q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
-        q->Open();
-    });
+    auto reopen = [&](const QString *orderLine) {
+        dm->ReopenBookQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            if (orderLine)
+                q->SQL[kOrderLine] = *orderLine;
+            for (int i = 0; i < where.Params.size(); ++i)
+                q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
+            q->Open();
+        });
+    };
+    bool sorted = true;
+    try {
+        reopen(order);
+    } catch (const EDatabaseError &e) {
+        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
+        // must not keep the list closed: it opens unsorted and says why.
+        if (q->SQL[kOrderLine]().trimmed().isEmpty())
+            throw;
+        const QString unsorted;
+        reopen(&unsorted);
+        DBBooks->SetSortMarks({});
+        platform::ui().error(this, Msg(QStringLiteral("BSortFailed")) + QLatin1Char('\n') + e.message());
+        sorted = false;
+    }
     if (!id.isNull())
         q->Locate(QStringLiteral("ID"), id);
+    return sorted;
 }
 
 void TBooksForm::ApplyFilter()
@@ -566,7 +583,7 @@ void TBooksForm::ApplyGridSettings()
     platform::widgets::ColumnEventsDetached detach(*DBBooks);
     TQuery *q = dm->BookQuery;
     const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
-    ReopenList(&order);
+    const bool sorted = ReopenList(&order);
     // Field order, widths and visibility from the records.
     q->DisableControls();
     for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
@@ -589,7 +606,8 @@ void TBooksForm::ApplyGridSettings()
         names << r.FieldName();
         ranks << (r.SortRank == kit::kSortRankNone ? 0 : int(r.SortRank));
     }
-    DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
+    if (sorted)
+        DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
     applyRatingColumn();
     setCountLabel();
 }

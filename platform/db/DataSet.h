@@ -533,7 +533,8 @@ public:
     TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
     TProp<bool> ReadOnly;
     // Master-detail: the rows whose index fields equal MasterFields of the master's current
-    // record. Without index fields the detail fields have the master fields' names.
+    // record. Without index fields the detail fields have the master fields' names. While the
+    // master source has no open dataset the detail has no rows.
     TDataSource *MasterSource() const { return m_masterSource; }
     void SetMasterSource(TDataSource *source);
     TProp<QString> MasterFields;
@@ -587,7 +588,8 @@ private:
     };
     std::vector<TableColumn> m_tableColumns;
     QVariantList m_lastMaster;
-    bool m_masterRestricted = false;
+    bool m_masterRestricted = false; // linked to a master source through link fields
+    bool m_masterLive = false;       // ... whose dataset is open
 };
 
 // SQL text as a list of lines; changing it closes its query.

@@ -201,9 +201,14 @@ QString TTable::selectSql()
 {
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(m_realName);
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    m_masterRestricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
+    // A detail follows its master's current record; while the master is closed, or its source has
+    // no dataset yet, there is no current record and so nothing to read.
+    m_masterRestricted = m_masterSource && !splitFieldNames(MasterFields()).isEmpty();
+    m_masterLive = m_masterRestricted && m && m->Active();
     m_lastMaster.clear();
-    if (m_masterRestricted) {
+    if (m_masterRestricted && !m_masterLive) {
+        sql += QStringLiteral(" WHERE 0");
+    } else if (m_masterRestricted) {
         m_lastMaster = masterValues();
         const QStringList det = detailFields();
         QStringList conds;
@@ -242,7 +247,7 @@ QString TTable::selectSql()
 
 void TTable::bindSelect(sqlite3_stmt *stmt)
 {
-    if (!m_masterRestricted)
+    if (!m_masterLive)
         return;
     for (int i = 0; i < m_lastMaster.size() && i < sqlite3_bind_parameter_count(stmt); ++i)
         bindValue(stmt, i + 1, m_lastMaster[i]);
@@ -253,8 +258,13 @@ void TTable::masterChanged(bool scrolled)
     if (!Active() || (m_session && m_session->closing()))
         return;
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    const bool restricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
-    if (scrolled && restricted == m_masterRestricted && (!restricted || masterValues() == m_lastMaster))
+    const bool restricted = m_masterSource && !splitFieldNames(MasterFields()).isEmpty();
+    const bool live = restricted && m && m->Active();
+    if (scrolled && restricted == m_masterRestricted && live == m_masterLive
+        && (!live || masterValues() == m_lastMaster))
+        return;
+    // Closed before and closed now: still nothing to read.
+    if (restricted && !live && m_masterRestricted && !m_masterLive)
         return;
     CheckBrowseMode();
     reread(false, true);
@@ -270,7 +280,7 @@ void TTable::optionsChanged()
 
 void TTable::initNewRecord()
 {
-    if (!m_masterRestricted)
+    if (!m_masterLive)
         return;
     const QVariantList vals = masterValues();
     const QStringList det = detailFields();

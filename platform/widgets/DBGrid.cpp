@@ -305,6 +305,9 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
     setModel(m_model);
     setItemDelegate(new Delegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Selection is kept by the grid itself; rows as the unit also stop the view from making the
+    // top visible row current when a title is pressed (to sort or to drag the column).
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     verticalHeader()->setVisible(false);
@@ -487,6 +490,7 @@ void TDBGrid::SetFrozenCols(int count)
         m_frozenView->verticalHeader()->hide();
         m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
+        m_frozenView->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -888,13 +892,15 @@ bool TDBGrid::SearchType(const QString &typed)
         m_searchText.clear();
     m_searchClock.restart();
     TDataSet *ds = DataSet();
-    TField *f = ColumnField(0);
+    // The column the user is in.
+    const int col = std::clamp(currentIndex().column(), 0, std::max(0, ColumnCount() - 1));
+    TField *f = ColumnField(col);
     if (!ds || !ds->Active() || !f)
         return false;
     const QString wanted = m_searchText + typed;
     // Compare with the shown text, so numbers and dates are found as they read.
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->text(r, 0).startsWith(wanted, Qt::CaseInsensitive)) {
+        if (m_model->text(r, col).startsWith(wanted, Qt::CaseInsensitive)) {
             m_searchText = wanted;
             m_model->setCurrentRow(r);
             return true;

@@ -66,7 +66,8 @@ private slots:
         TBooksForm *f = G().BooksForm;
         QVERIFY(f);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"MainAuthor\", "
+                                                    "\"Books\".\"Title\", \"Books\".\"Volume\""));
         QCOMPARE(listIds().first(), 2); // the only lent book
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QVERIFY(f->lblCount->text().contains(QLatin1String("5")));
@@ -94,7 +95,7 @@ private slots:
         QVERIFY(col >= 0);
         f->DBBooks->ClickTitle(col, false);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Title\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
@@ -118,7 +119,68 @@ private slots:
         leaf::DestroyForm();
         leaf::RunForm(1, nullptr, nullptr);
         QCOMPARE(G().BDM->BookQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Title\", \"ShortName\", \"Volume\""));
+                 QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"Title\", \"Books\".\"MainAuthor\", "
+                                "\"Books\".\"Volume\""));
+    }
+
+    // A stored layout record may name any field of the list, also one that several joined tables
+    // have ("ID"): the list opens sorted by the book's own column, without a message.
+    void storedOrderOnEveryListField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("term");
+        for (const char *f : {"ID", "SerieID", "PublisherID", "StateID", "InfoID", "Title", "Volume", "PublishYear",
+                              "Rating"})
+            QTest::newRow(f) << QString(f) << QStringLiteral("\"Books\".\"%1\"").arg(QLatin1String(f));
+        QTest::newRow("ShortName") << "ShortName" << "\"Books\".\"MainAuthor\"";
+        QTest::newRow("SName") << "SName" << "\"States\".\"Name\"";
+        QTest::newRow("PubName") << "PubName" << "\"Publisher\".\"Name\"";
+        QTest::newRow("SeriesName") << "SeriesName" << "\"Series\".\"SeriesName\"";
+    }
+    void storedOrderOnEveryListField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, term);
+        Catalogue c;
+        c.seed();
+        {
+            platform::Settings st;
+            kit::TGridLayout layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+            for (kit::TGridFldRec &r : layout.Records)
+                r.SortRank = 0;
+            layout.Records[8].FieldTitle = field + QStringLiteral("=Sorted");
+            layout.Records[8].SortRank = -2;
+            layout.Records[0].FieldTitle = QStringLiteral("DateReturn=Return by");
+            layout.Records[0].SortRank = -1;
+            kit::SaveLayout(st.store(), kit::BookLayoutNames(), layout);
+        }
+        leaf::RunForm(1, nullptr, nullptr);
+        TQuery *q = G().BDM->BookQuery;
+        QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('\n'))));
+        QVERIFY(q->Active());
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, %1 DESC").arg(term));
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(G().BooksForm->DBBooks->SortMarking().count(), 2);
+    }
+
+    // An order the list cannot run leaves it open, unsorted, and says so.
+    void unrunnableOrderOpensUnsorted()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        TQuery *q = G().BDM->BookQuery;
+        QVERIFY(q->Locate(QStringLiteral("ID"), 3));
+        const QString bad = QStringLiteral("ORDER BY \"ID\""); // several joined tables have one
+        QVERIFY(!f->ReopenList(&bad));
+        QVERIFY(q->Active());
+        QCOMPARE(q->SQL[kOrderLine], QString());
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(f->DBBooks->SortMarking().count(), 0);
+        QCOMPARE(c.ui.messages().size(), 1);
+        QVERIFY(c.ui.messages().first().startsWith(f->Msg(QStringLiteral("BSortFailed"))));
     }
 
     void filterWindowAndTabs()

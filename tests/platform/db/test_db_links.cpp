@@ -60,9 +60,9 @@ private slots:
         TTable &params = md.params;
         int detailScrolls = 0;
         params.AfterScroll = [&](TDataSet &) { ++detailScrolls; };
-        // Master closed: the detail is not restricted.
+        // Master closed: no current master record, so no details (and nothing read).
         params.Open();
-        QCOMPARE(params.RecordCount(), 4);
+        QCOMPARE(params.RecordCount(), 0);
         disks.Open();
         QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
         detailScrolls = 0;
@@ -89,9 +89,47 @@ private slots:
         QCOMPARE(params.RecordCount(), 0);
         disks.Cancel();
         QCOMPARE(params.RecordCount(), 2);
-        // Closing the master lifts the restriction.
+        // Closing the master empties the detail; without a master source it is a plain table.
         disks.Close();
+        QCOMPARE(params.RecordCount(), 0);
+        disks.Open();
+        QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
+        params.SetMasterSource(nullptr);
         QCOMPARE(params.RecordCount(), 5);
+    }
+
+    // A detail opened before its master is ready reads nothing, and follows the master once the
+    // source gets an open dataset.
+    void detailWaitsForItsMaster_data()
+    {
+        QTest::addColumn<bool>("sourceHasDataSet");
+        QTest::newRow("source without a dataset") << false;
+        QTest::newRow("master closed") << true;
+    }
+    void detailWaitsForItsMaster()
+    {
+        QFETCH(bool, sourceHasDataSet);
+        Fixture fx(ddl());
+        TTable disks(fx.session.get());
+        disks.TableName = QStringLiteral("Disks");
+        TDataSource dsDisk;
+        if (sourceHasDataSet)
+            dsDisk.SetDataSet(&disks);
+        TTable params(fx.session.get());
+        params.TableName = QStringLiteral("CrossParam");
+        params.IndexFieldNames = QStringLiteral("DiskID");
+        params.MasterFields = QStringLiteral("ID");
+        params.SetMasterSource(&dsDisk);
+        params.Open();
+        QVERIFY(params.Active());
+        QCOMPARE(params.RecordCount(), 0);
+        QVERIFY(params.IsEmpty());
+        disks.Open();
+        if (!sourceHasDataSet) {
+            QCOMPARE(params.RecordCount(), 0);
+            dsDisk.SetDataSet(&disks);
+        }
+        QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
     }
 
     void masterPostAndRuntimeChange()
