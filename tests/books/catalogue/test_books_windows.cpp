@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +26,7 @@
 
 using namespace leaf;
 using namespace bookstest;
+using platform::widgets::TDBGrid;
 
 namespace {
 
@@ -102,6 +104,48 @@ private slots:
         kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == QLatin1String("Title") ? 1 : 0);
+    }
+
+    // Sorting by a title press and moving a column keep the book the user chose current, also
+    // when it is not the top visible row.
+    void titlePressKeepsTheChosenBook_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("sort by title") << false;
+        QTest::newRow("move column") << true;
+    }
+    void titlePressKeepsTheChosenBook()
+    {
+        QFETCH(bool, drag);
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        TDBGrid *g = f->DBBooks;
+        TQuery *q = G().BDM->BookQuery;
+        const int row = int(listIds().indexOf(3));
+        QVERIFY(row > 0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          g->visualRect(g->datasetModel()->index(row, 0)).center());
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QHeaderView *h = g->horizontalHeader();
+        const int title = g->ColumnOf(QStringLiteral("Title"));
+        const QPoint at(h->sectionViewportPosition(title) + 6, h->height() / 2);
+        if (drag) {
+            QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            h->moveSection(h->visualIndex(title), 0);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(g->ColumnOf(QStringLiteral("Title")), 0);
+        } else {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
+        }
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(g->currentIndex().row(), int(listIds().indexOf(3)));
     }
 
     void outFirstMovesStoredRanks()

@@ -216,6 +216,84 @@ private slots:
         QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("Война и мир"));
     }
 
+    // Typing searches the column the user is in.
+    void incrementalSearchInCurrentColumn_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title") << "Title" << "Б" << "Бесы";
+        QTest::newRow("author") << "Author" << "Ч" << "Вишнёвый сад";
+        QTest::newRow("author, more letters") << "Author" << "Дост" << "Бесы";
+        QTest::newRow("number as shown") << "PubYear" << "190" << "Вишнёвый сад";
+    }
+    void incrementalSearchInCurrentColumn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int col = grid.ColumnOf(field);
+        QVERIFY(col > 0);
+        const QRect cell = grid.visualRect(grid.datasetModel()->index(0, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(grid.currentIndex().column(), col);
+        typeText(&grid, typed);
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), title);
+        QCOMPARE(grid.currentIndex().column(), col);
+    }
+
+    // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
+    // chose current, also when it is not the top visible row.
+    void titlePressKeepsTheCurrentRecord_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<bool>("sortMarking");
+        QTest::newRow("click, sorting") << false << true;
+        QTest::newRow("click, no sorting") << false << false;
+        QTest::newRow("drag") << true << true;
+    }
+    void titlePressKeepsTheCurrentRecord()
+    {
+        QFETCH(bool, drag);
+        QFETCH(bool, sortMarking);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.TitleSortMarking = sortMarking;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect cell = grid.visualRect(grid.datasetModel()->index(3, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(db.books->RecNo(), 4);
+        int sorts = 0, moves = 0;
+        grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
+        grid.OnColumnMoved = [&](TDBGrid &, int, int) { ++moves; };
+        QHeaderView *h = grid.horizontalHeader();
+        const int title = grid.ColumnOf("Title");
+        const QPoint at(h->sectionViewportPosition(title) + 6, h->height() / 2);
+        if (drag) {
+            QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(db.books->RecNo(), 4);
+            h->moveSection(h->visualIndex(title), h->visualIndex(title) + 2); // what the drag does
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(moves, 1);
+            QCOMPARE(grid.ColumnOf("Title"), title + 2);
+        } else {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(sorts, sortMarking ? 1 : 0);
+        }
+        QCOMPARE(db.books->RecNo(), 4);
+        QCOMPARE(grid.currentIndex().row(), 3);
+    }
+
     void columnsFromFields()
     {
         wtest::Books db;
