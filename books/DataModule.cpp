@@ -225,6 +225,9 @@ void TBDM::build()
         QStringLiteral("   and  (Cont_Unit.ID = Cr_Content.UnitID)  "),
         QStringLiteral("   and  (Cont_Unit.ID = Cr_Authors.ID)  "),
         QStringLiteral("   and  (Cr_Authors.AuthorID = Authors.ID)  "),
+        // Only the works of the current book are read (bound by tblBooksAfterScroll); until then
+        // none.
+        QStringLiteral("   and  (Cr_Content.BookID = :BookID)  "),
         QStringLiteral("GROUP BY Cont_Unit.ID, Cont_Unit.Name, Cont_Unit.TypeID, Cont_Unit.\"Year\", Cr_Content.BookID, "),
         QStringLiteral("Cr_Content.UnitID, Cr_Content.Pos_Start, Cr_Content.Pos_End"),
         QStringLiteral("order by Cr_Content.Pos_Start"),
@@ -652,8 +655,11 @@ void TBDM::tblBooksAfterScroll()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (tblBooks->Active() && !tblBooks->IsEmpty())
-            ContQuery->Filter = QStringLiteral("BookID = %1").arg(tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
+        if (tblBooks->Active() && !tblBooks->IsEmpty()) {
+            const qint64 id = tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
+            ContQuery->Filter = QStringLiteral("BookID = %1").arg(id);
+            ContQuery->ParamByName(QStringLiteral("BookID")).SetValue(id);
+        }
         if (ContQuery->Active())
             ContQuery->Refresh();
     } catch (...) {

@@ -123,8 +123,11 @@ public:
         TCellParams cp;
         cp.row = idx.row();
         cp.field = grid->ColumnField(idx.column());
-        cp.selected = grid->IsRowSelected(idx.row());
-        cp.current = grid->currentIndex().row() == idx.row() && grid->currentIndex().column() == idx.column();
+        const bool currentRow = grid->currentIndex().row() == idx.row();
+        // A read-only grid is a list: its current row shows as a selected one, also to the colour
+        // callback, so that a click marks the row the same way a key move does.
+        cp.selected = grid->IsRowSelected(idx.row()) || (grid->m_readOnly && currentRow);
+        cp.current = currentRow && grid->currentIndex().column() == idx.column();
         QColor base = o.palette.color(QPalette::Base);
         if (grid->OddRowColor.isValid() && idx.row() % 2 == 1)
             base = grid->OddRowColor;

@@ -248,6 +248,50 @@ private slots:
         QCOMPARE(grid.currentIndex().column(), col);
     }
 
+    // The current row of a list looks the same after a click as after key moves, also when the
+    // colour callback paints rows that are not selected (as the state colours do).
+    void currentRowShownAfterClickAndKeys_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("mouse click") << true;
+        QTest::newRow("key moves") << false;
+    }
+    void currentRowShownAfterClickAndKeys()
+    {
+        QFETCH(bool, click);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        const QColor plain(250, 250, 240);
+        grid.OnGetCellParams = [&](TDBGrid &, TCellParams &p) {
+            if (!p.selected)
+                p.background = plain;
+        };
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (click) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.datasetModel()->index(2, 1)).center());
+        } else {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Down);
+            QTest::keyClick(&grid, Qt::Key_Down);
+        }
+        QCOMPARE(db.books->RecNo(), 3);
+        QCOMPARE(grid.SelectedCount(), 0);
+        const QImage img = grid.viewport()->grab().toImage();
+        const QColor highlight = grid.palette().color(QPalette::Highlight);
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            const QRect r = grid.visualRect(grid.datasetModel()->index(2, c));
+            if (r.right() >= img.width())
+                break;
+            QCOMPARE(img.pixelColor(r.right() - 2, r.top() + 2), highlight);
+            const QRect other = grid.visualRect(grid.datasetModel()->index(1, c));
+            QCOMPARE(img.pixelColor(other.right() - 2, other.top() + 2), plain);
+        }
+    }
+
     // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
     // chose current, also when it is not the top visible row.
     void titlePressKeepsTheCurrentRecord_data()
