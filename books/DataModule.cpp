@@ -402,6 +402,8 @@ void TBDM::build()
     tblBookLook = table(QStringLiteral("tblBookLook"), QStringLiteral("books.db"));
     tblBookLook->IndexFieldNames = QStringLiteral("ID");
     tblBookLook->ReadOnly = true;
+    // Only the history's lookups read it, one book at a time.
+    tblBookLook->LookupSource = true;
     tblBookLook->AfterScroll = [this](TDataSet &) { tblBooksAfterScroll(); };
     tblHistory->IndexFieldNames = QStringLiteral("StateID");
     tblHistory->MasterFields = QStringLiteral("ID");

@@ -395,6 +395,8 @@ void TBooksForm::buildForm()
         }
     };
     dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
+    // The works grid rebuilds its columns when its list is read again; the rule applies anew.
+    connect(DBContent->datasetModel(), &QAbstractItemModel::modelReset, this, [this] { updateContentAuthorColumn(); });
 }
 
 void TBooksForm::LoadSettings()
@@ -558,11 +560,13 @@ void TBooksForm::LoadGridSettings()
     Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
                              kit::LayoutFieldsOf(*G().BDM->BookQuery));
     for (int i = 0; i < 6; ++i) {
+        // A zero width (a hidden author column stored as such) would leave an empty stub column.
         const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
-        if (w > 0 || i == 1)
+        if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
     ContentAuthorWidth = DBContent->columnWidth(1);
+    updateContentAuthorColumn();
 }
 
 void TBooksForm::SaveGridSettings()
@@ -690,14 +694,23 @@ void TBooksForm::updateContentAuthorColumn()
     const int col = DBContent->ColumnOf(QStringLiteral("ShortName"));
     if (col < 0)
         return;
+    // The column is hidden, never narrowed to nothing: a zero width leaves an empty stub.
+    const int least = DBContent->charsToPixels(2);
     const bool single = dm->tblBAName->RecordCount() == 1;
-    if (single && DBContent->columnWidth(col) > 0) {
-        ContentAuthorWidth = DBContent->columnWidth(col);
-        DBContent->setColumnHidden(col, true);
-    } else if (!single && DBContent->isColumnHidden(col)) {
+    if (single) {
+        if (!DBContent->isColumnHidden(col)) {
+            if (DBContent->columnWidth(col) >= least)
+                ContentAuthorWidth = DBContent->columnWidth(col);
+            DBContent->setColumnHidden(col, true);
+        }
+        return;
+    }
+    if (DBContent->isColumnHidden(col))
         DBContent->setColumnHidden(col, false);
-        if (ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, ContentAuthorWidth);
+    if (DBContent->columnWidth(col) < least) {
+        if (ContentAuthorWidth < least)
+            ContentAuthorWidth = DBContent->charsToPixels(DBContent->ColumnField(col)->displayWidthChars());
+        DBContent->setColumnWidth(col, ContentAuthorWidth);
     }
 }
 

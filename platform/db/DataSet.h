@@ -406,6 +406,17 @@ protected:
     virtual void initNewRecord() {} // master link values
     virtual void afterRowsRead() {}
     virtual void doClose() {}
+    // Finds a lookup field's value in the database instead of among the rows read (a table that
+    // is only a lookup source reads no rows). false: look among the rows.
+    virtual bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                             QVariant &out) const
+    {
+        Q_UNUSED(keyFields);
+        Q_UNUSED(values);
+        Q_UNUSED(resultField);
+        Q_UNUSED(out);
+        return false;
+    }
 
 public:
     // The result's columns as read from SQLite.
@@ -532,6 +543,10 @@ public:
     TProp<QString> IndexName;       // a named index of the table
     TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
     TProp<bool> ReadOnly;
+    // Only a lookup source: opening reads no rows, and lookup fields that name this table find
+    // each value by its key in the database, so a large table costs nothing until a value is
+    // shown. Set before opening.
+    bool LookupSource = false;
     // Master-detail: the rows whose index fields equal MasterFields of the master's current
     // record. Without index fields the detail fields have the master fields' names. While the
     // master source has no open dataset the detail has no rows.
@@ -563,6 +578,8 @@ protected:
     bool rereadAfterPost() const override { return true; }
     void initNewRecord() override;
     void doClose() override;
+    bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                     QVariant &out) const override;
 
 private:
     class MasterLink;

@@ -200,6 +200,10 @@ QVariantList TTable::masterValues() const
 QString TTable::selectSql()
 {
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(m_realName);
+    if (LookupSource) {
+        m_masterRestricted = m_masterLive = false;
+        return sql + QStringLiteral(" WHERE 0");
+    }
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
     // A detail follows its master's current record; while the master is closed, or its source has
     // no dataset yet, there is no current record and so nothing to read.
@@ -371,5 +375,27 @@ void TTable::EmptyTable()
 }
 
 void TTable::doClose() {}
+
+bool TTable::lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                         QVariant &out) const
+{
+    if (!LookupSource || !m_session || !m_session->Active())
+        return false;
+    const QString result = realColumn(resultField);
+    if (result.isEmpty())
+        dbError(QStringLiteral("Field '%1' not found").arg(resultField));
+    QStringList conds;
+    for (const QString &k : keyFields) {
+        const QString col = realColumn(k);
+        if (col.isEmpty())
+            dbError(QStringLiteral("Field '%1' not found").arg(k));
+        conds << quoteIdent(col) + QStringLiteral(" = ?");
+    }
+    out = m_session->SelectValue(QStringLiteral("SELECT ") + quoteIdent(result) + QStringLiteral(" FROM ")
+                                     + quoteIdent(m_realName) + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))
+                                     + QStringLiteral(" LIMIT 1"),
+                                 values);
+    return true;
+}
 
 } // namespace platform::db

@@ -389,6 +389,34 @@ private slots:
         QVERIFY(f->DBContent->columnWidth(col) > 0);
     }
 
+    // A zero width stored for the works' author column (left by a hidden column) never shows as
+    // an empty stub column: the column is hidden for one author and has a real width otherwise.
+    void worksAuthorColumnNeverAStub_data()
+    {
+        QTest::addColumn<qint64>("book");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("one author") << qint64(3) << true;
+        QTest::newRow("two authors") << qint64(6) << false;
+    }
+    void worksAuthorColumnNeverAStub()
+    {
+        QFETCH(qint64, book);
+        QFETCH(bool, hidden);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Cr_Authors(ID, AuthorID, Type, Main) values (6, 3, '1', 0)"});
+        platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"), 0);
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->PageControl2->setCurrentWidget(f->TabSheet2);
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), book));
+        const int col = f->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(col >= 0);
+        QCOMPARE(f->DBContent->isColumnHidden(col), hidden);
+        if (!hidden)
+            QVERIFY(f->DBContent->columnWidth(col) >= f->DBContent->charsToPixels(2));
+    }
+
     void lendingDialogSelectedRows()
     {
         Catalogue c;

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
+#include <cstdio>
 #include <QtTest/QTest>
 
 using namespace platform::db;
@@ -171,6 +172,11 @@ int main(int argc, char **argv)
     }
     form->show();
     QTimer::singleShot(800, &app, [&] {
+        if (what == QLatin1String("contents"))
+            for (int c = 0; c < form->DBContent->ColumnCount(); ++c)
+                std::fprintf(stderr, "column %d %s width %d hidden %d\n", c,
+                             qPrintable(form->DBContent->ColumnField(c)->FieldName()), form->DBContent->columnWidth(c),
+                             int(form->DBContent->isColumnHidden(c)));
         if (wholeScreen)
             QGuiApplication::primaryScreen()->grabWindow(0).save(out);
         else

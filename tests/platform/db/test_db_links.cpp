@@ -265,6 +265,34 @@ private slots:
         QCOMPARE(model.data(model.index(2, 4)).toString(), QString());
     }
 
+    // A table that is only a lookup source reads no rows; its values are found by key.
+    void lookupSourceReadsByKey()
+    {
+        Fixture fx(ddl());
+        TTable company(fx.session.get());
+        company.TableName = QStringLiteral("Company");
+        company.LookupSource = true;
+        TTable links(fx.session.get());
+        links.TableName = QStringLiteral("Cr_Creator");
+        links.AddField(QStringLiteral("FilmID"));
+        links.AddField(QStringLiteral("CompanyID"));
+        TField *name = links.AddLookupField(QStringLiteral("Company"), ftString, 50, QStringLiteral("CompanyID"), &company,
+                                            QStringLiteral("ID"), QStringLiteral("Name"));
+        links.Open();
+        QVERIFY(name->IsNull()); // closed: null, as for any lookup dataset
+        company.Open();
+        QVERIFY(company.Active());
+        QCOMPARE(company.RecordCount(), 0);
+        QStringList seen;
+        for (links.First(); !links.Eof(); links.Next())
+            seen << name->getAsString();
+        QCOMPARE(seen, (QStringList{"Gaumont", "Titanus", "Nowhere", ""}));
+        // A change in the table shows at once: nothing is kept from an earlier read.
+        fx.session->ExecSQL(QStringLiteral("UPDATE Company SET Name = 'Gaumont SA' WHERE ID = 1"));
+        links.First();
+        QCOMPARE(name->getAsString(), QStringLiteral("Gaumont SA"));
+    }
+
     void model()
     {
         Fixture fx(ddl());
