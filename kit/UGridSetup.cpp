@@ -182,9 +182,9 @@ bool TfrmGridSetup::eventFilter(QObject *watched, QEvent *event)
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QModelIndex at = Grid->currentIndex();
-            if (at.isValid() && Grid->state() != QAbstractItemView::EditingState && (Grid->Model().Options & goEditing))
-                Grid->edit(at);
+            // The grid does with it what it does (an editor passes it on after committing its
+            // cell); it goes no further.
+            static_cast<QObject *>(Grid)->event(event);
             return true;
         }
     }
