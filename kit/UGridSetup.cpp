@@ -185,6 +185,7 @@ bool TfrmGridSetup::eventFilter(QObject *watched, QEvent *event)
             // The grid does with it what it does (an editor passes it on after committing its
             // cell); it goes no further.
             static_cast<QObject *>(Grid)->event(event);
+            event->accept();
             return true;
         }
     }

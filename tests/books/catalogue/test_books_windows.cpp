@@ -291,7 +291,7 @@ private slots:
         w = f->FilterForm;
         QCOMPARE(w->cmbMoreParam->currentText(), QStringLiteral("Format"));
         QCOMPARE(w->cmbMoreValue->currentText(), QStringLiteral("A5"));
-        QVERIFY(w->cmbGenre->Text().isEmpty());
+        QCOMPARE(w->cmbGenre->Text(), QStringLiteral("(all)")); // unset shows the all marker
         w->cmdFindClick(); // genre dropped, parameter kept
         QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
 

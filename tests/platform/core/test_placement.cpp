@@ -191,9 +191,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->setGeometry(33, 44, 210, 160);
+        const QPoint frame = w->frameGeometry().topLeft(); // what is stored: the frame's position
         delete w;
         const IniFile ini(placementFilePath());
-        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Left"), 0), 33);
+        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Left"), 0), frame.x());
         QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Height"), 0), 160);
     }
 };
