@@ -1,6 +1,7 @@
 #include "books/BooksLogic.h"
 
 #include "kit/colorbtn.h"
+#include "platform/db/Statement.h"
 
 #include <QHash>
 #include <QProcess>
@@ -205,12 +206,12 @@ QString orderTerm(const QString &field)
             if (source.size() != 2)
                 continue;
             const QString name = words.size() > 1 ? words.last() : source[1];
-            out.insert(name.toLower(), platform::widgets::quoteSqlIdentifier(source[0]) + QLatin1Char('.')
-                                           + platform::widgets::quoteSqlIdentifier(source[1]));
+            out.insert(name.toLower(), platform::db::quoteIdent(source[0]) + QLatin1Char('.')
+                                           + platform::db::quoteIdent(source[1]));
         }
         return out;
     }();
-    return terms.value(field.toLower(), platform::widgets::quoteSqlIdentifier(field));
+    return terms.value(field.toLower(), platform::db::quoteIdent(field));
 }
 
 bool ranked(int rank) { return rank != 0 && rank != kit::kSortRankNone; }
