@@ -3,6 +3,7 @@
 #include "kit/colorbtn.h"
 #include "platform/db/Statement.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 
@@ -190,6 +191,29 @@ QString canonicalField(const QString &name, const QStringList &fieldNames)
     return QString();
 }
 
+// The column a list field comes from, qualified by its table: several joined tables have an "ID"
+// or a "Name", so a bare name in ORDER BY can be ambiguous. Taken from the list query's own
+// select list ("Table.Column [Alias]" items); a field that is not there stays a bare name.
+QString orderTerm(const QString &field)
+{
+    static const QHash<QString, QString> terms = [] {
+        QHash<QString, QString> out;
+        QString select = BookQueryLines().value(0).trimmed();
+        select.remove(0, int(qstrlen("SELECT")));
+        for (const QString &item : select.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList words = item.simplified().split(QLatin1Char(' '));
+            const QStringList source = words.value(0).split(QLatin1Char('.'));
+            if (source.size() != 2)
+                continue;
+            const QString name = words.size() > 1 ? words.last() : source[1];
+            out.insert(name.toLower(), platform::db::quoteIdent(source[0]) + QLatin1Char('.')
+                                           + platform::db::quoteIdent(source[1]));
+        }
+        return out;
+    }();
+    return terms.value(field.toLower(), platform::db::quoteIdent(field));
+}
+
 bool ranked(int rank) { return rank != 0 && rank != kit::kSortRankNone; }
 
 } // namespace
@@ -203,7 +227,7 @@ QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QString
                 continue;
             const QString f = canonicalField(r.FieldName(), fieldNames);
             if (!f.isEmpty())
-                parts << platform::db::quoteIdent(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
+                parts << orderTerm(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
             break;
         }
     }
@@ -220,7 +244,7 @@ QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVect
         const QString f = canonicalField(marks[k].fieldName, fieldNames);
         if (f.isEmpty())
             continue;
-        parts << platform::db::quoteIdent(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
+        parts << orderTerm(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
         for (kit::TGridFldRec &r : records) {
             if (r.FieldName().compare(f, Qt::CaseInsensitive) == 0) {
                 r.SortRank = qint8(marks[k].descending ? -(k + 1) : k + 1);

@@ -396,6 +396,8 @@ void TBooksForm::buildForm()
         }
     };
     dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
+    // The works grid rebuilds its columns when its list is read again; the rule applies anew.
+    connect(DBContent->datasetModel(), &QAbstractItemModel::modelReset, this, [this] { updateContentAuthorColumn(); });
 }
 
 void TBooksForm::LoadSettings()
@@ -486,23 +488,40 @@ QStringList TBooksForm::ListFieldNames() const
     return names;
 }
 
-void TBooksForm::ReopenList(const QString *order)
+bool TBooksForm::ReopenList(const QString *order)
 {
     TBDM *dm = G().BDM;
     TQuery *q = dm->BookQuery;
     const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
     const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText);
-    dm->ReopenBookQuery([&] {
-        q->Close();
-        q->SQL[kWhereLine] = where.Sql;
-        if (order)
-            q->SQL[kOrderLine] = *order;
-        for (int i = 0; i < where.Params.size(); ++i)
-            q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
-        q->Open();
-    });
+    auto reopen = [&](const QString *orderLine) {
+        dm->ReopenBookQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            if (orderLine)
+                q->SQL[kOrderLine] = *orderLine;
+            for (int i = 0; i < where.Params.size(); ++i)
+                q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
+            q->Open();
+        });
+    };
+    bool sorted = true;
+    try {
+        reopen(order);
+    } catch (const EDatabaseError &e) {
+        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
+        // must not keep the list closed: it opens unsorted and says why.
+        if (q->SQL[kOrderLine]().trimmed().isEmpty())
+            throw;
+        const QString unsorted;
+        reopen(&unsorted);
+        DBBooks->SetSortMarks({});
+        platform::ui().error(this, Msg(QStringLiteral("BSortFailed")) + QLatin1Char('\n') + e.message());
+        sorted = false;
+    }
     if (!id.isNull())
         q->Locate(QStringLiteral("ID"), id);
+    return sorted;
 }
 
 void TBooksForm::ApplyFilter()
@@ -542,11 +561,13 @@ void TBooksForm::LoadGridSettings()
     Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
                              kit::LayoutFieldsOf(*G().BDM->BookQuery));
     for (int i = 0; i < 6; ++i) {
+        // A zero width (a hidden author column stored as such) would leave an empty stub column.
         const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
-        if (w > 0 || i == 1)
+        if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
     ContentAuthorWidth = DBContent->columnWidth(1);
+    updateContentAuthorColumn();
 }
 
 void TBooksForm::SaveGridSettings()
@@ -567,7 +588,7 @@ void TBooksForm::ApplyGridSettings()
     platform::widgets::ColumnEventsDetached detach(*DBBooks);
     TQuery *q = dm->BookQuery;
     const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
-    ReopenList(&order);
+    const bool sorted = ReopenList(&order);
     // Field order, widths and visibility from the records.
     q->DisableControls();
     for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
@@ -590,7 +611,8 @@ void TBooksForm::ApplyGridSettings()
         names << r.FieldName();
         ranks << (r.SortRank == kit::kSortRankNone ? 0 : int(r.SortRank));
     }
-    DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
+    if (sorted)
+        DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
     applyRatingColumn();
     setCountLabel();
 }
@@ -673,14 +695,23 @@ void TBooksForm::updateContentAuthorColumn()
     const int col = DBContent->ColumnOf(QStringLiteral("ShortName"));
     if (col < 0)
         return;
+    // The column is hidden, never narrowed to nothing: a zero width leaves an empty stub.
+    const int least = DBContent->charsToPixels(2);
     const bool single = dm->tblBAName->RecordCount() == 1;
-    if (single && DBContent->columnWidth(col) > 0) {
-        ContentAuthorWidth = DBContent->columnWidth(col);
-        DBContent->setColumnHidden(col, true);
-    } else if (!single && DBContent->isColumnHidden(col)) {
+    if (single) {
+        if (!DBContent->isColumnHidden(col)) {
+            if (DBContent->columnWidth(col) >= least)
+                ContentAuthorWidth = DBContent->columnWidth(col);
+            DBContent->setColumnHidden(col, true);
+        }
+        return;
+    }
+    if (DBContent->isColumnHidden(col))
         DBContent->setColumnHidden(col, false);
-        if (ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, ContentAuthorWidth);
+    if (DBContent->columnWidth(col) < least) {
+        if (ContentAuthorWidth < least)
+            ContentAuthorWidth = DBContent->charsToPixels(DBContent->ColumnField(col)->displayWidthChars());
+        DBContent->setColumnWidth(col, ContentAuthorWidth);
     }
 }
 

@@ -55,7 +55,7 @@ void TfrmFilterB::build()
 {
     setObjectName(QStringLiteral("frmFilterB"));
     setWindowTitle(QStringLiteral("Фильтр"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    platform::fixedWindowFrame(this);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("BookFilter"));
@@ -143,6 +143,7 @@ void TfrmFilterB::build()
         cmbRating->setIconSize(QSize(80, 16));
         for (int r = 0; r <= 5; ++r)
             cmbRating->addItem(QIcon(pics[r]), QString::number(r));
+        cmbRating->setPlaceholderText(G().FltrAllText);
         cmbRating->setCurrentIndex(-1);
     }
     mkRow(QStringLiteral("chkRating"), chkRating, QStringLiteral("lblRating"), QStringLiteral("Рейтинг"), cmbRating);
@@ -254,8 +255,8 @@ void TfrmFilterB::showRecord()
     cmbMoreParamClick();
     cmbMoreValue->setEditText(r.ParamValueText);
     Edit1->setText(r.Title.CondText);
-    cmbGenre->SetText(QString());
     cmbGenre->SetKeyValue(QVariant());
+    cmbGenre->SetText(G().FltrAllText);
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
 }
@@ -376,8 +377,8 @@ void TfrmFilterB::cmdRestoreClick()
         c->setCurrentIndex(0);
     cmbPlaceClick();
     cmbMoreParamClick();
-    cmbGenre->SetText(QString());
     cmbGenre->SetKeyValue(QVariant());
+    cmbGenre->SetText(G().FltrAllText);
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
     for (QCheckBox *c : {chkAuthor, chkSeries, chkLSeries, chkTrans, chkPublish, chkGenre, chkState, chkPlace, chkMore,

@@ -72,7 +72,7 @@ TSplashForm::TSplashForm(QWidget *parent) : QDialog(parent, Qt::SplashScreen | Q
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(152, 36, 75, 25);
+    Button1->setGeometry(150, 316, 75, 25); // on the status lines, which the About box leaves empty
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 

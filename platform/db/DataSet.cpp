@@ -1748,6 +1748,9 @@ QVariant TDataSet::lookupValue(const TField *f, int) const
             return QVariant();
         vals << kf->fromStored(v);
     }
+    QVariant direct;
+    if (lds->lookupByKey(lkeys, vals, f->LookupResultField, direct))
+        return direct;
     const int row = lds->findRow(lkeys, vals, 0);
     if (row < 0)
         return QVariant();

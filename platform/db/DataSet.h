@@ -412,6 +412,17 @@ protected:
     virtual void initNewRecord() {} // master link values
     virtual void afterRowsRead() {}
     virtual void doClose() {}
+    // Finds a lookup field's value in the database instead of among the rows read (a table that
+    // is only a lookup source reads no rows). false: look among the rows.
+    virtual bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                             QVariant &out) const
+    {
+        Q_UNUSED(keyFields);
+        Q_UNUSED(values);
+        Q_UNUSED(resultField);
+        Q_UNUSED(out);
+        return false;
+    }
 
 public:
     // The result's columns as read from SQLite.
@@ -539,8 +550,13 @@ public:
     TProp<QString> IndexName;       // a named index of the table
     TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
     TProp<bool> ReadOnly;
+    // Only a lookup source: opening reads no rows, and lookup fields that name this table find
+    // each value by its key in the database, so a large table costs nothing until a value is
+    // shown. Set before opening.
+    bool LookupSource = false;
     // Master-detail: the rows whose index fields equal MasterFields of the master's current
-    // record. Without index fields the detail fields have the master fields' names.
+    // record. Without index fields the detail fields have the master fields' names. While the
+    // master source has no open dataset the detail has no rows.
     TDataSource *MasterSource() const { return m_masterSource; }
     void SetMasterSource(TDataSource *source);
     TProp<QString> MasterFields;
@@ -569,6 +585,8 @@ protected:
     bool rereadAfterPost() const override { return true; }
     void initNewRecord() override;
     void doClose() override;
+    bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                     QVariant &out) const override;
 
 private:
     class MasterLink;
@@ -594,7 +612,8 @@ private:
     };
     std::vector<TableColumn> m_tableColumns;
     QVariantList m_lastMaster;
-    bool m_masterRestricted = false;
+    bool m_masterRestricted = false; // linked to a master source through link fields
+    bool m_masterLive = false;       // ... whose dataset is open
 };
 
 // SQL text as a list of lines; changing it closes its query.
