@@ -23,6 +23,8 @@ class Settings;
 
 namespace host {
 
+class TOptionForm;
+
 // The fixed facts of one catalogue as the program knows them.
 struct CatalogueInfo {
     int number;
@@ -65,6 +67,8 @@ public:
 
     // Replaceable for tests: whether the database engine (Qt's SQLite driver) is there.
     static std::function<bool()> databaseEngineAvailable;
+    // Replaceable for tests: shows the settings dialog modally and returns its result.
+    static std::function<int(TOptionForm &)> execOptions;
 
     // Start-up settings held in memory.
     bool CheckOnLoad[4] = {true, true, true, true};
