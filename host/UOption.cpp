@@ -844,6 +844,7 @@ void TOptionForm::FormCreate()
         for (int n = 1; n <= 4; ++n) {
             const QString dir = GetAliasDir(QLatin1String(catalogueInfo(n).alias));
             m_dirEdits[n - 1]->setText(dir);
+            m_dirEdits[n - 1]->setCursorPosition(0);
             if (dir.isEmpty())
                 hideCatalogue(n);
         }
@@ -886,6 +887,7 @@ void TOptionForm::FormCreate()
     }
 
     MenuTreeView1->SetMenu(OptionMenu);
+    fitTree();
     if (QTreeWidgetItem *first = MenuTreeView1->topLevelItem(0)) {
         const QSignalBlocker block(MenuTreeView1);
         MenuTreeView1->setCurrentItem(first);
@@ -942,8 +944,23 @@ void TOptionForm::translate()
         platform::programDir(), QFileInfo(m_values.value(QStringLiteral("CurLanguage")).toString()).fileName()));
     Language1->Translate();
     FormCaption1->SetCaption(windowTitle());
+    fitTree();
     if (PageControl1->currentIndex() == pgPlugins)
         mPluginsClick();
+}
+
+void TOptionForm::fitTree()
+{
+    // Every entry of the navigation tree shows its whole text.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(MenuTreeView1); *it; ++it) {
+        int depth = 1;
+        for (QTreeWidgetItem *p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        widest = qMax(widest, depth * MenuTreeView1->indentation()
+                                  + MenuTreeView1->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    MenuTreeView1->setMinimumWidth(qMax(120, widest + 2 * MenuTreeView1->frameWidth() + 12));
 }
 
 void TOptionForm::LoadOptions()
@@ -980,8 +997,10 @@ void TOptionForm::LoadOptions()
         (this->*x.box)->setChecked(b(x.setting));
     for (const GroupBox &g : kGroupBoxes)
         (this->*g.box)->SetChecked(b(g.setting));
-    for (const TextEdit &e : kTextEdits)
+    for (const TextEdit &e : kTextEdits) {
         (this->*e.edit)->setText(t(e.setting));
+        (this->*e.edit)->setCursorPosition(0); // a long path shows its start
+    }
     eProxyPass->clear(); // a stored password is never shown
     for (int n = 0; n < 4; ++n)
         m_colors[n]->SetButtonColor(i(kColorSettings[n]));

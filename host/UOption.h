@@ -184,6 +184,7 @@ private:
     void FormCreate();
     void buildPages();
     void translate();
+    void fitTree();
     void showFont(const QFont &font);
     void takeLookups();
     void disconnectLookups();

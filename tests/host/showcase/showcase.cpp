@@ -1,6 +1,7 @@
 // Opens the settings dialog over four small catalogues and saves a picture of every page.
 #include "host/BaseMaker.h"
 #include "host/UOption.h"
+#include "kit/Exlibris.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Aliases.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -54,6 +56,18 @@ int main(int argc, char **argv)
     st.WriteInteger(QStringLiteral("DefaultBookState"), 2);
     st.WriteString(QStringLiteral("FontName"), QStringLiteral("DejaVu Sans"));
     st.WriteInteger(QStringLiteral("FontSize"), 9);
+    {
+        // An ex-libris picture for the preview.
+        QImage mark(260, 180, QImage::Format_RGB32);
+        mark.fill(QColor(250, 240, 210));
+        QPainter p(&mark);
+        p.setPen(QPen(QColor(120, 60, 20), 6));
+        p.drawRect(10, 10, 240, 160);
+        p.drawEllipse(QPoint(130, 90), 50, 50);
+        p.end();
+        mark.save(kit::ExlibPicturePath(QStringLiteral(".png")));
+        st.WriteString(QStringLiteral("ExlibImageType"), QStringLiteral(".png"));
+    }
 
     QString curLanguage = language;
     bool checkOnLoad[4] = {true, true, true, true};
