@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "catalogs/Catalogues.h"
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
 #include "host/UOption.h"
@@ -37,13 +38,6 @@ namespace host {
 
 namespace {
 
-const CatalogueInfo kCatalogues[4] = {
-    {1, "BooksDB", "BookDB", "bookdb.ini", "MF2", "CheckOnLoadBook", "PackOnCheckBook"},
-    {2, "VideoDB", "VideoDB", "videodb.ini", "MF3", "CheckOnLoadVideo", "PackOnCheckVideo"},
-    {3, "CDDB", "CDDB", "cddb.ini", "MF4", "CheckOnLoadCD", "PackOnCheckCD"},
-    {4, "DataDB", "DataDB", "datadb.ini", "MF5", "CheckOnLoadComp", "PackOnCheckComp"},
-};
-
 // The wait cursor for the length of a scope, also when it is left by an exception.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -80,11 +74,6 @@ QString entryString(const QString &value)
 }
 
 } // namespace
-
-const CatalogueInfo &catalogueInfo(int n)
-{
-    return kCatalogues[qBound(1, n, 4) - 1];
-}
 
 QString desktopEntryText(const QString &program, const QString &workingDir)
 {
@@ -167,19 +156,19 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
                                  "Справочники комп. носителей"};
     const QKeySequence shortcuts[] = {QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_V),
                                       QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_D)};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
         const int n = i + 1;
         acDLL[i] = makeAction(dllNames[i], QString::fromUtf8(dllCaptions[i]));
-        acDLL[i]->setProperty("Tag", platform::plugin::mainWindowMode(n));
+        acDLL[i]->setProperty("Tag", catalogs::mainWindowMode(n));
         acDLL[i]->setShortcut(shortcuts[i]);
         acDLL[i]->setIcon(artwork::catalogueWindowIcon(n));
         acDLL[i]->setEnabled(false);
         connect(acDLL[i], &QAction::triggered, this, &TMainForm::acDLLExecute);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
         const int n = i + 1;
         acSpr[i] = makeAction(sprNames[i], QString::fromUtf8(sprCaptions[i]));
-        acSpr[i]->setProperty("Tag", platform::plugin::referenceListMode(n));
+        acSpr[i]->setProperty("Tag", catalogs::referenceListMode(n));
         acSpr[i]->setIcon(artwork::referenceListIcon(n));
         acSpr[i]->setEnabled(false);
         connect(acSpr[i], &QAction::triggered, this, &TMainForm::acSprExecute);
@@ -302,11 +291,11 @@ bool TMainForm::FormCreate()
     };
     step([this] { TranslateForm(); });
     step([this] { Init(); });
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
         if (!Slots.isFound(n))
             continue;
         step([this, n] {
-            const CatalogueInfo &c = catalogueInfo(n);
+            const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
             const QString alias = QLatin1String(c.alias);
             if (!platform::db::aliasExists(alias))
                 platform::db::AddStandardAlias(alias, platform::joinPath(platform::writableDataDir(),
@@ -344,9 +333,9 @@ void TMainForm::Init()
     Plugs = platform::plugin::PlugList();
     QFont userFont = font();
     if (m_settings) {
-        for (int i = 0; i < 4; ++i) {
-            CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].checkOnLoad), true);
-            PackOnCheck[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].packOnCheck), false);
+        for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
+            CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].checkOnLoad), true);
+            PackOnCheck[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].packOnCheck), false);
         }
         CreateShortcut = m_settings->ReadBool(QStringLiteral("CreateDesktopShortcut"), true);
         userFont = kit::UserFont(*m_settings, userFont);
@@ -412,8 +401,8 @@ void TMainForm::CheckVersion()
 {
     if (!m_settings)
         return;
-    std::array<bool, 4> found{};
-    for (int n = 1; n <= 4; ++n)
+    std::array<bool, catalogs::kCatalogueCount> found{};
+    for (int n = 1; n <= catalogs::kCatalogueCount; ++n)
         found[size_t(n - 1)] = Slots.isFound(n);
     host::CheckVersion(found, LastStartVersion, *m_settings);
 }

@@ -1,5 +1,7 @@
 #include "UOption.h"
 
+#include "catalogs/Catalogues.h"
+#include "catalogs/SettingsCatalogue.h"
 #include "host/BaseMaker.h"
 #include "host/CheckGroupBox.h"
 #include "host/MenuTreeView.h"
@@ -789,9 +791,9 @@ void TOptionForm::buildPages()
         connect(box, &QCheckBox::clicked, this, [this, name](bool on) {
             m_values.insert(name, on);
             for (int i = 0; i < 4; ++i) {
-                if (name == QLatin1String(catalogueInfo(i + 1).checkOnLoad) && m_shared.CheckOnLoad)
+                if (name == QLatin1String(catalogs::catalogueInfo(i + 1).checkOnLoad) && m_shared.CheckOnLoad)
                     m_shared.CheckOnLoad[i] = on;
-                if (name == QLatin1String(catalogueInfo(i + 1).packOnCheck) && m_shared.PackOnCheck)
+                if (name == QLatin1String(catalogs::catalogueInfo(i + 1).packOnCheck) && m_shared.PackOnCheck)
                     m_shared.PackOnCheck[i] = on;
             }
         });
@@ -842,7 +844,7 @@ void TOptionForm::FormCreate()
     // 2. The alias directories; a catalogue without an alias shows no page.
     guarded([this] {
         for (int n = 1; n <= 4; ++n) {
-            const QString dir = GetAliasDir(QLatin1String(catalogueInfo(n).alias));
+            const QString dir = GetAliasDir(QLatin1String(catalogs::catalogueInfo(n).alias));
             m_dirEdits[n - 1]->setText(dir);
             m_dirEdits[n - 1]->setCursorPosition(0);
             if (dir.isEmpty())
@@ -878,7 +880,7 @@ void TOptionForm::FormCreate()
         }
         if (!m_dirEdits[i]->isEnabled())
             continue;
-        const QString folder = n == 1 ? GetAliasDir(QStringLiteral("BooksDB")) : m_dirEdits[i]->text();
+        const QString folder = n == 1 ? GetAliasDir(catalogs::catalogueAlias(catalogs::kBooks)) : m_dirEdits[i]->text();
         if (n == 1)
             guarded([this] { fillBookCombos(); });
         if (!connectLookup(n, m_lookups[i], folder))
@@ -911,7 +913,7 @@ void TOptionForm::fillBookCombos()
     try {
         for (const DefaultCombo &d : kDefaultCombos) {
             QComboBox *combo = this->*d.combo;
-            FillComboFromTable(QStringLiteral("BooksDB"), S(d.table), QStringLiteral("ID,Name"), QString(), combo);
+            FillComboFromTable(catalogs::catalogueAlias(catalogs::kBooks), S(d.table), QStringLiteral("ID,Name"), QString(), combo);
             const QString remembered = m_values.value(S(d.setting)).toString();
             const int found = combo->findText(remembered, Qt::MatchFixedString);
             combo->setCurrentIndex(found >= 0 ? found : 0);
@@ -965,8 +967,8 @@ void TOptionForm::fitTree()
 
 void TOptionForm::LoadOptions()
 {
-    using platform::SettingType;
-    for (const platform::SettingInfo &s : platform::settingsCatalogue()) {
+    using catalogs::SettingType;
+    for (const catalogs::SettingInfo &s : catalogs::settingsCatalogue()) {
         if (!s.inDialog || s.name == platform::Settings::ProxyPassName)
             continue;
         // Before the language file is known a text default is its message id.
@@ -986,9 +988,9 @@ void TOptionForm::LoadOptions()
     // The main window's own values.
     for (int n = 0; n < 4; ++n) {
         if (m_shared.CheckOnLoad)
-            m_shared.CheckOnLoad[n] = b(catalogueInfo(n + 1).checkOnLoad);
+            m_shared.CheckOnLoad[n] = b(catalogs::catalogueInfo(n + 1).checkOnLoad);
         if (m_shared.PackOnCheck)
-            m_shared.PackOnCheck[n] = b(catalogueInfo(n + 1).packOnCheck);
+            m_shared.PackOnCheck[n] = b(catalogs::catalogueInfo(n + 1).packOnCheck);
     }
     if (m_shared.CurLanguage)
         *m_shared.CurLanguage = t("CurLanguage");
@@ -1047,12 +1049,12 @@ void TOptionForm::setExlibPicture(const QImage &image)
 
 void TOptionForm::SaveOptions()
 {
-    using platform::SettingType;
+    using catalogs::SettingType;
     const QFont f = font();
     m_values.insert(QStringLiteral("FontName"), f.family());
     m_values.insert(QStringLiteral("FontSize"), f.pointSize());
     m_values.insert(QStringLiteral("FontStyle"), kit::FontStyleBits(f));
-    for (const platform::SettingInfo &s : platform::settingsCatalogue()) {
+    for (const catalogs::SettingInfo &s : catalogs::settingsCatalogue()) {
         if (!s.inDialog || s.name == platform::Settings::ProxyPassName)
             continue;
         const QVariant v = m_values.value(s.name);
@@ -1298,7 +1300,7 @@ void TOptionForm::cmdPackClick()
 
 void TOptionForm::checkOrPack(int n, bool packOnly)
 {
-    const CatalogueInfo &c = catalogueInfo(n);
+    const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
     const QString alias = QLatin1String(c.alias);
     takeLookups();
     disconnectLookups();
@@ -1343,7 +1345,7 @@ bool TOptionForm::validate()
         if (platform::db::checkAliasFolder(dir) == platform::db::AliasFolderCheck::Ok)
             continue;
         QString problem;
-        SetAliasDir(QLatin1String(catalogueInfo(i + 1).alias), dir, &problem);
+        SetAliasDir(QLatin1String(catalogs::catalogueInfo(i + 1).alias), dir, &problem);
         platform::ui().error(this, fillIn(message(problem.toLatin1().constData()), {dir, m_dirLabels[i]->text()}));
         m_dirEdits[i]->setFocus();
         return false;
@@ -1390,7 +1392,7 @@ void TOptionForm::cmdOkClick()
         // 4. The alias directories of the catalogues present.
         for (int n = 0; n < 4; ++n)
             if (m_dirEdits[n]->isEnabled())
-                SetAliasDir(QLatin1String(catalogueInfo(n + 1).alias), m_dirEdits[n]->text());
+                SetAliasDir(QLatin1String(catalogs::catalogueInfo(n + 1).alias), m_dirEdits[n]->text());
         // 5. Default values of new books, when their lists could be read.
         if (m_bookCombosFilled)
             for (const DefaultCombo &d : kDefaultCombos)

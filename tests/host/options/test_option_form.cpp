@@ -1,3 +1,5 @@
+#include "catalogs/Catalogues.h"
+#include "catalogs/SettingsCatalogue.h"
 #include "host/BaseMaker.h"
 #include "host/CheckGroupBox.h"
 #include "host/MenuTreeView.h"
@@ -36,8 +38,16 @@ using namespace host;
 
 namespace {
 
-const char *const kAliases[4] = {"BooksDB", "VideoDB", "CDDB", "DataDB"};
-const char *const kSchemas[4] = {"bookdb.ini", "videodb.ini", "cddb.ini", "datadb.ini"};
+// The catalogue table's aliases and schema files, by index 0..3.
+const char *kAliases[catalogs::kCatalogueCount];
+const char *kSchemas[catalogs::kCatalogueCount];
+const bool kTablesRead = [] {
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
+        kAliases[i] = catalogs::kCatalogues[i].alias;
+        kSchemas[i] = catalogs::kCatalogues[i].schemaFile;
+    }
+    return true;
+}();
 const char *const kStateFields[4] = {"Name", "State", "Name", "NAME"};
 
 // A keyring that keeps its secrets in memory, or answers nothing at all.
@@ -170,8 +180,11 @@ private slots:
         platform::setUi(&ui);
         platform::setSecretStore(&keyring);
         prog = std::make_unique<QTemporaryDir>();
-        for (const char *f : {"english.lng", "russian.lng", "bookdb.ini", "videodb.ini", "cddb.ini", "datadb.ini"})
-            QVERIFY(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog->filePath(QLatin1String(f))));
+        QStringList files = {QStringLiteral("english.lng"), QStringLiteral("russian.lng")};
+        for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues)
+            files << QLatin1String(c.schemaFile);
+        for (const QString &f : files)
+            QVERIFY(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + f, prog->filePath(f)));
         platform::setProgramDir(prog->path());
 
         // Four catalogues with their tables, states and the lists of the default values of new books.
@@ -187,7 +200,7 @@ private slots:
         const QStringList tables = {"Formats", "Binding", "Condition", "PubPlace", "PubOrg", "Languages"};
         for (const QString &t : tables)
             for (const char *name : {"Первый", "Second 'quoted'", "100% _x_"})
-                exec(QStringLiteral("BooksDB"), QStringLiteral("INSERT INTO \"%1\" (\"Name\") VALUES (?)").arg(t),
+                exec(catalogs::catalogueAlias(catalogs::kBooks), QStringLiteral("INSERT INTO \"%1\" (\"Name\") VALUES (?)").arg(t),
                      {QString::fromUtf8(name) + QLatin1Char(' ') + t});
     }
 
@@ -320,14 +333,14 @@ private slots:
         QFETCH(int, page);
         QFETCH(QVariant, stored);
         QFETCH(QVariant, changed);
-        const platform::SettingInfo *info = platform::findSetting(name);
+        const catalogs::SettingInfo *info = catalogs::findSetting(name);
         QVERIFY(info && info->inDialog);
 
         auto write = [&](const QVariant &v) {
             platform::Settings s;
             switch (info->type) {
-            case platform::SettingType::Bool: s.WriteBool(name, v.toBool()); break;
-            case platform::SettingType::Integer: s.WriteInteger(name, v.toInt()); break;
+            case catalogs::SettingType::Bool: s.WriteBool(name, v.toBool()); break;
+            case catalogs::SettingType::Integer: s.WriteInteger(name, v.toInt()); break;
             default: s.WriteString(name, v.toString()); break;
             }
         };
@@ -468,14 +481,14 @@ private slots:
         // Written with its type.
         platform::RegistryStore store;
         const QString key = platform::Settings::catalogKey();
-        const platform::RegType expectedType = info->type == platform::SettingType::Integer ? platform::RegType::Dword
+        const platform::RegType expectedType = info->type == catalogs::SettingType::Integer ? platform::RegType::Dword
                                                                                            : platform::RegType::String;
         QCOMPARE(store.valueType(key, name), expectedType);
         platform::Settings s;
         QVariant now;
         switch (info->type) {
-        case platform::SettingType::Bool: now = s.ReadBool(name, !changed.toBool()); break;
-        case platform::SettingType::Integer: now = s.ReadInteger(name, -12345); break;
+        case catalogs::SettingType::Bool: now = s.ReadBool(name, !changed.toBool()); break;
+        case catalogs::SettingType::Integer: now = s.ReadInteger(name, -12345); break;
         default: now = s.ReadString(name, QStringLiteral("missing")); break;
         }
         const QVariant expected = changed;
@@ -483,7 +496,7 @@ private slots:
         if (change == Change::Picture)
             QVERIFY(!QImage(kit::ExlibPicturePath(QStringLiteral(".png"))).isNull());
         // Every value of the dialog was written by the one OK.
-        for (const platform::SettingInfo &x : platform::settingsCatalogue())
+        for (const catalogs::SettingInfo &x : catalogs::settingsCatalogue())
             if (x.inDialog && x.name != platform::Settings::ProxyPassName)
                 QVERIFY2(store.valueExists(key, x.name), qPrintable(x.name));
 
@@ -572,7 +585,7 @@ private slots:
         TMainForm::execOptions = [](TOptionForm &form) { return form.exec(); };
         QVERIFY(seen);
         QCOMPARE(main.acDLL[0]->text(), QString::fromUtf8("Каталог книг"));
-        QCOMPARE(platform::Settings().ReadString(QStringLiteral("CurLanguage")),
+        QCOMPARE(platform::Settings().ReadString(QStringLiteral("CurLanguage"), QString()),
                  ok ? QStringLiteral("russian.lng") : QStringLiteral("english.lng"));
     }
 
@@ -614,7 +627,7 @@ private slots:
                                     << QStringList{"General", "Computer media", "Plug-ins", "Thanks"};
         QTest::newRow("no books") << QList<bool>{false, true, true, true} << QString()
                                   << QStringList{"General", "Video", "Audio", "Computer media", "Plug-ins", "Thanks"};
-        QTest::newRow("video alias missing") << QList<bool>{true, true, true, true} << QStringLiteral("VideoDB")
+        QTest::newRow("video alias missing") << QList<bool>{true, true, true, true} << catalogs::catalogueAlias(catalogs::kVideo)
                                              << QStringList{"General", "Books", "Ex-libris", "Audio", "Computer media",
                                                             "Plug-ins", "Thanks"};
     }
@@ -689,7 +702,7 @@ private slots:
 
         // The same rule outside the dialog.
         QString problem;
-        QVERIFY(!SetAliasDir(QStringLiteral("VideoDB"), dir, &problem));
+        QVERIFY(!SetAliasDir(catalogs::catalogueAlias(catalogs::kVideo), dir, &problem));
         QVERIFY(!problem.isEmpty());
         QCOMPARE(fileBytes(platform::db::aliasFilePath()), aliases);
     }
@@ -702,7 +715,7 @@ private slots:
         QCOMPARE(GetAliasDir(QStringLiteral("OtherDB")), QDir::cleanPath(fresh));
         QCOMPARE(GetAliasDir(QStringLiteral("NoSuchDB")), QString());
         // The other aliases are untouched.
-        QCOMPARE(GetAliasDir(QStringLiteral("BooksDB")), folder(0));
+        QCOMPARE(GetAliasDir(catalogs::catalogueAlias(catalogs::kBooks)), folder(0));
     }
 
     // Check rebuilds a table of the catalogue, pack compacts it; each shows its status on the
@@ -764,11 +777,11 @@ private slots:
     // A catalogue whose check fails shows why, and the dialog goes on.
     void checkFailureIsShown()
     {
-        QVERIFY(QFile::remove(prog->filePath(QStringLiteral("cddb.ini"))));
+        QVERIFY(QFile::remove(prog->filePath(QLatin1String(kSchemas[2]))));
         TOptionShared sh = shared();
         TOptionForm form(sh);
         child<QPushButton>(&form, "cmdCDCheck")->click();
-        QVERIFY(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), prog->filePath(QStringLiteral("cddb.ini"))));
+        QVERIFY(QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(kSchemas[2]), prog->filePath(QLatin1String(kSchemas[2]))));
         QCOMPARE(ui.messages().size(), 1);
         QVERIFY(ui.messages().at(0).contains(QStringLiteral("cddb.ini")));
     }
@@ -905,7 +918,7 @@ private slots:
         platform::Settings s;
         s.WriteString(QStringLiteral("DefPubOrg"), QStringLiteral("Kept publisher"));
         s.WriteInteger(QStringLiteral("DefaultBookState"), 77);
-        exec(QStringLiteral("BooksDB"), QStringLiteral("DROP TABLE \"PubOrg\""));
+        exec(catalogs::catalogueAlias(catalogs::kBooks), QStringLiteral("DROP TABLE \"PubOrg\""));
         {
             TOptionShared sh = shared();
             TOptionForm form(sh);
@@ -913,8 +926,8 @@ private slots:
             form.ShowPage(1);
             child<QPushButton>(&form, "cmdOk")->click();
         }
-        QCOMPARE(s.ReadString(QStringLiteral("DefPubOrg")), QStringLiteral("Kept publisher"));
-        QCOMPARE(s.ReadInteger(QStringLiteral("DefaultBookState")), 77);
+        QCOMPARE(s.ReadString(QStringLiteral("DefPubOrg"), QString()), QStringLiteral("Kept publisher"));
+        QCOMPARE(s.ReadInteger(QStringLiteral("DefaultBookState"), 0), 77);
     }
 
     // The thanks and plug-in entries show their pages; a double click on an entry runs it.

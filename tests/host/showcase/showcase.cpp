@@ -1,4 +1,5 @@
 // Opens the settings dialog over four small catalogues and saves a picture of every page.
+#include "catalogs/Catalogues.h"
 #include "host/BaseMaker.h"
 #include "host/UOption.h"
 #include "kit/Exlibris.h"
@@ -27,16 +28,17 @@ int main(int argc, char **argv)
     qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("CATALOG_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
     platform::setProgramDir(dir.path());
-    for (const char *f : {"english.lng", "russian.lng", "bookdb.ini", "videodb.ini", "cddb.ini", "datadb.ini"})
-        QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), dir.filePath(QLatin1String(f)));
+    QStringList files = {QStringLiteral("english.lng"), QStringLiteral("russian.lng")};
+    for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues)
+        files << QLatin1String(c.schemaFile);
+    for (const QString &f : files)
+        QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + f, dir.filePath(f));
 
-    const char *aliases[4] = {"BooksDB", "VideoDB", "CDDB", "DataDB"};
-    const char *schemas[4] = {"bookdb.ini", "videodb.ini", "cddb.ini", "datadb.ini"};
     const char *fields[4] = {"Name", "State", "Name", "NAME"};
-    for (int i = 0; i < 4; ++i) {
-        const QString alias = QLatin1String(aliases[i]);
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
+        const QString alias = QLatin1String(catalogs::kCatalogues[i].alias);
         platform::db::setAliasFolder(alias, dir.filePath(alias));
-        if (!host::CheckDatabase(QLatin1String(schemas[i]), alias, false, false))
+        if (!host::CheckDatabase(QLatin1String(catalogs::kCatalogues[i].schemaFile), alias, false, false))
             return 1;
         platform::db::TSession s;
         s.OpenAlias(alias);
