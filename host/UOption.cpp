@@ -1186,7 +1186,7 @@ void TOptionForm::bReaderPathClick()
         const qsizetype first = text.indexOf(QLatin1Char('"'));
         const qsizetype last = text.lastIndexOf(QLatin1Char('"'));
         const QString start = first >= 0 && last > first ? text.mid(first + 1, last - first - 1) : QString();
-        const QString file = platform::ui().openFile(this, message("ReaderTitle"), start, message("ReaderFilter"));
+        const QString file = platform::ui().openFile(this, message("ReaderTitle"), start, message("AllFilter"));
         if (!file.isEmpty())
             eBookReader->setText(QLatin1Char('"') + file + QStringLiteral("\" %1"));
     });
