@@ -622,7 +622,10 @@ void TEdBookForm::SaveBook()
     TTable *books = dm->tblBooks;
     if (!books->Active() || books->IsEmpty())
         return;
-    // Pending edits of the grids belong to the book too.
+    // Pending edits of the grids belong to the book too; an author row left without an author
+    // is dropped rather than stored.
+    if (editing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())
+        dm->tblBAName->Cancel();
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblPlaces),
                          static_cast<TDataSet *>(dm->tblCrParams), static_cast<TDataSet *>(dm->tblPaths)})
         postIfEditing(ds);

@@ -11,6 +11,7 @@
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -97,6 +98,7 @@ TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
     if (owner)
         setFont(owner->font());
     PageControl1->setCurrentIndex(0);
+    platform::attachPlacement(this, QStringLiteral("TEdPosForm"));
     try {
         LoadWork();
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "host/UMain.h"
 #include "host/UPlugGrid.h"
 #include "kit/Exlibris.h"
+#include "kit/TableCombo.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "kit/colorbtn.h"
@@ -911,9 +912,10 @@ void TOptionForm::fillBookCombos()
 {
     m_bookCombosFilled = false;
     try {
+        FolderConnection conn(GetAliasDir(catalogs::catalogueAlias(catalogs::kBooks)));
         for (const DefaultCombo &d : kDefaultCombos) {
             QComboBox *combo = this->*d.combo;
-            FillComboFromTable(catalogs::catalogueAlias(catalogs::kBooks), S(d.table), QStringLiteral("ID,Name"), QString(), combo);
+            kit::FillComboFromTable(conn.db(), S(d.table), QStringLiteral("ID,Name"), QString(), QString(), combo);
             const QString remembered = m_values.value(S(d.setting)).toString();
             const int found = combo->findText(remembered, Qt::MatchFixedString);
             combo->setCurrentIndex(found >= 0 ? found : 0);

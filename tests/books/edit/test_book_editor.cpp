@@ -173,12 +173,14 @@ private slots:
         ba->FieldByName("AuthorID")->AsInteger = 2;
         ba->FieldByName("Main")->AsBoolean = true;
         ba->Post();
+        ba->Append(); // a row begun but given no author
         ed->show();
         QTest::keyClick(ed, Qt::Key_2, Qt::AltModifier);
         QCOMPARE(ed->Rating(), 2);
         ed->SaveBook();
         QCOMPARE(e.c.value("select MainAuthor from Books where ID = 6").toString(), QStringLiteral("Толстой Л.Н., O'Brien F."));
         QCOMPARE(e.c.value("select Rating from Books where ID = 6").toInt(), 2);
+        QCOMPARE(e.c.value("select count(*) from Cr_Authors where AuthorID is null").toInt(), 0);
         // No main author, two rows: the collection text.
         G().Settings.BookCollectAuthors = 2;
         G().Settings.BookCollectAuthorStr = QStringLiteral("Сборник");
