@@ -21,6 +21,7 @@
 #include "platform/core/WindowPlacement.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -312,7 +313,7 @@ void TStateLookup::Connect(const QString &folder)
     QSqlQuery q(conn.db());
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT \"ID\", %1 FROM \"STATES\" ORDER BY 2 COLLATE %2")
-                            .arg(quoteIdent(m_field), QLatin1String(platform::db::kNoCaseCollation));
+                            .arg(platform::db::quoteIdent(m_field), QLatin1String(platform::db::kNoCaseCollation));
     if (!q.exec(sql))
         throw std::runtime_error(q.lastError().text().toStdString());
     const QSignalBlocker block(this);
