@@ -133,4 +133,26 @@ void TSplashForm::showAbout()
     Button1->hide();
 }
 
+SplashSink SplashWindowSink()
+{
+    SplashSink sink;
+    sink.setProgress = [](int frame) {
+        if (SplashForm)
+            SplashForm->setProgressFrame(frame);
+    };
+    sink.setTableText = [](const QString &text) {
+        if (SplashForm) {
+            SplashForm->lblTable->setText(text);
+            SplashForm->lblTable->repaint();
+        }
+    };
+    sink.setStatusText = [](const QString &text) {
+        if (SplashForm) {
+            SplashForm->lblInit->setText(text);
+            SplashForm->lblInit->repaint();
+        }
+    };
+    return sink;
+}
+
 } // namespace host

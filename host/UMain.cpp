@@ -3,6 +3,7 @@
 #include "catalogs/Catalogues.h"
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
+#include "host/UOption.h"
 #include "host/UpdateVersion.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
@@ -114,6 +115,8 @@ QString createDesktopShortcut(const QString &folder, const QString &program, con
 std::function<bool()> TMainForm::databaseEngineAvailable = [] {
     return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
 };
+
+std::function<int(TOptionForm &)> TMainForm::execOptions = [](TOptionForm &form) { return form.exec(); };
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -263,19 +266,7 @@ bool TMainForm::FormCreate()
     WaitCursor wait;
 
     // The table check of start-up reports to the splash window.
-    SplashSink sink;
-    sink.setProgress = [](int frame) {
-        if (SplashForm)
-            SplashForm->setProgressFrame(frame);
-    };
-    sink.setTableText = [](const QString &text) {
-        if (SplashForm) {
-            SplashForm->lblTable->setText(text);
-            SplashForm->lblTable->repaint();
-        }
-    };
-    sink.setStatusText = [this](const QString &text) { showStatus(text); };
-    SetSplashSink(sink);
+    SetSplashSink(SplashWindowSink());
 
     try {
         m_settings = std::make_unique<platform::Settings>();
@@ -462,7 +453,20 @@ void TMainForm::mOptionsClick()
                                    platform::BtnOk | platform::BtnCancel, message("MF7")) != platform::BtnOk)
             return;
         CloseCatalogs(true);
-        // The settings dialog opens here; it may change CurLanguage.
+        // The dialog changes the start-up flags and the language of this window at once.
+        TOptionShared shared;
+        shared.CurLanguage = &CurLanguage;
+        shared.CheckOnLoad = CheckOnLoad;
+        shared.PackOnCheck = PackOnCheck;
+        for (int n = 1; n <= 4; ++n)
+            shared.Found[size_t(n - 1)] = Slots.isFound(n);
+        shared.Plugs = Plugs;
+        {
+            TOptionForm form(shared, this);
+            if (execOptions)
+                execOptions(form);
+        }
+        // Whether the dialog ended with OK or not: its language stays.
         TranslateForm();
     } catch (const std::exception &e) {
         platform::ui().error(this, reason(e));

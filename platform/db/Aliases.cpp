@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -101,6 +102,19 @@ void setAliasFolder(const QString &alias, const QString &folder)
     else
         list.append({name, path});
     writeAliases(list);
+}
+
+AliasFolderCheck checkAliasFolder(const QString &folder)
+{
+    const QString path = folder.trimmed();
+    if (path.isEmpty())
+        return AliasFolderCheck::Empty;
+    if (QDir::isRelativePath(path))
+        return AliasFolderCheck::Relative;
+    const QFileInfo info(path);
+    if (info.exists() ? !info.isDir() : !QDir().mkpath(path))
+        return AliasFolderCheck::CannotCreate;
+    return AliasFolderCheck::Ok;
 }
 
 bool AddStandardAlias(const QString &alias, const QString &folder)

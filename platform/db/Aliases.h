@@ -22,6 +22,11 @@ QStringList aliasNames();
 // The folder of an alias; empty when the alias does not exist.
 QString aliasFolder(const QString &alias);
 
+// Whether a folder may serve as an alias folder: not empty, absolute, and existing or creatable
+// (it is created when missing). Anything else is refused before an alias is written.
+enum class AliasFolderCheck { Ok, Empty, Relative, CannotCreate };
+AliasFolderCheck checkAliasFolder(const QString &folder);
+
 // Sets (or creates) an alias on a folder. Throws std::runtime_error when the file cannot be saved.
 void setAliasFolder(const QString &alias, const QString &folder);
 

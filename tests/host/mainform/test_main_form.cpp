@@ -1,5 +1,6 @@
 #include "host/Splash.h"
 #include "host/UMain.h"
+#include "host/UOption.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QDir>
 #include <QMenu>
@@ -91,6 +93,11 @@ private slots:
             settings.WriteBool(QLatin1String(name), false);
         settings.WriteBool(QStringLiteral("CreateDesktopShortcut"), false);
         TMainForm::databaseEngineAvailable = [] { return true; };
+        // The settings dialog is closed at once instead of waiting for a user.
+        TMainForm::execOptions = [](TOptionForm &dialog) {
+            dialog.reject();
+            return dialog.result();
+        };
     }
 
     void cleanup()
@@ -217,8 +224,19 @@ private slots:
         auto form = started();
         QVERIFY(form);
         QCOMPARE(form->acDLL[0]->text(), QStringLiteral("Book catalogue"));
-        form->CurLanguage = QStringLiteral("russian.lng"); // as the settings dialog leaves it
+        // The dialog's language list changes the window's language, also when it is closed.
+        TMainForm::execOptions = [](TOptionForm &dialog) {
+            auto *box = dialog.findChild<QComboBox *>(QStringLiteral("LangBox"));
+            const int index = box ? box->findText(QStringLiteral("russian.lng")) : -1;
+            if (index >= 0) {
+                box->setCurrentIndex(index);
+                emit box->activated(index);
+            }
+            dialog.reject();
+            return dialog.result();
+        };
         form->mOptionsClick();
+        QCOMPARE(form->CurLanguage, QStringLiteral("russian.lng"));
         QCOMPARE(form->acDLL[0]->text(), QString::fromUtf8("Каталог книг"));
         QCOMPARE(form->mPlugs->title(), QString::fromUtf8("Внешние модули"));
     }
