@@ -8,6 +8,7 @@
 #include "kit/Language.h"
 #include "platform/report/Report.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
@@ -20,6 +21,12 @@ QString pdfText(platform::report::TReport &report, const QString &pdf)
 {
     if (!report.ExportPdf(pdf))
         return QString();
+    // For looking at the pages: CATALOG_SHOT_DIR keeps a copy of every PDF.
+    const QString keep = qEnvironmentVariable("CATALOG_SHOT_DIR");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
+        QFile::copy(pdf, keep + QLatin1Char('/') + QFileInfo(pdf).fileName());
+    }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(-1);
