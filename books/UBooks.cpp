@@ -1,4 +1,5 @@
 #include "books/UBooks.h"
+#include "books/BookReports.h"
 
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
@@ -847,8 +848,7 @@ void TBooksForm::cmdReadClick()
 
 void TBooksForm::BitBtn1Click()
 {
-    // The list report comes with a later part of the catalogue.
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    PrintBookList(this, *Language);
 }
 
 void TBooksForm::ExportBook(int, bool)
