@@ -7,6 +7,7 @@
 #include "books/UBooks.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "trees/dbtree_l.h"
@@ -55,6 +56,7 @@ void TfrmFilterB::build()
 {
     setObjectName(QStringLiteral("frmFilterB"));
     setWindowTitle(QStringLiteral("Фильтр"));
+    platform::setHelpContext(this, 2090);
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
