@@ -169,10 +169,13 @@ AliasError::AliasError(const QString &alias, const QString &folder)
 
 QString checkedAliasFolder(const QString &alias)
 {
-    const QString folder = aliasFolder(alias);
-    if (!folder.isEmpty() && !isFullFolderPath(folder))
-        throw AliasError(alias.trimmed(), folder);
-    return folder;
+    const auto list = readAliases();
+    const int i = indexOf(list, alias.trimmed());
+    if (i < 0)
+        return QString();
+    if (!isFullFolderPath(list[i].second))
+        throw AliasError(list[i].first, list[i].second);
+    return list[i].second;
 }
 
 QString folderDatabaseFile(const QString &folder)
