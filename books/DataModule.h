@@ -1,7 +1,8 @@
 #pragma once
-// The books catalogue's data module: every table and query of the catalogue on the alias
-// "BooksDB", the scratch query, the rules that complete rows before they are posted and the
+// The books catalogue's data module: every table and query of the catalogue on its alias,
+// the scratch query, the rules that complete rows before they are posted and the
 // cascades that delete dependent rows.
+#include "catalogs/Catalogues.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ namespace leaf {
 
 class TBooksForm;
 
-inline constexpr const char *kBooksAlias = "BooksDB";
+inline constexpr const char *kBooksAlias = catalogs::catalogueInfo(catalogs::kBooks).alias;
 
 class TBDM : public QObject {
     Q_OBJECT

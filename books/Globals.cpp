@@ -4,6 +4,7 @@
 #include "books/UBooks.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
+#include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
 
@@ -31,7 +32,7 @@ void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
     if (!g.BDM)
         g.BDM = new TBDM(progress);
     try {
-        if (mode == platform::plugin::mainWindowMode(1)) {
+        if (mode == catalogs::mainWindowMode(catalogs::kBooks)) {
             if (!g.BooksFormCreated) {
                 g.BooksForm = new TBooksForm();
                 g.BooksFormCreated = true;
@@ -39,7 +40,7 @@ void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
             g.BooksForm->show();
             g.BooksForm->raise();
             g.BooksForm->activateWindow();
-        } else if (mode == platform::plugin::referenceListMode(1)) {
+        } else if (mode == catalogs::referenceListMode(catalogs::kBooks)) {
             // The reference lists come with a later part of the catalogue.
             platform::ui().info(nullptr, g.BDM->Msg(QStringLiteral("BNotYet")));
         }

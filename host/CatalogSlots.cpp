@@ -42,7 +42,7 @@ int TCatalogSlots::discover(const QString &dir, const DiscoveryHooks &hooks)
                 unsigned char answer[kShortStringSize + 1] = {};
                 getType(answer);
                 const QString text = readShortString(answer);
-                n = catalogueNumber(text);
+                n = catalogs::catalogueNumber(text);
                 if (!n)
                     why = QStringLiteral("catalogue number \"%1\" is not 1 to 4").arg(text);
             } else {

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 
 #include <QString>
@@ -55,8 +56,8 @@ public:
     QString directory() const { return m_dir; }
 
 private:
-    static bool valid(int n) { return n >= 1 && n <= platform::plugin::kCatalogueCount; }
-    TLibs m_slots[platform::plugin::kCatalogueCount];
+    static bool valid(int n) { return n >= 1 && n <= catalogs::kCatalogueCount; }
+    TLibs m_slots[catalogs::kCatalogueCount];
     QString m_dir;
 };
 

@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "catalogs/Catalogues.h"
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
 #include "host/UpdateVersion.h"
@@ -40,13 +41,6 @@ namespace {
 // The main window's topic in the help file.
 constexpr int kHelpContext = 1015;
 
-const CatalogueInfo kCatalogues[4] = {
-    {1, "BooksDB", "BookDB", "bookdb.ini", "MF2", "CheckOnLoadBook", "PackOnCheckBook"},
-    {2, "VideoDB", "VideoDB", "videodb.ini", "MF3", "CheckOnLoadVideo", "PackOnCheckVideo"},
-    {3, "CDDB", "CDDB", "cddb.ini", "MF4", "CheckOnLoadCD", "PackOnCheckCD"},
-    {4, "DataDB", "DataDB", "datadb.ini", "MF5", "CheckOnLoadComp", "PackOnCheckComp"},
-};
-
 // The wait cursor for the length of a scope, also when it is left by an exception.
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -83,11 +77,6 @@ QString entryString(const QString &value)
 }
 
 } // namespace
-
-const CatalogueInfo &catalogueInfo(int n)
-{
-    return kCatalogues[qBound(1, n, 4) - 1];
-}
 
 QString desktopEntryText(const QString &program, const QString &workingDir)
 {
@@ -168,19 +157,19 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
                                  "Справочники комп. носителей"};
     const QKeySequence shortcuts[] = {QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_V),
                                       QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_D)};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
         const int n = i + 1;
         acDLL[i] = makeAction(dllNames[i], QString::fromUtf8(dllCaptions[i]));
-        acDLL[i]->setProperty("Tag", platform::plugin::mainWindowMode(n));
+        acDLL[i]->setProperty("Tag", catalogs::mainWindowMode(n));
         acDLL[i]->setShortcut(shortcuts[i]);
         acDLL[i]->setIcon(artwork::catalogueWindowIcon(n));
         acDLL[i]->setEnabled(false);
         connect(acDLL[i], &QAction::triggered, this, &TMainForm::acDLLExecute);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
         const int n = i + 1;
         acSpr[i] = makeAction(sprNames[i], QString::fromUtf8(sprCaptions[i]));
-        acSpr[i]->setProperty("Tag", platform::plugin::referenceListMode(n));
+        acSpr[i]->setProperty("Tag", catalogs::referenceListMode(n));
         acSpr[i]->setIcon(artwork::referenceListIcon(n));
         acSpr[i]->setEnabled(false);
         connect(acSpr[i], &QAction::triggered, this, &TMainForm::acSprExecute);
@@ -328,11 +317,11 @@ bool TMainForm::FormCreate()
         platform::ui().warning(nullptr, message("RegDamaged").arg(platform::RegistryStore::defaultPath(),
                                                                   damagedAside, damagedWhy));
     step([this] { Init(); });
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
         if (!Slots.isFound(n))
             continue;
         step([this, n] {
-            const CatalogueInfo &c = catalogueInfo(n);
+            const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
             const QString alias = QLatin1String(c.alias);
             try {
                 if (!platform::db::aliasExists(alias))
@@ -380,9 +369,9 @@ void TMainForm::Init()
     // all the same.
     try {
         if (m_settings) {
-            for (int i = 0; i < 4; ++i) {
-                CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].checkOnLoad), true);
-                PackOnCheck[i] = m_settings->ReadBool(QLatin1String(kCatalogues[i].packOnCheck), false);
+            for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
+                CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].checkOnLoad), true);
+                PackOnCheck[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].packOnCheck), false);
             }
             CreateShortcut = m_settings->ReadBool(QStringLiteral("CreateDesktopShortcut"), true);
             userFont = kit::UserFont(*m_settings, userFont);
@@ -452,8 +441,8 @@ void TMainForm::CheckVersion()
 {
     if (!m_settings)
         return;
-    std::array<bool, 4> found{};
-    for (int n = 1; n <= 4; ++n)
+    std::array<bool, catalogs::kCatalogueCount> found{};
+    for (int n = 1; n <= catalogs::kCatalogueCount; ++n)
         found[size_t(n - 1)] = Slots.isFound(n);
     host::CheckVersion(found, LastStartVersion, *m_settings);
 }
@@ -480,9 +469,9 @@ void TMainForm::launch(QAction *action, bool referenceList)
         const int n = TCatalogSlots::slotOfAction(tag, referenceList);
         // One clear message for an alias that cannot be used, instead of the catalogue's own
         // failures one after another.
-        if (n >= 1 && n <= 4) {
+        if (catalogs::isCatalogue(n)) {
             try {
-                platform::db::checkedAliasFolder(QLatin1String(catalogueInfo(n).alias));
+                platform::db::checkedAliasFolder(catalogs::catalogueAlias(n));
             } catch (const platform::db::AliasError &e) {
                 platform::ui().error(this, message("AliasNotFull").arg(e.alias(), e.folder()));
                 return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogs/Catalogues.h"
 #include "host/CatalogSlots.h"
 #include "platform/core/UtilityPlugins.h"
 
@@ -22,18 +23,6 @@ class Settings;
 }
 
 namespace host {
-
-// The fixed facts of one catalogue as the program knows them.
-struct CatalogueInfo {
-    int number;
-    const char *alias;       // "BooksDB"
-    const char *folder;      // default alias folder below the data folder
-    const char *schemaFile;  // "bookdb.ini"
-    const char *statusId;    // message shown while its tables are checked
-    const char *checkOnLoad; // settings value names
-    const char *packOnCheck;
-};
-const CatalogueInfo &catalogueInfo(int n); // n = 1..4
 
 // The text of a desktop entry that starts `program` in `workingDir`.
 QString desktopEntryText(const QString &program, const QString &workingDir);
@@ -67,8 +56,8 @@ public:
     static std::function<bool()> databaseEngineAvailable;
 
     // Start-up settings held in memory.
-    bool CheckOnLoad[4] = {true, true, true, true};
-    bool PackOnCheck[4] = {false, false, false, false};
+    bool CheckOnLoad[catalogs::kCatalogueCount] = {true, true, true, true};
+    bool PackOnCheck[catalogs::kCatalogueCount] = {false, false, false, false};
     bool CreateShortcut = true;
     QString CurLanguage = QStringLiteral("english.lng");
     QString LastStartVersion = QStringLiteral("1.4.5");
@@ -86,8 +75,8 @@ public:
     QAction *mAbout = nullptr;
     QAction *tbOptions = nullptr;
     QAction *acExit = nullptr;
-    QAction *acDLL[4] = {};
-    QAction *acSpr[4] = {};
+    QAction *acDLL[catalogs::kCatalogueCount] = {};
+    QAction *acSpr[catalogs::kCatalogueCount] = {};
     kit::TLanguage *Language = nullptr;
     kit::TMX_FormCaption *FormCaption1 = nullptr;
 

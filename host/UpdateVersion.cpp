@@ -76,12 +76,6 @@ void runStatements(const QString &alias, const QStringList &lines)
 
 } // namespace
 
-QString catalogueAlias(int n)
-{
-    static const char *const aliases[] = {"BooksDB", "VideoDB", "CDDB", "DataDB"};
-    return (n >= 1 && n <= 4) ? QLatin1String(aliases[n - 1]) : QString();
-}
-
 QString catalogueVersionName(const QString &alias)
 {
     return QStringLiteral("LastStartVersion") + alias;
@@ -107,7 +101,7 @@ int compareVersions(const QString &a, const QString &b)
     return 0;
 }
 
-bool CheckVersion(const std::array<bool, 4> &found, QString &lastStartVersion,
+bool CheckVersion(const std::array<bool, catalogs::kCatalogueCount> &found, QString &lastStartVersion,
                   platform::Settings &settings)
 {
     if (splashSink().setStatusText)
@@ -120,8 +114,8 @@ bool CheckVersion(const std::array<bool, 4> &found, QString &lastStartVersion,
         const platform::IniFile script(
             platform::joinPath(platform::programDir(), QStringLiteral("UpdateDB.ini")));
         const QString version = script.readString(QStringLiteral("Main"), QStringLiteral("Version"), program);
-        for (int n = 1; n <= 4; ++n) {
-            const QString alias = catalogueAlias(n);
+        for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
+            const QString alias = catalogs::catalogueAlias(n);
             if (!found[n - 1] || !script.sectionExists(alias))
                 continue;
             const QString recorded = settings.ReadString(catalogueVersionName(alias), lastStartVersion);

@@ -1,4 +1,6 @@
 #pragma once
+#include "catalogs/Catalogues.h"
+
 #include <QString>
 
 #include <array>
@@ -11,9 +13,6 @@ namespace host {
 
 // The program's own version, as the splash shows it.
 inline constexpr const char *kProgramVersion = "1.4.5";
-
-// The alias of catalogue n (1 books, 2 video, 3 audio CD, 4 disks).
-QString catalogueAlias(int n);
 
 // Dotted version numbers compared part by part as numbers ("1.4.10" > "1.4.5"; "1.4" equals
 // "1.4.0"); text after a part's digits compares as text. <0, 0 or >0.
@@ -36,7 +35,7 @@ QString catalogueVersionName(const QString &alias);
 // When nothing failed, lastStartVersion (in memory and in the settings) becomes the program's
 // version unless it is newer already. The splash shows "Check version" and frames 5n and 20.
 // Returns false when a statement or a catalogue failed.
-bool CheckVersion(const std::array<bool, 4> &found, QString &lastStartVersion,
+bool CheckVersion(const std::array<bool, catalogs::kCatalogueCount> &found, QString &lastStartVersion,
                   platform::Settings &settings);
 
 } // namespace host

@@ -25,13 +25,6 @@ QString readShortString(const unsigned char *buffer)
     return QString::fromUtf8(reinterpret_cast<const char *>(buffer + 1), buffer[0]);
 }
 
-int catalogueNumber(const QString &answer)
-{
-    bool ok = false;
-    const int n = answer.trimmed().toInt(&ok);
-    return ok && n >= 1 && n <= kCatalogueCount ? n : 0;
-}
-
 int progressPosition(int index, int count)
 {
     if (count <= 1)

@@ -23,7 +23,7 @@ extern "C" {
 // A short string: byte 0 holds the length, bytes 1..length the characters (UTF-8 here).
 enum { kShortStringSize = 256 };
 
-// GetTypeDLL(result): the catalogue number "1".."4" as a short string. Must create nothing:
+// GetTypeDLL(result): the catalogue number as a short string. Must create nothing:
 // the program calls it on a library that is loaded only for the question.
 typedef void (*TGetTypeDLL)(unsigned char *result);
 // GetNameDLL(result): "mDLL" and the same digit. Never called by the program.
@@ -49,23 +49,12 @@ inline constexpr const char *kGetNameDLL = "GetNameDLL";
 inline constexpr const char *kRunForm = "RunForm";
 inline constexpr const char *kDestroyForm = "DestroyForm";
 
-// Catalogue numbers: 1 books, 2 video, 3 audio CD, 4 computer disks.
-inline constexpr int kCatalogueCount = 4;
-
-// Launch codes: 3n-2 opens catalogue n's main window, 3n its reference lists.
-constexpr int mainWindowMode(int catalogue) { return 3 * catalogue - 2; }
-constexpr int referenceListMode(int catalogue) { return 3 * catalogue; }
-// The catalogue a launch code belongs to (1..4), 0 for a code outside 1..12.
-constexpr int catalogueOfMode(int mode) { return mode >= 1 && mode <= 3 * kCatalogueCount ? (mode + 2) / 3 : 0; }
 // Only the low 8 bits of RunForm's mode argument carry the code.
 constexpr int modeByte(intptr_t mode) { return int(mode & 0xff); }
 
 // Short strings (at most 255 bytes; longer text is cut at a character boundary).
 void writeShortString(unsigned char *buffer, const QString &text);
 QString readShortString(const unsigned char *buffer);
-
-// The catalogue number of a GetTypeDLL answer; 0 unless it is a whole number from 1 to 4.
-int catalogueNumber(const QString &answer);
 
 // Progress position after component `index` of `count` has been handled: index / (count - 1) * 100,
 // rounded down; a data module of one component is done after it (100) instead of dividing by zero.

@@ -1,37 +1,11 @@
 #pragma once
 #include "Registry.h"
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
 #include <memory>
 
 namespace platform {
-
-// How a settings value is stored (see Settings below).
-enum class SettingType { Bool, Integer, String, String255 };
-
-// One value of the settings section with the host's default. The defaults that depend on where
-// the program lives are computed when the table is asked for; a default that is a language text
-// names its message id instead (the caller looks it up); a value without a host default has an
-// invalid QVariant.
-struct SettingInfo {
-    QString name;
-    SettingType type;
-    QVariant hostDefault;  // bool, int or QString by type
-    QString messageId;     // when not empty: the default is this message's text
-};
-
-// Every value of the "Catalog" section, in the order the settings dialog writes them, then the
-// values kept outside the dialog. Grid layouts that share the key are not listed here.
-// The table is built again when the program or data folder changes (tests): references into it
-// are good until then.
-const QList<SettingInfo> &settingsCatalogue();
-// The entry of a name (case ignored), or nullptr.
-const SettingInfo *findSetting(const QString &name);
-// The host default of a value; invalid for unknown names and values without a default.
-QVariant settingDefault(const QString &name);
 
 // The desktop keyring, where the proxy password lives. Replaceable for tests.
 class SecretStore {
@@ -96,10 +70,6 @@ public:
     bool ReadBool(const QString &name, bool defaultValue) const;
     int ReadInteger(const QString &name, int defaultValue) const;
     QString ReadString(const QString &name, const QString &defaultValue) const;
-    // The same with the host default of settingsCatalogue() (false / 0 / empty when none).
-    bool ReadBool(const QString &name) const;
-    int ReadInteger(const QString &name) const;
-    QString ReadString(const QString &name) const;
 
     // Writing "ProxyPass" through these throws std::logic_error, and ReadString("ProxyPass")
     // always gives the default: the password goes through ReadProxyPass/WriteProxyPass only.

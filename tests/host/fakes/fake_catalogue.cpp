@@ -1,6 +1,7 @@
 // A stand-in catalogue plug-in: a data module of FAKE_COMPONENTS components and two windows.
 // It writes what happens into the dynamic property "fakeLog" of the program's application
 // object, which outlives the library.
+#include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ void log(const QString &entry)
 
 int myNumber()
 {
-    return platform::plugin::catalogueNumber(QStringLiteral(FAKE_TYPE));
+    return catalogs::catalogueNumber(QStringLiteral(FAKE_TYPE));
 }
 
 [[maybe_unused]] QWidget *showWindow(QWidget *&window, const char *kind)
@@ -81,9 +82,9 @@ CATALOG_PLUGIN_EXPORT void RunForm(QApplication *, QScreen *, const void *, intp
         log(QStringLiteral("data module"));
     }
     const int n = myNumber();
-    if (m == platform::plugin::mainWindowMode(n))
+    if (m == catalogs::mainWindowMode(n))
         showWindow(g_mainWindow, "FakeMain");
-    else if (m == platform::plugin::referenceListMode(n))
+    else if (m == catalogs::referenceListMode(n))
         showWindow(g_listWindow, "FakeList");
 }
 #endif

@@ -1,4 +1,5 @@
 #include "host/CatalogSlots.h"
+#include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UtilityPlugins.h"
 
@@ -13,6 +14,7 @@
 
 using namespace host;
 using namespace platform::plugin;
+using namespace catalogs;
 
 using fakes::isLoaded;
 using fakes::takeLog;

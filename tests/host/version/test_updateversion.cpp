@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace host;
+using catalogs::catalogueAlias;
 namespace db = platform::db;
 
 namespace {

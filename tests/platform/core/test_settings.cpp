@@ -1,9 +1,7 @@
-#include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -213,69 +211,6 @@ private slots:
         Settings s(&r);
         s.WriteString255(QStringLiteral("DefFormats"), value);
         QCOMPARE(s.ReadString(QStringLiteral("DefFormats"), QString()), expected);
-    }
-
-    void catalogueIsComplete()
-    {
-        const auto &all = settingsCatalogue();
-        QSet<QString> names;
-        for (const SettingInfo &info : all) {
-            QVERIFY2(!names.contains(info.name.toLower()), qPrintable(info.name));
-            names.insert(info.name.toLower());
-            if (!info.hostDefault.isValid())
-                continue;
-            switch (info.type) {
-            case SettingType::Bool: QCOMPARE(info.hostDefault.typeId(), QMetaType::Bool); break;
-            case SettingType::Integer: QCOMPARE(info.hostDefault.typeId(), QMetaType::Int); break;
-            default: QCOMPARE(info.hostDefault.typeId(), QMetaType::QString); break;
-            }
-        }
-        // The dialog's 64 values, then the 12 kept elsewhere.
-        QCOMPARE(all.size(), 64 + 12);
-        QCOMPARE(all[63].name, QStringLiteral("FontStyle"));
-        QCOMPARE(all.front().name, QStringLiteral("BookInfo"));
-        QCOMPARE(settingDefault(QStringLiteral("curlanguage")).toString(), QStringLiteral("english.lng"));
-        QCOMPARE(settingDefault(QStringLiteral("DefaultBookState")).toInt(), -1);
-        QCOMPARE(settingDefault(QStringLiteral("DefaultVideoState")).toInt(), 1);
-        QCOMPARE(settingDefault(QStringLiteral("OutDataColor")).toInt(), 255);
-        QCOMPARE(settingDefault(QStringLiteral("PackOnCheckCD")).toBool(), false);
-        QCOMPARE(settingDefault(QStringLiteral("CDDBProt")).toInt(), 1);
-        QCOMPARE(settingDefault(QStringLiteral("CGIPath")).toString(), QStringLiteral("/~cddb/cddb.cgi"));
-        QCOMPARE(settingDefault(QStringLiteral("LastStartVersion")).toString(), QStringLiteral("1.4.5"));
-        QCOMPARE(findSetting(QStringLiteral("BookCollectAuthorStr"))->messageId, QStringLiteral("BAuthorS"));
-        QCOMPARE(findSetting(QStringLiteral("DefFormats"))->type, SettingType::String255);
-        QVERIFY(!settingDefault(QStringLiteral("RememberBook")).isValid());
-        QVERIFY(!settingDefault(QStringLiteral("NoSuchValue")).isValid());
-    }
-
-    void pathDefaultsFollowTheProgramFolder()
-    {
-        QTemporaryDir prog;
-        setProgramDir(prog.path());
-        QCOMPARE(settingDefault(QStringLiteral("BReportPath")).toString(), prog.path() + QStringLiteral("/reports/books"));
-        QCOMPARE(settingDefault(QStringLiteral("VReportPath")).toString(), prog.path() + QStringLiteral("/reports/video"));
-        QVERIFY(settingDefault(QStringLiteral("BookFiles")).toString().endsWith(QStringLiteral("/BookFiles")));
-        setProgramDir(QString());
-    }
-
-    void firstStartReadsEveryDefault()
-    {
-        RegistryStore r(m_path);
-        const Settings s(&r);
-        for (const SettingInfo &info : settingsCatalogue()) {
-            switch (info.type) {
-            case SettingType::Bool:
-                QCOMPARE(s.ReadBool(info.name), info.hostDefault.toBool());
-                break;
-            case SettingType::Integer:
-                QCOMPARE(s.ReadInteger(info.name), info.hostDefault.toInt());
-                break;
-            default:
-                QCOMPARE(s.ReadString(info.name), info.hostDefault.toString());
-                break;
-            }
-        }
-        QVERIFY(!QFile::exists(m_path)); // reading creates nothing
     }
 
     void sectionKey()
