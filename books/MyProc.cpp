@@ -1,5 +1,7 @@
 #include "books/MyProc.h"
 
+#include "books/BooksLogic.h"
+
 #include "books/DataModule.h"
 #include "books/Globals.h"
 
@@ -50,6 +52,20 @@ void ExecuteFile(const QString &program, const QStringList &arguments, const QSt
     }
     if (QFileInfo::exists(file))
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void OpenBookFile(const QString &storedPath, const QString &bookFiles, const QString &bookReader)
+{
+    if (storedPath.isEmpty())
+        return;
+    const QString path = ExpandBookPath(storedPath, bookFiles);
+    if (!bookReader.isEmpty()) {
+        const TReaderCommand cmd = SplitReaderCommand(bookReader, path);
+        if (cmd.Ok)
+            ExecuteFile(cmd.Program, cmd.Arguments, path);
+        return;
+    }
+    ExecuteFile(QString(), {}, path);
 }
 
 } // namespace leaf

@@ -4,6 +4,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/MyProc.h"
+#include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
 #include "kit/Language.h"
@@ -687,15 +688,81 @@ void TBooksForm::updateContentAuthorColumn()
 
 void TBooksForm::acNewExecute()
 {
-    // The book card editor is not part of this build yet.
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    TBDM *dm = G().BDM;
+    // Whatever happens in the editor, the book table follows the list again afterwards and the
+    // flags are back.
+    struct NewBookScope {
+        TBDM *dm;
+        bool contents;
+        explicit NewBookScope(TBDM *d) : dm(d), contents(d->ContentsActive)
+        {
+            dm->ContentsActive = false;
+            G().NewBookMode = true;
+            dm->tblBooks->SetMasterSource(nullptr);
+            dm->tblBooks->MasterFields = QString();
+        }
+        ~NewBookScope()
+        {
+            dm->ContentsActive = false;
+            G().NewBookMode = false;
+            try {
+                if (dm->tblBooks->State() == platform::db::dsEdit || dm->tblBooks->State() == platform::db::dsInsert)
+                    dm->tblBooks->Cancel();
+                dm->tblBooks->SetMasterSource(dm->dsQuery);
+                dm->tblBooks->MasterFields = QStringLiteral("ID");
+            } catch (...) {
+            }
+            dm->ContentsActive = contents;
+        }
+    } scope(dm);
+    TTable *books = dm->tblBooks;
+    books->Append();
+    books->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
+    books->Post();
+    dm->ContentsActive = true;
+    dm->tblBooksAfterScroll();
+    runBookEditor();
+    setCountLabel();
 }
 
 void TBooksForm::acEditExecute()
 {
-    if (!G().BDM->BookQuery->Active() || G().BDM->BookQuery->IsEmpty())
+    TBDM *dm = G().BDM;
+    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
         return;
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    struct ContentsScope {
+        TBDM *dm;
+        bool contents;
+        ~ContentsScope() { dm->ContentsActive = contents; }
+    } scope{dm, dm->ContentsActive};
+    if (!dm->ContentsActive) {
+        dm->ContentsActive = true;
+        dm->tblBooksAfterScroll();
+    }
+    runBookEditor();
+}
+
+void TBooksForm::runBookEditor()
+{
+    if (Preview)
+        Preview->hide();
+    {
+        TEdBookForm editor(this);
+        editor.setFont(font());
+        editor.exec();
+    }
+    // The editor keeps the works columns' widths; the works page takes them again.
+    platform::Settings st;
+    for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i) {
+        const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
+        if (w > 0)
+            DBContent->setColumnWidth(i, w);
+    }
+    if (st.ReadInteger(QStringLiteral("DBContentCol1"), 0) > 0)
+        ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), 0);
+    updateContentAuthorColumn();
+    if (Preview)
+        Preview->show();
 }
 
 void TBooksForm::acDelExecute()
@@ -746,18 +813,7 @@ void TBooksForm::cmdFilterClick()
 
 void TBooksForm::cmdReadClick()
 {
-    const QString text = dbPath->text();
-    if (text.isEmpty())
-        return;
-    const TBookSettings &s = G().Settings;
-    const QString path = ExpandBookPath(text, s.BookFiles);
-    if (!s.BookReader.isEmpty()) {
-        const TReaderCommand cmd = SplitReaderCommand(s.BookReader, path);
-        if (cmd.Ok)
-            ExecuteFile(cmd.Program, cmd.Arguments, path);
-        return;
-    }
-    ExecuteFile(QString(), {}, path);
+    OpenBookFile(dbPath->text(), G().Settings.BookFiles, G().Settings.BookReader);
 }
 
 void TBooksForm::BitBtn1Click()

@@ -114,6 +114,7 @@ private:
     void applyRatingColumn();
     void updateContentAuthorColumn();
     void setCountLabel();
+    void runBookEditor();
     template <class F> void guarded(F &&f);
 };
 

@@ -14,13 +14,8 @@ TAnsiTable::TAnsiTable(int charset)
     for (int i = 0; i < 256; ++i)
         all[i] = char(i);
     const QString text = platform::decodeAnsi(all, charset);
-    std::fill(std::begin(fromUnicode_), std::end(fromUnicode_), 0);
-    for (int i = 0; i < 256; ++i) {
-        const char16_t c = i < text.size() ? char16_t(text.at(i).unicode()) : char16_t(0xfffd);
-        toUnicode_[i] = c;
-        if (c != 0xfffd && fromUnicode_[c] == 0)
-            fromUnicode_[c] = static_cast<unsigned char>(i);
-    }
+    for (int i = 0; i < 256; ++i)
+        toUnicode_[i] = i < text.size() ? char16_t(text.at(i).unicode()) : char16_t(0xfffd);
 }
 
 const TAnsiTable &TAnsiTable::forCharset(int charset)
@@ -44,14 +39,75 @@ QString TAnsiTable::decode(const char *bytes, int length) const
     return s;
 }
 
-void TAnsiTable::encode(QStringView text, QByteArray &out, int maxBytes) const
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const unsigned char *p, int n)
 {
-    const qsizetype n = std::min<qsizetype>(text.size(), maxBytes);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const unsigned char b = fromUnicode_[c];
-        out.append(b != 0 || c == 0 ? char(b) : '?');
+    int i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        unsigned lo = 0x80, hi = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0)
+                lo = 0xa0;
+            else if (c == 0xed)
+                hi = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0)
+                lo = 0x90;
+            else if (c == 0xf4)
+                hi = 0x8f;
+        } else {
+            return false;
+        }
+        if (n - i <= more)
+            return false;
+        if (p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+        i += more + 1;
     }
+    return true;
+}
+
+} // namespace
+
+QString TAnsiTable::decodeName(const char *bytes, int length) const
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = p[i] < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes, length);
+    if (isValidUtf8(p, length))
+        return QString::fromUtf8(bytes, length);
+    return decode(bytes, length);
+}
+
+void TAnsiTable::encodeName(QStringView text, QByteArray &out, int maxBytes)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > maxBytes) {
+        qsizetype cut = maxBytes;
+        // Back up to the first byte of the character that does not fit whole.
+        while (cut > 0 && (static_cast<unsigned char>(utf8.at(cut)) & 0xc0) == 0x80)
+            --cut;
+        utf8.truncate(cut);
+    }
+    out.append(utf8);
 }
 
 } // namespace drive

@@ -5,25 +5,29 @@
 
 namespace drive {
 
-// Stored trees keep names in a single-byte Windows code page. Converting millions of short
-// names one by one through a full text codec is slow, so each code page is turned into a
-// pair of lookup tables once.
+// Stored trees keep names in the system's code page: UTF-8 here. Trees written before kept
+// them in a single-byte Windows code page, so a name that is not valid UTF-8 is read in that
+// code page. Converting millions of short names one by one through a full text codec is
+// slow, so each code page is turned into a lookup table once.
 class TAnsiTable {
 public:
     // Windows character-set number as a language file gives it (204 Cyrillic, 0 Western).
     static const TAnsiTable &forCharset(int charset);
 
+    // The bytes as this table's code page.
     QString decode(const char *bytes, int length) const;
-    // Characters the code page lacks become '?'. Appends at most maxBytes bytes.
-    void encode(QStringView text, QByteArray &out, int maxBytes) const;
+    // A stored name: UTF-8 when the bytes are valid UTF-8, otherwise this code page.
+    QString decodeName(const char *bytes, int length) const;
+    // Appends the text as UTF-8, at most maxBytes bytes, never cutting a character in two.
+    static void encodeName(QStringView text, QByteArray &out, int maxBytes);
 
 private:
     explicit TAnsiTable(int charset);
     char16_t toUnicode_[256];
-    unsigned char fromUnicode_[65536];
 };
 
-// Default character set of stored names (the Russian language file's).
+// Character set of names in trees written before names were UTF-8 (the Russian language
+// file's).
 constexpr int kDefaultTreeCharset = 204;
 
 } // namespace drive

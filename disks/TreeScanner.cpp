@@ -139,7 +139,7 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
     return !stopped;
 }
 
-void SaveNode(TStreamPacker &packer, const TFileUnit &root, int charset, IScanHost *host)
+void SaveNode(TStreamPacker &packer, const TFileUnit &root, IScanHost *host)
 {
     packer.InStream.Clear();
     WriteTreeHeader(packer.InStream);
@@ -147,7 +147,7 @@ void SaveNode(TStreamPacker &packer, const TFileUnit &root, int charset, IScanHo
     QElapsedTimer clock;
     clock.start();
     qint64 next = 0;
-    WriteTree(packer.InStream, root, charset, [&](qint64 done) {
+    WriteTree(packer.InStream, root, [&](qint64 done) {
         if (host && clock.elapsed() >= next) {
             next = clock.elapsed() + 100;
             host->SaveProgress(std::min(done, total), total);

@@ -64,7 +64,6 @@ private:
 
 // Writes the stored form (header, then the root and its subtree) into the packer's InStream
 // and compresses it; the blob is then in the packer's OutStream.
-void SaveNode(TStreamPacker &packer, const TFileUnit &root, int charset = kDefaultTreeCharset,
-              IScanHost *host = nullptr);
+void SaveNode(TStreamPacker &packer, const TFileUnit &root, IScanHost *host = nullptr);
 
 } // namespace drive

@@ -244,7 +244,7 @@ private:
             throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
         need(n);
         const int len = std::min<int>(static_cast<unsigned char>(*p_), n - 1);
-        QString s = len > 0 ? table_.decode(p_ + 1, len) : QString();
+        QString s = len > 0 ? table_.decodeName(p_ + 1, len) : QString();
         p_ += n;
         return s;
     }
@@ -326,11 +326,11 @@ void SkipTreeHeader(TMemoryStream &in)
 
 namespace {
 
-void appendShortString(QByteArray &out, QStringView text, const TAnsiTable &table)
+void appendShortString(QByteArray &out, QStringView text)
 {
     const qsizetype lenPos = out.size();
     out.append(4 + 1, '\0');
-    table.encode(text, out, 255);
+    TAnsiTable::encodeName(text, out, 255);
     const qint32 len = qint32(out.size() - lenPos - 5);
     qToLittleEndian<qint32>(len + 1, out.data() + lenPos);
     out[lenPos + 4] = char(len);
@@ -343,16 +343,16 @@ template <typename T> void appendLE(QByteArray &out, T v)
     out.append(raw, sizeof raw);
 }
 
-void appendNode(QByteArray &out, const TFileUnit &n, const TAnsiTable &table)
+void appendNode(QByteArray &out, const TFileUnit &n)
 {
-    appendShortString(out, n.Name, table);
+    appendShortString(out, n.Name);
     appendLE<qint64>(out, n.Size);
     appendLE<quint32>(out, n.Attr);
     appendLE<quint32>(out, n.Time);
     appendLE<qint32>(out, n.Files);
     appendLE<qint32>(out, n.Folders);
     appendLE<qint32>(out, 0); // reserved
-    appendShortString(out, n.Descr(), table);
+    appendShortString(out, n.Descr());
     out.append(char(n.IsDir ? 1 : 0));
     // A clear IsDir never carries children in the stored form.
     appendLE<qint32>(out, n.IsDir ? n.Count : 0);
@@ -360,10 +360,8 @@ void appendNode(QByteArray &out, const TFileUnit &n, const TAnsiTable &table)
 
 } // namespace
 
-void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset,
-               const std::function<void(qint64)> &progress)
+void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<void(qint64)> &progress)
 {
-    const TAnsiTable &table = TAnsiTable::forCharset(charset);
     QByteArray buffer;
     buffer.reserve(1 << 16);
     qint64 written = 0;
@@ -371,7 +369,7 @@ void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset,
     while (!pending.empty()) {
         const TFileUnit *n = pending.back();
         pending.pop_back();
-        appendNode(buffer, *n, table);
+        appendNode(buffer, *n);
         if (n->IsDir)
             for (qint32 i = 0; i < n->Count; ++i) // slot 0 pushed first, so it is written last
                 pending.push_back(n->Children[i]);
@@ -387,13 +385,13 @@ void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset,
         progress(written);
 }
 
-QByteArray PackTree(const TFileUnit &root, int charset)
+QByteArray PackTree(const TFileUnit &root)
 {
     TStreamPacker packer;
     packer.Action = TStreamAction::aCompress;
     packer.Method = TCompressionLevel::clMax;
     WriteTreeHeader(packer.InStream);
-    WriteTree(packer.InStream, root, charset);
+    WriteTree(packer.InStream, root);
     packer.InStream.SetPosition(0);
     packer.Process();
     return packer.OutStream.Bytes();

@@ -74,8 +74,8 @@ private:
 void FreeTree(TFileUnit &node);
 
 // Reads one node and, when its IsDir is set, its whole subtree from the packer's OutStream at
-// the current position into the node (emptied first). Names are decoded from the given
-// character set. Throws ETreeFormat; a tree cut short keeps only its completely read nodes.
+// the current position into the node (emptied first). Names are UTF-8; a name that is not
+// valid UTF-8 comes from an older tree and is decoded from the given character set. Throws ETreeFormat; a tree cut short keeps only its completely read nodes.
 void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset = kDefaultTreeCharset);
 
 // The stored header: int32 12, then the short string "Version 0.4".
@@ -84,11 +84,11 @@ void WriteTreeHeader(TMemoryStream &out);
 void SkipTreeHeader(TMemoryStream &in);
 // Writes a node and its subtree in the stored order (children last to first). progress, when
 // given, is called with the number of nodes written so far every 4096 nodes and at the end.
-void WriteTree(TMemoryStream &out, const TFileUnit &node, int charset = kDefaultTreeCharset,
-               const std::function<void(qint64)> &progress = {});
+// Names are written as UTF-8 (at most 255 bytes, cut between characters).
+void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<void(qint64)> &progress = {});
 
 // Whole round trips through the blob form of the structure table.
-QByteArray PackTree(const TFileUnit &root, int charset = kDefaultTreeCharset);
+QByteArray PackTree(const TFileUnit &root);
 void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
 
 // Size limit of inflated stored trees (about 15 million entries).

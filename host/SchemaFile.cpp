@@ -141,6 +141,7 @@ Schema parseSchema(const QStringList &lines)
     Schema schema;
     Block block = Block::None;
     int lineNo = 0;
+    QList<int> tableLines; // where each table starts, for messages
     for (const QString &raw : lines) {
         ++lineNo;
         const QString line = trimSchemaLine(raw);
@@ -181,6 +182,10 @@ Schema parseSchema(const QStringList &lines)
             }
             if (ix.Name.isEmpty() || ix.Fields.isEmpty())
                 fail(lineNo, QStringLiteral("an index line needs a name, \"=\" and fields"));
+            for (const QString &name : ix.Fields)
+                if (!schema.Tables.last().field(name))
+                    fail(lineNo, QStringLiteral("index %1 names %2, which is not a field of table %3")
+                                     .arg(ix.Name, name, schema.Tables.last().FileName));
             schema.Tables.last().Indexes << ix;
             continue;
         }
@@ -195,6 +200,7 @@ Schema parseSchema(const QStringList &lines)
             if (t.FileName.isEmpty())
                 fail(lineNo, QStringLiteral("a table line without a table name"));
             schema.Tables << t;
+            tableLines << lineNo;
         } else if (line.contains(fieldMark)) {
             if (schema.Tables.isEmpty())
                 fail(lineNo, QStringLiteral("a field block before the first table line"));
@@ -205,6 +211,12 @@ Schema parseSchema(const QStringList &lines)
             block = Block::Indexes;
         }
     }
+    // A file cut short or not a schema at all must not pass as a catalogue with fewer tables.
+    if (schema.Tables.isEmpty())
+        fail(lineNo, QStringLiteral("no table line"));
+    for (qsizetype i = 0; i < schema.Tables.size(); ++i)
+        if (schema.Tables[i].Fields.isEmpty())
+            fail(tableLines[i], QStringLiteral("table %1 has no field lines").arg(schema.Tables[i].FileName));
     for (const SchemaTable &t : schema.Tables)
         checkTable(t);
     return schema;
@@ -215,8 +227,11 @@ Schema readSchemaFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw SchemaError(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(f.readAll());
+    QString text = utf8(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        throw SchemaError(QStringLiteral("%1: not a UTF-8 text file").arg(path).toStdString());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

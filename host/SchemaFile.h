@@ -98,10 +98,11 @@ struct Schema {
 QString trimSchemaLine(const QString &line);
 
 // Reads the lines of a schema file. Throws SchemaError with the line number for lines that
-// cannot be used (a field without a name or type, an index line without "=", a field block
-// before the first table, a type word that is not a plain type name).
+// cannot be used (a field without a name or type, an index line without "=" or naming a field
+// its table does not have, a field block before the first table, a type word that is not a
+// plain type name) and for a file without tables or with a table without fields.
 Schema parseSchema(const QStringList &lines);
-// The file as UTF-8 text. Throws SchemaError when it cannot be read.
+// The file as UTF-8 text. Throws SchemaError when it cannot be read or is not UTF-8 text.
 Schema readSchemaFile(const QString &path);
 
 } // namespace host

@@ -152,6 +152,10 @@ void registerFunctions(sqlite3 *h)
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCompare, nullptr);
     sqlite3_busy_timeout(h, 5000);
+    // A double-quoted name that matches no column must be an error, never a text constant
+    // (an index on a misspelt field would otherwise index a constant without a word).
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
 }
 
 void registerFunctions(QSqlDatabase &db)

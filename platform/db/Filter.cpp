@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::db {
@@ -16,6 +17,7 @@ struct TFilterExpr::Node {
     bool literalText = false; // value came from a quoted string of a filter text
     std::shared_ptr<const Node> a, b;
     std::function<bool(TDataSet &)> test;
+    int depth = 1; // levels below and including this node, for the parser's limit
 };
 
 namespace {
@@ -262,6 +264,11 @@ struct Token {
     int pos = 0;
 };
 
+// Evaluation, printing and freeing walk the tree recursively: a text nested deeper than this
+// (brackets, "not", long "and"/"or" chains) is refused as badly formatted instead of
+// exhausting the stack.
+constexpr int kMaxFilterDepth = 512;
+
 class Parser {
 public:
     explicit Parser(const QString &s) : m_s(s) { next(); }
@@ -374,17 +381,36 @@ private:
         fail(QStringLiteral("unexpected character \"%1\"").arg(c));
     }
 
+    // Counts the nesting the parser itself is in, so that its own recursion stays bounded.
+    struct Nesting {
+        explicit Nesting(Parser &p) : m_p(p)
+        {
+            if (++m_p.m_nesting > kMaxFilterDepth)
+                m_p.fail(QStringLiteral("nested too deeply"));
+        }
+        ~Nesting() { --m_p.m_nesting; }
+        Parser &m_p;
+    };
+
+    NodeP joined(TFilterExpr::Node::Kind kind, NodeP a, NodeP b)
+    {
+        auto n = std::make_shared<TFilterExpr::Node>();
+        n->kind = kind;
+        n->depth = 1 + std::max(a->depth, b ? b->depth : 0);
+        if (n->depth > kMaxFilterDepth)
+            fail(QStringLiteral("nested too deeply"));
+        n->a = std::move(a);
+        n->b = std::move(b);
+        return n;
+    }
+
     NodeP parseOr()
     {
         NodeP left = parseAnd();
         while (isKeyword("or") && !m_tok.number.isValid()) {
             next();
             NodeP right = parseAnd();
-            auto n = std::make_shared<TFilterExpr::Node>();
-            n->kind = TFilterExpr::Node::Or;
-            n->a = left;
-            n->b = right;
-            left = n;
+            left = joined(TFilterExpr::Node::Or, left, right);
         }
         return left;
     }
@@ -395,11 +421,7 @@ private:
         while (isKeyword("and") && !m_tok.number.isValid()) {
             next();
             NodeP right = parseNot();
-            auto n = std::make_shared<TFilterExpr::Node>();
-            n->kind = TFilterExpr::Node::And;
-            n->a = left;
-            n->b = right;
-            left = n;
+            left = joined(TFilterExpr::Node::And, left, right);
         }
         return left;
     }
@@ -407,11 +429,9 @@ private:
     NodeP parseNot()
     {
         if (isKeyword("not") && !m_tok.number.isValid()) {
+            Nesting guard(*this);
             next();
-            auto n = std::make_shared<TFilterExpr::Node>();
-            n->kind = TFilterExpr::Node::Not;
-            n->a = parseNot();
-            return n;
+            return joined(TFilterExpr::Node::Not, parseNot(), nullptr);
         }
         return parsePrimary();
     }
@@ -441,6 +461,7 @@ private:
     NodeP parsePrimary()
     {
         if (m_tok.kind == Token::LParen) {
+            Nesting guard(*this);
             next();
             NodeP n = parseOr();
             if (m_tok.kind != Token::RParen)
@@ -495,6 +516,7 @@ private:
     QString m_s;
     qsizetype m_i = 0;
     Token m_tok;
+    int m_nesting = 0;
 };
 
 QString nodeText(const TFilterExpr::Node &n)

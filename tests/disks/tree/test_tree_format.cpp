@@ -361,34 +361,80 @@ private slots:
         QCOMPARE(back.Child(1)->Size, (5LL << 30) + 7);
     }
 
-    void ansiNames_data()
+    // Names are stored as UTF-8 whatever the language: every name a Linux folder can hold
+    // comes back as it was, and a name over 255 bytes is cut between characters.
+    void storedNames_data()
     {
-        QTest::addColumn<int>("charset");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("back");
-        QTest::newRow("cyrillic") << 204 << QStringLiteral(u"Документы") << QByteArray("\xc4\xee\xea\xf3\xec\xe5\xed\xf2\xfb")
+        QTest::newRow("cyrillic") << QStringLiteral(u"Документы") << QStringLiteral(u"Документы").toUtf8()
                                   << QStringLiteral(u"Документы");
-        QTest::newRow("western") << 0 << QStringLiteral(u"café") << QByteArray("caf\xe9") << QStringLiteral(u"café");
-        QTest::newRow("unmappable") << 204 << QStringLiteral(u"a\u4e2db") << QByteArray("a?b") << QStringLiteral("a?b");
-        QTest::newRow("leading blanks") << 204 << QStringLiteral("  x") << QByteArray("  x") << QStringLiteral("  x");
+        QTest::newRow("western") << QStringLiteral(u"café") << QByteArray("caf\xc3\xa9") << QStringLiteral(u"café");
+        QTest::newRow("greek") << QStringLiteral(u"Αθήνα") << QStringLiteral(u"Αθήνα").toUtf8()
+                               << QStringLiteral(u"Αθήνα");
+        QTest::newRow("japanese") << QStringLiteral(u"写真フォルダ") << QStringLiteral(u"写真フォルダ").toUtf8()
+                                  << QStringLiteral(u"写真フォルダ");
+        QTest::newRow("outside the basic plane") << QStringLiteral(u"a😀b") << QByteArray("a\xf0\x9f\x98\x80" "b")
+                                                 << QStringLiteral(u"a😀b");
+        QTest::newRow("leading blanks") << QStringLiteral("  x") << QByteArray("  x") << QStringLiteral("  x");
+        const QString longCyr = QString(200, QChar(0x436)); // 400 bytes: 127 letters fit in 255
+        QTest::newRow("cut between characters") << longCyr << longCyr.left(127).toUtf8() << longCyr.left(127);
+        const QString longAscii = QString(300, QLatin1Char('n'));
+        QTest::newRow("cut at 255") << longAscii << longAscii.left(255).toLatin1() << longAscii.left(255);
     }
-    void ansiNames()
+    void storedNames()
     {
-        QFETCH(int, charset);
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, back);
+        for (const int charset : {204, 0}) {
+            TFileUnit root;
+            root.Name = name;
+            root.SetDescr(name);
+            TMemoryStream s;
+            WriteTree(s, root);
+            QCOMPARE(quint8(s.Bytes().at(4)), quint8(bytes.size()));
+            QCOMPARE(s.Bytes().mid(5, bytes.size()), bytes);
+            TStreamPacker p;
+            p.OutStream.Assign(s.Bytes());
+            TFileUnit loaded;
+            LoadTree(p, loaded, charset);
+            QCOMPARE(loaded.Name, back);
+            QCOMPARE(loaded.Descr(), back);
+        }
+    }
+
+    // Trees written before kept names in a Windows code page: bytes that are not UTF-8 are read
+    // in the given one.
+    void oldCodePageNames_data()
+    {
+        QTest::addColumn<int>("charset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cyrillic") << 204 << QByteArray("\xc4\xee\xea\xf3\xec\xe5\xed\xf2\xfb") << QStringLiteral(u"Документы");
+        QTest::newRow("yo") << 204 << QByteArray("\xa8\xeb\xea\xe0") << QStringLiteral(u"Ёлка");
+        QTest::newRow("western") << 0 << QByteArray("caf\xe9") << QStringLiteral(u"café");
+        QTest::newRow("overlong form is not UTF-8") << 0 << QByteArray("\xc0\xaf") << QStringLiteral(u"À¯");
+        QTest::newRow("cut sequence is not UTF-8") << 204 << QByteArray("\xd0") << QStringLiteral(u"Р");
+        QTest::newRow("ascii") << 204 << QByteArray("plain.txt") << QStringLiteral("plain.txt");
+    }
+    void oldCodePageNames()
+    {
+        QFETCH(int, charset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
         TFileUnit root;
-        root.Name = name;
+        root.Name = QString(bytes.size(), QLatin1Char('x'));
         TMemoryStream s;
-        WriteTree(s, root, charset);
-        QCOMPARE(s.Bytes().mid(5, bytes.size()), bytes);
+        WriteTree(s, root);
+        QByteArray stored = s.Bytes();
+        stored.replace(5, bytes.size(), bytes);
         TStreamPacker p;
-        p.OutStream.Assign(s.Bytes());
+        p.OutStream.Assign(stored);
         TFileUnit loaded;
         LoadTree(p, loaded, charset);
-        QCOMPARE(loaded.Name, back);
+        QCOMPARE(loaded.Name, name);
     }
 
     void roundTripProperty()

@@ -3,6 +3,8 @@
 #include <host/SchemaFile.h>
 #include <host/TableBuilder.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace host;
@@ -94,7 +96,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, file);
         QFETCH(QString, display);
-        const Schema s = parseSchema({line});
+        const Schema s = parseSchema({line, QStringLiteral("-----------"), fieldLine("A", "Integer")});
         QCOMPARE(s.Tables.size(), 1);
         QCOMPARE(s.Tables[0].FileName, file);
         QCOMPARE(s.Tables[0].DisplayName, display);
@@ -118,7 +120,9 @@ private slots:
             QStringLiteral("Table: SERIES.DB                    / Серии"),
             QStringLiteral("-----------"),
             fieldLine("ID", "AutoInc", "", "*"),
-            QStringLiteral("Table: EMPTY.DB"),
+            QStringLiteral("Table: SMALL.DB"),
+            QStringLiteral("-----------"),
+            fieldLine("B", "Integer"),
             QStringLiteral("Table: LAST.DB"),
             QStringLiteral("-----------"),
             fieldLine("A", "Integer"),
@@ -135,7 +139,8 @@ private slots:
         QCOMPARE(a.Indexes[1].Fields, (QStringList{QStringLiteral("ShortName"), QStringLiteral("ID")}));
         QCOMPARE(s.Tables[1].Fields.size(), 1);
         QVERIFY(s.Tables[1].Indexes.isEmpty());
-        QVERIFY(s.Tables[2].Fields.isEmpty());
+        QCOMPARE(s.Tables[2].FileName, QStringLiteral("SMALL.DB"));
+        QCOMPARE(s.Tables[2].Fields.size(), 1);
         QCOMPARE(s.Tables[3].Fields.size(), 1); // the block ends with the file
     }
 
@@ -164,6 +169,61 @@ private slots:
     {
         QFETCH(QStringList, lines);
         QVERIFY_THROWS_EXCEPTION(SchemaError, parseSchema(lines));
+    }
+
+    // A schema that cannot describe what it was meant to is refused with the line at fault,
+    // never built as far as it goes.
+    void incompleteSchemas_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("where");
+        const QString t = QStringLiteral("Table: T.DB");
+        const QString dashes = QStringLiteral("-----------");
+        const QString a = fieldLine("A", "Integer");
+        QTest::newRow("index on unknown field")
+            << QStringList{t, dashes, a, QStringLiteral("[Indexes]"), QStringLiteral("ByB=B")} << "line 5";
+        QTest::newRow("index with one unknown field")
+            << QStringList{t, dashes, a, QStringLiteral("[Indexes]"), QStringLiteral("Ok=a"),
+                           QStringLiteral("Two=A;Nmae")}
+            << "line 6";
+        QTest::newRow("cut after the table line") << QStringList{t} << "line 1";
+        QTest::newRow("cut after the dashes") << QStringList{QString(), t, dashes} << "line 2";
+        QTest::newRow("second table cut")
+            << QStringList{t, dashes, a, QStringLiteral("Table: U.DB"), QString()} << "line 4";
+        QTest::newRow("no table at all") << QStringList{QStringLiteral("#!garbage"), dashes.left(5)} << "line 2";
+        QTest::newRow("empty") << QStringList{} << "line 0";
+    }
+    void incompleteSchemas()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, where);
+        try {
+            parseSchema(lines);
+            QFAIL("accepted");
+        } catch (const SchemaError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(where + QLatin1Char(':')), e.what());
+        }
+    }
+
+    // Bytes that are not text are refused before any line is read.
+    void garbageFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = QByteArray("Table: T.DB\n-----------\n") + fieldLine("A", "Integer").toUtf8() + '\n';
+        QTest::newRow("binary") << (QByteArray("\x89PNG\r\n\x1a\n") + good);
+        QTest::newRow("code page text") << (QByteArray("; \xcf\xf0\xe8\xec\xe5\xf0\n") + good);
+        QTest::newRow("nul inside") << (good.left(8) + QByteArray(1, '\0') + good.mid(8));
+    }
+    void garbageFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(SchemaError, readSchemaFile(path));
     }
 
     void otherTypesPassThrough()

@@ -31,6 +31,35 @@ private slots:
         QCOMPARE(likeMatch(pattern, text), match);
     }
 
+    // A double-quoted word is a name only: one that matches no column is an error.
+    void doubleQuotedNamesOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("known column") << "SELECT \"Name\" FROM a" << true;
+        QTest::newRow("index on known column") << "CREATE INDEX ix1 ON a (\"Name\")" << true;
+        QTest::newRow("single-quoted text") << "INSERT INTO a (\"Name\") VALUES ('x')" << true;
+        QTest::newRow("select misspelt") << "SELECT \"Nmae\" FROM a" << false;
+        QTest::newRow("where misspelt") << "SELECT * FROM a WHERE \"Name\" = \"Boris\"" << false;
+        QTest::newRow("index on misspelt") << "CREATE INDEX ix2 ON a (\"Nmae\")" << false;
+        QTest::newRow("insert text in double quotes") << "INSERT INTO a (\"Name\") VALUES (\"x\")" << false;
+        QTest::newRow("update to double quotes") << "UPDATE a SET \"Name\" = \"x\"" << false;
+        QTest::newRow("check with double quotes") << "CREATE TABLE b (c TEXT CHECK (c <> \"x\"))" << false;
+    }
+    void doubleQuotedNamesOnly()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = openConnection(dir.filePath("t.db"), "dq", true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE a (\"Name\" TEXT)"));
+            QCOMPARE(q.exec(sql), ok);
+        }
+        QSqlDatabase::removeDatabase("dq");
+    }
+
     void registeredFunctions()
     {
         QTemporaryDir dir;

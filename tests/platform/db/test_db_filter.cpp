@@ -55,6 +55,11 @@ private slots:
         QTest::newRow("text field with number") << "Side = 2" << 0 << QList<int>{2, 3};
         QTest::newRow("keywords any case") << "DiscID = 12 AND NOT Live = TRUE" << 0 << QList<int>{1, 3};
         QTest::newRow("blank filter") << "   " << 0 << QList<int>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("deep brackets within the limit")
+            << QString(400, QLatin1Char('(')) + QStringLiteral("DiscID = 7") + QString(400, QLatin1Char(')')) << 0
+            << QList<int>{4};
+        QTest::newRow("long chain within the limit")
+            << QStringList(300, QStringLiteral("DiscID = 7")).join(QStringLiteral(" or ")) << 0 << QList<int>{4};
     }
     void filterText()
     {
@@ -85,11 +90,23 @@ private slots:
         QTest::newRow("no operator") << "DiscID 12";
         QTest::newRow("trailing junk") << "DiscID = 12 12";
         QTest::newRow("bad character") << "DiscID = 12; drop";
+        // Nesting without limit would exhaust the stack: it is a format error instead.
+        QTest::newRow("20000 brackets") << QString(20000, QLatin1Char('(')) + QStringLiteral("DiscID = 1")
+                                               + QString(20000, QLatin1Char(')'));
+        QTest::newRow("20000 brackets unclosed") << QString(20000, QLatin1Char('('));
+        QTest::newRow("20000 nots") << QStringList(20000, QStringLiteral("not")).join(QLatin1Char(' '))
+                                           + QStringLiteral(" DiscID = 1");
+        QTest::newRow("20000 ands") << QStringList(20000, QStringLiteral("DiscID = 1")).join(QStringLiteral(" and "));
     }
     void badFilterText()
     {
         QFETCH(QString, filter);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, TFilterExpr::parse(filter));
+        try {
+            TFilterExpr::parse(filter);
+            QFAIL("no error");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("incorrectly formatted")), e.what());
+        }
     }
 
     void unknownFieldInFilter()

@@ -1,0 +1,179 @@
+// The cassette list over 100,000 cassettes (with films and genres): opened in the default
+// order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
+// shell.
+#include "host/BaseMaker.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "kit/ListWindow.h"
+#include "video/DataModule.h"
+#include "video/UMyVar.h"
+#include "video/VideoLogic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace platform::db;
+using namespace reel;
+
+namespace {
+
+constexpr int kCassettes = 100000;
+constexpr int kFilms = 150000;
+
+double bestOf3(const std::function<void()> &f)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+double shell(const QString &program, const QString &file, const QString &script)
+{
+    return bestOf3([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, {QStringLiteral("-batch"), file});
+        p.waitForStarted();
+        p.write((QStringLiteral(".output /dev/null\n") + script + QStringLiteral("\n.quit\n")).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+    });
+}
+
+void line(const char *name, double ours, double ref)
+{
+    std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
+    std::fflush(stdout);
+}
+
+void fill(const QString &alias)
+{
+    TSession s;
+    s.OpenAlias(alias);
+    TTransaction t(s);
+    auto seq = [](int n) { return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ").arg(n); };
+    s.ExecSQL(QStringLiteral("insert into States(ID, State, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280), "
+                             "(3, 'Петров', null)"));
+    s.ExecSQL(QStringLiteral("insert into CTypes(ID, \"Type\", ShowLabel, ShowSpeed) values (1, 'VHS', 1, 1), (2, 'DVD', 0, 0)"));
+    s.ExecSQL(seq(400) + QStringLiteral("insert into Company(ID, \"Type\", Name) select i, case when i % 2 = 0 then 'p' else "
+                                        "'c' end, 'Студия ' || i from n"));
+    s.ExecSQL(seq(200) + QStringLiteral("insert into Series(ID, SerieName) select i, 'Серия ' || i from n"));
+    s.ExecSQL(seq(40) + QStringLiteral("insert into Genres(ID, Genre) select i, 'Жанр ' || char(1040 + i % 32) || i from n"));
+    s.ExecSQL(seq(kFilms) + QStringLiteral("insert into Films(ID, Name, \"Year\") select i, 'Фильм ' || char(1040 + i % 32) "
+                                           "|| ((i * 7919) % %1), 1950 + i % 70 from n").arg(kFilms));
+    s.ExecSQL(QStringLiteral("insert into Cr_Genre(ID, GenreID) select ID, 1 + ID % 40 from Films"));
+    s.ExecSQL(seq(kCassettes) + QStringLiteral(
+        "insert into Cassette(ID, InfoID, Number, Name, TypeID, PublishID, SerieID, StateID, DateReturn) "
+        "select i, 0, substr('          ' || i, -10), char(1040 + i % 32) || 'Кассета ' || ((i * 104729) % %1), 1 + i % 2, "
+        "2 * (1 + i % 200), case when i % 3 = 0 then 1 + i % 200 end, "
+        "case when i % 50 = 0 then 2 when i % 7 = 0 then 3 else 1 end, "
+        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(kCassettes));
+    s.ExecSQL(QStringLiteral("insert into Cr_Films(ID, FilmID, \"System\", Sound, Speed, Trans) select ID, ID, 'PAL', "
+                             "'STEREO', 'SP', 'дубляж' from Cassette"));
+    s.ExecSQL(QStringLiteral("insert into Cr_Films(ID, FilmID, \"System\") select ID, %1 + ID / 2, 'SECAM' from Cassette "
+                             "where ID % 2 = 0").arg(kCassettes));
+    t.Commit();
+    s.Close();
+}
+
+// The shell's parameters and the whole statement.
+QString shellScript(QStringList lines, const TSqlPart &where, const QString &order)
+{
+    QString script;
+    for (int i = 0; i < where.Params.size(); ++i)
+        script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
+    lines[kWhereLine] = where.Sql;
+    lines[kOrderLine] = order;
+    return script + lines.join(QLatin1Char('\n')) + QStringLiteral(";");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
+    platform::ScriptedUiService ui;
+    platform::setUi(&ui);
+    platform::setProgramDir(dir.path());
+    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    const QString alias = QLatin1String(kVideoAlias);
+    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
+    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), alias, false, false))
+        return 1;
+    fill(alias);
+    const QString file = aliasDatabaseFile(alias);
+    if (argc > 1) // keep a copy of the catalogue for looking into it
+        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 shell not found\n");
+        return 1;
+    }
+
+    reel::RunForm(0, nullptr); // the data module only
+    TVDM *dm = G().VDM;
+    if (!dm || !dm->Opened())
+        return 1;
+    TQuery *q = dm->VideoQuery;
+    const QStringList lines = VideoQueryLines();
+    const QString all = QStringLiteral("(all)");
+    TVideoFltRec rec;
+    ResetVideoFilter(rec, all, false);
+    // As the main window reopens its list (the cassette table follows it).
+    auto reopen = [&](const TSqlPart &where, const QString &order) {
+        dm->ReopenVideoQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            q->SQL[kOrderLine] = order;
+            kit::BindWhere(*q, where);
+            q->Open();
+        });
+        q->Last();
+    };
+
+    const TSqlPart none = BuildVideoWhere(rec, all);
+    const QString defaultOrder = lines[kOrderLine];
+    int rows = 0;
+    const double openOurs = bestOf3([&] {
+        reopen(none, defaultOrder);
+        rows = q->RecordCount();
+    });
+    line("video_list_open", openOurs, shell(program, file, shellScript(lines, none, defaultOrder)));
+
+    const QString byName = kit::OrderByFromRanks({[] {
+                                                     kit::TGridFldRec r;
+                                                     r.FieldTitle = QStringLiteral("Name=x");
+                                                     r.SortRank = 1;
+                                                     return r;
+                                                 }()},
+                                                 VideoOrderFields(kit::DataFieldNames(*q)));
+    const double sortOurs = bestOf3([&] { reopen(none, byName); });
+    line("video_list_sort_name", sortOurs, shell(program, file, shellScript(lines, none, byName)));
+
+    rec.Genre.CondText = QStringLiteral("Жанр Б");
+    const TSqlPart byGenre = BuildVideoWhere(rec, all);
+    int filteredRows = 0;
+    const double filterOurs = bestOf3([&] {
+        reopen(byGenre, byName);
+        filteredRows = q->RecordCount();
+    });
+    line("video_list_filter_genre", filterOurs, shell(program, file, shellScript(lines, byGenre, byName)));
+    std::printf("rows: %d listed, %d by genre\n", rows, filteredRows);
+    reel::DestroyForm();
+    return 0;
+}

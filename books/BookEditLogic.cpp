@@ -1,0 +1,125 @@
+#include "books/BookEditLogic.h"
+
+namespace leaf {
+
+namespace {
+
+// Hyphens and blanks are layout, not part of the number.
+QString compactISBN(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char('-') && !c.isSpace())
+            out += c;
+    return out;
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool isTenMark(QChar c)
+{
+    // Latin X or the Cyrillic letter Ha that looks like it, in either case.
+    return c == QLatin1Char('X') || c == QLatin1Char('x') || c == QChar(0x0425) || c == QChar(0x0445);
+}
+
+} // namespace
+
+bool IsValidISBN10(const QString &text)
+{
+    const QString n = compactISBN(text);
+    if (n.size() != 10)
+        return false;
+    int sum = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (!isAsciiDigit(n[k]))
+            return false;
+        sum += (10 - k) * (n[k].unicode() - '0');
+    }
+    const QChar c = n[9];
+    if (isTenMark(c))
+        sum += 10;
+    else if (isAsciiDigit(c))
+        sum += c.unicode() - '0';
+    else
+        return false;
+    return sum % 11 == 0;
+}
+
+bool IsValidISBN13(const QString &text)
+{
+    const QString n = compactISBN(text);
+    if (n.size() != 13)
+        return false;
+    int sum = 0;
+    for (int k = 0; k < 13; ++k) {
+        if (!isAsciiDigit(n[k]))
+            return false;
+        if (k < 12)
+            sum += (k % 2 ? 3 : 1) * (n[k].unicode() - '0');
+    }
+    const int r = sum % 10;
+    return (r == 0 ? 0 : 10 - r) == n[12].unicode() - '0';
+}
+
+bool ISBNAcceptable(const QString &text)
+{
+    return text.trimmed().isEmpty() || IsValidISBN10(text) || IsValidISBN13(text);
+}
+
+std::optional<QString> MainAuthorText(const QList<TBookAuthorRow> &rows, int collectMode, const QString &title,
+                                      const QString &seriesText, const QString &collectStr)
+{
+    bool anyMain = false;
+    for (const TBookAuthorRow &r : rows)
+        anyMain = anyMain || r.Main;
+    if (anyMain) {
+        // T carries a leading ", " that is dropped at the end; 53 characters of T are the 50
+        // of the field plus that separator plus one to tell whether anything was left out.
+        QString t;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!rows[i].Main)
+                continue;
+            t += QStringLiteral(", ") + rows[i].Name;
+            if (t.size() >= kMainAuthorSize + 3) {
+                if (i != rows.size() - 1 || t.size() > kMainAuthorSize + 3)
+                    t.insert(kMainAuthorSize - 1, QStringLiteral("..."));
+                break;
+            }
+        }
+        return t.mid(2, kMainAuthorSize);
+    }
+    if (rows.size() == 1)
+        return rows.first().Name;
+    switch (collectMode) {
+    case 0: return title;
+    case 1: return seriesText;
+    case 2: return collectStr;
+    default: return std::nullopt;
+    }
+}
+
+QString StoredBookPath(const QString &file, const QString &bookFiles)
+{
+    // Only a whole leading folder: "/books" is no prefix of "/books2/a.txt".
+    if (bookFiles.isEmpty() || !file.startsWith(bookFiles))
+        return file;
+    if (bookFiles.endsWith(QLatin1Char('/')) || file.size() == bookFiles.size()
+        || file.at(bookFiles.size()) == QLatin1Char('/'))
+        return QStringLiteral("%BookFiles%") + file.mid(bookFiles.size());
+    return file;
+}
+
+int SeriesVolumes(int typed, int workCount, const QVariant &volumes)
+{
+    int n = typed;
+    if (workCount > n)
+        n = workCount;
+    bool ok = false;
+    const int v = volumes.toString().trimmed().toInt(&ok);
+    if (ok && v > n)
+        n = v;
+    return n;
+}
+
+} // namespace leaf

@@ -1,0 +1,44 @@
+#pragma once
+// The authors of a book or of a work, chosen on a check list of every author.
+#include <QDialog>
+
+#include <functional>
+#include <set>
+
+class QPushButton;
+class QSqlQuery;
+
+namespace kit {
+class TLanguage;
+}
+namespace platform::widgets {
+class TCheckList;
+}
+
+namespace leaf {
+
+// What the authors and translators dialogs share: the check list above "Save" (default) and
+// "Cancel"; onSave runs with its errors shown.
+void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list, const char *listName,
+                          QPushButton *&save, QPushButton *&cancel, std::function<void()> onSave);
+// One entry per row of (ID, name), each keeping its record id, checked when chosen; sorted.
+void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const std::set<qint64> &chosen);
+
+class TEdAuthorForm : public QDialog {
+    Q_OBJECT
+public:
+    // Edits AuthorsItemID's authors: a book's with AuthorsOfBook, else a work's.
+    explicit TEdAuthorForm(QWidget *owner = nullptr);
+
+    kit::TLanguage *Language = nullptr;
+    platform::widgets::TCheckList *AList = nullptr;
+    QPushButton *cmdSave = nullptr, *cmdCancel = nullptr;
+
+    // Writes the checked authors in one transaction and closes with OK.
+    void cmdSaveClick();
+
+private:
+    void build();
+};
+
+} // namespace leaf

@@ -1,0 +1,173 @@
+#pragma once
+// The book card editor: one book with its authors, lookups, genres, works, edition data, cover,
+// location, additional parameters, rating, notes and printed card.
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+class QTabWidget;
+class QToolButton;
+
+namespace kit {
+class TLanguage;
+class TMX_FormCaption;
+class TfrmPreview;
+} // namespace kit
+namespace trees {
+class TSelectableTree;
+}
+namespace platform::report {
+class TReport;
+}
+namespace platform::widgets {
+class TDBGrid;
+class TDBEdit;
+class TDBNumberEdit;
+class TDBLookupComboBox;
+class TDBJPEGImage;
+class TFieldDataLink;
+} // namespace platform::widgets
+
+namespace leaf {
+
+class TEdBookForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TEdBookForm(QWidget *owner = nullptr);
+    ~TEdBookForm() override;
+
+    kit::TLanguage *Language = nullptr;
+    kit::TMX_FormCaption *FormCaption1 = nullptr;
+    platform::widgets::TDBGrid *DBGridEh1 = nullptr;
+    QPushButton *cmdEdAuthor = nullptr;
+    QCheckBox *chkMainDefault = nullptr, *chkSetClear = nullptr;
+    platform::widgets::TDBEdit *bName = nullptr, *eVolume = nullptr, *bYear = nullptr, *eISBN = nullptr, *eBBK = nullptr;
+    platform::widgets::TDBLookupComboBox *cmbSeries = nullptr, *DBLookupComboboxEh7 = nullptr, *cmbPublish = nullptr,
+                                         *cmbState = nullptr;
+    QPushButton *cmdXSerie = nullptr, *cmdXPublish = nullptr, *cmdXState = nullptr;
+    platform::widgets::TDBNumberEdit *DBNumberEditEh1 = nullptr;
+    trees::TSelectableTree *GenreTree = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr;
+    // Contents page.
+    platform::widgets::TDBGrid *DBContent = nullptr;
+    QPushButton *cmdSpr = nullptr, *cmdNote = nullptr, *cmdAdd = nullptr, *cmdEdit = nullptr, *cmdDelete = nullptr,
+                *cmdPrint = nullptr;
+    QToolButton *bMyRate = nullptr;
+    QMenu *popMyRate = nullptr;
+    // Edition page.
+    platform::widgets::TDBEdit *DBEditEh1 = nullptr, *DBEditEh2 = nullptr;
+    platform::widgets::TDBNumberEdit *DBNumberEditEh2 = nullptr;
+    platform::widgets::TDBLookupComboBox *cnbFormats = nullptr, *cmbBinding = nullptr, *cmbCondition = nullptr,
+                                         *cmbPubPlace = nullptr, *cmbPubOrg = nullptr, *cmbLanguages = nullptr;
+    QLabel *DBText1 = nullptr;
+    platform::widgets::TDBJPEGImage *JPGImage = nullptr;
+    QPushButton *cmdFindImage = nullptr, *cmdClear = nullptr, *Button1 = nullptr;
+    // Location page.
+    QGroupBox *grpPlace = nullptr, *grpPath = nullptr;
+    QRadioButton *rbPaper = nullptr, *rbElectronic = nullptr, *rbBoth = nullptr;
+    platform::widgets::TDBGrid *DBPlace = nullptr;
+    platform::widgets::TDBEdit *dbPath = nullptr;
+    QPushButton *cmdSelect = nullptr, *cmdStart = nullptr;
+    // Additional page.
+    platform::widgets::TDBGrid *grdMoreInfo = nullptr;
+    QToolButton *bImport = nullptr, *bExport = nullptr;
+    // Bottom bar.
+    QPushButton *cmdPrev = nullptr, *cmdNext = nullptr, *cmdExit = nullptr;
+    QCheckBox *chkRememberBook = nullptr;
+    QLabel *Panel2 = nullptr;
+
+    // Per parameter (ids as text, in the parameter list's order) the values offered.
+    QStringList ParamIDs;
+    QVector<QStringList> ParamValueLists;
+    QPointer<kit::TfrmPreview> Preview;
+
+    // Fills the editor from the current book; with rebuild the genre tree is built anew.
+    void LoadBook(bool rebuild);
+    // Genre links, MainAuthor, Rating and the post, in one transaction; throws on failure after
+    // rolling back (the book keeps its typed values).
+    void SaveBook();
+    // SaveBook with the error shown; false when it failed.
+    bool TrySaveBook();
+    int Rating() const { return m_rating; }
+    void SetRating(int rating);
+    // Names of the fully marked genres without sub-genres, in tree order, joined by ", ".
+    QString GenreStr() const;
+    // The card's variables (invalid for names it does not answer).
+    QVariant CardValue(const QString &name) const;
+    // Loads the card template and registers its data; false when there is no template.
+    bool PrepareCard(platform::report::TReport &report);
+    // Applies the width rule of the works' author column.
+    void ApplyWorksAuthorRule();
+    // The works grid's hint for its current row.
+    QString WorksHint() const;
+    QString Msg(const QString &id) const;
+
+    // Handlers.
+    void cmdPrevClick();
+    void cmdNextClick();
+    void cmdAddClick();
+    void cmdEditClick();
+    void cmdDeleteClick();
+    void cmdSprClick();
+    void cmdNoteClick();
+    void cmdPrintClick();
+    void cmdEdAuthorClick();
+    void chkSetClearClick();
+    void cmdXSerieClick();
+    void cmdXPublishClick();
+    void cmdXStateClick();
+    void cmbStateChange();
+    void cmbSeriesExit();
+    void eISBNExit();
+    void cmdFindImageClick();
+    void cmdClearClick();
+    void Button1Click();
+    void grpPlaceChange(int type);
+    void cmdSelectClick();
+    void cmdStartClick();
+    void grdMoreInfoPickList();
+    void GenreTreeSpace();
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void build();
+    void buildGenreTree();
+    void markGenres();
+    void refreshCaption();
+    void refreshCount();
+    void showPlaceType();
+    void showConditionNumber();
+    void browse(int step);
+    bool finishEditing();
+    void saveLayout();
+    void reopenList();
+    template <class F> void guarded(F &&f);
+
+    int m_rating = 0;
+    bool m_closing = false;
+    bool m_closed = false;
+    std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;
+    std::vector<std::shared_ptr<void>> m_cardRows; // the card's row sources while it is shown
+};
+
+} // namespace leaf

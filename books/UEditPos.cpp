@@ -1,0 +1,504 @@
+#include "books/UEditPos.h"
+
+#include "books/BookEditLogic.h"
+#include "books/DataModule.h"
+#include "books/EditVars.h"
+#include "books/Globals.h"
+#include "books/UEditAuthors.h"
+#include "books/UEditTrans.h"
+#include "kit/EditRules.h"
+#include "kit/Language.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSqlQuery>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace leaf {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+using platform::widgets::TDBLookupComboBox;
+
+namespace {
+
+bool editing(TDataSet *ds) { return ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+QVariant pageValue(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+} // namespace
+
+// A name typed into a list: blanks only are refused with a message; anything else is trimmed
+// and goes through the usual add-to-list rule.
+TDBLookupComboBox::NotInListHandler TrimmedAddToList(const kit::TLanguage *lang)
+{
+    auto inner = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, lang);
+    return [inner, lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
+        recheck = false;
+        if (text.trimmed().isEmpty()) {
+            if (!text.isEmpty())
+                platform::ui().info(&box, lang->GetMessageText(QStringLiteral("BlankName")));
+            return;
+        }
+        inner(box, text.trimmed(), recheck);
+        if (!recheck)
+            return;
+        // The box would look up the text as typed; the row added holds the trimmed one, so the
+        // box is given the new row's key itself.
+        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
+        if (!list)
+            return;
+        const QVariant key = list->FieldValue(box.KeyField);
+        box.refreshList();
+        box.SetKeyValue(key);
+        recheck = false;
+    };
+}
+
+template <class F> void TEdPosForm::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EAbort &) {
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
+{
+    TBDM *dm = G().BDM;
+    m_keptAuthorsPage = dm->AuthorsPageActive;
+    dm->AuthorsPageActive = false;
+    build();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    if (owner)
+        setFont(owner->font());
+    PageControl1->setCurrentIndex(0);
+    try {
+        LoadWork();
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+TEdPosForm::~TEdPosForm() { restore(); }
+
+void TEdPosForm::build()
+{
+    TBDM *dm = G().BDM;
+    setObjectName(QStringLiteral("EdPosForm"));
+    setWindowTitle(QStringLiteral("Произведение"));
+    setMinimumSize(510, 390);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("BookPos"));
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    auto named = [](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto label = [&](const char *name, const QString &text, QWidget *p) { return named(new QLabel(text, p), name); };
+    auto button = [&](const char *name, const QString &text, QWidget *p, std::function<void()> f) {
+        auto *b = named(new QPushButton(text, p), name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+        return b;
+    };
+    auto edit = [&](const char *name, const QString &field, QWidget *p) {
+        auto *e = named(new platform::widgets::TDBEdit(p), name);
+        e->SetDataSource(dm->dsCont);
+        e->SetDataField(field);
+        return e;
+    };
+    auto lookup = [&](const char *name, const QString &field, TDataSource *list, const QString &listField, QWidget *p) {
+        auto *c = named(new TDBLookupComboBox(p), name);
+        c->SetListSource(list);
+        c->SetListFields(QStringLiteral("ID"), listField);
+        c->SetDataSource(dm->dsCont);
+        c->SetDataField(field);
+        c->OnNotInList = TrimmedAddToList(Language);
+        return c;
+    };
+    auto grid = [&](const char *name, TDataSource *ds, QWidget *p, bool readOnly) {
+        auto *g = named(new TDBGrid(p), name);
+        g->SetDataSource(ds);
+        g->SetReadOnly(readOnly);
+        g->MultiSelect = false;
+        g->TitleSortMarking = false;
+        return g;
+    };
+
+    auto *root = new QVBoxLayout(this);
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    PageControl1->setTabPosition(QTabWidget::South);
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Основное"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Дополнительно"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Содержится в книгах"));
+    root->addWidget(PageControl1, 1);
+
+    {
+        auto *g = new QGridLayout(TabSheet1);
+        int r = 0;
+        eName = edit("eName", QStringLiteral("Name"), TabSheet1);
+        g->addWidget(label("lblName", QStringLiteral("Название"), TabSheet1), r, 0);
+        g->addWidget(eName, r++, 1, 1, 5);
+        eOrigin = edit("eOrigin", QStringLiteral("OriginName"), TabSheet1);
+        g->addWidget(label("lblOrigin", QStringLiteral("Оригинал"), TabSheet1), r, 0);
+        g->addWidget(eOrigin, r++, 1, 1, 5);
+        cmbLSeries = lookup("cmbLSeries", QStringLiteral("LiterarySerie"), dm->dsLSeries, QStringLiteral("SeriesName"), TabSheet1);
+        cmdXSerie = button("cmdXSerie", QStringLiteral("X"), TabSheet1, [this] { cmdXSerieClick(); });
+        cmdXSerie->setFixedWidth(28);
+        ePart = named(new platform::widgets::TDBSpinEdit(TabSheet1), "ePart");
+        ePart->SetDataSource(dm->dsCont);
+        ePart->SetDataField(QStringLiteral("SeriePos"));
+        ePart->setRange(0, 999);
+        lblPart = label("lblPart", QStringLiteral("часть"), TabSheet1);
+        g->addWidget(label("lblSeries", QStringLiteral("Цикл"), TabSheet1), r, 0);
+        g->addWidget(cmbLSeries, r, 1, 1, 2);
+        g->addWidget(cmdXSerie, r, 3);
+        g->addWidget(ePart, r, 4);
+        g->addWidget(lblPart, r++, 5);
+        cmbType = lookup("cmbType", QStringLiteral("TypeID"), dm->dsTypes, QStringLiteral("TypeName"), TabSheet1);
+        eYear = edit("eYear", QStringLiteral("Year"), TabSheet1);
+        g->addWidget(label("lblType", QStringLiteral("Вид"), TabSheet1), r, 0);
+        g->addWidget(cmbType, r, 1, 1, 2);
+        g->addWidget(label("lblYear", QStringLiteral("Год"), TabSheet1), r, 3);
+        g->addWidget(eYear, r++, 4, 1, 2);
+        cmbLanguage = lookup("cmbLanguage", QStringLiteral("Language"), dm->dsLanguages, QStringLiteral("Name"), TabSheet1);
+        g->addWidget(label("lblLanguage", QStringLiteral("Язык оригинала"), TabSheet1), r, 0);
+        g->addWidget(cmbLanguage, r++, 1, 1, 2);
+        grdAuthors = grid("grdAuthors", dm->dsCAName, TabSheet1, false);
+        grdAuthors->Column(QStringLiteral("AuthorName")).OnNotInList = kit::AddToListColumn(
+            [] { return G().Settings.AddSprQuery; }, Language, [](TDBGrid &gr) {
+                if (editing(gr.DataSet()))
+                    gr.DataSet()->Cancel();
+            });
+        grdTrans = grid("grdTrans", dm->dsCrTrans, TabSheet1, false);
+        cmdAuthors = button("cmdAuthors", QStringLiteral("Авторы..."), TabSheet1, [this] { cmdAuthorsClick(); });
+        cmdTrans = button("cmdTrans", QStringLiteral("Переводчики..."), TabSheet1, [this] { cmdTransClick(); });
+        auto *lists = new QGridLayout();
+        lists->addWidget(grdAuthors, 0, 0);
+        lists->addWidget(grdTrans, 0, 1);
+        lists->addWidget(cmdAuthors, 1, 0, Qt::AlignLeft);
+        lists->addWidget(cmdTrans, 1, 1, Qt::AlignLeft);
+        g->addLayout(lists, r++, 0, 1, 6);
+        g->setRowStretch(r - 1, 1);
+        lblPages = label("lblPages", QStringLiteral("Страницы: с"), TabSheet1);
+        ePosStart = named(new QLineEdit(TabSheet1), "ePosStart");
+        lblTo = label("lblTo", QStringLiteral("по"), TabSheet1);
+        ePosEnd = named(new QLineEdit(TabSheet1), "ePosEnd");
+        for (QLineEdit *e : {ePosStart, ePosEnd})
+            e->setMaximumWidth(80);
+        auto *pages = new QHBoxLayout();
+        pages->addWidget(lblPages);
+        pages->addWidget(ePosStart);
+        pages->addWidget(lblTo);
+        pages->addWidget(ePosEnd);
+        pages->addStretch();
+        g->addLayout(pages, r++, 0, 1, 6);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(2, 1);
+    }
+    {
+        auto *v = new QVBoxLayout(TabSheet2);
+        grdAwards = grid("grdAwards", dm->dsCrContest, TabSheet2, false);
+        auto cancelAward = [](TDBGrid &gr) {
+            if (editing(gr.DataSet()))
+                gr.DataSet()->Cancel();
+        };
+        for (const char *f : {"ContestName", "NominationName"})
+            grdAwards->Column(QLatin1String(f)).OnNotInList =
+                kit::AddToListColumn([] { return G().Settings.AddSprQuery; }, Language, cancelAward);
+        v->addWidget(grdAwards, 1);
+        v->addWidget(label("lblNote", QStringLiteral("Примечание"), TabSheet2));
+        mNote = named(new platform::widgets::TDBMemo(TabSheet2), "mNote");
+        mNote->SetDataSource(dm->dsCont);
+        mNote->SetDataField(QStringLiteral("Note"));
+        v->addWidget(mNote, 1);
+    }
+    {
+        auto *v = new QVBoxLayout(TabSheet3);
+        qBooks = new TQuery(dm->Sess_book, this);
+        qBooks->setObjectName(QStringLiteral("qBooks"));
+        qBooks->SQL.Add(QStringLiteral("Select C.BookID, C.UnitID, C.Pos_Start, C.Pos_End, B.Title, B.MainAuthor"));
+        qBooks->SQL.Add(QStringLiteral("From Cr_Content C Inner Join Books B On C.BookID = B.ID"));
+        qBooks->SQL.Add(QStringLiteral("Where C.UnitID = :ID"));
+        auto field = [&](const char *n, TFieldType t, int size, bool visible, int width) {
+            TField *f = qBooks->AddField(QLatin1String(n), t, size);
+            f->setObjectName(QStringLiteral("qBooks") + QLatin1String(n));
+            f->Visible = visible;
+            if (width)
+                f->DisplayWidth = width;
+        };
+        field("MainAuthor", ftString, 50, true, 25);
+        field("Title", ftString, 200, true, 35);
+        field("Pos_Start", ftSmallint, 0, true, 0);
+        field("Pos_End", ftSmallint, 0, true, 0);
+        field("BookID", ftInteger, 0, false, 0);
+        field("UnitID", ftInteger, 0, false, 0);
+        dsBooks = new TDataSource(this);
+        dsBooks->setObjectName(QStringLiteral("dsBooks"));
+        dsBooks->SetDataSet(qBooks);
+        grdBooks = grid("grdBooks", dsBooks, TabSheet3, true);
+        v->addWidget(grdBooks);
+    }
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    cmdSave = button("cmdSave", QStringLiteral("Сохранить"), this, [this] { cmdSaveClick(); });
+    cmdExit = button("cmdExit", QStringLiteral("Выход"), this, [this] { cmdExitClick(); });
+    for (QPushButton *b : {cmdSave, cmdExit}) {
+        b->setMinimumWidth(100);
+        buttons->addWidget(b);
+    }
+    root->addLayout(buttons);
+
+    cmbLSeries->OnChange = [this](TDBLookupComboBox &) {
+        UpdateSeriesControls();
+        ePart->setFocus();
+    };
+    cmbLSeries->OnExit = [this](TDBLookupComboBox &) { UpdateSeriesControls(); };
+    ePart->installEventFilter(this);
+    grdAuthors->installEventFilter(this);
+    grdTrans->installEventFilter(this);
+}
+
+void TEdPosForm::LoadWork()
+{
+    TBDM *dm = G().BDM;
+    if (m_restored) {
+        // Shown again (the adder's loop): the reference lists' page is held off once more.
+        m_keptAuthorsPage = dm->AuthorsPageActive;
+        dm->AuthorsPageActive = false;
+        m_restored = false;
+    }
+    const int work = EV().EditWorkID;
+    if (!dm->tblContent->Locate(QStringLiteral("ID"), work))
+        throw EDatabaseError(Language->GetMessageText(QStringLiteral("NoWork")));
+    if (dm->tblCAName->Active())
+        dm->tblCAName->First();
+    const bool fromLists = G().FromLists;
+    for (QWidget *w : std::initializer_list<QWidget *>{lblPages, ePosStart, lblTo, ePosEnd})
+        w->setVisible(!fromLists);
+    ePosStart->clear();
+    ePosEnd->clear();
+    if (fromLists) {
+        m_savedAuthorID = dm->tblAuthor->Active() && !dm->tblAuthor->IsEmpty()
+                              ? dm->tblAuthor->FieldValue(QStringLiteral("ID")).toLongLong()
+                              : 0;
+    } else {
+        m_savedAuthorID = 0;
+        QSqlQuery q(dm->Sess_book->database());
+        q.prepare(QStringLiteral("Select Pos_Start, Pos_End From Cr_Content Where BookID = ? And UnitID = ?"));
+        q.addBindValue(dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
+        q.addBindValue(work);
+        if (q.exec() && q.next()) {
+            ePosStart->setText(q.value(0).isNull() ? QString() : q.value(0).toString());
+            ePosEnd->setText(q.value(1).isNull() ? QString() : q.value(1).toString());
+        }
+    }
+    UpdateSeriesControls();
+    qBooks->Close();
+    qBooks->ParamByName(QStringLiteral("ID")).SetValue(work);
+    qBooks->Open();
+}
+
+void TEdPosForm::UpdateSeriesControls()
+{
+    const bool on = !cmbLSeries->KeyValue().isNull();
+    ePart->setEnabled(on);
+    cmdXSerie->setEnabled(on);
+    lblPart->setEnabled(on);
+}
+
+void TEdPosForm::cmdXSerieClick()
+{
+    TTable *t = G().BDM->tblContent;
+    if (!editing(t))
+        t->Edit();
+    t->FieldByName(QStringLiteral("LiterarySerie"))->Clear();
+    UpdateSeriesControls();
+}
+
+void TEdPosForm::ePartExit()
+{
+    TBDM *dm = G().BDM;
+    const QString text = ePart->cleanText().trimmed();
+    const QVariant serie = cmbLSeries->KeyValue();
+    if (text.isEmpty() || serie.isNull())
+        return;
+    try {
+        const int typed = text.toInt();
+        const int count = dm->Sess_book->SelectValue(QStringLiteral("Select count(ID) From Cont_Unit Where LiterarySerie = ?"),
+                                                     {serie}).toInt();
+        const QVariant volumes = dm->Sess_book->SelectValue(QStringLiteral("Select Volumes From Series Where ID = ?"), {serie});
+        const int n = SeriesVolumes(typed, count, volumes);
+        dm->Sess_book->ExecSQL(QStringLiteral("Update Series Set Volumes = ? Where ID = ?"), {QString::number(n), serie});
+        for (TTable *t : {dm->tblLSeries, dm->tblSeries})
+            if (t->Active() && !editing(t))
+                t->Refresh();
+    } catch (...) {
+        // The count is a convenience; a failure leaves the series as it was.
+    }
+}
+
+void TEdPosForm::cmdAuthorsClick()
+{
+    TBDM *dm = G().BDM;
+    dm->AuthorsOfBook = false;
+    EV().AuthorsItemID = EV().EditWorkID;
+    TEdAuthorForm dlg(this);
+    dlg.setFont(font());
+    dlg.exec();
+}
+
+void TEdPosForm::cmdTransClick()
+{
+    EV().TransItemID = EV().EditWorkID;
+    TEdTransForm dlg(this);
+    dlg.setFont(font());
+    dlg.exec();
+}
+
+void TEdPosForm::cmdSaveClick()
+{
+    TBDM *dm = G().BDM;
+    TTable *works = dm->tblContent;
+    works->UpdateRecord();
+    if (editing(works)) {
+        // Names are stored without surrounding blanks; a name of blanks only is refused.
+        for (const char *n : {"Name", "OriginName"}) {
+            TField *f = works->FieldByName(QLatin1String(n));
+            if (!f->IsNull() && f->AsString().trimmed().isEmpty() && f->AsString() != QString()) {
+                platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+                return;
+            }
+            if (!f->IsNull() && f->AsString() != f->AsString().trimmed())
+                f->AsString = f->AsString().trimmed();
+        }
+    }
+    const int work = EV().EditWorkID;
+    TTransaction t(*dm->Sess_book);
+    if (editing(works))
+        works->Post();
+    if (!G().FromLists) {
+        const QVariant book = dm->tblBooks->FieldValue(QStringLiteral("ID"));
+        const QVariant from = pageValue(ePosStart->text()), to = pageValue(ePosEnd->text());
+        const bool linked = dm->Sess_book->SelectValue(QStringLiteral("Select count(*) From Cr_Content Where BookID = ? And UnitID = ?"),
+                                                       {book, work}).toInt() > 0;
+        if (linked)
+            dm->Sess_book->ExecSQL(QStringLiteral("Update Cr_Content Set Pos_Start = ?, Pos_End = ? Where BookID = ? And UnitID = ?"),
+                                   {from, to, book, work});
+        else if (!ePosStart->text().trimmed().isEmpty() || !ePosEnd->text().trimmed().isEmpty())
+            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Content(BookID, UnitID, Pos_Start, Pos_End) Values (?, ?, ?, ?)"),
+                                   {book, work, from, to});
+    }
+    t.Commit();
+    if (!G().FromLists) {
+        if (dm->tblCrCont->Active())
+            dm->tblCrCont->Refresh();
+        TQuery *q = dm->ContQuery;
+        q->Close();
+        q->Open();
+        q->Locate(QStringLiteral("UnitID"), work);
+    }
+    leave();
+    accept();
+}
+
+void TEdPosForm::cmdExitClick()
+{
+    // Exit keeps nothing that was typed into the work.
+    TTable *works = G().BDM->tblContent;
+    if (editing(works))
+        works->Cancel();
+    leave();
+    QDialog::reject();
+}
+
+void TEdPosForm::leave()
+{
+    TBDM *dm = G().BDM;
+    if (G().FromLists && m_savedAuthorID != 0 && dm->tblAuthor->Active())
+        dm->tblAuthor->Locate(QStringLiteral("ID"), m_savedAuthorID);
+    restore();
+}
+
+void TEdPosForm::restore()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    if (TBDM *dm = G().BDM)
+        dm->AuthorsPageActive = m_keptAuthorsPage;
+    if (qBooks)
+        qBooks->Close();
+}
+
+void TEdPosForm::reject() { guarded([&] { cmdExitClick(); }); }
+
+void TEdPosForm::closeEvent(QCloseEvent *e)
+{
+    // The close box is the exit button.
+    e->accept();
+    reject();
+}
+
+void TEdPosForm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormCaption1->SetCaption(eName->text());
+    eOrigin->setFocus();
+}
+
+bool TEdPosForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        auto *fe = static_cast<QFocusEvent *>(event);
+        auto *w = static_cast<QWidget *>(watched);
+        const bool inside = fe->reason() == Qt::PopupFocusReason
+                            || (QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
+        if (!inside) {
+            if (watched == ePart)
+                ePartExit();
+            else if (watched == grdAuthors)
+                guarded([&] {
+                    if (editing(G().BDM->tblCAName))
+                        G().BDM->tblCAName->Post();
+                });
+            else if (watched == grdTrans)
+                guarded([&] {
+                    if (editing(G().BDM->tblCrTrans))
+                        G().BDM->tblCrTrans->Post();
+                });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace leaf

@@ -1,0 +1,99 @@
+#include "kit/CatalogueData.h"
+
+#include <QComboBox>
+
+namespace kit {
+
+using namespace platform::db;
+
+void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(sql);
+    if (!params.isEmpty()) {
+        QList<TParam> &ps = q.Params();
+        for (int i = 0; i < ps.size() && i < params.size(); ++i)
+            ps[i].SetValue(params[i]);
+    }
+    q.Open();
+}
+
+void FillComboFromSQL(TQuery &scratch, const QString &table, const QString &fields, const QString &condition,
+                      const QString &firstItem, QComboBox *combo)
+{
+    const int index = std::max(combo->currentIndex(), 0);
+    RunScratch(scratch, QStringLiteral("Select ") + fields + QStringLiteral(" From ") + table + condition +
+                            QStringLiteral(" order by 2"));
+    QStringList items{firstItem};
+    for (scratch.First(); !scratch.Eof(); scratch.Next())
+        items << scratch.FieldByNumber(1)->AsString();
+    scratch.Close();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(index < combo->count() ? index : 0);
+}
+
+void TCascade::Run(TSession &session, const QStringList &statements, const QVariant &id)
+{
+    m_open = std::make_unique<TTransaction>(session);
+    try {
+        for (const QString &sql : statements)
+            session.ExecSQL(sql, {id});
+    } catch (...) {
+        m_open.reset();
+        throw;
+    }
+}
+
+void TCascade::Commit()
+{
+    if (m_open) {
+        m_open->Commit();
+        m_open.reset();
+    }
+}
+
+bool TCascade::Delete(TDataSet &ds)
+{
+    const int before = ds.RecordCount();
+    try {
+        ds.Delete();
+    } catch (...) {
+        m_open.reset();
+        throw;
+    }
+    const bool done = !m_open && ds.RecordCount() < before;
+    m_open.reset();
+    return done;
+}
+
+TListParking::TListParking(TSession *session, QObject *parent) : m_holder(new TQuery(session, parent))
+{
+    m_holder->setObjectName(QStringLiteral("ListHolder"));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ID"));
+}
+
+TListParking::~TListParking() { delete m_holder; }
+
+void TListParking::Run(TDataSource &source, TQuery &list, const std::function<void()> &change)
+{
+    const bool linked = source.DataSet() == &list;
+    if (linked) {
+        m_holder->Open();
+        source.SetDataSet(m_holder);
+    }
+    try {
+        change();
+    } catch (...) {
+        if (linked)
+            source.SetDataSet(&list);
+        throw;
+    }
+    if (linked) {
+        source.SetDataSet(&list);
+        m_holder->Close();
+    }
+}
+
+} // namespace kit

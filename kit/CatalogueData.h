@@ -1,0 +1,52 @@
+#pragma once
+// Data-module pieces that every catalogue uses alike: the scratch query's one-statement run, a
+// combo filled from a query, a cascade delete held in one transaction, and the list query
+// reopened while its detail tables wait on an empty stand-in.
+#include "platform/db/Db.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+
+namespace kit {
+
+// Scratch query: close, clear, one statement, open.
+void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
+
+// Fills the combo with the second column of "Select <fields> From <table><condition> order by 2"
+// (program text only) after firstItem, and selects the item it had before (none counts as 0)
+// when the new list is long enough.
+void FillComboFromSQL(platform::db::TQuery &scratch, const QString &table, const QString &fields,
+                      const QString &condition, const QString &firstItem, QComboBox *combo);
+
+// A cascade started by a before-delete handler: its statements run in a transaction that the
+// after-delete handler commits; whatever stops the delete rolls it back.
+class TCascade {
+public:
+    // Opens the transaction and runs the statements, each with the one value id.
+    void Run(platform::db::TSession &session, const QStringList &statements, const QVariant &id);
+    // After-delete: the row went, the cascade stays.
+    void Commit();
+    // Deletes the current row of ds with its cascade; false when the delete was abandoned.
+    bool Delete(platform::db::TDataSet &ds);
+
+private:
+    std::unique_ptr<platform::db::TTransaction> m_open;
+};
+
+// Reopens a list query with its data source parked on a one-row stand-in meanwhile.
+class TListParking {
+public:
+    TListParking(platform::db::TSession *session, QObject *parent);
+    ~TListParking();
+    void Run(platform::db::TDataSource &source, platform::db::TQuery &list, const std::function<void()> &change);
+
+private:
+    platform::db::TQuery *m_holder;
+};
+
+} // namespace kit

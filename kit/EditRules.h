@@ -1,0 +1,35 @@
+#pragma once
+// Small rules that the card editors of every catalogue share: adding a typed value to the list
+// behind a lookup box or lookup column, and the return date that follows a chosen state.
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QDate>
+#include <QVariant>
+
+#include <functional>
+
+namespace kit {
+
+class TLanguage;
+
+// The question of message "AddSQ" (a format with the typed text) in the language of lang.
+QString AddQuestion(const TLanguage *lang, const QString &text);
+
+// Lookup box: a blank text adds nothing; when ask() is true the "AddSQ" question is put and any
+// answer but Yes drops the text; otherwise (or after Yes) a row with the list field set to the
+// text as typed is appended to the list and posted, and the box takes it.
+platform::widgets::TDBLookupComboBox::NotInListHandler AddToListBox(std::function<bool()> ask, const TLanguage *lang);
+
+// Lookup column of a grid: the same rule against the column field's lookup dataset. A refusal
+// (blank text or an answer other than Yes) runs onRefuse, e.g. to cancel the row being edited.
+using TColumnNotInList = std::function<void(platform::widgets::TDBGrid &, platform::widgets::TGridColumn &,
+                                            const QString &, bool &)>;
+TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,
+                                 std::function<void(platform::widgets::TDBGrid &)> onRefuse = {});
+
+// The return date a record gets when its state becomes state: none (null) for the default state
+// (the item is at home), today's date for any other state. A null state counts as 0.
+QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today);
+
+} // namespace kit

@@ -1,0 +1,67 @@
+#pragma once
+// Pieces of a catalogue's filter window: the rows of negatable conditions under their "not"
+// heading, the combo rules (exit, read back into the record), the extra-parameter lists and
+// the window's keys.
+#include "kit/FilterWhere.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+
+namespace platform::db {
+class TDataSet;
+}
+
+namespace kit {
+
+// Rows of a filter window: "not" box, label, value control (and an extra control beside it).
+class TFilterRows {
+public:
+    // Puts the "not" heading (objectName "lblNot") above the check boxes.
+    TFilterRows(QWidget *form, QGridLayout *grid, const QString &notText);
+    QCheckBox *add(const QString &chkName, const QString &lblName, const QString &text, QWidget *field,
+                   QWidget *extra = nullptr);
+    QComboBox *combo(const QString &name, bool editable) const;
+
+private:
+    QWidget *m_form;
+    QGridLayout *m_grid;
+    int m_row = 1;
+};
+
+// An editable combo left empty (or on the "all" text) goes back to its first item.
+void ComboExitRule(QComboBox *box, const QString &fltrAllText);
+// The combo's choice into the condition: the first item (or an empty or "all" text) means not
+// set, the "not" box unchanged; else the trimmed text (at most 255 characters) with its "not" box.
+// True when the condition is set.
+bool TakeComboCondition(QComboBox *box, QCheckBox *notBox, TFltCond &c, const QString &fltrAllText);
+
+// The extra parameters: "name=id" per parameter and the values offered for each.
+struct TParamLists {
+    QStringList ParamNames;
+    QList<QStringList> ParamValues;
+    // From the parameters table and its values table (a detail that follows it).
+    void Load(platform::db::TDataSet &params, platform::db::TDataSet &values);
+    // The id of a parameter name; empty when there is none.
+    QString IdOf(const QString &name) const;
+    // The name of an id; empty when there is none.
+    QString NameOf(const QString &id) const;
+    QStringList ValuesOf(const QString &name) const;
+};
+
+// The position box is usable exactly when a place is chosen.
+void PlaceClick(QComboBox *place, QLineEdit *position);
+// A chosen parameter offers its values; the first item disables the value box.
+void ParamClick(QComboBox *param, QComboBox *value, const TParamLists &lists);
+
+// The filter window's keys: Ctrl+Enter applies, Ctrl+Q closes, Ctrl+R removes the filter.
+enum class TFilterKey { None, Apply, Close, Remove };
+TFilterKey FilterKey(int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace kit

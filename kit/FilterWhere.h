@@ -1,0 +1,55 @@
+#pragma once
+// The filter record of a catalogue list turned into a WHERE clause with bound values: each set
+// condition adds one conjunct, its positive or its negated form.
+#include <QString>
+#include <QVariant>
+
+namespace platform::db {
+class TQuery;
+}
+
+namespace kit {
+
+// One condition of a filter record: not set while its text is the "all" marker (or empty).
+struct TFltCond {
+    bool Negate = false;
+    QString CondText;
+};
+
+// Set: a text that is neither blank nor the "all" marker.
+bool CondIsSet(const TFltCond &c, const QString &fltrAllText);
+
+// A statement piece with its bound values: Params[i] belongs to the placeholder ":f<i+1>".
+struct TSqlPart {
+    QString Sql;
+    QVariantList Params;
+};
+
+// LIKE patterns of a typed value.
+QString LikeContains(const QString &v); // "%v%"
+QString LikeStarts(const QString &v);   // "v%"
+// " Not (" + the positive test + ")": the negation of a whole test.
+QString NotOf(const QString &plain);
+
+// Collects the conjuncts; each "?" in a clause takes the next bound value.
+class TWhereBuilder {
+public:
+    // Appends " And " (after the first) and the positive or negated form.
+    void add(const TFltCond &c, const QString &plain, const QString &negated, const QVariantList &params);
+    // Appends a conjunct that is always positive.
+    void addPlain(const QString &clause, const QVariantList &params);
+    bool any() const { return !m_clauses.isEmpty(); }
+    // The clauses with named placeholders :f1, :f2, ... (they hold no literal "?"). With a base
+    // condition, " Where " + base + " And ..." for each clause; without, " Where " + the clauses
+    // or an empty text when nothing is set.
+    TSqlPart where(const QString &baseCondition = QString()) const;
+
+private:
+    QString m_clauses; // each starting with " And "
+    QVariantList m_params;
+};
+
+// Binds ":f1".. of the query from the part's values.
+void BindWhere(platform::db::TQuery &query, const TSqlPart &where);
+
+} // namespace kit

@@ -1,0 +1,34 @@
+#include "kit/Lending.h"
+
+#include "platform/db/Db.h"
+
+namespace kit {
+
+using namespace platform::db;
+
+QVariant ReturnDateForState(const QVariant &stateId, int defaultState, const QDate &dueDate)
+{
+    const int state = stateId.isNull() || !stateId.isValid() ? 0 : stateId.toInt();
+    return state == defaultState ? QVariant() : QVariant(dueDate);
+}
+
+void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate)
+{
+    if (row.State() != dsEdit)
+        return;
+    const QVariant date = ReturnDateForState(stateId, defaultState, dueDate);
+    TField *f = row.FieldByName(QStringLiteral("DateReturn"));
+    if (date.isNull())
+        f->Clear();
+    else
+        f->AsDate = date.toDate();
+}
+
+void ClearReturnDate(TDataSet &row)
+{
+    if (row.State() != dsEdit && row.State() != dsInsert)
+        row.Edit();
+    row.FieldByName(QStringLiteral("DateReturn"))->Clear();
+}
+
+} // namespace kit

@@ -1,0 +1,64 @@
+#include "kit/LendingForm.h"
+
+#include "platform/widgets/DBControls.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kit {
+
+TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
+{
+    TLendingControls c;
+    auto *v = new QVBoxLayout(dlg);
+    auto *grid = new QGridLayout();
+    c.Label1 = new QLabel(s.StateLabel, dlg);
+    c.Label1->setObjectName(QStringLiteral("Label1"));
+    c.DBLookupComboBox1 = new platform::widgets::TDBLookupComboBox(dlg);
+    c.DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    c.DBLookupComboBox1->SetListSource(s.States);
+    c.DBLookupComboBox1->SetListFields(QStringLiteral("ID"), s.StateField);
+    c.DBLookupComboBox1->SetDataSource(s.Item);
+    c.DBLookupComboBox1->SetDataField(QStringLiteral("StateID"));
+    c.DBLookupComboBox1->setMinimumWidth(240);
+    c.Label2 = new QLabel(s.DateLabel, dlg);
+    c.Label2->setObjectName(QStringLiteral("Label2"));
+    c.DBDateEdit1 = new platform::widgets::TDBDateEdit(dlg);
+    c.DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
+    c.DBDateEdit1->SetDateFormat(QStringLiteral("dd.MM.yyyy"));
+    c.DBDateEdit1->SetDataSource(s.Item);
+    c.DBDateEdit1->SetDataField(QStringLiteral("DateReturn"));
+    c.cmdXState = new QPushButton(QStringLiteral("X"), dlg);
+    c.cmdXState->setObjectName(QStringLiteral("cmdXState"));
+    c.cmdXState->setToolTip(QStringLiteral("Сбросить дату"));
+    c.cmdXState->setFixedWidth(32);
+    grid->addWidget(c.Label1, 0, 0);
+    grid->addWidget(c.DBLookupComboBox1, 0, 1, 1, 2);
+    grid->addWidget(c.Label2, 1, 0);
+    grid->addWidget(c.DBDateEdit1, 1, 1);
+    grid->addWidget(c.cmdXState, 1, 2);
+    grid->setColumnStretch(1, 1);
+    v->addLayout(grid);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    c.cmdOk = new QPushButton(QStringLiteral("Сохранить"), dlg);
+    c.cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    c.cmdOk->setDefault(true);
+    c.cmdCancel = new QPushButton(QStringLiteral("Отмена"), dlg);
+    c.cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton *b : {c.cmdOk, c.cmdCancel}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+    c.DBLookupComboBox1->OnNotInList =
+        platform::widgets::TDBLookupComboBox::addToList(s.AskBeforeAdd, s.AddQuestion);
+    return c;
+}
+
+} // namespace kit

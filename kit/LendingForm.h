@@ -1,0 +1,42 @@
+#pragma once
+// The controls of a catalogue's lending dialog: the state box over the states list (a typed
+// state not in the list is added after the question), the return date with its reset button,
+// and Save and Cancel.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QPushButton;
+
+namespace platform::db {
+class TDataSource;
+}
+namespace platform::widgets {
+class TDBDateEdit;
+class TDBLookupComboBox;
+} // namespace platform::widgets
+
+namespace kit {
+
+struct TLendingControls {
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    platform::widgets::TDBLookupComboBox *DBLookupComboBox1 = nullptr;
+    platform::widgets::TDBDateEdit *DBDateEdit1 = nullptr;
+    QPushButton *cmdXState = nullptr, *cmdOk = nullptr, *cmdCancel = nullptr;
+};
+
+struct TLendingSetup {
+    platform::db::TDataSource *States = nullptr; // the states list
+    QString StateField;                          // its shown field
+    platform::db::TDataSource *Item = nullptr;   // the lent item's row ("StateID", "DateReturn")
+    QString StateLabel, DateLabel;               // the form's own texts
+    std::function<bool()> AskBeforeAdd;          // the setting that asks before adding a state
+    std::function<QString(const QString &typed)> AddQuestion;
+};
+
+// Lays the controls out on the dialog (fixed size). The handlers are the caller's.
+TLendingControls BuildLendingControls(QDialog *dialog, const TLendingSetup &setup);
+
+} // namespace kit

@@ -1,0 +1,156 @@
+#include "kit/ListWindow.h"
+
+#include "kit/ListOrder.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/GridPrint.h"
+#include "platform/widgets/SortMarking.h"
+
+#include <QApplication>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
+{
+    scratch.Filtered = false;
+    scratch.Filter = QString();
+    scratch.Close();
+    scratch.SQL.Clear();
+    scratch.SQL.Add(sql);
+    scratch.Open();
+    const QSignalBlocker block(tabs);
+    for (scratch.First(); !scratch.Eof(); scratch.Next()) {
+        const QString letter = scratch.FieldByNumber(0)->AsString();
+        if (!letter.trimmed().isEmpty())
+            tabs->addTab(letter);
+    }
+    scratch.Close();
+}
+
+void SetupDetailPages(QTabWidget *pages, const QList<bool> &shown, int emptyPage)
+{
+    int first = emptyPage;
+    for (int i = 0; i < shown.size(); ++i) {
+        pages->setTabVisible(i, shown[i]);
+        if (shown[i] && first == emptyPage)
+            first = i;
+    }
+    pages->setTabVisible(emptyPage, false);
+    pages->setCurrentIndex(first);
+}
+
+QStringList DataFieldNames(const TDataSet &list)
+{
+    QStringList names;
+    for (TField *f : list.Fields())
+        if (f->FieldKind() == fkData)
+            names << f->FieldName();
+    return names;
+}
+
+void ApplyLayoutToFields(const TGridLayout &layout, TDataSet &q)
+{
+    q.DisableControls();
+    for (const TGridFldRec &r : layout.Records) {
+        TField *f = q.FindField(r.FieldName());
+        if (!f)
+            continue;
+        if (r.ColIndex > 0)
+            f->Index = std::min(int(r.ColIndex) - 1, q.FieldCount() - 1);
+        if (r.ColWidth > 0)
+            f->DisplayWidth = r.ColWidth;
+        f->Visible = r.ColVisible;
+        if (!r.Caption().isEmpty())
+            f->DisplayLabel = r.Caption();
+    }
+    q.EnableControls();
+}
+
+void ShowLayoutSortMarks(TDBGrid &grid, const TGridLayout &layout)
+{
+    QStringList names;
+    QList<int> ranks;
+    for (const TGridFldRec &r : layout.Records) {
+        names << r.FieldName();
+        ranks << (r.SortRank == kSortRankNone ? 0 : int(r.SortRank));
+    }
+    grid.SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
+}
+
+void TakeColumnOrder(const TDBGrid &grid, QVector<TGridFldRec> &records)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        TField *f = grid.ColumnField(c);
+        for (TGridFldRec &r : records)
+            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                r.ColIndex = qint8(c + 1);
+    }
+    int next = grid.ColumnCount();
+    for (TGridFldRec &r : records)
+        if (!r.ColVisible)
+            r.ColIndex = qint8(std::min(++next, 127));
+}
+
+void TakeColumnWidths(const TDBGrid &grid, QVector<TGridFldRec> &records)
+{
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        TField *f = grid.ColumnField(c);
+        for (TGridFldRec &r : records)
+            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                r.ColWidth = quint8(std::clamp(f->DisplayWidth(), 0, 255));
+    }
+}
+
+void ColorListRows(TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor)
+{
+    grid.OnGetCellParams = [lineColorField, outColor](TDBGrid &g, platform::widgets::TCellParams &p) {
+        const auto c = ListRowColor(g.RowValue(p.row, lineColorField), g.RowValue(p.row, QStringLiteral("DateReturn")),
+                                    QDate::currentDate(), p.selected, outColor());
+        if (c) {
+            p.background = *c;
+            p.foreground = c->lightness() < 110 ? QColor(Qt::white) : QColor(Qt::black);
+        }
+    };
+}
+
+TDBGrid *FocusedGrid(QWidget *form, TDBGrid *fallback)
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *g = qobject_cast<TDBGrid *>(w))
+            return form->isAncestorOf(g) ? g : fallback;
+    }
+    return fallback;
+}
+
+void CopyFocused(QWidget *form, TDBGrid *fallback) { FocusedGrid(form, fallback)->CopyToClipboard(); }
+
+void SelectAllFocused(QWidget *form, TDBGrid *fallback)
+{
+    TDBGrid *g = FocusedGrid(form, fallback);
+    if (g->MultiSelect)
+        g->SelectAll();
+}
+
+void SaveFocusedAs(QWidget *form, TDBGrid *fallback, const QString &defaultName)
+{
+    FocusedGrid(form, fallback)->SaveAsDialog(defaultName);
+}
+
+void PrintListGrid(TDBGrid *grid, const QString &title, const QString &footer, QWidget *parent)
+{
+    platform::widgets::TPrintDBGrid print;
+    print.DBGrid = grid;
+    print.Title = title;
+    print.PageFooterText = footer;
+    print.Preview(parent);
+}
+
+} // namespace kit

@@ -1,0 +1,61 @@
+#pragma once
+// Pieces of a catalogue's list window, each usable on its own: the first-letter tabs, the
+// detail pages shown by the settings, the column layout put on the list query's fields and
+// taken back from the grid, the sort markers of the layout, and the popup actions that work on
+// the focused grid (copy, select all, save as, table print).
+#include "kit/GridLayout.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QTabBar;
+class QTabWidget;
+class QWidget;
+
+namespace platform::db {
+class TDataSet;
+class TQuery;
+} // namespace platform::db
+namespace platform::widgets {
+class TDBGrid;
+}
+
+namespace kit {
+
+// Appends a tab after "*" for each first value of the scratch query's statement (blank ones
+// left out), without change events.
+void FillLetterTabs(QTabBar *tabs, platform::db::TQuery &scratch, const QString &sql);
+
+// Shows the detail pages whose flag is set (flags[i] for page i); the page control shows the
+// first of them, else emptyPage, which is never shown as a tab.
+void SetupDetailPages(QTabWidget *pages, const QList<bool> &shown, int emptyPage);
+
+// The list query's data fields (the names ORDER BY may use).
+QStringList DataFieldNames(const platform::db::TDataSet &list);
+
+// Field order, widths, visibility and captions of the list query from the layout records.
+void ApplyLayoutToFields(const TGridLayout &layout, platform::db::TDataSet &list);
+// The grid's sort markers from the records' ranks.
+void ShowLayoutSortMarks(platform::widgets::TDBGrid &grid, const TGridLayout &layout);
+// Column moved: each shown column's record takes its position; hidden ones go after the last.
+void TakeColumnOrder(const platform::widgets::TDBGrid &grid, QVector<TGridFldRec> &records);
+// Widths changed: each shown column's record takes its field's width in characters.
+void TakeColumnWidths(const platform::widgets::TDBGrid &grid, QVector<TGridFldRec> &records);
+
+// Colours the rows by ListRowColor from the row's colour field and its "DateReturn"; the
+// overdue colour is asked at each paint (it follows the settings).
+void ColorListRows(platform::widgets::TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor);
+
+// The grid of the form that has the focus (or holds it); fallback when none.
+platform::widgets::TDBGrid *FocusedGrid(QWidget *form, platform::widgets::TDBGrid *fallback);
+void CopyFocused(QWidget *form, platform::widgets::TDBGrid *fallback);
+void SelectAllFocused(QWidget *form, platform::widgets::TDBGrid *fallback);
+// The save dialog in the five formats for the focused grid's selection.
+void SaveFocusedAs(QWidget *form, platform::widgets::TDBGrid *fallback, const QString &defaultName);
+// The print preview of the list grid.
+void PrintListGrid(platform::widgets::TDBGrid *grid, const QString &title, const QString &footer, QWidget *parent);
+
+} // namespace kit

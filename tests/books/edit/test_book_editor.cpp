@@ -1,0 +1,774 @@
+// The book card editor, the work editor, the authors dialog and the work adder on a small
+// catalogue: saving (genre links, main author, rating) in one transaction, the lookups' adding
+// question, the state's return date, works, e-book path, the card report, and closing.
+#include "../catalogue/BooksFixture.h"
+
+#include "books/BookEditLogic.h"
+#include "books/EditVars.h"
+#include "books/MyProc.h"
+#include "books/UBooks.h"
+#include "books/UEditAuthors.h"
+#include "books/UEditBook.h"
+#include "books/UEditPos.h"
+#include "books/UNewUnit.h"
+#include "platform/core/Settings.h"
+#include "platform/report/Report.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "trees/SelectableTree.h"
+#include "trees/autotree.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+using namespace leaf;
+using namespace bookstest;
+
+namespace {
+
+// The catalogue with its main window, standing on one book as the edit action leaves it.
+struct Editing {
+    Catalogue c;
+    std::unique_ptr<TEdBookForm> editor;
+
+    explicit Editing(qint64 bookId, const QStringList &extra = {})
+    {
+        c.seed();
+        c.exec({"insert into Genre(ID, Name, ParentID) values (5, 'Cyberpunk', 2)",
+                "insert into Types(ID, TypeName) values (1, 'Novel'), (2, 'Story')",
+                "insert into Condition(ID, Name, Number) values (1, 'Good', 4)"});
+        if (!extra.isEmpty())
+            c.exec(extra);
+        leaf::RunForm(1, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        G().Settings.DefaultBookState = 1;
+        G().Settings.AddSprQuery = true;
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), bookId));
+        dm->ContentsActive = true;
+        dm->tblBooksAfterScroll();
+        editor = std::make_unique<TEdBookForm>(G().BooksForm);
+    }
+    TBDM *dm() const { return G().BDM; }
+};
+
+QTreeWidgetItem *genreNode(trees::TSelectableTree *tree, const QString &name)
+{
+    for (QTreeWidgetItem *n : trees::AllNodes(tree))
+        if (n->text(0) == name)
+            return n;
+    return nullptr;
+}
+
+// Every row of every table, for comparing the catalogue before and after.
+QStringList dump(Catalogue &c)
+{
+    QStringList out;
+    TSession s;
+    s.OpenAlias(kAlias);
+    QStringList tables = s.TableNames();
+    s.Close();
+    tables.sort();
+    for (const QString &t : tables) {
+        const QStringList rows = c.column(QStringLiteral("select * from \"%1\" order by rowid").arg(t));
+        for (const QString &r : rows)
+            out << t + QLatin1Char(':') + r;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestBookEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        leaf::SetLauncher({});
+        leaf::DestroyForm();
+    }
+
+    void opensOnTheBookInEnglish()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        QCOMPARE(ed->bName->text(), QStringLiteral("Foundation"));
+        QCOMPARE(ed->Rating(), 4);
+        QCOMPARE(ed->PageControl1->tabText(0), QStringLiteral("Contents"));
+        QCOMPARE(ed->cmdExit->text(), QStringLiteral("Exit"));
+        QVERIFY(ed->minimumWidth() >= 660 && ed->minimumHeight() >= 520);
+        QCOMPARE(G().BDM->BookEditor, ed);
+        // Space opera (a leaf) is linked: fully marked; its parents partly.
+        QCOMPARE(ed->GenreTree->GetNodeSelection(genreNode(ed->GenreTree, "Space opera")), 2);
+        QCOMPARE(ed->GenreTree->GetNodeSelection(genreNode(ed->GenreTree, "Science fiction")), 1);
+        QCOMPARE(ed->GenreStr(), QStringLiteral("Space opera"));
+        ed->show();
+        QVERIFY(ed->Panel2->text().startsWith(QLatin1String("Works:")));
+        e.editor.reset();
+        QCOMPARE(G().BDM->BookEditor, nullptr);
+    }
+
+    void genreLinks_data()
+    {
+        QTest::addColumn<QStringList>("marked");   // leaves marked before saving
+        QTest::addColumn<QList<int>>("links");     // genre ids linked afterwards
+        QTest::newRow("one leaf of two: only the leaf") << QStringList{"Space opera"} << QList<int>{3};
+        QTest::newRow("both leaves: parents full too") << QStringList{"Space opera", "Cyberpunk"} << QList<int>{1, 2, 3, 5};
+        QTest::newRow("other leaf only") << QStringList{"Cyberpunk"} << QList<int>{5};
+        QTest::newRow("top-level leaf") << QStringList{"History", "Cyberpunk"} << QList<int>{4, 5};
+        QTest::newRow("nothing") << QStringList{} << QList<int>{};
+    }
+    void genreLinks()
+    {
+        QFETCH(QStringList, marked);
+        QFETCH(QList<int>, links);
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        ed->GenreTree->UnSelectAll();
+        for (const QString &n : marked)
+            ed->GenreTree->SetNodeSelection(genreNode(ed->GenreTree, n), 2);
+        ed->SaveBook();
+        QStringList expected;
+        for (int id : links)
+            expected << QString::number(id);
+        QCOMPARE(e.c.column("select GenreID from Cr_Genre where BookID = 3 order by GenreID"), expected);
+        // The marks stay on screen, and a second save changes nothing.
+        for (const QString &n : marked)
+            QCOMPARE(ed->GenreTree->GetNodeSelection(genreNode(ed->GenreTree, n)), 2);
+        ed->SaveBook();
+        QCOMPARE(e.c.column("select GenreID from Cr_Genre where BookID = 3 order by GenreID"), expected);
+        // Other books keep theirs.
+        QCOMPARE(e.c.column("select GenreID from Cr_Genre where BookID = 6 order by GenreID"), (QStringList{"1", "4"}));
+    }
+
+    void spaceTogglesLikeAClick()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QTreeWidgetItem *hist = genreNode(ed->GenreTree, "History");
+        QTreeWidgetItem *sf = genreNode(ed->GenreTree, "Science fiction");
+        ed->GenreTree->setCurrentItem(hist);
+        ed->GenreTree->setFocus();
+        QTest::keyClick(ed->GenreTree, Qt::Key_Space);
+        QCOMPARE(ed->GenreTree->GetNodeSelection(hist), 2);
+        QTest::keyClick(ed->GenreTree, Qt::Key_Space);
+        QCOMPARE(ed->GenreTree->GetNodeSelection(hist), 0);
+        ed->GenreTree->setCurrentItem(sf); // partly marked: unchanged
+        QTest::keyClick(ed->GenreTree, Qt::Key_Space);
+        QCOMPARE(ed->GenreTree->GetNodeSelection(sf), 1);
+    }
+
+    void mainAuthorAndRatingSaved()
+    {
+        Editing e(6);
+        TEdBookForm *ed = e.editor.get();
+        TTable *ba = e.dm()->tblBAName;
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 2;
+        ba->FieldByName("Main")->AsBoolean = true;
+        ba->Post();
+        ed->show();
+        QTest::keyClick(ed, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 2);
+        ed->SaveBook();
+        QCOMPARE(e.c.value("select MainAuthor from Books where ID = 6").toString(), QStringLiteral("Толстой Л.Н., O'Brien F."));
+        QCOMPARE(e.c.value("select Rating from Books where ID = 6").toInt(), 2);
+        // No main author, two rows: the collection text.
+        G().Settings.BookCollectAuthors = 2;
+        G().Settings.BookCollectAuthorStr = QStringLiteral("Сборник");
+        ed->chkSetClear->setChecked(false);
+        ed->chkSetClearClick();
+        QVERIFY(!ed->chkMainDefault->isChecked());
+        ed->SaveBook();
+        QCOMPARE(e.c.value("select MainAuthor from Books where ID = 6").toString(), QStringLiteral("Сборник"));
+    }
+
+    void failedSaveRollsBackAndStaysOpen()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        const QStringList before = dump(e.c);
+        e.c.exec({"create trigger no_books before update on Books begin select raise(abort, 'disk says no'); end"});
+        ed->GenreTree->SetNodeSelection(genreNode(ed->GenreTree, "History"), 2);
+        TTable *books = e.dm()->tblBooks;
+        books->Edit();
+        books->FieldByName("Title")->AsString = QStringLiteral("Foundation and Empire");
+        e.c.ui.requests.clear();
+        ed->close();
+        QVERIFY(ed->isVisible()); // the editor stays open
+        QCOMPARE(e.c.ui.requests.size(), 1);
+        QVERIFY(e.c.ui.requests.first().text.contains(QLatin1String("disk says no")));
+        QCOMPARE(books->FieldValue("Title").toString(), QStringLiteral("Foundation and Empire"));
+        QVERIFY(books->State() == dsEdit);
+        e.c.exec({"drop trigger no_books"});
+        QStringList after = dump(e.c);
+        QCOMPARE(after, before); // the genre link went with the failed post
+        ed->close();
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(e.c.value("select Title from Books where ID = 3").toString(), QStringLiteral("Foundation and Empire"));
+        QCOMPARE(e.c.column("select GenreID from Cr_Genre where BookID = 3 order by GenreID"), (QStringList{"3", "4"}));
+    }
+
+    void closingWithoutChangesKeepsTheCatalogue_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("exit button") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Escape") << 2;
+        QTest::newRow("Ctrl+Q") << 3;
+    }
+    void closingWithoutChangesKeepsTheCatalogue()
+    {
+        QFETCH(int, how);
+        Editing e(3);
+        const QStringList before = dump(e.c);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        switch (how) {
+        case 0: ed->cmdExit->click(); break;
+        case 1: ed->close(); break;
+        case 2: QTest::keyClick(ed, Qt::Key_Escape); break;
+        default: QTest::keyClick(ed, Qt::Key_Q, Qt::ControlModifier); break;
+        }
+        QVERIFY(!ed->isVisible());
+        QCOMPARE(dump(e.c), before);
+        // The book table follows the list again, on the same book.
+        QCOMPARE(e.dm()->tblBooks->MasterSource(), e.dm()->dsQuery);
+        QCOMPARE(e.dm()->BookQuery->FieldValue("ID").toInt(), 3);
+    }
+
+    void isbnMessage_data()
+    {
+        QTest::addColumn<QString>("isbn");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("hyphenated ten") << "0-306-40615-2" << false;
+        QTest::newRow("compact ten") << "0306406152" << false;
+        QTest::newRow("compact thirteen") << "9780306406157" << false;
+        QTest::newRow("X check") << "0-8044-2957-X" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("wrong check") << "0-306-40615-3" << true;
+        QTest::newRow("17 characters ending in X") << "978-0-306-40615-X" << true;
+    }
+    void isbnMessage()
+    {
+        QFETCH(QString, isbn);
+        QFETCH(bool, error);
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        ed->eISBN->setText(isbn);
+        emit ed->eISBN->textEdited(isbn);
+        e.c.ui.requests.clear();
+        ed->eISBNExit();
+        QCOMPARE(e.c.ui.requests.size(), error ? 1 : 0);
+        if (error)
+            QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("The ISBN is not valid. Check the number."));
+        ed->SaveBook();
+        QCOMPARE(e.c.value("select ISBN from Books where ID = 3").toString(), isbn); // stored as typed
+    }
+
+    void stateSetsReturnDate()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        TTable *books = e.dm()->tblBooks;
+        books->Edit();
+        books->FieldByName("StateID")->AsInteger = 2;
+        ed->cmbStateChange();
+        QCOMPARE(books->FieldByName("DateReturn")->AsDate(), QDate::currentDate());
+        books->FieldByName("StateID")->AsInteger = 1;
+        ed->cmbStateChange();
+        QVERIFY(books->FieldByName("DateReturn")->IsNull());
+        books->Post();
+        // Not editing: nothing changes.
+        ed->cmbStateChange();
+        QVERIFY(books->State() == dsBrowse);
+        ed->cmdXStateClick();
+        QCOMPARE(books->FieldByName("StateID")->AsInteger(), 1);
+    }
+
+    void lookupAddsTypedValue_data()
+    {
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("asked, yes") << true << int(platform::BtnYes) << "Folio" << true;
+        QTest::newRow("asked, no") << true << int(platform::BtnNo) << "Folio" << false;
+        QTest::newRow("not asked") << false << 0 << "Folio" << true;
+        QTest::newRow("blanks") << false << 0 << "   " << false;
+    }
+    void lookupAddsTypedValue()
+    {
+        QFETCH(bool, ask);
+        QFETCH(int, answer);
+        QFETCH(QString, typed);
+        QFETCH(bool, added);
+        Editing e(4);
+        TEdBookForm *ed = e.editor.get();
+        G().Settings.AddSprQuery = ask;
+        if (ask)
+            e.c.ui.pushButton(unsigned(answer));
+        e.c.ui.requests.clear();
+        ed->cmbPublish->setEditText(typed);
+        ed->cmbPublish->commitText();
+        QCOMPARE(e.c.ui.requests.size(), ask ? 1 : 0);
+        if (ask)
+            QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("Add \"Folio\" to the list?"));
+        QCOMPARE(e.c.value("select count(*) from Publisher where Name = 'Folio'").toInt(), added ? 1 : 0);
+        ed->SaveBook();
+        const QVariant pub = e.c.value("select PublisherID from Books where ID = 4");
+        if (added)
+            QCOMPARE(pub, e.c.value("select ID from Publisher where Name = 'Folio'"));
+        else
+            QVERIFY(pub.isNull());
+    }
+
+    void removingAWorkKeepsTheWork_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(platform::BtnOk);
+        QTest::newRow("Cancel") << int(platform::BtnCancel);
+    }
+    void removingAWorkKeepsTheWork()
+    {
+        QFETCH(int, answer);
+        Editing e(6);
+        TEdBookForm *ed = e.editor.get();
+        QCOMPARE(e.dm()->ContQuery->RecordCount(), 1);
+        e.c.ui.pushButton(unsigned(answer));
+        ed->cmdDeleteClick();
+        QVERIFY2(e.c.ui.requests.last().text.contains(QStringLiteral("'Рассказ'")), qPrintable(e.c.ui.requests.last().text));
+        const bool removed = answer == platform::BtnOk;
+        QCOMPARE(e.c.value("select count(*) from Cr_Content where BookID = 6").toInt(), removed ? 0 : 1);
+        QCOMPARE(e.c.value("select count(*) from Cont_Unit where ID = 3").toInt(), 1);
+        QCOMPARE(e.dm()->ContQuery->RecordCount(), removed ? 0 : 1);
+    }
+
+    void worksAuthorColumnFollowsTheAuthors()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        const int col = ed->DBContent->ColumnOf("ShortName");
+        QVERIFY(col >= 0);
+        QVERIFY(ed->DBContent->isColumnHidden(col)); // one author
+        EV().ContentAuthorWidth = 177;
+        TTable *ba = e.dm()->tblBAName;
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 4;
+        ba->Post();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY(!ed->DBContent->isColumnHidden(col));
+        QVERIFY(qAbs(ed->DBContent->columnWidth(col) - 177) <= ed->DBContent->charsToPixels(1));
+        // The hint of the current work.
+        const QString hint = ed->WorksHint();
+        QVERIFY2(hint.contains(QLatin1String("Author :")) && hint.contains(QLatin1String("    Asimov I."))
+                     && hint.contains(QLatin1String("Title : Foundation (")),
+                 qPrintable(hint));
+    }
+
+    void ebookPath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("under the folder, desktop") << "/srv/книги" << "/srv/книги/a b.fb2" << "%BookFiles%/a b.fb2" << ""
+                                                   << "";
+        QTest::newRow("elsewhere, reader") << "/srv/книги" << "/tmp/x.pdf" << "/tmp/x.pdf"
+                                           << "\"/usr/bin/my reader\" %1 --page 1" << "/usr/bin/my reader";
+    }
+    void ebookPath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QFETCH(QString, reader);
+        QFETCH(QString, program);
+        Editing e(4);
+        TEdBookForm *ed = e.editor.get();
+        G().Settings.BookFiles = folder;
+        G().Settings.BookReader = reader;
+        e.c.ui.pushText(chosen);
+        ed->cmdSelectClick();
+        QCOMPARE(e.c.ui.requests.last().dir, folder);
+        QCOMPARE(e.c.value("select Path from PATH_BK where BookID = 4").toString(), stored);
+        QCOMPARE(ed->dbPath->text(), stored);
+        QString gotProgram, gotFile;
+        QStringList gotArgs;
+        leaf::SetLauncher([&](const QString &p, const QStringList &a, const QString &f) {
+            gotProgram = p;
+            gotArgs = a;
+            gotFile = f;
+        });
+        ed->cmdStartClick();
+        QCOMPARE(gotProgram, program);
+        QCOMPARE(gotFile, chosen);
+        if (!reader.isEmpty())
+            QCOMPARE(gotArgs, (QStringList{chosen, "--page", "1"}));
+    }
+
+    void cardReportToPdf()
+    {
+        Editing e(6);
+        TEdBookForm *ed = e.editor.get();
+        G().BReportPath = QStringLiteral(CATALOG_SOURCE_DIR "/data/reports/books");
+        platform::report::TReport report;
+        QVERIFY(ed->PrepareCard(report));
+        QVERIFY2(report.PrepareReport(), qPrintable(report.ErrorString()));
+        const QString pdf = e.c.dir.filePath("card.pdf");
+        QVERIFY(report.ExportPdf(pdf));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(-1));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *s : {"Book card", "Title", "Anthology", "Author", "Толстой Л.Н.", "Publisher", "Наука", "Genres", "History"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + text));
+        // Fiction has sub-genres, none of them linked: it is no genre of the book.
+        QVERIFY(!text.contains(QLatin1String("Fiction")));
+        // A missing template is not loaded and not reported.
+        G().BReportPath = e.c.dir.filePath("nowhere");
+        platform::report::TReport none;
+        e.c.ui.requests.clear();
+        QVERIFY(!ed->PrepareCard(none));
+        ed->cmdPrintClick();
+        QVERIFY(e.c.ui.requests.isEmpty());
+    }
+
+    void rememberBook_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("remembered");
+        QTest::newRow("ticked") << int(Qt::Checked) << 3;
+        QTest::newRow("grey") << int(Qt::PartiallyChecked) << 0;
+        QTest::newRow("not ticked") << int(Qt::Unchecked) << 5;
+    }
+    void rememberBook()
+    {
+        QFETCH(int, state);
+        QFETCH(int, remembered);
+        Editing e(3);
+        platform::Settings().WriteInteger("RememberBook", 5);
+        e.editor->chkRememberBook->setCheckState(Qt::CheckState(state));
+        e.editor->show();
+        e.editor->close();
+        QCOMPARE(platform::Settings().ReadInteger("RememberBook", -1), remembered);
+    }
+
+    void browsingSavesAndMoves()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        TQuery *list = e.dm()->BookQuery;
+        const int row = list->RecNo();
+        QTest::keyClick(ed, Qt::Key_5, Qt::AltModifier);
+        ed->cmdNextClick();
+        QCOMPARE(e.c.value("select Rating from Books where ID = 3").toInt(), 5);
+        QCOMPARE(list->RecNo(), row + 1);
+        QCOMPARE(ed->bName->text(), list->FieldValue("Title").toString());
+        ed->cmdPrevClick();
+        QCOMPARE(ed->bName->text(), QStringLiteral("Foundation"));
+        QCOMPARE(ed->Rating(), 5);
+    }
+
+    void newBookFromTheMainWindow()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Formats(ID, Name) values (1, '84x108/32')"});
+        leaf::RunForm(1, nullptr, nullptr);
+        G().Settings.DefaultBookState = 1;
+        G().Settings.DefFormats = QStringLiteral("84x108/32");
+        const int before = c.value("select count(*) from Books").toInt();
+        bool wasNewMode = false;
+        QString format;
+        QTimer::singleShot(0, [&] {
+            auto *ed = qobject_cast<TEdBookForm *>(QApplication::activeModalWidget());
+            QVERIFY(ed);
+            wasNewMode = G().NewBookMode && !ed->cmdPrev->isEnabled();
+            format = ed->cnbFormats->currentText();
+            ed->bName->setText(QStringLiteral("Новая книга"));
+            emit ed->bName->textEdited(ed->bName->text());
+            ed->close();
+        });
+        G().BooksForm->acNewExecute();
+        QVERIFY(wasNewMode);
+        QCOMPARE(format, QStringLiteral("84x108/32"));
+        QVERIFY(!G().NewBookMode);
+        QCOMPARE(c.value("select count(*) from Books").toInt(), before + 1);
+        QCOMPARE(c.value("select StateID from Books where Title = 'Новая книга'").toInt(), 1);
+        QCOMPARE(c.value("select Format from Books where Title = 'Новая книга'").toInt(), 1);
+        QCOMPARE(G().BDM->tblBooks->MasterSource(), G().BDM->dsQuery);
+    }
+
+    // --- the work editor -------------------------------------------------------------------
+
+    void seriesVolumes_data()
+    {
+        QTest::addColumn<QVariant>("volumes");
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("typed above") << QVariant("8") << 12 << "12";
+        QTest::newRow("former kept") << QVariant("8") << 3 << "8";
+        QTest::newRow("works count") << QVariant() << 3 << "5";
+    }
+    void seriesVolumes()
+    {
+        QFETCH(QVariant, volumes);
+        QFETCH(int, typed);
+        QFETCH(QString, expected);
+        Editing e(3, {"insert into Cont_Unit(ID, Name, LiterarySerie) values (11, 'F2', 2), (12, 'F3', 2), (13, 'F4', 2), (14, 'F5', 2)"});
+        TSession s;
+        s.OpenAlias(kAlias);
+        s.ExecSQL("update Series set Volumes = ? where ID = 2", {volumes});
+        s.Close();
+        EV().EditWorkID = 2;
+        G().FromLists = false;
+        TEdPosForm pos(e.editor.get());
+        QVERIFY(pos.ePart->isEnabled());
+        pos.ePart->setValue(typed);
+        pos.ePartExit();
+        QCOMPARE(e.c.value("select Volumes from Series where ID = 2").toString(), expected);
+        pos.cmdXSerieClick();
+        QVERIFY(!pos.ePart->isEnabled() && !pos.cmdXSerie->isEnabled() && !pos.lblPart->isEnabled());
+        pos.cmdExitClick();
+        QVERIFY(e.c.value("select LiterarySerie from Cont_Unit where ID = 2").toInt() == 2); // exit cancels
+    }
+
+    void workPages_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("link updated") << true << "10" << "25" << "10|25";
+        QTest::newRow("missing link appended") << false << "10" << "" << "10|-";
+        QTest::newRow("missing link, nothing typed") << false << "" << "" << "";
+    }
+    void workPages()
+    {
+        QFETCH(bool, linked);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, row);
+        Editing e(3, linked ? QStringList{} : QStringList{"delete from Cr_Content where BookID = 3"});
+        EV().EditWorkID = 2;
+        G().FromLists = false;
+        TEdPosForm pos(e.editor.get());
+        QCOMPARE(pos.ePosStart->text(), linked ? QStringLiteral("1") : QString());
+        pos.ePosStart->setText(from);
+        pos.ePosEnd->setText(to);
+        pos.cmdSaveClick();
+        QCOMPARE(e.c.column("select Pos_Start, Pos_End from Cr_Content where BookID = 3 and UnitID = 2"),
+                 row.isEmpty() ? QStringList{} : QStringList{row});
+    }
+
+    void workEditorFromListsAndClosing()
+    {
+        Editing e(3);
+        TBDM *dm = e.dm();
+        dm->AuthorsPageActive = true;
+        dm->tblAuthor->Locate("ID", 4);
+        EV().EditWorkID = 2;
+        G().FromLists = true;
+        {
+            TEdPosForm pos(e.editor.get());
+            QVERIFY(!dm->AuthorsPageActive);
+            QVERIFY(pos.ePosStart->isHidden() && pos.lblPages->isHidden());
+            QCOMPARE(pos.SavedAuthorID(), 4);
+            dm->tblAuthor->Locate("ID", 1);
+            TTable *works = dm->tblContent;
+            works->Edit();
+            works->FieldByName("Name")->AsString = QStringLiteral("Changed");
+            pos.show();
+            pos.close(); // the close box is Exit
+            QVERIFY(works->State() == dsBrowse);
+            QCOMPARE(dm->tblAuthor->FieldValue("ID").toInt(), 4);
+            QVERIFY(dm->AuthorsPageActive);
+        }
+        QCOMPARE(e.c.value("select Name from Cont_Unit where ID = 2").toString(), QStringLiteral("Foundation"));
+        G().FromLists = false;
+    }
+
+    void workAuthorsDialog()
+    {
+        // Two people of the same short name; a work without authors.
+        Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Смирнов А.')",
+                      "insert into Cont_Unit(ID, Name) values (20, 'Orphan')",
+                      "insert into Cr_Content(BookID, UnitID) values (3, 20)"});
+        TBDM *dm = e.dm();
+        dm->AuthorsOfBook = false;
+        EV().AuthorsItemID = 20;
+        EV().EditWorkID = 20;
+        G().FromLists = false;
+        TEdAuthorForm dlg(e.editor.get());
+        int twins = 0, checkedRow = -1;
+        for (int i = 0; i < dlg.AList->count(); ++i)
+            if (dlg.AList->item(i)->text() == QStringLiteral("Смирнов А.")) {
+                ++twins;
+                if (dlg.AList->item(i)->data(Qt::UserRole).toInt() == 6)
+                    checkedRow = i;
+            }
+        QCOMPARE(twins, 2);
+        dlg.AList->item(checkedRow)->setCheckState(Qt::Checked);
+        dlg.cmdSaveClick();
+        QCOMPARE(e.c.column("select AuthorID, Main from Cr_Authors where ID = 20 and Type = '2'"), (QStringList{"6|1"}));
+        QCOMPARE(e.c.value("select count(*) from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6").toInt(), 1);
+        // The works list joins on the main author: the work shows now.
+        QVERIFY(dm->ContQuery->Locate("UnitID", 20));
+        QCOMPARE(dm->ContQuery->FieldValue("ShortName").toString(), QStringLiteral("Смирнов А."));
+        // Unchecking leaves the book's authors alone.
+        TEdAuthorForm again(e.editor.get());
+        for (int i = 0; i < again.AList->count(); ++i)
+            again.AList->item(i)->setCheckState(Qt::Unchecked);
+        again.cmdSaveClick();
+        QCOMPARE(e.c.value("select count(*) from Cr_Authors where ID = 20 and Type = '2'").toInt(), 0);
+        QCOMPARE(e.c.value("select count(*) from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6").toInt(), 1);
+    }
+
+    void workTypeOfBlanksRefused()
+    {
+        Editing e(3);
+        EV().EditWorkID = 2;
+        G().FromLists = false;
+        G().Settings.AddSprQuery = false;
+        TEdPosForm pos(e.editor.get());
+        const int types = e.c.value("select count(*) from Types").toInt();
+        e.c.ui.requests.clear();
+        pos.cmbType->setEditText(QStringLiteral("   "));
+        pos.cmbType->commitText();
+        QCOMPARE(e.c.value("select count(*) from Types").toInt(), types);
+        QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+        pos.cmbType->setEditText(QStringLiteral("  Poem "));
+        pos.cmbType->commitText();
+        QCOMPARE(e.c.value("select count(*) from Types where TypeName = 'Poem'").toInt(), 1);
+        pos.cmdSaveClick();
+        QCOMPARE(e.c.value("select TypeID from Cont_Unit where ID = 2"), e.c.value("select ID from Types where TypeName = 'Poem'"));
+    }
+
+    // --- adding works ----------------------------------------------------------------------
+
+    void addingWorks()
+    {
+        Editing e(3);
+        TBDM *dm = e.dm();
+        G().FromLists = false;
+        TNewUnitForm add(e.editor.get());
+        QVERIFY(add.cmdSelect->isEnabled());
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Asimov I.")); // the book's author
+        QCOMPARE(add.TMPQuery->RecordCount(), 2);
+        // A new author, trimmed; then a new work of that author.
+        add.eName->setText(QStringLiteral("  Стругацкий А.  "));
+        QVERIFY(add.cmdAddAuthor->isEnabled() && add.cmdAddTitle->isEnabled());
+        add.cmdAddAuthorClick();
+        QCOMPARE(e.c.value("select count(*) from Authors where ShortName = 'Стругацкий А.'").toInt(), 1);
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Стругацкий А."));
+        QVERIFY(add.eName->text().isEmpty());
+        add.eName->setText(QStringLiteral("Пикник на обочине"));
+        add.cmdAddTitleClick();
+        QCOMPARE(e.c.column("select Name, OriginName from Cont_Unit where Name = 'Пикник на обочине'"),
+                 (QStringList{"Пикник на обочине|Пикник на обочине"}));
+        QCOMPARE(e.c.value("select Main from Cr_Authors where Type = '2' and AuthorID = ? and ID = "
+                           "(select ID from Cont_Unit where Name = 'Пикник на обочине')",
+                           {add.AuthorID()}).toInt(), 1);
+        // The same name in another case adds nothing.
+        add.eName->setText(QStringLiteral("ПИКНИК НА ОБОЧИНЕ"));
+        add.cmdAddTitleClick();
+        QCOMPARE(e.c.value("select count(*) from Cont_Unit where Name like 'Пикник%'").toInt(), 1);
+        // A failure inside the work's statements leaves neither the work nor its link.
+        e.c.exec({"create trigger no_links before insert on Cr_Authors begin select raise(abort, 'link refused'); end"});
+        const int works = e.c.value("select count(*) from Cont_Unit").toInt();
+        add.eName->setText(QStringLiteral("Трудно быть богом"));
+        e.c.ui.requests.clear();
+        add.cmdAddTitle->click();
+        QCOMPARE(e.c.ui.requests.size(), 1);
+        QVERIFY(e.c.ui.requests.first().text.contains(QLatin1String("link refused")));
+        QCOMPARE(e.c.value("select count(*) from Cont_Unit").toInt(), works);
+        e.c.exec({"drop trigger no_links"});
+        // Choosing links the work to the book; the works list stands on it.
+        QVERIFY(add.TMPQuery->Locate("Name", QStringLiteral("Пикник на обочине")));
+        add.cmdSelectClick();
+        QCOMPARE(add.result(), int(QDialog::Accepted));
+        QCOMPARE(dm->ContQuery->FieldValue("Name").toString(), QStringLiteral("Пикник на обочине"));
+        QCOMPARE(e.c.value("select count(*) from Cr_Content where BookID = 3").toInt(), 2);
+        // Choosing it again: the message, still OK, nothing added.
+        add.setResult(0);
+        e.c.ui.requests.clear();
+        add.cmdSelectClick();
+        QCOMPARE(e.c.ui.messages(), QStringList{"The book already contains this work."});
+        QCOMPARE(add.result(), int(QDialog::Accepted));
+        QCOMPARE(e.c.value("select count(*) from Cr_Content where BookID = 3").toInt(), 2);
+    }
+
+    void adderAuthorsAndFilter()
+    {
+        Editing e(1, {"insert into Cont_Unit(ID, Name, \"Year\") values (30, 'abc', '1990'), (31, 'abd', '1991'), (32, 'Abe', '1990')",
+                      "insert into Cr_Authors(ID, AuthorID, Type, Main) values (30, 2, '2', 1), (31, 2, '2', 1), (32, 2, '2', 1)"});
+        TNewUnitForm add(e.editor.get());
+        // An apostrophe in the name finds the author.
+        add.eName->setText(QStringLiteral("O'Brien F."));
+        add.cmdAddAuthorClick();
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("O'Brien F."));
+        QCOMPARE(add.AuthorID(), 2);
+        QCOMPARE(e.c.value("select count(*) from Authors where ShortName = 'O''Brien F.'").toInt(), 1);
+        QCOMPARE(add.TMPQuery->RecordCount(), 3);
+        // Typing "ab" in the title column: titles beginning with it, letter case counts.
+        add.dbTitles->setFocus();
+        add.dbTitles->setCurrentIndex(add.dbTitles->model()->index(0, 0));
+        QTest::keyClicks(add.dbTitles, QStringLiteral("ab"));
+        QCOMPARE(add.Label3->text(), QStringLiteral("<ab>"));
+        QCOMPARE(add.TMPQuery->RecordCount(), 2);
+        QTest::keyClick(add.dbTitles, Qt::Key_Backspace);
+        QCOMPARE(add.Label3->text(), QStringLiteral("<a>"));
+        QTest::keyClick(add.dbTitles, Qt::Key_Delete);
+        QCOMPARE(add.TMPQuery->RecordCount(), 3);
+        // The book tab lists the book's authors only and cannot add authors.
+        add.eName->setText(QStringLiteral("x"));
+        add.TabControl1Change(1);
+        QCOMPARE(add.lstAuthors->count(), 1);
+        QVERIFY(!add.cmdAddAuthor->isEnabled());
+        // Incremental search in the list.
+        add.TabControl1Change(0);
+        add.lstAuthors->setFocus();
+        for (QChar ch : QStringLiteral("ле")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(add.lstAuthors, &key);
+        }
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Лем С."));
+        QCOMPARE(add.SearchText(), QStringLiteral("ле"));
+        // Blanks only: a message, nothing added.
+        add.eName->setText(QStringLiteral("   "));
+        e.c.ui.requests.clear();
+        add.cmdAddAuthorClick();
+        QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    void adderFromTheAuthorsPage()
+    {
+        Editing e(3);
+        TBDM *dm = e.dm();
+        dm->AuthorsPageActive = true;
+        dm->tblAuthor->Locate("ID", 4);
+        G().FromLists = true;
+        TNewUnitForm add(e.editor.get());
+        QVERIFY(!add.cmdSelect->isEnabled());
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Лем С."));
+        add.TabControl1Change(1);
+        QCOMPARE(add.TabControl1->currentIndex(), 0);
+        const int links = e.c.value("select count(*) from Cr_Content").toInt();
+        add.cmdSelectClick();
+        QCOMPARE(e.c.value("select count(*) from Cr_Content").toInt(), links);
+        dm->AuthorsPageActive = false;
+        G().FromLists = false;
+    }
+};
+
+QTEST_MAIN(TestBookEditor)
+#include "test_book_editor.moc"

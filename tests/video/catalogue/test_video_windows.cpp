@@ -1,0 +1,353 @@
+// The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
+// new numbers, the lending dialog and the texts of english.lng.
+#include "VideoFixture.h"
+
+#include "kit/GridLayout.h"
+#include "platform/core/Settings.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "video/UFilter.h"
+#include "video/UState.h"
+#include "video/UVideo.h"
+#include "video/VideoLogic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace reel;
+using namespace videotest;
+
+namespace {
+
+QList<qint64> listIds()
+{
+    QList<qint64> ids;
+    TQuery *q = G().VDM->VideoQuery;
+    for (int r = 0; r < q->RecordCount(); ++r)
+        ids << q->valueAt(r, q->FieldByName(QStringLiteral("ID"))).toLongLong();
+    return ids;
+}
+
+QList<qint64> sorted(QList<qint64> l)
+{
+    std::sort(l.begin(), l.end());
+    return l;
+}
+
+bool hasCyrillic(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+            return true;
+    return false;
+}
+
+TVideoForm *openWindow(Catalogue &c)
+{
+    c.seed();
+    reel::RunForm(4, nullptr);
+    return G().VideoForm;
+}
+
+} // namespace
+
+class TestVideoWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { reel::DestroyForm(); }
+
+    void listOpensWithOverdueFirst()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        QVERIFY(f);
+        TQuery *q = G().VDM->VideoQuery;
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" DESC"));
+        QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
+        QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
+        QStringList tabs;
+        for (int i = 0; i < f->TabControl1->count(); ++i)
+            tabs << f->TabControl1->tabText(i);
+        QCOMPARE(tabs.first(), QStringLiteral("*"));
+        QVERIFY(tabs.contains(QStringLiteral("К")) && tabs.contains(QStringLiteral("L")) && tabs.contains(QStringLiteral("1")));
+        // Overdue: the overdue colour even when selected; a state colour only when not selected.
+        const int overdue = int(listIds().indexOf(2)), home = int(listIds().indexOf(1));
+        platform::widgets::TCellParams p;
+        p.row = overdue;
+        p.selected = true;
+        f->DBGrid1->paintCellParams(p);
+        QCOMPARE(p.background, QColor(Qt::red));
+        platform::widgets::TCellParams h;
+        h.row = home;
+        f->DBGrid1->paintCellParams(h);
+        QCOMPARE(h.background, QColor(Qt::white));
+        platform::widgets::TCellParams hs;
+        hs.row = home;
+        hs.selected = true;
+        f->DBGrid1->paintCellParams(hs);
+        QVERIFY(!hs.background.isValid());
+    }
+
+    void sortMarkersQualifiedAndSaved_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("name") << "Name" << "ORDER BY \"Cassette\".\"Name\"";
+        QTest::newRow("state") << "State" << "ORDER BY \"State\"";
+        QTest::newRow("number") << "Number" << "ORDER BY \"Number\"";
+    }
+    void sortMarkersQualifiedAndSaved()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, order);
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        const int col = f->DBGrid1->ColumnOf(field);
+        QVERIFY(col >= 0);
+        f->DBGrid1->ClickTitle(col, false);
+        TQuery *q = G().VDM->VideoQuery;
+        QCOMPARE(q->SQL[kOrderLine], order);
+        QVERIFY(q->Active());
+        QCOMPARE(q->RecordCount(), 5);
+        f->close();
+        platform::Settings st;
+        const kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), QString(), QStringLiteral(","), {});
+        QCOMPARE(saved.Records.size(), 7);
+        for (const kit::TGridFldRec &r : saved.Records)
+            QCOMPARE(int(r.SortRank), r.FieldName() == field ? 1 : 0);
+    }
+
+    void outFirstOnStoredRanks()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        for (kit::TGridFldRec &r : f->Layout.Records)
+            r.SortRank = r.FieldName() == QLatin1String("Name") ? 1
+                         : r.FieldName() == QLatin1String("Number") ? 2
+                         : r.FieldName() == QLatin1String("DateReturn") ? 3
+                         : r.FieldName() == QLatin1String("State") ? 4 : 0;
+        f->close();
+        reel::DestroyForm();
+        reel::RunForm(4, nullptr);
+        QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
+                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Cassette\".\"Name\", \"Number\", \"State\""));
+        // Without the setting the stored order stays.
+        reel::DestroyForm();
+        platform::Settings().WriteBool(QStringLiteral("OutFirst"), false);
+        reel::RunForm(4, nullptr);
+        QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
+                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Cassette\".\"Name\", \"Number\", \"State\""));
+    }
+
+    void filterWindowAndTabs()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        f->cmdFilterClick();
+        TfrmFilterV *w = f->FilterForm;
+        QVERIFY(w && G().FilterShown);
+        QCOMPARE(f->cmdFilter->text(), QStringLiteral("Hide filter"));
+        QCOMPARE(w->cmbPeople->itemText(0), QStringLiteral("(all)"));
+        QCOMPARE(w->cmbSystem->itemText(0), QStringLiteral("(all)"));
+        QVERIFY(w->cmbCompany->findText(QStringLiteral("O'Hara; Films")) > 0);
+        QCOMPARE(w->cmbPublish->findText(QStringLiteral("Мосфильм")), -1);
+        // A typed value that is not in the list is the condition.
+        w->cmbGenre->setEditText(QStringLiteral("comed"));
+        w->cmbGenre->setEditText(QStringLiteral("Комед"));
+        w->cmbState->setEditText(QStringLiteral("Иванов"));
+        w->chkState->setChecked(true);
+        w->cmdFindClick();
+        QCOMPARE(G().Filter.Genre.CondText, QStringLiteral("Комед"));
+        QVERIFY(G().Filter.State.Negate);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1}));
+        QCOMPARE(f->Panel5->text(), QStringLiteral("Filter on"));
+        QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
+        // A letter tab sets only the name; the filter window shows it.
+        const int tabK = [&] {
+            for (int i = 0; i < f->TabControl1->count(); ++i)
+                if (f->TabControl1->tabText(i) == QStringLiteral("L"))
+                    return i;
+            return -1;
+        }();
+        w->cmbGenre->setCurrentIndex(0);
+        w->chkState->setChecked(false);
+        w->cmbState->setCurrentIndex(0);
+        w->cmdFindClick();
+        f->TabControl1->setCurrentIndex(tabK);
+        QCOMPARE(w->Edit1->text(), QStringLiteral("L"));
+        QVERIFY(w->chkBegining->isChecked());
+        QCOMPARE(sorted(listIds()), (QList<qint64>{2}));
+        // The parameter with an empty value: every cassette that has it.
+        f->TabControl1->setCurrentIndex(0);
+        QCOMPARE(listIds().size(), 5);
+        w->Edit1->clear();
+        w->cmbMoreParam->setCurrentIndex(w->cmbMoreParam->findText(QStringLiteral("Качество")));
+        w->cmbMoreParamClick();
+        QVERIFY(w->cmbMoreValue->isEnabled());
+        QCOMPARE(w->cmbMoreValue->count(), 2);
+        w->cmbMoreValue->setEditText(QString());
+        w->cmdFindClick();
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3}));
+        // Ctrl+R removes everything and closes the window.
+        QPointer<TfrmFilterV> watch(w);
+        QVERIFY(w->HandleKey(Qt::Key_R, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch);
+        QVERIFY(!G().FilterShown);
+        QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
+        QCOMPARE(listIds().size(), 5);
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+        QVERIFY(G().Filter.BeginsWith);
+    }
+
+    void newCassetteAndDelete()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        f->acNewExecute();
+        QCOMPARE(c.rows("select Number, StateID from Cassette where ID = 6"), QStringList{"        11|1"});
+        QCOMPARE(G().VDM->VideoQuery->FieldValue(QStringLiteral("ID")).toInt(), 6);
+        QCOMPARE(f->lblCount->text(), QStringLiteral("6"));
+        // Delete asks; Cancel keeps the cassette.
+        QVERIFY(G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 1));
+        c.ui.pushButton(platform::BtnCancel);
+        f->cmdDeleteClick();
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the cassette 'Комедии Гайдая'"));
+        QCOMPARE(c.count(QStringLiteral("Cassette")), 6);
+        c.ui.pushButton(platform::BtnOk);
+        f->cmdDeleteClick();
+        QCOMPARE(c.count(QStringLiteral("Cassette")), 5);
+        QCOMPARE(c.value("select count(*) from Places where ID = 1").toInt(), 0);
+        QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
+    }
+
+    void lendingStateRule()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        TVDM *dm = G().VDM;
+        QVERIFY(dm->VideoQuery->Locate(QStringLiteral("ID"), 1));
+        {
+            TStateForm dlg(f);
+            QCOMPARE(dm->tblCassette->State(), platform::db::dsEdit);
+            dlg.DBLookupComboBox1->SetKeyValue(2);
+            dlg.DBLookupComboBox1Click();
+            QCOMPARE(dm->tblCassette->FieldByName(QStringLiteral("DateReturn"))->AsDate(), QDate::currentDate());
+            dlg.cmdOkClick();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(c.rows("select StateID, DateReturn from Cassette where ID = 1"),
+                 QStringList{"2|" + QDate::currentDate().toString(Qt::ISODate)});
+        QCOMPARE(dm->VideoQuery->FieldValue(QStringLiteral("ID")).toInt(), 1);
+        QCOMPARE(dm->VideoQuery->FieldValue(QStringLiteral("State")).toString(), QStringLiteral("Иванов"));
+        // "X" empties the date and keeps the state; back to the default state clears it too.
+        {
+            TStateForm dlg(f);
+            dlg.cmdXStateClick();
+            QVERIFY(dm->tblCassette->FieldByName(QStringLiteral("DateReturn"))->IsNull());
+            QCOMPARE(dm->tblCassette->FieldValue(QStringLiteral("StateID")).toInt(), 2);
+            dlg.DBLookupComboBox1->SetKeyValue(1);
+            dlg.DBLookupComboBox1Click();
+            QVERIFY(dm->tblCassette->FieldByName(QStringLiteral("DateReturn"))->IsNull());
+            dlg.cmdOkClick();
+        }
+        QCOMPARE(c.rows("select StateID, DateReturn from Cassette where ID = 1"), QStringList{"1|-"});
+    }
+
+    void lendingCancelLeavesTheCassette_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Cancel button, 1 Esc / close box
+        QTest::newRow("cancel button") << 0;
+        QTest::newRow("close box") << 1;
+    }
+    void lendingCancelLeavesTheCassette()
+    {
+        QFETCH(int, how);
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        TVDM *dm = G().VDM;
+        QVERIFY(dm->VideoQuery->Locate(QStringLiteral("ID"), 2));
+        const QStringList before = c.rows("select * from Cassette order by ID");
+        {
+            TStateForm dlg(f);
+            dlg.DBLookupComboBox1->SetKeyValue(3);
+            dlg.DBLookupComboBox1Click();
+            dlg.DBDateEdit1->SetDate(QDate(2031, 5, 6));
+            if (how == 0)
+                dlg.cmdCancelClick();
+            else {
+                dlg.show();
+                dlg.close();
+            }
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(dm->tblCassette->State(), platform::db::dsBrowse);
+        }
+        QCOMPARE(c.rows("select * from Cassette order by ID"), before);
+    }
+
+    void lendingAddsTypedState()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        QVERIFY(G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 1));
+        TStateForm dlg(f);
+        c.ui.pushButton(platform::BtnNo);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
+        QVERIFY(!dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Add \"Сосед 'Петя'\" to the list?"));
+        QCOMPARE(c.value("select count(*) from States").toInt(), 3);
+        c.ui.pushButton(platform::BtnYes);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
+        QVERIFY(dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.value("select count(*) from States where State = ?", {QStringLiteral("Сосед 'Петя'")}).toInt(), 1);
+    }
+
+    void englishTextsEverywhere()
+    {
+        Catalogue c;
+        TVideoForm *f = openWindow(c);
+        f->cmdFilterClick();
+        QVERIFY(G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 3));
+        TStateForm dlg(f);
+        for (QWidget *top : {static_cast<QWidget *>(f), static_cast<QWidget *>(f->FilterForm.data()),
+                             static_cast<QWidget *>(&dlg)}) {
+            QVERIFY2(!hasCyrillic(top->windowTitle()), qPrintable(top->windowTitle()));
+            for (QWidget *w : top->findChildren<QWidget *>()) {
+                if (qobject_cast<platform::widgets::TDBText *>(w))
+                    continue; // data
+                QString text;
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    text = l->text();
+                else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                    text = b->text();
+                else if (auto *cb = qobject_cast<QComboBox *>(w); cb && !cb->isEditable() && cb->count() && cb->objectName() != QLatin1String("cmbPlace") && cb->objectName() != QLatin1String("cmbMoreParam") && cb->objectName() != QLatin1String("DBLookupComboBox1"))
+                    text = cb->itemText(0);
+                text += w->toolTip();
+                QVERIFY2(!hasCyrillic(text), qPrintable(w->objectName() + QStringLiteral(": ") + text));
+            }
+        }
+        auto *fw = f->FilterForm.data();
+        for (QComboBox *fixed : {fw->cmbSystem, fw->cmbTrans, fw->cmbSound, fw->cmbSpeed})
+            for (int i = 0; i < fixed->count(); ++i)
+                QVERIFY2(!hasCyrillic(fixed->itemText(i)), qPrintable(fixed->itemText(i)));
+        for (int i = 0; i < f->PageControl1->count(); ++i)
+            QVERIFY(!hasCyrillic(f->PageControl1->tabText(i)));
+        for (QAction *a : f->popMain->actions())
+            QVERIFY2(!hasCyrillic(a->text()), qPrintable(a->text()));
+        for (int col = 0; col < f->DBGrid1->ColumnCount(); ++col)
+            QVERIFY(!hasCyrillic(f->DBGrid1->model()->headerData(col, Qt::Horizontal).toString()));
+        f->PageControl1->setCurrentWidget(f->TabSheet2);
+        for (int col = 0; col < f->DBContent->ColumnCount(); ++col)
+            QVERIFY(!hasCyrillic(f->DBContent->model()->headerData(col, Qt::Horizontal).toString()));
+    }
+};
+
+QTEST_MAIN(TestVideoWindows)
+#include "test_video_windows.moc"

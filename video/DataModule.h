@@ -1,0 +1,142 @@
+#pragma once
+// The video catalogue's data module: every table and query of the catalogue on its alias,
+// the scratch query, the rules that complete rows before they are posted, the
+// cascades that delete dependent rows and the handlers that keep detail lists in step.
+#include "catalogs/Catalogues.h"
+#include "kit/CatalogueData.h"
+#include "platform/db/Db.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QProgressBar;
+
+namespace kit {
+class TLanguage;
+}
+
+namespace reel {
+
+class TVideoForm;
+
+inline constexpr const char *kVideoAlias = catalogs::catalogueInfo(catalogs::kVideo).alias;
+
+class TVDM : public QObject {
+    Q_OBJECT
+public:
+    using TTable = platform::db::TTable;
+    using TQuery = platform::db::TQuery;
+    using TDataSource = platform::db::TDataSource;
+
+    // Builds the components and runs dmCreate: translates the module and opens the datasets
+    // with the progress bar. An error is shown through the UI service and stops the opening.
+    explicit TVDM(QProgressBar *progress, QObject *parent = nullptr);
+    ~TVDM() override;
+
+    bool ParamGridActive = false;
+    bool CreatorInserting = false;
+    bool ContentsActive = false;
+    bool CompaniesPageActive = false;
+    TVideoForm *MainWindow = nullptr;
+    // The film list of the companies page (set by the reference lists while they show it).
+    TQuery *CompanyFilms = nullptr;
+    std::function<void(int)> OnCompanyFilmsCount;
+
+    platform::db::TSession *Sess_video = nullptr;
+    TTable *tblCassette = nullptr;
+    TDataSource *dsCassette = nullptr, *dsFilms = nullptr;
+    TTable *tblFilms = nullptr;
+    TDataSource *dsStates = nullptr;
+    TTable *tblStates = nullptr;
+    TDataSource *dsPublisher = nullptr;
+    TTable *tblComPublish = nullptr;
+    TDataSource *dsGenres = nullptr;
+    TTable *tblGenres = nullptr;
+    TDataSource *dsCrGenre = nullptr;
+    TTable *tblCrGenre = nullptr;
+    TDataSource *dsCrFilms = nullptr;
+    TTable *tblCrFilms = nullptr;
+    TDataSource *dsCreator = nullptr;
+    TTable *tblComCreator = nullptr;
+    TQuery *VideoQuery = nullptr;
+    TDataSource *dsQuery = nullptr;
+    TQuery *TMPQuery = nullptr;
+    TDataSource *dsTMP = nullptr;
+    TTable *tblPeople = nullptr;
+    TDataSource *dsPeople = nullptr, *dsInfo = nullptr;
+    TTable *tblInfo = nullptr;
+    TTable *tblSpec = nullptr;
+    TDataSource *dsSpec = nullptr;
+    TQuery *ContQuery = nullptr;
+    TDataSource *dsContent = nullptr, *dsTypes = nullptr;
+    TTable *tblTypes = nullptr;
+    TDataSource *dsCrPeople = nullptr;
+    TTable *tblCrPeople = nullptr;
+    TDataSource *dsCrCreator = nullptr;
+    TTable *tblCrCreator = nullptr;
+    TTable *tblVPlace = nullptr;
+    TDataSource *dsVPlace = nullptr;
+    TTable *tblVPos = nullptr;
+    TDataSource *dsVPos = nullptr;
+    TTable *tblPlaces = nullptr;
+    TDataSource *dsPlaces = nullptr;
+    TTable *tblCrParam = nullptr;
+    TDataSource *dsCrParams = nullptr;
+    TTable *tblParams = nullptr;
+    TDataSource *dsParams = nullptr, *dsParamValue = nullptr;
+    TTable *tblParamValue = nullptr;
+    kit::TLanguage *Language = nullptr;
+    TTable *tblCountry = nullptr;
+    TDataSource *dsCountry = nullptr;
+    TTable *tblSeries = nullptr;
+    TDataSource *dsSeries = nullptr;
+
+    // Every component in component order (they count in the opening progress).
+    const QList<QObject *> &Components() const { return m_components; }
+    // Whether dmCreate ran to its end.
+    bool Opened() const { return m_opened; }
+
+    // Handlers that other units call directly.
+    void tblCassetteAfterScroll();
+    void tblComCreatorAfterScroll();
+    void VideoQueryAfterScroll();
+
+    // Scratch query: close, clear, one statement, run.
+    void RunScratch(const QString &sql, const QVariantList &params = {});
+
+    // Deletions with everything that goes with them, each in one transaction (rolled back
+    // whole on error). The company deletion asks first ("DELVPos"); false when it was not done.
+    void DeleteCassette(qint64 id, qint64 infoId);
+    void DeleteFilm(qint64 id);
+    bool DeleteCompany();
+    bool DeleteParam();
+
+    // Runs change with the list's data source parked on an empty stand-in, so that the tables
+    // following the list do not re-read for every row while it is closed and reopened.
+    void ReopenVideoQuery(const std::function<void()> &change);
+
+    // The message text of the data module's language file.
+    QString Msg(const QString &id) const;
+
+private:
+    void build();
+    void dmCreate(QProgressBar *progress);
+    TTable *table(const QString &name, const QString &tableName);
+    TQuery *query(const QString &name);
+    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
+    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
+                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
+    platform::db::TField *lookup(platform::db::TDataSet *ds, const QString &name, int size, const QString &key,
+                                 platform::db::TDataSet *from, const QString &fromKey, const QString &result,
+                                 bool visible = true, int width = 0);
+    void cascadeStatements(const QStringList &statements, qint64 id);
+    void commitCascade();
+
+    QList<QObject *> m_components;
+    kit::TCascade m_cascade;
+    std::unique_ptr<kit::TListParking> m_parking;
+    bool m_opened = false;
+};
+
+} // namespace reel

@@ -1,0 +1,70 @@
+#include "video/UMyVar.h"
+
+#include "catalogs/Catalogues.h"
+#include "kit/FormFont.h"
+#include "kit/Language.h"
+#include "platform/core/PluginContract.h"
+#include "platform/core/UiService.h"
+#include "video/DataModule.h"
+#include "video/UVideo.h"
+
+#include <QProgressBar>
+
+namespace reel {
+
+TReelGlobals &G()
+{
+    static TReelGlobals globals;
+    return globals;
+}
+
+QString LanguageFile() { return kit::languageFilePath(G().CurLanguage); }
+
+QFont UserFont(const QFont &base) { return kit::FontFromSettings(G().FontName, G().FontSize, G().FontStyle, base); }
+
+void RunForm(int mode, QProgressBar *progress)
+{
+    TReelGlobals &g = G();
+    g.Progress = progress;
+    if (!g.VDM)
+        g.VDM = new TVDM(progress);
+    try {
+        if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
+            if (!g.VDM->Opened())
+                return; // the opening error has been shown
+            if (!g.VideoFormCreated) {
+                g.VideoForm = new TVideoForm();
+                g.VideoFormCreated = true;
+            }
+            g.VideoForm->show();
+            g.VideoForm->raise();
+            g.VideoForm->activateWindow();
+        } else if (mode == catalogs::referenceListMode(catalogs::kVideo)) {
+            // The reference lists come with a later part of the catalogue.
+            platform::ui().info(nullptr, g.VDM->Msg(QStringLiteral("BNotYet")));
+        }
+    } catch (const platform::db::EDatabaseError &e) {
+        platform::ui().error(nullptr, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
+    }
+}
+
+void DestroyForm()
+{
+    TReelGlobals &g = G();
+    if (g.VideoFormCreated && g.VideoForm) {
+        g.VideoForm->close();
+        delete g.VideoForm;
+    }
+    g.VideoForm = nullptr;
+    g.VideoFormCreated = false;
+    g.SprFormCreated = false;
+    g.FilterShown = false;
+    if (g.VDM) {
+        delete g.VDM;
+        g.VDM = nullptr;
+    }
+}
+
+} // namespace reel

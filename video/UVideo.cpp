@@ -1,0 +1,653 @@
+#include "video/UVideo.h"
+
+#include "kit/Language.h"
+#include "kit/ListOrder.h"
+#include "kit/ListWindow.h"
+#include "kit/UGridSetup.h"
+#include "kit/UPreview.h"
+#include "kit/mx_formcaption.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "video/DataModule.h"
+#include "video/UFilter.h"
+#include "video/UMyVar.h"
+#include "video/UState.h"
+#include "video/VideoLogic.h"
+#include "video/VideoReport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace reel {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+template <class F> void TVideoForm::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
+{
+    static std::function<void(QWidget *)> editor;
+    return editor;
+}
+
+TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
+{
+    TReelGlobals &g = G();
+    TVDM *dm = g.VDM;
+    buildForm();
+    LoadSettings();
+    guarded([&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, QStringLiteral("select Distinct substr(Name, 1, 1) as FirstLetter from Cassette")); });
+    PageControl1->setVisible(g.Settings.ShowAddVideoInfo);
+    kit::SetupDetailPages(PageControl1,
+                          {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},
+                          2);
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    g.FltrAllText = Msg(QStringLiteral("FltrAll"));
+    setFont(UserFont(font()));
+    ResetVideoFilter(g.Filter, g.FltrAllText, false);
+    g.FilterShown = false;
+    Panel5->setText(Msg(QStringLiteral("MFltOff")));
+    dm->MainWindow = this;
+    guarded([&] {
+        LoadGridSettings();
+        PutOverdueFirst();
+        ApplyGridSettings();
+    });
+    guarded([&] { PageControl1Change(); });
+    RefreshCount();
+    platform::attachPlacement(this, QStringLiteral("VMain"));
+}
+
+TVideoForm::~TVideoForm()
+{
+    delete FilterForm;
+    delete Preview;
+    if (TVDM *dm = G().VDM)
+        if (dm->MainWindow == this)
+            dm->MainWindow = nullptr;
+}
+
+QString TVideoForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TVideoForm::buildForm()
+{
+    TVDM *dm = G().VDM;
+    setObjectName(QStringLiteral("VideoForm"));
+    setWindowTitle(QStringLiteral("Видео"));
+    setMinimumSize(640, 480);
+    resize(900, 640);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("MainVideo"));
+    Language->setSeparator(QStringLiteral(","));
+    FormCaption1 = new kit::TMX_FormCaption(this);
+    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+
+    auto *outer = new QVBoxLayout(this);
+    auto *root = new QHBoxLayout();
+    outer->addLayout(root, 1);
+    auto *left = new QVBoxLayout();
+    root->addLayout(left, 1);
+
+    TabControl1 = new QTabBar(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setDrawBase(false);
+    TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(true);
+    TabControl1->addTab(QStringLiteral("*"));
+    left->addWidget(TabControl1);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    DBGrid1 = new TDBGrid(split);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->MultiSelect = true;
+    DBGrid1->SetRowHeight(15);
+    DBGrid1->SetDataSource(dm->dsQuery);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    split->addWidget(DBGrid1);
+    PageControl1 = new QTabWidget(split);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setMinimumHeight(170);
+    split->addWidget(PageControl1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    left->addWidget(split, 1);
+
+    auto mkGrid = [&](QWidget *parent, const QString &name, TDataSource *src) {
+        auto *gr = new TDBGrid(parent);
+        gr->setObjectName(name);
+        gr->SetReadOnly(true);
+        gr->TitleSortMarking = false;
+        gr->SetDataSource(src);
+        return gr;
+    };
+    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
+        auto *t = new platform::widgets::TDBText(parent);
+        t->setObjectName(QStringLiteral("db") + fieldName);
+        t->SetDataSource(src);
+        t->SetDataField(fieldName);
+        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        t->setMinimumWidth(60);
+        return t;
+    };
+    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
+        auto *l = new QLabel(text, parent);
+        l->setObjectName(name);
+        return l;
+    };
+
+    TabSheet1 = new QWidget();
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    {
+        auto *h = new QHBoxLayout(TabSheet1);
+        auto *form = new QFormLayout();
+        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblName"), QStringLiteral("Название:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Name")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblNumber"), QStringLiteral("Номер:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Number")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издатель:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Publisher")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")),
+                     mkText(TabSheet1, dm->dsCassette, QStringLiteral("Year")));
+        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblType"), QStringLiteral("Носитель:")),
+                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Type")));
+        h->addLayout(form, 3);
+        DBJPEGImage1 = new platform::widgets::TDBJPEGImage(TabSheet1);
+        DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
+        DBJPEGImage1->Stretch = true;
+        DBJPEGImage1->setMinimumSize(110, 140);
+        DBJPEGImage1->SetDataSource(dm->dsCassette);
+        DBJPEGImage1->SetDataField(QStringLiteral("Image"));
+        h->addWidget(DBJPEGImage1, 1);
+    }
+    PageControl1->addTab(TabSheet1, QStringLiteral("Подробности"));
+    TabSheet2 = new QWidget();
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    {
+        auto *v = new QVBoxLayout(TabSheet2);
+        DBContent = mkGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
+        v->addWidget(DBContent);
+    }
+    PageControl1->addTab(TabSheet2, QStringLiteral("Содержание"));
+    TabSheet3 = new QWidget();
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QString());
+    TabSheet4 = new QWidget();
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    {
+        auto *v = new QVBoxLayout(TabSheet4);
+        DBNote = new platform::widgets::TDBRichView(TabSheet4);
+        DBNote->setObjectName(QStringLiteral("DBNote"));
+        DBNote->SetDataSource(dm->dsInfo);
+        DBNote->SetDataField(QStringLiteral("Info"));
+        v->addWidget(DBNote);
+    }
+    PageControl1->addTab(TabSheet4, QStringLiteral("Примечания"));
+    TabSheet5 = new QWidget();
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    {
+        auto *v = new QVBoxLayout(TabSheet5);
+        DBPlaces = mkGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
+        v->addWidget(DBPlaces);
+    }
+    PageControl1->addTab(TabSheet5, QStringLiteral("Местоположение"));
+
+    // The button column.
+    auto *buttons = new QVBoxLayout();
+    root->addLayout(buttons);
+    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key = {}) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        return a;
+    };
+    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
+    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
+    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    acPrint = mkAction(QStringLiteral("acPrint"), QStringLiteral("Печать"));
+    acFilter = mkAction(QStringLiteral("acFilter"), QStringLiteral("Фильтр"));
+    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"));
+    acGridSetup = mkAction(QStringLiteral("acGridSetup"), QStringLiteral("Вид ..."));
+    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"));
+    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
+    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
+    N9 = mkAction(QStringLiteral("N9"), QStringLiteral("Печать ..."));
+    auto mkButton = [&](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
+    cmdAdd = mkButton(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
+    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
+    cmdDelete = mkButton(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
+    BitBtn1 = mkButton(QStringLiteral("BitBtn1"), QStringLiteral("Печать"));
+    buttons->addSpacing(12);
+    cmdFilter = mkButton(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
+    buttons->addStretch();
+    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
+
+    auto *status = new QHBoxLayout();
+    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог видеокассет"));
+    Panel5 = mkLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+    lblCountText = mkLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Количество кассет  -  "));
+    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    for (QLabel *l : {lblCatalog, Panel5})
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status->addWidget(lblCatalog);
+    status->addWidget(Panel5);
+    status->addSpacing(16);
+    status->addWidget(lblCountText);
+    status->addWidget(lblCount);
+    status->addStretch();
+    outer->addLayout(status);
+
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    popMain->addActions({acEdit, acDel, acNew, acState});
+    popMain->addSeparator();
+    popMain->addActions({mCopy, mSelectAll, mSaveAs});
+    popMain->addSeparator();
+    popMain->addAction(acGridSetup);
+    popMain->addSeparator();
+    popMain->addAction(N9);
+
+    auto bind = [&](QAction *a, void (TVideoForm::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    bind(acEdit, &TVideoForm::cmdEditClick);
+    bind(acNew, &TVideoForm::acNewExecute);
+    bind(acState, &TVideoForm::cmdStateClick);
+    bind(acDel, &TVideoForm::cmdDeleteClick);
+    bind(acPrint, &TVideoForm::BitBtn1Click);
+    bind(acFilter, &TVideoForm::cmdFilterClick);
+    bind(acExit, &TVideoForm::acExitExecute);
+    bind(acGridSetup, &TVideoForm::acGridSetupExecute);
+    bind(mCopy, &TVideoForm::mCopyClick);
+    bind(mSelectAll, &TVideoForm::mSelectAllClick);
+    bind(mSaveAs, &TVideoForm::mSaveAsClick);
+    bind(N9, &TVideoForm::N9Click);
+    const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, acEdit}, {cmdAdd, acNew},   {cmdState, acState},
+                                                         {cmdDelete, acDel}, {BitBtn1, acPrint}, {cmdFilter, acFilter},
+                                                         {cmdExit, acExit}};
+    for (const auto &[b, a] : links)
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { guarded([&] { TabControl1Change(i); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popMain->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    DBGrid1->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
+    DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { DBGrid1SortMarkingChanged(); }); };
+    DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBGrid1ColumnMoved(); }); };
+    DBGrid1->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { DBGrid1ColWidthsChanged(); }); };
+    kit::ColorListRows(*DBGrid1, QStringLiteral("LineColor"), [] { return G().Settings.OutVideoColor; });
+    connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
+            [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
+}
+
+void TVideoForm::LoadSettings()
+{
+    TReelGlobals &g = G();
+    TVideoSettings &s = g.Settings;
+    platform::Settings st;
+    auto b = [&](const char *n, bool d) { return st.ReadBool(QLatin1String(n), d); };
+    auto i = [&](const char *n, int d) { return st.ReadInteger(QLatin1String(n), d); };
+    s.VideoInfo = b("VideoInfo", true);
+    s.VideoContent = b("VideoContent", true);
+    s.VideoNote = b("VideoNote", true);
+    s.VideoPlace = b("VideoPlace", true);
+    s.AddQuery = b("AddQuery", true);
+    s.AddEmpty = b("AddEmpty", true);
+    s.ShowAddVideoInfo = b("ShowAddVideoInfo", true);
+    s.DefaultVideoState = i("DefaultVideoState", 1);
+    s.OutVideoColor = i("OutVideoColor", 255);
+    s.AddSprQuery = b("AddSprQuery", true);
+    s.OutFirst = b("OutFirst", true);
+    g.FontName = st.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
+    g.FontSize = i("FontSize", 8);
+    g.FontStyle = i("FontStyle", 0);
+}
+
+void TVideoForm::SaveSettings()
+{
+    platform::Settings st;
+    st.WriteBool(QStringLiteral("AddQuery"), G().Settings.AddQuery);
+}
+
+void TVideoForm::RefreshCount()
+{
+    TQuery *q = G().VDM->VideoQuery;
+    const int count = q->Active() ? q->RecordCount() : 0;
+    lblCount->setText(QString::number(count));
+    // The pages do not change while the list is empty.
+    PageControl1->tabBar()->setEnabled(count > 0);
+}
+
+void TVideoForm::ReopenList(const QString *order)
+{
+    TVDM *dm = G().VDM;
+    TQuery *q = dm->VideoQuery;
+    const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
+    const TSqlPart where = BuildVideoWhere(G().Filter, G().FltrAllText);
+    dm->ReopenVideoQuery([&] {
+        q->Close();
+        q->SQL[kWhereLine] = where.Sql;
+        if (order)
+            q->SQL[kOrderLine] = *order;
+        kit::BindWhere(*q, where);
+        q->Open();
+    });
+    if (!id.isNull())
+        q->Locate(QStringLiteral("ID"), id);
+}
+
+void TVideoForm::ApplyFilter()
+{
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
+    bool any = false;
+    BuildVideoWhere(G().Filter, G().FltrAllText, &any);
+    if (any) {
+        Panel5->setText(Msg(QStringLiteral("MFltOn")));
+    } else {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(0);
+        Panel5->setText(Msg(QStringLiteral("MFltOff")));
+    }
+    try {
+        ReopenList();
+    } catch (...) {
+        RefreshCount();
+        throw;
+    }
+    RefreshCount();
+}
+
+void TVideoForm::LoadGridSettings()
+{
+    platform::Settings st;
+    Layout = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), Msg(QStringLiteral("VideoGS")), Language->Separator(),
+                             kit::LayoutFieldsOf(*G().VDM->VideoQuery));
+}
+
+void TVideoForm::SaveGridSettings()
+{
+    Layout.RowHeight = DBGrid1->RowHeight();
+    Layout.AutoFit = DBGrid1->AutoFitColWidths();
+    platform::Settings st;
+    kit::SaveLayout(st.store(), kit::VideoLayoutNames(), Layout);
+}
+
+void TVideoForm::PutOverdueFirst()
+{
+    if (G().Settings.OutFirst)
+        kit::PutOverdueFirst(Layout.Records);
+}
+
+void TVideoForm::ApplyGridSettings()
+{
+    TQuery *q = G().VDM->VideoQuery;
+    DBGrid1->SetRowHeight(Layout.RowHeight);
+    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
+    kit::ApplyLayoutToFields(Layout, *q);
+    const QString order = kit::OrderByFromRanks(Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)));
+    // Without a ranked column the line keeps the order it has.
+    if (!order.isEmpty() || !q->Active())
+        ReopenList(order.isEmpty() ? nullptr : &order);
+    DBGrid1->ApplyColumnWidths();
+    kit::ShowLayoutSortMarks(*DBGrid1, Layout);
+    RefreshCount();
+}
+
+void TVideoForm::DBGrid1SortMarkingChanged()
+{
+    TQuery *q = G().VDM->VideoQuery;
+    const QString order =
+        kit::OrderByFromMarks(DBGrid1->SortMarking().marks(), Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)));
+    ReopenList(&order);
+}
+
+void TVideoForm::DBGrid1ColumnMoved()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    kit::TakeColumnOrder(*DBGrid1, Layout.Records);
+    SaveGridSettings();
+}
+
+void TVideoForm::DBGrid1ColWidthsChanged()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    kit::TakeColumnWidths(*DBGrid1, Layout.Records);
+    SaveGridSettings();
+}
+
+void TVideoForm::acGridSetupExecute()
+{
+    Layout.RowHeight = DBGrid1->RowHeight();
+    Layout.OutFirst = G().Settings.OutFirst;
+    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
+    DBGrid1->SetRowHeight(Layout.RowHeight);
+    SaveGridSettings();
+    ApplyGridSettings();
+}
+
+void TVideoForm::TabControl1Change(int index)
+{
+    TReelGlobals &g = G();
+    if (index > 0) {
+        g.Filter.BeginsWith = true;
+        g.Filter.Name.CondText = TabControl1->tabText(index);
+    } else {
+        g.Filter.Name.CondText.clear();
+    }
+    g.Filter.Name.Negate = false;
+    if (FilterForm)
+        FilterForm->ShowName(g.Filter.Name.CondText, g.Filter.BeginsWith);
+    ApplyFilter();
+}
+
+void TVideoForm::PageControl1Change()
+{
+    TVDM *dm = G().VDM;
+    if (PageControl1->currentWidget() == TabSheet2 && PageControl1->isVisibleTo(this)) {
+        dm->ContentsActive = true;
+        dm->tblCassetteAfterScroll();
+    } else {
+        dm->ContentsActive = false;
+    }
+}
+
+void TVideoForm::acNewExecute()
+{
+    TReelGlobals &g = G();
+    TVDM *dm = g.VDM;
+    const bool contents = dm->ContentsActive;
+    dm->ContentsActive = false;
+    QString number;
+    try {
+        number = NextCassetteNumber(dm->Sess_video->SelectValue(MaxNumberSql()));
+    } catch (const EDatabaseError &) {
+        number.clear(); // the cassette is still created
+    }
+    const qint64 id = [&] {
+        TTransaction t(*dm->Sess_video);
+        dm->Sess_video->ExecSQL(QStringLiteral("Insert Into Cassette(Number, StateID) Values(?, ?)"),
+                                {number.isEmpty() ? QVariant() : QVariant(number), g.Settings.DefaultVideoState});
+        const qint64 newId = dm->Sess_video->SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        t.Commit();
+        return newId;
+    }();
+    ReopenList();
+    dm->VideoQuery->Locate(QStringLiteral("ID"), id);
+    RefreshCount();
+    dm->ContentsActive = true;
+    dm->tblCassetteAfterScroll();
+    try {
+        if (CassetteEditor())
+            CassetteEditor()(this);
+        else
+            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    } catch (...) {
+        dm->ContentsActive = contents;
+        throw;
+    }
+    dm->ContentsActive = contents;
+    RefreshCount();
+}
+
+void TVideoForm::cmdEditClick()
+{
+    TVDM *dm = G().VDM;
+    if (!dm->VideoQuery->Active() || dm->VideoQuery->IsEmpty())
+        return;
+    const bool contents = dm->ContentsActive;
+    if (!contents) {
+        dm->ContentsActive = true;
+        dm->tblCassetteAfterScroll();
+    }
+    try {
+        if (CassetteEditor())
+            CassetteEditor()(this);
+        else
+            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    } catch (...) {
+        dm->ContentsActive = contents;
+        throw;
+    }
+    dm->ContentsActive = contents;
+}
+
+void TVideoForm::cmdStateClick()
+{
+    TVDM *dm = G().VDM;
+    if (!dm->VideoQuery->Active() || dm->VideoQuery->IsEmpty())
+        return;
+    TStateForm dlg(this);
+    dlg.exec();
+}
+
+void TVideoForm::cmdDeleteClick()
+{
+    TVDM *dm = G().VDM;
+    TQuery *q = dm->VideoQuery;
+    if (!q->Active() || q->IsEmpty())
+        return;
+    const QString name = q->FieldValue(QStringLiteral("Name")).toString();
+    const unsigned answer =
+        platform::ui().message(this, Msg(QStringLiteral("VDEL1")) + QStringLiteral(" '") + name + QLatin1Char('\''),
+                               platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel, Msg(QStringLiteral("VDEL2")));
+    if (answer != platform::BtnOk)
+        return;
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
+    dm->DeleteCassette(q->FieldValue(QStringLiteral("ID")).toLongLong(), q->FieldValue(QStringLiteral("InfoID")).toLongLong());
+    ReopenList();
+    RefreshCount();
+}
+
+void TVideoForm::acExitExecute() { close(); }
+
+void TVideoForm::cmdFilterClick()
+{
+    TReelGlobals &g = G();
+    if (g.FilterShown) {
+        cmdFilter->setText(Msg(QStringLiteral("CFltOff")));
+        delete FilterForm;
+        g.FilterShown = false;
+        return;
+    }
+    cmdFilter->setText(Msg(QStringLiteral("CFltOn")));
+    FilterForm = new TfrmFilterV(this);
+    g.FilterShown = true;
+    FilterForm->show();
+}
+
+void TVideoForm::BitBtn1Click()
+{
+    DBGrid1->setEnabled(false);
+    try {
+        ShowVideoReport(this, [this](const QString &n) { return frReport1GetValue(n); });
+    } catch (...) {
+        DBGrid1->setEnabled(true);
+        throw;
+    }
+    DBGrid1->setEnabled(true);
+}
+
+QVariant TVideoForm::frReport1GetValue(const QString &name) const
+{
+    static const QStringList names{QStringLiteral("repoTitle"), QStringLiteral("VTitle"),    QStringLiteral("Number"),
+                                   QStringLiteral("VState"),    QStringLiteral("Publisher"), QStringLiteral("repoTotal"),
+                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages")};
+    if (!names.contains(name))
+        return QVariant();
+    return Language->GetSectionText(QStringLiteral("VideoReport"), name);
+}
+
+void TVideoForm::DBJPEGImage1DblClick()
+{
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Video, this, G().VDM->dsCassette);
+}
+
+void TVideoForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }
+
+void TVideoForm::mSelectAllClick() { kit::SelectAllFocused(this, DBGrid1); }
+
+void TVideoForm::mSaveAsClick() { kit::SaveFocusedAs(this, DBGrid1, QStringLiteral("video")); }
+
+void TVideoForm::N9Click() { kit::PrintListGrid(DBGrid1, windowTitle(), Msg(QStringLiteral("VPrintFooter")), this); }
+
+void TVideoForm::closeEvent(QCloseEvent *event)
+{
+    guarded([&] { SaveGridSettings(); });
+    if (Preview)
+        Preview->close();
+    event->accept();
+}
+
+void TVideoForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (Preview)
+        Preview->Bind(G().VDM->dsCassette);
+}
+
+} // namespace reel

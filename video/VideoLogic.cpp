@@ -1,0 +1,170 @@
+#include "video/VideoLogic.h"
+
+namespace reel {
+
+using kit::CondIsSet;
+using kit::LikeContains;
+using kit::LikeStarts;
+
+void ResetVideoFilter(TVideoFltRec &rec, const QString &fltrAll, bool beginsWith)
+{
+    rec = TVideoFltRec();
+    for (TFltCond *c : {&rec.People, &rec.Trans, &rec.Company, &rec.Publisher, &rec.Genre, &rec.System, &rec.Sound,
+                        &rec.Speed, &rec.CType, &rec.State, &rec.Place, &rec.Param})
+        c->CondText = fltrAll;
+    rec.BeginsWith = beginsWith;
+}
+
+TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAll, bool *anySet)
+{
+    kit::TWhereBuilder w;
+    // Conditions on a film or a row of the cassette: "not" means no film or row matches.
+    auto whole = [&](const TFltCond &c, const QString &plain, const QVariantList &params) {
+        if (CondIsSet(c, fltrAll))
+            w.add(c, plain, QStringLiteral(" Not") + plain, params);
+    };
+    // Conditions whose "not" sits inside the sub-select: some film (or the state, the type)
+    // does not match.
+    auto inner = [&](const TFltCond &c, const QString &plain, const QString &negated) {
+        if (CondIsSet(c, fltrAll))
+            w.add(c, plain, negated, {LikeContains(c.CondText)});
+    };
+    whole(rec.People,
+          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_People Where "
+                         "PeopleID in (Select ID From Peoples Where Name Like ?)))"),
+          {LikeContains(rec.People.CondText)});
+    whole(rec.Company,
+          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select FilmID From Cr_Creator Where "
+                         "CompanyID in (Select ID From Company Where Type='c' and Name Like ?)))"),
+          {LikeContains(rec.Company.CondText)});
+    whole(rec.Publisher,
+          QStringLiteral(" Cassette.PublishID in (Select ID From Company Where Type='p' and Name Like ?)"),
+          {LikeContains(rec.Publisher.CondText)});
+    whole(rec.Genre,
+          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_Genre Where "
+                         "GenreID in (Select ID From Genres Where Genre Like ?)))"),
+          {LikeContains(rec.Genre.CondText)});
+    inner(rec.State, QStringLiteral(" Cassette.StateID in (Select ID From States Where State Like ?)"),
+          QStringLiteral(" Cassette.StateID in (Select ID From States Where Not State Like ?)"));
+    if (!rec.Name.CondText.isEmpty()) {
+        const QString v = rec.Name.CondText;
+        const QString p = rec.BeginsWith ? LikeStarts(v) : LikeContains(v);
+        // A cassette matches by its own name or by the title or original title of one of its
+        // films; "not" is the negation of that whole test.
+        const QString test = QStringLiteral(
+            "Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select Cr_Films.ID From Cr_Films, Films Where "
+            "Cr_Films.FilmID = Films.ID And (Films.Name Like ? or Films.OriginalName Like ?))");
+        w.add(rec.Name, QStringLiteral(" (") + test + QLatin1Char(')'), kit::NotOf(test), {p, p, p});
+    }
+    auto film = [](const char *column, bool negated) {
+        return QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where %1\"%2\" Like ?)")
+            .arg(negated ? QStringLiteral("Not ") : QString(), QLatin1String(column));
+    };
+    inner(rec.Trans, film("Trans", false), film("Trans", true));
+    inner(rec.System, film("System", false), film("System", true));
+    inner(rec.Sound, film("Sound", false), film("Sound", true));
+    inner(rec.Speed, film("Speed", false), film("Speed", true));
+    inner(rec.CType, QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where \"Type\" Like ?)"),
+          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where Not \"Type\" Like ?)"));
+    if (CondIsSet(rec.Place, fltrAll)) {
+        // An empty position means any position, also none.
+        QString plain = QStringLiteral(" Cassette.ID in (Select ID From Places Where Place Like ?");
+        QVariantList params{LikeContains(rec.Place.CondText)};
+        if (!rec.Position.isEmpty()) {
+            plain += QStringLiteral(" and \"Position\" Like ?");
+            params << LikeContains(rec.Position);
+        }
+        plain += QLatin1Char(')');
+        whole(rec.Place, plain, params);
+    }
+    if (CondIsSet(rec.Param, fltrAll)) {
+        bool ok = false;
+        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
+        if (ok) {
+            // An empty value means any value, also none.
+            QString plain = QStringLiteral(" Cassette.ID in (Select ID From CrossParam Where TypeID = ?");
+            QVariantList params{typeId};
+            if (!rec.ParamValueText.isEmpty()) {
+                plain += QStringLiteral(" and ParamValue Like ?");
+                params << LikeContains(rec.ParamValueText);
+            }
+            plain += QLatin1Char(')');
+            whole(rec.Param, plain, params);
+        }
+    }
+    if (anySet)
+        *anySet = w.any();
+    return w.where();
+}
+
+QStringList VideoQueryLines()
+{
+    return {
+        QStringLiteral("SELECT States.LineColor, States.State, Cassette.ID, Cassette.InfoID, Cassette.Number,"),
+        QStringLiteral("Cassette.Name, Ctypes.\"Type\", Cassette.DateReturn,"),
+        QStringLiteral("Company.Name Publisher, Series.SerieName , Ctypes.ShowLabel, Ctypes.ShowSpeed"),
+        QStringLiteral("FROM Cassette"),
+        QStringLiteral("   LEFT OUTER JOIN States"),
+        QStringLiteral("   ON  (Cassette.StateID = States.ID)"),
+        QStringLiteral("   LEFT OUTER JOIN CTypes Ctypes"),
+        QStringLiteral("   ON  (Cassette.TypeID = Ctypes.ID)"),
+        QStringLiteral("   LEFT OUTER JOIN Company"),
+        QStringLiteral("   ON  (Cassette.PublishID = Company.ID)"),
+        QStringLiteral("   LEFT OUTER JOIN Series"),
+        QStringLiteral("   ON  (Cassette.SerieID = Series.ID)"),
+        QString(),
+        QStringLiteral("ORDER BY Cassette.DateReturn DESC, Cassette.Number, Cassette.Name"),
+        QStringLiteral(" "),
+    };
+}
+
+QStringList ContQueryLines()
+{
+    return {
+        QStringLiteral("SELECT Cassette.ID, Films.Name, Films.FilmLength, Films.\"Year\", Cr_films.*"),
+        QStringLiteral("FROM Cassette"),
+        QStringLiteral("   RIGHT OUTER JOIN Cr_films"),
+        QStringLiteral("   ON  (Cassette.ID = Cr_films.ID)  "),
+        QStringLiteral("   FULL OUTER JOIN Films"),
+        QStringLiteral("   ON  (Films.ID = Cr_films.FilmID)  "),
+        QStringLiteral("ORDER BY Cassette.ID, Cr_Films.LabelPos, Films.Name"),
+    };
+}
+
+kit::TOrderFields VideoOrderFields(const QStringList &listFieldNames)
+{
+    kit::TOrderFields f(listFieldNames);
+    // Cassette, Company and States all have ID or Name; Ctypes' Type is a key word of other
+    // engines: each sorts by its own column.
+    f.Qualified.insert(QStringLiteral("id"), QStringLiteral("\"Cassette\".\"ID\""));
+    f.Qualified.insert(QStringLiteral("name"), QStringLiteral("\"Cassette\".\"Name\""));
+    f.Qualified.insert(QStringLiteral("type"), QStringLiteral("\"Ctypes\".\"Type\""));
+    return f;
+}
+
+QString MaxNumberSql()
+{
+    return QStringLiteral(
+        "Select Max(Cast(Trim(Number) As Integer)) From Cassette Where Trim(Number) <> '' And "
+        "Length(Trim(Number)) <= 18 And Trim(Number) Not Glob '*[^0-9]*'");
+}
+
+QString PadCassetteNumber(const QString &number)
+{
+    if (number.size() >= kNumberWidth)
+        return number;
+    return QString(kNumberWidth - number.size(), QLatin1Char(' ')) + number;
+}
+
+QString NextCassetteNumber(const QVariant &maxNumber)
+{
+    if (maxNumber.isNull() || !maxNumber.isValid())
+        return QString();
+    bool ok = false;
+    const qint64 n = maxNumber.toLongLong(&ok);
+    if (!ok || n < 0)
+        return QString();
+    return PadCassetteNumber(QString::number(n + 1));
+}
+
+} // namespace reel

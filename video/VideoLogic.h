@@ -1,0 +1,56 @@
+#pragma once
+// The rules of the video catalogue that need no window: the filter record and its WHERE
+// clause, the list and contents queries, the sortable fields of the list and new cassette
+// numbers.
+#include "kit/FilterWhere.h"
+#include "kit/ListOrder.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace reel {
+
+using kit::TFltCond;
+using kit::TSqlPart;
+
+// The video filter record, in the order of its conditions.
+struct TVideoFltRec {
+    TFltCond People, Trans, Company, Publisher, Genre, System, Sound, Speed, CType, State;
+    TFltCond Place;
+    QString Position; // empty: any position
+    TFltCond Param;   // the parameter's id as decimal text
+    QString ParamValueText; // empty: any value
+    TFltCond Name;    // not set when empty
+    bool BeginsWith = false;
+};
+
+// Every condition back to "not set": not negated, the "all" text (the name, the position and
+// the parameter value empty).
+void ResetVideoFilter(TVideoFltRec &rec, const QString &fltrAllText, bool beginsWith);
+
+// " Where ..." with one conjunct per set condition (empty when none is set); anySet tells
+// whether a condition took part.
+TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAllText, bool *anySet = nullptr);
+
+// The list query's SQL lines; line 12 takes the WHERE clause and line 13 the ORDER BY clause.
+QStringList VideoQueryLines();
+inline constexpr int kWhereLine = 12;
+inline constexpr int kOrderLine = 13;
+// The films of all cassettes (the contents pages filter it to the current cassette).
+QStringList ContQueryLines();
+
+// The list's sortable fields; the bare names that several joined tables have sort by the
+// cassette's (or the type's) column.
+kit::TOrderFields VideoOrderFields(const QStringList &listFieldNames);
+
+// The greatest all-digit cassette number (blanks around it allowed); null when there is none.
+QString MaxNumberSql();
+// The number after the greatest one, right-aligned with blanks to the number width; empty
+// when there is no number yet.
+QString NextCassetteNumber(const QVariant &maxNumber);
+inline constexpr int kNumberWidth = 10;
+// A typed number right-aligned with blanks to the number width (longer ones unchanged).
+QString PadCassetteNumber(const QString &number);
+
+} // namespace reel
