@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -79,6 +80,18 @@ const QStringList &cardCaptions()
 }
 
 } // namespace
+
+void FitAuthorColumn(TDBGrid *grid, int gridWidth)
+{
+    const int name = grid->ColumnOf(QStringLiteral("AuthorName"));
+    const int main = grid->ColumnOf(QStringLiteral("Main"));
+    if (name < 0 || main < 0)
+        return;
+    // The viewport follows the grid only after its resize event: count from the grid's width.
+    QHeaderView *rows = grid->verticalHeader();
+    const int inner = gridWidth - 2 * grid->frameWidth() - (rows->isVisible() ? rows->width() : 0) - 2;
+    grid->setColumnWidth(name, std::max(60, inner - grid->columnWidth(main)));
+}
 
 template <class F> void TEdBookForm::guarded(F &&f)
 {
@@ -609,7 +622,10 @@ void TEdBookForm::SaveBook()
     TTable *books = dm->tblBooks;
     if (!books->Active() || books->IsEmpty())
         return;
-    // Pending edits of the grids belong to the book too.
+    // Pending edits of the grids belong to the book too; an author row left without an author
+    // is dropped rather than stored.
+    if (editing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())
+        dm->tblBAName->Cancel();
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblPlaces),
                          static_cast<TDataSet *>(dm->tblCrParams), static_cast<TDataSet *>(dm->tblPaths)})
         postIfEditing(ds);
@@ -1198,6 +1214,8 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::Resize && watched == DBGridEh1)
+        FitAuthorColumn(DBGridEh1, static_cast<QResizeEvent *>(event)->size().width());
     if (event->type() == QEvent::FocusIn && watched == grdMoreInfo) {
         TBDM *dm = G().BDM;
         dm->ParamGridActive = true;

@@ -5,11 +5,13 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
+#include "books/UEditBook.h"
 #include "books/UEditTrans.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -95,6 +98,7 @@ TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
     if (owner)
         setFont(owner->font());
     PageControl1->setCurrentIndex(0);
+    platform::attachPlacement(this, QStringLiteral("TEdPosForm"));
     try {
         LoadWork();
     } catch (...) {
@@ -199,6 +203,10 @@ void TEdPosForm::build()
                 if (editing(gr.DataSet()))
                     gr.DataSet()->Cancel();
             });
+        // The link's keys mean nothing to the user; the translator's name is the column.
+        for (const char *key : {"UnitID", "TransID"})
+            if (TField *f = dm->tblCrTrans->FindField(QLatin1String(key)))
+                f->Visible = false;
         grdTrans = grid("grdTrans", dm->dsCrTrans, TabSheet1, false);
         cmdAuthors = button("cmdAuthors", QStringLiteral("Авторы..."), TabSheet1, [this] { cmdAuthorsClick(); });
         cmdTrans = button("cmdTrans", QStringLiteral("Переводчики..."), TabSheet1, [this] { cmdTransClick(); });
@@ -256,10 +264,10 @@ void TEdPosForm::build()
             if (width)
                 f->DisplayWidth = width;
         };
-        field("MainAuthor", ftString, 50, true, 25);
-        field("Title", ftString, 200, true, 35);
-        field("Pos_Start", ftSmallint, 0, true, 0);
-        field("Pos_End", ftSmallint, 0, true, 0);
+        field("MainAuthor", ftString, 50, true, 20);
+        field("Title", ftString, 200, true, 26);
+        field("Pos_Start", ftSmallint, 0, true, 10);
+        field("Pos_End", ftSmallint, 0, true, 10);
         field("BookID", ftInteger, 0, false, 0);
         field("UnitID", ftInteger, 0, false, 0);
         dsBooks = new TDataSource(this);
@@ -478,6 +486,8 @@ void TEdPosForm::showEvent(QShowEvent *e)
 
 bool TEdPosForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == grdAuthors)
+        FitAuthorColumn(grdAuthors, static_cast<QResizeEvent *>(event)->size().width());
     if (event->type() == QEvent::FocusOut) {
         auto *fe = static_cast<QFocusEvent *>(event);
         auto *w = static_cast<QWidget *>(watched);

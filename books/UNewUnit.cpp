@@ -86,6 +86,7 @@ void TNewUnitForm::build()
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("BookNewPos"));
+    Language->setSeparator(QStringLiteral("|"));
     FormCaption1 = new kit::TMX_FormCaption(this);
     FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
     auto named = [](auto *w, const char *name) {

@@ -173,12 +173,14 @@ private slots:
         ba->FieldByName("AuthorID")->AsInteger = 2;
         ba->FieldByName("Main")->AsBoolean = true;
         ba->Post();
+        ba->Append(); // a row begun but given no author
         ed->show();
         QTest::keyClick(ed, Qt::Key_2, Qt::AltModifier);
         QCOMPARE(ed->Rating(), 2);
         ed->SaveBook();
         QCOMPARE(e.c.value("select MainAuthor from Books where ID = 6").toString(), QStringLiteral("Толстой Л.Н., O'Brien F."));
         QCOMPARE(e.c.value("select Rating from Books where ID = 6").toInt(), 2);
+        QCOMPARE(e.c.value("select count(*) from Cr_Authors where AuthorID is null").toInt(), 0);
         // No main author, two rows: the collection text.
         G().Settings.BookCollectAuthors = 2;
         G().Settings.BookCollectAuthorStr = QStringLiteral("Сборник");
@@ -476,6 +478,49 @@ private slots:
         ed->cmdPrevClick();
         QCOMPARE(ed->bName->text(), QStringLiteral("Foundation"));
         QCOMPARE(ed->Rating(), 5);
+    }
+
+    void noteRowMadeOnFirstUse()
+    {
+        Editing e(4);
+        TEdBookForm *ed = e.editor.get();
+        TTable *info = e.dm()->tblInfo;
+        TDataSource *master = info->MasterSource();
+        const QString fields = info->MasterFields();
+        const int notes = e.c.value("select count(*) from Info").toInt();
+        bool bound = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            bound = w && w->objectName() != QLatin1String("EdBookForm");
+            if (w)
+                w->close();
+        });
+        ed->cmdNoteClick();
+        QVERIFY(bound);
+        QCOMPARE(e.c.value("select count(*) from Info").toInt(), notes + 1);
+        const QVariant id = e.c.value("select InfoID from Books where ID = 4");
+        QVERIFY(!id.isNull() && id.toInt() > 0);
+        QCOMPARE(e.c.value("select count(*) from Info where ID = ?", {id}).toInt(), 1);
+        // The info table is back on its master link.
+        QCOMPARE(info->MasterSource(), master);
+        QCOMPARE(info->MasterFields(), fields);
+    }
+
+    void parameterValuesOffered()
+    {
+        Editing e(3, {"insert into Parameters(ID, Name) values (2, 'Signed')",
+                      "insert into ParamsValue(TypeID, ParamValue) values (2, 'yes'), (2, 'no')",
+                      "insert into CrossParam(ParamValue, BookID, TypeID) values ('no', 3, 2)"});
+        TEdBookForm *ed = e.editor.get();
+        QCOMPARE(ed->ParamIDs, (QStringList{"1", "2"}));
+        QCOMPARE(ed->ParamValueLists.value(0), (QStringList{"A5", "A4"}));
+        TTable *cr = e.dm()->tblCrParams;
+        QVERIFY(cr->Locate("TypeID", 2));
+        ed->grdMoreInfoPickList();
+        QCOMPARE(ed->grdMoreInfo->Column("ParamValue").PickList, (QStringList{"yes", "no"}));
+        QVERIFY(cr->Locate("TypeID", 1));
+        ed->grdMoreInfoPickList();
+        QCOMPARE(ed->grdMoreInfo->Column("ParamValue").PickList, (QStringList{"A5", "A4"}));
     }
 
     void newBookFromTheMainWindow()

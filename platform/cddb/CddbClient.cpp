@@ -1,0 +1,704 @@
+#include "CddbClient.h"
+#include "DiscId.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+// The built-in English status texts, by the message id the language file uses.
+const QHash<QString, QString> &defaultTexts()
+{
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("CddbConnecting"), QStringLiteral("Connecting to %1 port %2...")},
+        {QStringLiteral("CddbConnected"), QStringLiteral("Connected to %1.")},
+        {QStringLiteral("CddbQuery"), QStringLiteral("Looking up disc %1...")},
+        {QStringLiteral("CddbFound"), QStringLiteral("Matching entries found: %1.")},
+        {QStringLiteral("CddbNoMatch"), QStringLiteral("No entry of the server matches this disc.")},
+        {QStringLiteral("CddbReading"), QStringLiteral("Reading the entry %1 %2...")},
+        {QStringLiteral("CddbRead"), QStringLiteral("The entry was read.")},
+        {QStringLiteral("CddbNoneChosen"), QStringLiteral("No entry was chosen.")},
+        {QStringLiteral("CddbBusy"), QStringLiteral("A look-up is already running.")},
+        {QStringLiteral("CddbCancelled"), QStringLiteral("The look-up was cancelled.")},
+        {QStringLiteral("CddbConnectTimeout"), QStringLiteral("The server %1 could not be reached within %2 seconds.")},
+        {QStringLiteral("CddbAnswerTimeout"), QStringLiteral("The server did not answer within %1 seconds.")},
+        {QStringLiteral("CddbServerError"), QStringLiteral("The server answered: %1")},
+        {QStringLiteral("CddbBadAnswer"), QStringLiteral("The server's answer cannot be understood: %1")},
+        {QStringLiteral("CddbEntryTooLarge"), QStringLiteral("The entry is larger than %1 KiB; the look-up was stopped.")},
+        {QStringLiteral("CddbLineTooLong"), QStringLiteral("The server sent a line longer than %1 KiB; the look-up was stopped.")},
+        {QStringLiteral("CddbTooManyMatches"), QStringLiteral("The server offered more than %1 entries; the look-up was stopped.")},
+        {QStringLiteral("CddbNetError"), QStringLiteral("Network error: %1")},
+        {QStringLiteral("CddbClosed"), QStringLiteral("The server closed the connection.")},
+        {QStringLiteral("CddbProxyAuth"), QStringLiteral("The proxy refused the user name or password.")},
+        {QStringLiteral("CddbNoServer"), QStringLiteral("No CDDB server is set.")},
+        {QStringLiteral("CddbNoProxy"), QStringLiteral("No proxy server is set.")},
+        {QStringLiteral("CddbBadPort"), QStringLiteral("The port \"%1\" is not a number from 1 to 65535.")},
+        {QStringLiteral("CddbBadText"), QStringLiteral("\"%1\" cannot be sent: it holds a blank or a line break.")},
+        {QStringLiteral("CddbBadToc"), QStringLiteral("The table of contents of the disc is not valid.")},
+    };
+    return texts;
+}
+
+// A word the line protocol can carry: not empty, no blank, no control character.
+bool sendableWord(const QString &w)
+{
+    if (w.isEmpty())
+        return false;
+    for (const QChar c : w)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c.isSpace())
+            return false;
+    return true;
+}
+
+bool parsePort(const QString &text, quint16 &port)
+{
+    bool ok = false;
+    const uint n = text.trimmed().toUInt(&ok);
+    if (!ok || n < 1 || n > 65535)
+        return false;
+    port = quint16(n);
+    return true;
+}
+
+// "categ discid title..." -> a match; false when the line has no category and id.
+bool parseMatch(const QString &line, CddbMatch &m)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\S+)\\s*(.*)$"));
+    const QRegularExpressionMatch r = re.match(line);
+    if (!r.hasMatch())
+        return false;
+    m.category = r.captured(1);
+    m.discId = r.captured(2);
+    m.title = r.captured(3).trimmed();
+    m.line = line;
+    return true;
+}
+
+// Protocol lines are ASCII by rule, but servers send titles in UTF-8 or Latin-1.
+QString lineText(const QByteArray &line) { return decodeXmcd(line); }
+
+} // namespace
+
+CddbClient::CddbClient(QObject *parent) : QObject(parent)
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    // Every outside signal comes in queued: the handlers may report, and a receiver may delete
+    // this client, which must never happen inside the socket's or reply's own signal.
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (isBusy() && m_state != State::MatchesOffered && !m_timer->isActive())
+            fail(m_timeoutText);
+    }, Qt::QueuedConnection);
+}
+
+CddbClient::~CddbClient()
+{
+    ++m_run;
+    m_state = State::Cancelled;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        delete m_reply.data();
+    }
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void CddbClient::setTimeouts(int connectMs, int answerMs)
+{
+    m_connectMs = qMax(1, connectMs);
+    m_answerMs = qMax(1, answerMs);
+}
+
+void CddbClient::setTexts(const std::function<QString(const QString &)> &message) { m_message = message; }
+
+QString CddbClient::text(const QString &id, const QStringList &args) const
+{
+    QString t;
+    if (m_message) {
+        t = m_message(id);
+        if (t == id)
+            t.clear();
+    }
+    if (t.isEmpty())
+        t = defaultTexts().value(id, id);
+    for (const QString &a : args)
+        t = t.arg(a);
+    return t;
+}
+
+QStringList CddbClient::messageIds()
+{
+    QStringList ids = defaultTexts().keys();
+    ids.sort();
+    return ids;
+}
+
+bool CddbClient::isBusy() const
+{
+    switch (m_state) {
+    case State::Connecting:
+    case State::Handshake:
+    case State::Querying:
+    case State::MatchesOffered:
+    case State::Reading:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CddbClient::status(const QString &text)
+{
+    QPointer<CddbClient> self(this);
+    m_lastStatus = text;
+    emit statusMessage(text);
+    return !self.isNull();
+}
+
+QString CddbClient::queryCommand(const CdToc &toc)
+{
+    QStringList words{QStringLiteral("cddb"), QStringLiteral("query"), cddbDiscIdText(toc),
+                      QString::number(toc.trackCount())};
+    for (quint32 s : toc.starts)
+        words.append(QString::number(s));
+    words.append(QString::number(cddbDiscSeconds(toc)));
+    return words.join(QLatin1Char(' '));
+}
+
+namespace {
+
+QByteArray plusJoined(const QStringList &words)
+{
+    QByteArray out;
+    for (const QString &w : words) {
+        if (!out.isEmpty())
+            out += '+';
+        out += QUrl::toPercentEncoding(w);
+    }
+    return out;
+}
+
+QUrl requestUrl(const QString &host, quint16 port, const QString &cgiPath, const QString &command)
+{
+    const QByteArray query = "cmd=" + plusJoined(command.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        + "&hello=" + plusJoined({CddbClient::HelloUser, CddbClient::HelloHost,
+                                  CddbClient::ClientName, CddbClient::ClientVersion})
+        + "&proto=5";
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host, QUrl::StrictMode);
+    url.setPort(port);
+    url.setPath(cgiPath, QUrl::TolerantMode);
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+} // namespace
+
+QString CddbClient::httpRequest(const QString &host, quint16 port, const QString &cgiPath,
+                                const QString &command)
+{
+    return requestUrl(host, port, cgiPath, command).toString(QUrl::FullyEncoded);
+}
+
+bool CddbClient::lookup(const CdToc &toc)
+{
+    if (isBusy()) {
+        status(text(QStringLiteral("CddbBusy")));
+        return false;
+    }
+    auto refuse = [this](const QString &t) {
+        status(t);
+        return false;
+    };
+    if (!toc.isValid())
+        return refuse(text(QStringLiteral("CddbBadToc")));
+    const CddbServer &s = m_server;
+    if (s.host.trimmed().isEmpty())
+        return refuse(text(QStringLiteral("CddbNoServer")));
+    if (!sendableWord(s.host.trimmed()))
+        return refuse(text(QStringLiteral("CddbBadText"), {s.host}));
+    if (!parsePort(s.port, m_port))
+        return refuse(text(QStringLiteral("CddbBadPort"), {s.port}));
+    if (s.protocol == CddbServer::Http) {
+        if (!sendableWord(s.cgiPath) || !s.cgiPath.startsWith(QLatin1Char('/'))
+            || s.cgiPath.contains(QLatin1Char('?')) || s.cgiPath.contains(QLatin1Char('#')))
+            return refuse(text(QStringLiteral("CddbBadText"), {s.cgiPath}));
+        if (!requestUrl(s.host.trimmed(), m_port, s.cgiPath, QStringLiteral("x")).isValid())
+            return refuse(text(QStringLiteral("CddbBadText"), {s.host}));
+        if (s.useProxy) {
+            quint16 p = 0;
+            if (s.proxyHost.trimmed().isEmpty())
+                return refuse(text(QStringLiteral("CddbNoProxy")));
+            if (!parsePort(s.proxyPort, p))
+                return refuse(text(QStringLiteral("CddbBadPort"), {s.proxyPort}));
+        }
+    }
+
+    ++m_run;
+    m_toc = toc;
+    m_discId = cddbDiscIdText(toc);
+    m_matches.clear();
+    m_pending.clear();
+    m_entryBytes.clear();
+    m_pendingEntry.clear();
+    m_entry = XmcdEntry{};
+    m_expect = Expect::None;
+    m_inList = false;
+    m_lineBuffer.clear();
+    m_listBytes = 0;
+    return start();
+}
+
+bool CddbClient::start()
+{
+    const QString host = m_server.host.trimmed();
+    if (m_server.protocol == CddbServer::Cddbp) {
+        if (!m_socket) {
+            m_socket = new QTcpSocket(this);
+            m_socket->setProxy(QNetworkProxy::NoProxy);
+            connect(m_socket, &QTcpSocket::connected, this, [this] {
+                if (m_state != State::Connecting)
+                    return;
+                m_state = State::Handshake;
+                m_expect = Expect::Banner;
+                startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"),
+                                            {QString::number(m_answerMs / 1000.0)}));
+                if (status(text(QStringLiteral("CddbConnected"), {m_server.host.trimmed()})))
+                    onData(m_socket->readAll());
+            }, Qt::QueuedConnection);
+            connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+                if (isBusy() && m_state != State::Connecting)
+                    onData(m_socket->readAll());
+            }, Qt::QueuedConnection);
+            connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+                if (!isBusy() || m_socket->state() == QAbstractSocket::ConnectedState)
+                    return;
+                if (m_socket->bytesAvailable() > 0)
+                    onData(m_socket->readAll());
+                if (!isBusy())
+                    return;
+                if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+                    fail(text(QStringLiteral("CddbClosed")));
+                else
+                    fail(text(QStringLiteral("CddbNetError"), {m_socket->errorString()}));
+            }, Qt::QueuedConnection);
+        }
+        m_socket->abort();
+        m_state = State::Connecting;
+        if (!status(text(QStringLiteral("CddbConnecting"), {host, QString::number(m_port)})))
+            return true;
+        startTimer(m_connectMs, text(QStringLiteral("CddbConnectTimeout"),
+                                     {host, QString::number(m_connectMs / 1000.0)}));
+        m_socket->connectToHost(host, m_port);
+        return true;
+    }
+
+    if (!m_nam)
+        m_nam = new QNetworkAccessManager(this);
+    m_nam->clearAccessCache();
+    m_nam->clearConnectionCache();
+    if (m_server.useProxy) {
+        quint16 proxyPort = 0;
+        parsePort(m_server.proxyPort, proxyPort);
+        QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_server.proxyHost.trimmed(), proxyPort);
+        if (m_server.proxyAuth) {
+            proxy.setUser(m_server.proxyUser);
+            proxy.setPassword(m_server.proxyPassword);
+        }
+        m_nam->setProxy(proxy);
+    } else {
+        m_nam->setProxy(QNetworkProxy::NoProxy);
+    }
+    m_state = State::Querying;
+    if (!status(text(QStringLiteral("CddbQuery"), {m_discId})))
+        return true;
+    httpGet(queryCommand(m_toc), Expect::Query);
+    return true;
+}
+
+void CddbClient::startTimer(int ms, const QString &timeoutText)
+{
+    m_timeoutText = timeoutText;
+    m_timer->start(ms);
+}
+
+void CddbClient::sendCommand(const QStringList &words, Expect expect)
+{
+    if (m_server.protocol == CddbServer::Http) {
+        httpGet(words.join(QLatin1Char(' ')), expect);
+        return;
+    }
+    for (const QString &w : words)
+        if (!sendableWord(w)) {
+            fail(text(QStringLiteral("CddbBadText"), {w}));
+            return;
+        }
+    const QString line = words.join(QLatin1Char(' '));
+    m_expect = expect;
+    m_inList = false;
+    m_listBytes = 0;
+    startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"), {QString::number(m_answerMs / 1000.0)}));
+    m_socket->write(line.toUtf8() + "\r\n");
+    emit dataExchange(line, true);
+}
+
+void CddbClient::httpGet(const QString &command, Expect expect)
+{
+    if (m_reply) {
+        QNetworkReply *old = m_reply;
+        m_reply = nullptr;
+        old->disconnect(this);
+        old->abort();
+        delete old;
+    }
+    const QUrl url = requestUrl(m_server.host.trimmed(), m_port, m_server.cgiPath, command);
+    m_expect = expect;
+    m_inList = false;
+    m_listBytes = 0;
+    m_lineBuffer.clear();
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, ClientName + QLatin1Char('/') + ClientVersion);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = m_nam->get(request);
+    reply->setReadBufferSize(MaxEntryBytes); // the answer is read as it comes; never more than this waits
+    m_reply = reply;
+    startTimer(m_connectMs, text(QStringLiteral("CddbConnectTimeout"),
+                                 {m_server.useProxy ? m_server.proxyHost.trimmed() : m_server.host.trimmed(),
+                                  QString::number(m_connectMs / 1000.0)}));
+    // Once the request is out, the answer has its own time.
+    const quint64 run = m_run;
+    auto connected = [this, reply, run] {
+        if (run != m_run || reply != m_reply || !reply->property("cddbConnecting").toBool())
+            return;
+        reply->setProperty("cddbConnecting", false);
+        startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"), {QString::number(m_answerMs / 1000.0)}));
+    };
+    reply->setProperty("cddbConnecting", true);
+    connect(reply, &QNetworkReply::requestSent, this, connected, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, run, connected] {
+        if (run != m_run || reply != m_reply)
+            return;
+        connected();
+        onReplyData();
+    }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, run] {
+        if (run != m_run || reply != m_reply)
+            return;
+        onReplyFinished();
+    }, Qt::QueuedConnection);
+    emit dataExchange(QStringLiteral("GET ") + url.toString(QUrl::FullyEncoded), true);
+}
+
+void CddbClient::onReplyData()
+{
+    if (!m_reply)
+        return;
+    onData(m_reply->readAll());
+}
+
+void CddbClient::onReplyFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    const QPointer<CddbClient> self(this);
+    const quint64 run = m_run;
+    if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
+            fail(text(QStringLiteral("CddbProxyAuth")));
+        else
+            fail(text(QStringLiteral("CddbNetError"), {reply->errorString()}));
+        return;
+    }
+    onData(reply->readAll());
+    if (!self || run != m_run || reply != m_reply)
+        return;
+    // The body may end without a last line break or without the closing ".".
+    if (!m_lineBuffer.isEmpty()) {
+        QByteArray last = m_lineBuffer;
+        m_lineBuffer.clear();
+        if (last.endsWith('\r'))
+            last.chop(1);
+        if (!onLine(last) || !self || run != m_run || reply != m_reply)
+            return;
+    }
+    if (m_inList) {
+        m_inList = false;
+        answerComplete(m_listCode, m_firstLine);
+        return;
+    }
+    if (m_expect != Expect::None)
+        fail(text(QStringLiteral("CddbBadAnswer"), {QString()}));
+}
+
+void CddbClient::onData(const QByteArray &data)
+{
+    m_lineBuffer += data;
+    const QPointer<CddbClient> self(this);
+    const quint64 run = m_run;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype nl = m_lineBuffer.indexOf('\n', from);
+        if (nl < 0)
+            break;
+        QByteArray line = m_lineBuffer.mid(from, nl - from);
+        from = nl + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() > MaxLineBytes) {
+            fail(text(QStringLiteral("CddbLineTooLong"), {QString::number(MaxLineBytes / 1024)}));
+            return;
+        }
+        const bool more = onLine(line);
+        if (!self || run != m_run)
+            return;
+        if (!more)
+            break;
+    }
+    m_lineBuffer.remove(0, from);
+    if (m_lineBuffer.size() > MaxLineBytes)
+        fail(text(QStringLiteral("CddbLineTooLong"), {QString::number(MaxLineBytes / 1024)}));
+}
+
+bool CddbClient::onLine(const QByteArray &raw)
+{
+    const QPointer<CddbClient> self(this);
+    const quint64 run = m_run;
+    const QString line = lineText(raw);
+    emit dataExchange(line, false);
+    if (!self || run != m_run)
+        return false;
+    if (m_expect == Expect::None)
+        return true;
+
+    if (m_inList) {
+        if (raw == ".") {
+            m_inList = false;
+            return answerComplete(m_listCode, m_firstLine) && self && run == m_run;
+        }
+        m_listBytes += raw.size() + 1;
+        if (m_expect == Expect::Query) {
+            CddbMatch m;
+            if (!parseMatch(line, m))
+                return true; // a blank line in the list carries nothing
+            if (m_pending.size() >= MaxMatches) {
+                fail(text(QStringLiteral("CddbTooManyMatches"), {QString::number(MaxMatches)}));
+                return false;
+            }
+            m_pending.append(m);
+        } else {
+            if (m_listBytes > MaxEntryBytes) {
+                fail(text(QStringLiteral("CddbEntryTooLarge"), {QString::number(MaxEntryBytes / 1024)}));
+                return false;
+            }
+            m_pendingEntry += raw;
+            m_pendingEntry += '\n';
+        }
+        return true;
+    }
+
+    static const QRegularExpression codeRe(QStringLiteral("^(\\d{3})(?:\\s|$)"));
+    const QRegularExpressionMatch m = codeRe.match(line);
+    if (!m.hasMatch()) {
+        fail(text(QStringLiteral("CddbBadAnswer"), {line.left(200)}));
+        return false;
+    }
+    const int code = m.captured(1).toInt();
+    m_firstLine = line;
+    const bool list = (m_expect == Expect::Query && (code == 210 || code == 211))
+        || (m_expect == Expect::Read && code == 210);
+    if (list) {
+        m_inList = true;
+        m_listCode = code;
+        m_listBytes = 0;
+        m_pending.clear();
+        m_pendingEntry.clear();
+        return true;
+    }
+    return answerComplete(code, line) && self && run == m_run;
+}
+
+bool CddbClient::answerComplete(int code, const QString &firstLine)
+{
+    const Expect was = m_expect;
+    m_expect = Expect::None;
+    const QString serverError = text(QStringLiteral("CddbServerError"), {firstLine.left(200)});
+    switch (was) {
+    case Expect::None:
+        return true;
+    case Expect::Banner:
+        if (code != 200 && code != 201)
+            break;
+        sendCommand({QStringLiteral("cddb"), QStringLiteral("hello"), HelloUser, HelloHost, ClientName,
+                     ClientVersion}, Expect::Hello);
+        return true;
+    case Expect::Hello:
+        if (code != 200 && code != 402) // 402: the hand was shaken already
+            break;
+        sendCommand({QStringLiteral("proto"), QStringLiteral("5")}, Expect::Proto);
+        return true;
+    case Expect::Proto:
+        if (code != 200 && code != 201 && code != 502) // 502: the level is 5 already
+            break;
+        m_state = State::Querying;
+        if (!status(text(QStringLiteral("CddbQuery"), {m_discId})))
+            return false;
+        sendCommand(queryCommand(m_toc).split(QLatin1Char(' ')), Expect::Query);
+        return true;
+    case Expect::Query:
+        if (code == 200) {
+            CddbMatch match;
+            if (!parseMatch(firstLine.mid(4), match)) {
+                fail(text(QStringLiteral("CddbBadAnswer"), {firstLine.left(200)}));
+                return false;
+            }
+            match.line = firstLine.mid(4);
+            m_pending = {match};
+        } else if (code == 202 || ((code == 210 || code == 211) && m_pending.isEmpty())) {
+            fail(text(QStringLiteral("CddbNoMatch")));
+            return false;
+        } else if (code != 210 && code != 211) {
+            break;
+        }
+        offerMatches();
+        return false;
+    case Expect::Read:
+        if (code != 210)
+            break;
+        readEntryDone();
+        return false;
+    }
+    fail(serverError);
+    return false;
+}
+
+void CddbClient::offerMatches()
+{
+    m_matches = m_pending;
+    m_pending.clear();
+    m_state = State::MatchesOffered;
+    m_timer->stop();
+    if (m_reply) { // the HTTP answer is complete: the read is a request of its own
+        QNetworkReply *r = m_reply;
+        m_reply = nullptr;
+        r->disconnect(this);
+        r->abort();
+        delete r;
+    }
+    const quint64 run = m_run;
+    if (!status(text(QStringLiteral("CddbFound"), {QString::number(m_matches.size())})))
+        return;
+    // Offered from the event loop, so that a handler may open a modal window or delete us.
+    QMetaObject::invokeMethod(this, [this, run] {
+        if (run == m_run && m_state == State::MatchesOffered)
+            emit matchesOffered(m_matches);
+    }, Qt::QueuedConnection);
+}
+
+void CddbClient::chooseMatch(int index)
+{
+    if (m_state != State::MatchesOffered)
+        return;
+    if (index < 0 || index >= m_matches.size()) {
+        fail(text(QStringLiteral("CddbNoneChosen")), State::Cancelled);
+        return;
+    }
+    const CddbMatch m = m_matches.at(index);
+    if (!sendableWord(m.category) || !sendableWord(m.discId)) {
+        fail(text(QStringLiteral("CddbBadText"), {m.category + QLatin1Char(' ') + m.discId}));
+        return;
+    }
+    if (m_server.protocol == CddbServer::Cddbp && m_socket->state() != QAbstractSocket::ConnectedState) {
+        fail(text(QStringLiteral("CddbClosed")));
+        return;
+    }
+    m_state = State::Reading;
+    if (!status(text(QStringLiteral("CddbReading"), {m.category, m.discId})))
+        return;
+    if (m_state != State::Reading)
+        return;
+    sendCommand({QStringLiteral("cddb"), QStringLiteral("read"), m.category, m.discId}, Expect::Read);
+}
+
+void CddbClient::readEntryDone()
+{
+    m_entryBytes = m_pendingEntry;
+    m_pendingEntry.clear();
+    m_entry = parseXmcd(m_entryBytes);
+    succeed();
+}
+
+void CddbClient::stopTransport()
+{
+    m_timer->stop();
+    m_expect = Expect::None;
+    m_inList = false;
+    m_lineBuffer.clear();
+    if (m_reply) {
+        QNetworkReply *r = m_reply;
+        m_reply = nullptr;
+        r->disconnect(this);
+        r->abort();
+        delete r;
+    }
+}
+
+void CddbClient::succeed()
+{
+    m_state = State::EntryRead;
+    ++m_run;
+    stopTransport();
+    const QPointer<CddbClient> self(this);
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_socket->write("quit\r\n");
+        m_socket->disconnectFromHost();
+        emit dataExchange(QStringLiteral("quit"), true);
+        if (!self)
+            return;
+    }
+    if (status(text(QStringLiteral("CddbRead"))))
+        emit finished(true);
+}
+
+void CddbClient::fail(const QString &statusText, State state)
+{
+    const bool polite = state == State::Cancelled && m_state == State::MatchesOffered;
+    m_state = state;
+    ++m_run;
+    stopTransport();
+    const QPointer<CddbClient> self(this);
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        if (polite && m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_socket->write("quit\r\n");
+            m_socket->disconnectFromHost();
+            emit dataExchange(QStringLiteral("quit"), true);
+            if (!self)
+                return;
+        } else {
+            m_socket->abort();
+        }
+    }
+    if (status(statusText))
+        emit finished(false);
+}
+
+void CddbClient::cancel()
+{
+    if (isBusy())
+        fail(text(QStringLiteral("CddbCancelled")), State::Cancelled);
+}
+
+} // namespace platform
