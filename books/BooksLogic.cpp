@@ -1,6 +1,7 @@
 #include "books/BooksLogic.h"
 
 #include "kit/colorbtn.h"
+#include "platform/db/Statement.h"
 
 #include <QProcess>
 #include <QSet>
@@ -202,7 +203,7 @@ QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QString
                 continue;
             const QString f = canonicalField(r.FieldName(), fieldNames);
             if (!f.isEmpty())
-                parts << platform::widgets::quoteSqlIdentifier(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
+                parts << platform::db::quoteIdent(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
             break;
         }
     }
@@ -219,7 +220,7 @@ QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVect
         const QString f = canonicalField(marks[k].fieldName, fieldNames);
         if (f.isEmpty())
             continue;
-        parts << platform::widgets::quoteSqlIdentifier(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
+        parts << platform::db::quoteIdent(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
         for (kit::TGridFldRec &r : records) {
             if (r.FieldName().compare(f, Qt::CaseInsensitive) == 0) {
                 r.SortRank = qint8(marks[k].descending ? -(k + 1) : k + 1);

@@ -141,7 +141,6 @@ private:
     TDataSource *source(const QString &name, platform::db::TDataSet *ds);
     platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
                                 int size = 0, bool visible = true, int width = 0, const QString &label = QString());
-    void flushAfterPost(TTable *t);
     void cascadeStatements(const QStringList &statements, qint64 id);
     void afterListDelete(platform::db::TDataSet &ds);
 

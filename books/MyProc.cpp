@@ -2,10 +2,6 @@
 
 #include "books/BooksLogic.h"
 
-#include "books/DataModule.h"
-#include "books/Globals.h"
-
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,23 +18,6 @@ TLauncher &launcher()
 } // namespace
 
 void SetLauncher(TLauncher l) { launcher() = std::move(l); }
-
-void FillComboFromSQL(const QString &table, const QString &fields, const QString &condition, const QString &firstItem,
-                      QComboBox *combo)
-{
-    const int index = std::max(combo->currentIndex(), 0);
-    TBDM *dm = G().BDM;
-    dm->RunScratch(QStringLiteral("Select ") + fields + QStringLiteral(" From ") + table + condition +
-                   QStringLiteral(" order by 2"));
-    QStringList items{firstItem};
-    auto *q = dm->TMPQuery;
-    for (q->First(); !q->Eof(); q->Next())
-        items << q->FieldByNumber(1)->AsString();
-    q->Close();
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(index < combo->count() ? index : 0);
-}
 
 void ExecuteFile(const QString &program, const QStringList &arguments, const QString &file)
 {

@@ -5,15 +5,8 @@
 
 #include <functional>
 
-class QComboBox;
 
 namespace leaf {
-
-// Fills the combo with the second column of "Select <fields> From <table><condition> order by 2"
-// (program text only) after firstItem, and selects the item it had before (none counts as 0)
-// when the new list is long enough.
-void FillComboFromSQL(const QString &table, const QString &fields, const QString &condition,
-                      const QString &firstItem, QComboBox *combo);
 
 // Starts a program with an argument list (never through a shell), or, with an empty program,
 // opens an existing local file with the desktop's program for it. The result is ignored.

@@ -3,9 +3,9 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/MyProc.h"
 #include "books/UBooks.h"
 #include "kit/Language.h"
+#include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
@@ -186,17 +186,18 @@ void TfrmFilterB::fillLists()
     TLeafGlobals &g = G();
     TBDM *dm = g.BDM;
     const QString all = g.FltrAllText;
-    FillComboFromSQL(QStringLiteral("Authors"), QStringLiteral("ID, ShortName"), QString(), all, cmbAuthors);
-    FillComboFromSQL(QStringLiteral("Series"), QStringLiteral("ID, SeriesName"),
-                     QStringLiteral(" Where Coalesce(Literary, 0) = 0 "), all, cmbSeries);
-    FillComboFromSQL(QStringLiteral("Series"), QStringLiteral("ID, SeriesName"), QStringLiteral(" Where Literary = 1 "),
-                     all, cmbLSeries);
-    FillComboFromSQL(QStringLiteral("Trans"), QStringLiteral("ID, Name"), QString(), all, cmbTrans);
-    FillComboFromSQL(QStringLiteral("Publisher"), QStringLiteral("ID, Name"), QString(), all, cmbPublish);
-    FillComboFromSQL(QStringLiteral("States"), QStringLiteral("ID, Name"), QString(), all, cmbState);
-    FillComboFromSQL(QStringLiteral("Places"), QStringLiteral("Count(*), Place"),
-                     QStringLiteral(" Where Place is not null Group by Place"), all, cmbPlace);
-    FillComboFromSQL(QStringLiteral("Parameters"), QStringLiteral("ID, Name"), QString(), all, cmbMoreParam);
+    const QSqlDatabase db = dm->Sess_book->database();
+    auto fill = [&](const char *table, const char *fields, const char *where, QComboBox *combo) {
+        kit::FillComboFromTable(db, QLatin1String(table), QLatin1String(fields), QLatin1String(where), all, combo);
+    };
+    fill("Authors", "ID, ShortName", "", cmbAuthors);
+    fill("Series", "ID, SeriesName", "WHERE Coalesce(Literary, 0) = 0", cmbSeries);
+    fill("Series", "ID, SeriesName", "WHERE Literary = 1", cmbLSeries);
+    fill("Trans", "ID, Name", "", cmbTrans);
+    fill("Publisher", "ID, Name", "", cmbPublish);
+    fill("States", "ID, Name", "", cmbState);
+    fill("Places", "Place, Place", "WHERE Place IS NOT NULL GROUP BY Place", cmbPlace);
+    fill("Parameters", "ID, Name", "", cmbMoreParam);
 
     ParamNames.clear();
     ParamValues.clear();

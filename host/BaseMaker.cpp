@@ -10,11 +10,9 @@
 #include <platform/db/Aliases.h>
 #include <platform/db/Connection.h>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -261,45 +259,6 @@ int PackTable(const QString &tableName, const QString &alias)
     } catch (const std::exception &) {
         return 1;
     }
-}
-
-void FillComboFromTable(const QString &alias, const QString &table, const QString &fields,
-                        const QString &whereClause, QComboBox *combo)
-{
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-    QStringList quotedFields;
-    for (const QString &f : fields.split(QLatin1Char(','))) {
-        const QString name = f.trimmed();
-        if (!plainName.match(name).hasMatch())
-            throw std::invalid_argument(
-                QStringLiteral("not a field name: \"%1\"").arg(name).toStdString());
-        quotedFields << quoteIdent(name);
-    }
-    QString tableName = table.trimmed();
-    const qsizetype dot = tableName.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        tableName.truncate(dot);
-    if (!plainName.match(tableName).hasMatch())
-        throw std::invalid_argument(QStringLiteral("not a table name: \"%1\"").arg(table).toStdString());
-    if (quotedFields.size() < 2)
-        throw std::invalid_argument("the field list needs at least two fields");
-
-    AliasConnection conn(alias, false);
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quotedFields.join(QLatin1String(", ")),
-                                                         quoteIdent(tableName));
-    if (!whereClause.trimmed().isEmpty())
-        sql += QLatin1Char(' ') + whereClause.trimmed();
-    sql += QStringLiteral(" ORDER BY 2 COLLATE ") + QLatin1String(platform::db::kNoCaseCollation);
-    if (!q.exec(sql))
-        throw std::runtime_error(
-            QStringLiteral("%1: %2").arg(table, q.lastError().text()).toStdString());
-    combo->clear();
-    combo->addItem(QString());
-    combo->setCurrentIndex(0);
-    while (q.next())
-        combo->addItem(q.value(1).toString());
 }
 
 } // namespace host

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-class QComboBox;
 
 namespace host {
 
@@ -42,13 +41,5 @@ int PackTable(const QString &tableName, const QString &alias);
 // frame), then repaint and process pending messages.
 void ShowProgress(int i, int n);
 int progressFrame(int i, int n);
-
-// Fills the combo box with the second column of
-// "Select <fields> From <table> <where> order by 2" on the alias: an empty first item, selected,
-// then one item per row in query order. fields and table must be plain names (letters, digits,
-// "_", "."), separated by "," in fields; whereClause is program text (never user input).
-// Throws std::runtime_error when the query fails.
-void FillComboFromTable(const QString &alias, const QString &table, const QString &fields,
-                        const QString &whereClause, QComboBox *combo);
 
 } // namespace host

@@ -1,5 +1,7 @@
 #include "TableBuilder.h"
 
+#include <platform/db/Statement.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -143,13 +145,6 @@ QString withoutQuoted(const QString &sql)
 }
 
 } // namespace
-
-QString quoteIdent(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 TFieldType fieldTypeOf(SchemaType type)
 {

@@ -17,9 +17,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// "name" with inner quotes doubled.
-QString quoteIdent(const QString &name);
-
 // The dataset layer's field type of a schema type (ftUnknown for SchemaType::Other).
 platform::db::TFieldType fieldTypeOf(SchemaType type);
 

@@ -1,7 +1,5 @@
 #include "kit/CatalogueData.h"
 
-#include <QComboBox>
-
 namespace kit {
 
 using namespace platform::db;
@@ -17,21 +15,6 @@ void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
             ps[i].SetValue(params[i]);
     }
     q.Open();
-}
-
-void FillComboFromSQL(TQuery &scratch, const QString &table, const QString &fields, const QString &condition,
-                      const QString &firstItem, QComboBox *combo)
-{
-    const int index = std::max(combo->currentIndex(), 0);
-    RunScratch(scratch, QStringLiteral("Select ") + fields + QStringLiteral(" From ") + table + condition +
-                            QStringLiteral(" order by 2"));
-    QStringList items{firstItem};
-    for (scratch.First(); !scratch.Eof(); scratch.Next())
-        items << scratch.FieldByNumber(1)->AsString();
-    scratch.Close();
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(index < combo->count() ? index : 0);
 }
 
 void TCascade::Run(TSession &session, const QStringList &statements, const QVariant &id)

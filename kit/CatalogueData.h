@@ -1,6 +1,6 @@
 #pragma once
 // Data-module pieces that every catalogue uses alike: the scratch query's one-statement run, a
-// combo filled from a query, a cascade delete held in one transaction, and the list query
+// cascade delete held in one transaction, and the list query
 // reopened while its detail tables wait on an empty stand-in.
 #include "platform/db/Db.h"
 
@@ -10,18 +10,10 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
-
 namespace kit {
 
 // Scratch query: close, clear, one statement, open.
 void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
-
-// Fills the combo with the second column of "Select <fields> From <table><condition> order by 2"
-// (program text only) after firstItem, and selects the item it had before (none counts as 0)
-// when the new list is long enough.
-void FillComboFromSQL(platform::db::TQuery &scratch, const QString &table, const QString &fields,
-                      const QString &condition, const QString &firstItem, QComboBox *combo);
 
 // A cascade started by a before-delete handler: its statements run in a transaction that the
 // after-delete handler commits; whatever stops the delete rolls it back.

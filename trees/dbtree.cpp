@@ -2,6 +2,7 @@
 
 #include "platform/db/Filter.h"
 #include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 
 #include <QDoubleValidator>
 #include <QHeaderView>
@@ -48,13 +49,6 @@ QString keyText(const QVariant &v)
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok ? QString::number(d, 'g', 17) : v.toString();
-}
-
-QString quoteIdent(const QString &name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 bool isIndexFieldType(TFieldType t)

@@ -2,6 +2,7 @@
 
 #include "kit/CatalogueData.h"
 #include "kit/Language.h"
+#include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -137,18 +138,18 @@ void TfrmFilterV::fillLists()
     TReelGlobals &g = G();
     TVDM *dm = g.VDM;
     const QString all = g.FltrAllText;
-    TQuery &q = *dm->TMPQuery;
-    kit::FillComboFromSQL(q, QStringLiteral("Peoples"), QStringLiteral("ID, Name"), QString(), all, cmbPeople);
-    kit::FillComboFromSQL(q, QStringLiteral("Company"), QStringLiteral("ID, Name"), QStringLiteral(" Where Type='p' "), all,
-                          cmbPublish);
-    kit::FillComboFromSQL(q, QStringLiteral("Company"), QStringLiteral("ID, Name"), QStringLiteral(" Where Type='c' "), all,
-                          cmbCompany);
-    kit::FillComboFromSQL(q, QStringLiteral("Genres"), QStringLiteral("ID, Genre"), QString(), all, cmbGenre);
-    kit::FillComboFromSQL(q, QStringLiteral("States"), QStringLiteral("ID, State"), QString(), all, cmbState);
-    kit::FillComboFromSQL(q, QStringLiteral("Places"), QStringLiteral("Count(*), Place"),
-                          QStringLiteral(" Where Place is not null Group by Place"), all, cmbPlace);
-    kit::FillComboFromSQL(q, QStringLiteral("CTypes"), QStringLiteral("ID, \"Type\""), QString(), all, cmbType);
-    kit::FillComboFromSQL(q, QStringLiteral("Parameters"), QStringLiteral("ID, Name"), QString(), all, cmbMoreParam);
+    const QSqlDatabase db = dm->Sess_video->database();
+    auto fill = [&](const char *table, const char *fields, const char *where, QComboBox *combo) {
+        kit::FillComboFromTable(db, QLatin1String(table), QLatin1String(fields), QLatin1String(where), all, combo);
+    };
+    fill("Peoples", "ID, Name", "", cmbPeople);
+    fill("Company", "ID, Name", "WHERE Type = 'p'", cmbPublish);
+    fill("Company", "ID, Name", "WHERE Type = 'c'", cmbCompany);
+    fill("Genres", "ID, Genre", "", cmbGenre);
+    fill("States", "ID, State", "", cmbState);
+    fill("Places", "Place, Place", "WHERE Place IS NOT NULL GROUP BY Place", cmbPlace);
+    fill("CTypes", "ID, Type", "", cmbType);
+    fill("Parameters", "ID, Name", "", cmbMoreParam);
     // The fixed lists start with the language's "all" text.
     for (QComboBox *c : {cmbSystem, cmbTrans, cmbSound, cmbSpeed})
         c->setItemText(0, all);

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "Session.h"
+#include "Statement.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -909,13 +910,6 @@ void TDataSet::dbError(const QString &what) const
     throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what));
 }
 
-QString TDataSet::quoteIdent(const QString &name)
-{
-    QString s = name;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
 {
     if (isNullV(v)) {
@@ -964,19 +958,14 @@ void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
 void TDataSet::execSql(const QString &sql, const QVariantList &params) const
 {
     sqlite3 *h = handle();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+    Statement stmt;
+    if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)));
     for (int i = 0; i < params.size(); ++i)
-        bindValue(stmt, i + 1, params[i]);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const QString err = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(stmt);
-        dbError(err);
-    }
-    sqlite3_finalize(stmt);
+        bindValue(stmt.get(), i + 1, params[i]);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
 void TDataSet::sendEvent(TDataSource::Event e, TField *field, int distance)
@@ -1067,14 +1056,10 @@ void TDataSet::readRows()
 {
     sqlite3 *h = handle();
     const QString sql = selectSql();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+    Statement guard;
+    if (guard.prepare(h, sql.toUtf8()) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
-    struct Finalizer {
-        sqlite3_stmt *s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } fin{stmt};
+    sqlite3_stmt *stmt = guard.get();
     bindSelect(stmt);
 
     const int n = sqlite3_column_count(stmt);

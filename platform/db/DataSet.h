@@ -437,7 +437,6 @@ protected:
     void reread(bool keepPosition, bool fireScroll);
     void closeQuiet();
     QVariantList currentStoredValues() const;
-    static QString quoteIdent(const QString &name);
     void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const;
     void sendEvent(TDataSource::Event e, TField *field = nullptr, int distance = 0);
     void fire(const TDataSetNotify &event);
@@ -649,12 +648,6 @@ struct TParam {
         Value = QVariant();
         Bound = true;
     }
-    // VCL-like setters.
-    void SetAsString(const QString &v) { SetValue(v); }
-    void SetAsInteger(qint64 v) { SetValue(v); }
-    void SetAsFloat(double v) { SetValue(v); }
-    void SetAsBoolean(bool v) { SetValue(v ? 1 : 0); }
-    void SetAsDate(const QDate &d) { SetValue(d.toString(Qt::ISODate)); }
 };
 
 class TUpdateSQL;
@@ -682,8 +675,6 @@ public:
     // Runs a statement that returns no rows; returns the number of rows changed.
     int ExecSQL();
     int RowsAffected() const { return m_rowsAffected; }
-    void Prepare() {}
-    void UnPrepare() {}
 
     // Live editing through an update object: with CachedUpdates the changes are kept until
     // ApplyUpdates; without, each post runs the update statements at once.

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 #include "Session.h"
+#include "Statement.h"
 
 #include <sqlite3.h>
 
@@ -330,24 +331,18 @@ int TQuery::ExecSQL()
     const char *end = text.constData() + text.size();
     int total = 0;
     while (tail < end) {
-        sqlite3_stmt *stmt = nullptr;
+        Statement stmt;
         const char *next = nullptr;
-        if (sqlite3_prepare_v2(h, tail, int(end - tail), &stmt, &next) != SQLITE_OK)
+        if (stmt.prepare(h, tail, int(end - tail), &next) != SQLITE_OK)
             dbError(QString::fromUtf8(sqlite3_errmsg(h)));
         tail = next;
         if (!stmt)
             continue; // blank or comment
-        try {
-            bindParams(stmt);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
+        bindParams(stmt.get());
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         }
-        const bool readOnly = sqlite3_stmt_readonly(stmt);
-        sqlite3_finalize(stmt);
+        const bool readOnly = sqlite3_stmt_readonly(stmt.get());
         if (rc != SQLITE_DONE)
             dbError(QString::fromUtf8(sqlite3_errmsg(h)));
         if (!readOnly)
@@ -368,13 +363,12 @@ void TQuery::runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVa
     if (sql.trimmed().isEmpty())
         dbError(QStringLiteral("No SQL statement available for this change"));
     sqlite3 *h = handle();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+    Statement stmt;
+    if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)));
-    const int n = sqlite3_bind_parameter_count(stmt);
+    const int n = sqlite3_bind_parameter_count(stmt.get());
     for (int i = 1; i <= n; ++i) {
-        const char *raw = sqlite3_bind_parameter_name(stmt, i);
+        const char *raw = sqlite3_bind_parameter_name(stmt.get(), i);
         QString name = raw ? QString::fromUtf8(raw + 1) : QString();
         const QVariantList *src = &newValues;
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
@@ -382,14 +376,11 @@ void TQuery::runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVa
             src = &oldValues;
         }
         const int col = columnIndex(name);
-        if (col < 0) {
-            sqlite3_finalize(stmt);
+        if (col < 0)
             dbError(QStringLiteral("Parameter '%1' has no matching field").arg(name));
-        }
-        bindValue(stmt, i, src->value(col));
+        bindValue(stmt.get(), i, src->value(col));
     }
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
+    const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)));
 }

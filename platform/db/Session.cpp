@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Connection.h"
+#include "Statement.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -16,21 +17,13 @@ namespace {
 
 std::atomic<int> g_connectionCounter{0};
 
-class Stmt {
-public:
-    Stmt(sqlite3 *h, const QString &sql) : m_h(h)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_s, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
-    }
-    ~Stmt() { sqlite3_finalize(m_s); }
-    sqlite3_stmt *get() const { return m_s; }
-
-private:
-    sqlite3 *m_h;
-    sqlite3_stmt *m_s = nullptr;
-};
+Statement prepared(sqlite3 *h, const QString &sql)
+{
+    Statement s;
+    if (s.prepare(h, sql.toUtf8()) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+    return s;
+}
 
 void bindAll(sqlite3_stmt *s, const QVariantList &params)
 {
@@ -175,7 +168,7 @@ int TSession::ExecSQL(const QString &sql, const QVariantList &params)
 {
     if (!m_handle)
         throw EDatabaseError(QStringLiteral("The database is not open"));
-    Stmt s(m_handle, sql);
+    const Statement s = prepared(m_handle, sql);
     bindAll(s.get(), params);
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -189,7 +182,7 @@ QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
 {
     if (!m_handle)
         throw EDatabaseError(QStringLiteral("The database is not open"));
-    Stmt s(m_handle, sql);
+    const Statement s = prepared(m_handle, sql);
     bindAll(s.get(), params);
     const int rc = sqlite3_step(s.get());
     if (rc == SQLITE_DONE)
@@ -212,7 +205,7 @@ QStringList TSession::TableNames() const
     QStringList out;
     if (!m_handle)
         return out;
-    Stmt s(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    const Statement s = prepared(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     while (sqlite3_step(s.get()) == SQLITE_ROW)
         out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)));
     return out;
@@ -226,7 +219,7 @@ QString TSession::resolveTableName(const QString &name) const
     static const QRegularExpression ext(QStringLiteral("\\.db$"), QRegularExpression::CaseInsensitiveOption);
     n.remove(ext);
     const QString lower = n.toLower();
-    Stmt s(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"));
+    const Statement s = prepared(m_handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"));
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)));
         if (t.toLower() == lower)

@@ -1,19 +1,11 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "Session.h"
+#include "Statement.h"
 
 #include <sqlite3.h>
 
 namespace platform::db {
-
-namespace {
-
-struct Finalize {
-    sqlite3_stmt *s = nullptr;
-    ~Finalize() { sqlite3_finalize(s); }
-};
-
-} // namespace
 
 class TTable::MasterLink : public TDataLink {
 public:
@@ -67,17 +59,17 @@ void TTable::prepareOpen()
     m_pkColumns.clear();
     m_autoIncColumn.clear();
     {
-        Finalize st;
+        Statement st;
         const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quoteIdent(m_realName) + QLatin1Char(')')).toUtf8();
-        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+        if (st.prepare(h, sql) != SQLITE_OK)
             dbError(QString::fromUtf8(sqlite3_errmsg(h)));
         QList<QPair<int, QString>> pk;
-        while (sqlite3_step(st.s) == SQLITE_ROW) {
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
             TableColumn c;
-            c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 1)));
-            const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(st.s, 2));
+            c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)));
+            const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2));
             c.type = fieldTypeFromDeclared(QString::fromUtf8(decl ? decl : ""));
-            const int pkPos = sqlite3_column_int(st.s, 5);
+            const int pkPos = sqlite3_column_int(st.get(), 5);
             if (pkPos > 0)
                 pk.append({pkPos, c.name});
             m_tableColumns.push_back(c);
@@ -87,12 +79,12 @@ void TTable::prepareOpen()
             m_pkColumns << p.second;
     }
     if (m_pkColumns.size() == 1) {
-        Finalize st;
-        if (sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?", -1, &st.s, nullptr) == SQLITE_OK) {
+        Statement st;
+        if (st.prepare(h, QByteArrayLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=?")) == SQLITE_OK) {
             const QByteArray n = m_realName.toUtf8();
-            sqlite3_bind_text(st.s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(st.s) == SQLITE_ROW) {
-                const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)));
+            sqlite3_bind_text(st.get(), 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st.get()) == SQLITE_ROW) {
+                const QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
                 if (sql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
                     m_autoIncColumn = m_pkColumns.first();
             }
@@ -139,29 +131,29 @@ QStringList TTable::IndexFields() const
         sqlite3 *h = m_session->handle();
         QString found;
         {
-            Finalize st;
+            Statement st;
             const QByteArray sql = (QStringLiteral("PRAGMA index_list(") + quoteIdent(table) + QLatin1Char(')')).toUtf8();
-            if (sqlite3_prepare_v2(h, sql.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+            if (st.prepare(h, sql) != SQLITE_OK)
                 return out;
             const QString want1 = qualifiedIndexName(table, IndexName().trimmed());
             const QString want2 = IndexName().trimmed();
-            while (sqlite3_step(st.s) == SQLITE_ROW) {
-                const QString n = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 1)));
+            while (sqlite3_step(st.get()) == SQLITE_ROW) {
+                const QString n = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1)));
                 if (n.compare(want1, Qt::CaseInsensitive) == 0 || (found.isEmpty() && n.compare(want2, Qt::CaseInsensitive) == 0))
                     found = n;
             }
         }
         if (found.isEmpty())
             dbError(QStringLiteral("Index '%1' not found").arg(IndexName()));
-        Finalize st;
+        Statement st;
         const QByteArray sql = (QStringLiteral("PRAGMA index_xinfo(") + quoteIdent(found) + QLatin1Char(')')).toUtf8();
-        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+        if (st.prepare(h, sql) != SQLITE_OK)
             return out;
-        while (sqlite3_step(st.s) == SQLITE_ROW) {
-            if (sqlite3_column_int(st.s, 5) == 0 || sqlite3_column_type(st.s, 2) == SQLITE_NULL)
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
+            if (sqlite3_column_int(st.get(), 5) == 0 || sqlite3_column_type(st.get(), 2) == SQLITE_NULL)
                 continue; // auxiliary columns
-            QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 2)));
-            if (sqlite3_column_int(st.s, 3))
+            QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2)));
+            if (sqlite3_column_int(st.get(), 3))
                 col += QStringLiteral(" DESC");
             out << col;
         }

@@ -1,15 +1,10 @@
 #include "platform/widgets/SortMarking.h"
 
+#include "platform/db/Statement.h"
+
 #include <algorithm>
 
 namespace platform::widgets {
-
-QString quoteSqlIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
-}
 
 int TSortMarking::indexOf(const QString &fieldName) const
 {
@@ -69,7 +64,7 @@ QString TSortMarking::orderByClause() const
         return QString();
     QStringList parts;
     for (const TSortMark &m : m_marks)
-        parts << quoteSqlIdentifier(m.fieldName) + (m.descending ? QLatin1String(" DESC") : QLatin1String(""));
+        parts << platform::db::quoteIdent(m.fieldName) + (m.descending ? QLatin1String(" DESC") : QLatin1String(""));
     return QLatin1String("ORDER BY ") + parts.join(QLatin1String(", "));
 }
 

@@ -53,7 +53,4 @@ private:
     QList<TSortMark> m_marks;
 };
 
-// A double-quoted SQL identifier.
-QString quoteSqlIdentifier(const QString &name);
-
 } // namespace platform::widgets

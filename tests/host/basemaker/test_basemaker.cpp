@@ -10,7 +10,6 @@
 #include <platform/db/Connection.h>
 #include <platform/db/FieldTypes.h>
 
-#include <QComboBox>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -528,24 +527,6 @@ private slots:
         platform::setProgramDir(QString());
         QVERIFY(ok);
         QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"}));
-    }
-
-    void fillCombo()
-    {
-        Catalogue c;
-        QVERIFY(CheckDatabase(c.schema("v2.ini", schemaV2()), kAlias, false, false));
-        c.sql(QStringLiteral("INSERT INTO GENRE (Name) VALUES ('вишня'), ('Берёза'), ('алмаз'), ('Ёлка')"));
-        QComboBox box;
-        box.addItem(QStringLiteral("old"));
-        FillComboFromTable(kAlias, QStringLiteral("Genre"), QStringLiteral("ID,Name"), QString(), &box);
-        QStringList items;
-        for (int i = 0; i < box.count(); ++i)
-            items << box.itemText(i);
-        QCOMPARE(items, (QStringList{"", "алмаз", "Берёза", "вишня", "Ёлка"}));
-        QCOMPARE(box.currentIndex(), 0);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 FillComboFromTable(kAlias, QStringLiteral("Genre"),
-                                                    QStringLiteral("ID,Name from Genre;--"), QString(), &box));
     }
 
     void shippedSchemas_data()

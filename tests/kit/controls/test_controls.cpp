@@ -1,16 +1,22 @@
 // Small controls and dialogs: caption geometry, colour values, the typed tree search, the colour
-// button, the caption painter's state and the add-name question's setting.
+// button, the caption painter's state, the add-name question's setting and a combo filled from a
+// table.
 #include "kit/STreeView.h"
+#include "kit/TableCombo.h"
 #include "kit/UAddName.h"
 #include "kit/colorbtn.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "platform/db/Connection.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kit;
@@ -222,6 +228,73 @@ private slots:
 
     // The do-not-ask box writes AddQuery through the store for the video and CD questions and
     // only the variable for the books one.
+    // The list comes in dictionary order after the first item; values of the condition are bound;
+    // names are quoted, and anything but a plain name is refused before the query runs.
+    void comboFromTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<int>("chosenBefore");
+        QTest::addColumn<QStringList>("items"); // empty: refused
+        QTest::addColumn<int>("chosenAfter");
+        const QStringList all{"*", "O'Neil \"%_\"", "алмаз", "Берёза", "вишня", "Ёлка"};
+        QTest::newRow("whole table") << "Genre" << "ID,Name" << "" << QVariantList() << -1 << all << 0;
+        QTest::newRow("file name of the table") << "Genre.DB" << "ID, Name" << "" << QVariantList() << 2 << all << 2;
+        QTest::newRow("bound condition") << "Genre" << "ID,Name" << "WHERE \"Order\" > ?" << QVariantList{2} << 4
+                                         << QStringList{"*", "O'Neil \"%_\"", "алмаз", "Ёлка"} << 0;
+        QTest::newRow("quoted keyword field") << "Genre" << "Name,Order" << "" << QVariantList() << 0
+                                              << QStringList{"*", "1", "2", "3", "4", "5"} << 0;
+        QTest::newRow("field with SQL") << "Genre" << "ID,Name from Genre;--" << "" << QVariantList() << 0
+                                        << QStringList() << 0;
+        QTest::newRow("table with SQL") << "Genre; DROP TABLE Genre" << "ID,Name" << "" << QVariantList() << 0
+                                        << QStringList() << 0;
+        QTest::newRow("one field") << "Genre" << "Name" << "" << QVariantList() << 0 << QStringList() << 0;
+    }
+    void comboFromTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, fields);
+        QFETCH(QString, where);
+        QFETCH(QVariantList, params);
+        QFETCH(int, chosenBefore);
+        QFETCH(QStringList, items);
+        QFETCH(int, chosenAfter);
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("combo");
+        {
+            QSqlDatabase db = platform::db::openConnection(dir.filePath(QStringLiteral("c.db")), name, true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Genre (ID INTEGER PRIMARY KEY, Name TEXT, \"Order\" INTEGER)")));
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO Genre (Name, \"Order\") VALUES (?, ?)")));
+            const QStringList names{"вишня", "Берёза", "алмаз", "Ёлка", "O'Neil \"%_\""};
+            for (int i = 0; i < names.size(); ++i) {
+                q.addBindValue(names[i]);
+                q.addBindValue(i + 1);
+                QVERIFY(q.exec());
+            }
+            QComboBox box;
+            box.addItems({"old 1", "old 2", "old 3", "old 4", "old 5"});
+            box.setCurrentIndex(chosenBefore);
+            if (items.isEmpty()) {
+                QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                         FillComboFromTable(db, table, fields, where, QStringLiteral("*"), &box, params));
+                QCOMPARE(box.count(), 5); // untouched
+                QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM Genre")) && q.next());
+                QCOMPARE(q.value(0).toInt(), 5);
+            } else {
+                FillComboFromTable(db, table, fields, where, QStringLiteral("*"), &box, params);
+                QStringList got;
+                for (int i = 0; i < box.count(); ++i)
+                    got << box.itemText(i);
+                QCOMPARE(got, items);
+                QCOMPARE(box.currentIndex(), chosenAfter);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     void addNameSetting_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,6 +1,7 @@
 #include "../WidgetsFixture.h"
 
 #include "platform/core/UiService.h"
+#include "platform/db/Statement.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -99,7 +100,7 @@ private slots:
         const QStringList fields{"A", "B", "C", "D"};
         const TSortMarking m = TSortMarking::fromRanks(fields, {3, -1, 3, 0});
         QCOMPARE(m.orderByClause(), QStringLiteral("ORDER BY \"B\" DESC, \"A\""));
-        QCOMPARE(quoteSqlIdentifier(QStringLiteral("Or\"der")), QStringLiteral("\"Or\"\"der\""));
+        QCOMPARE(platform::db::quoteIdent(QStringLiteral("Or\"der")), QStringLiteral("\"Or\"\"der\""));
     }
 
     // Selected rows are bookmarks kept apart from the current row.
