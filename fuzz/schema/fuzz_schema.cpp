@@ -4,6 +4,7 @@
 #include "host/SchemaFile.h"
 #include "host/TableBuilder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QStringList tables = db.tables();
             for (const QString &t : tables) {
                 QSqlQuery q(db);
-                q.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(host::quoteIdent(t)));
+                q.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(platform::db::quoteIdent(t)));
             }
             if (!second.isEmpty())
                 build(db, linesOf(second));
