@@ -12,6 +12,7 @@
 #include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -147,6 +148,7 @@ void TBooksForm::buildForm()
     TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("BooksForm"));
     setWindowTitle(QStringLiteral("Книги"));
+    platform::setHelpContext(this, 2060);
     setMinimumSize(640, 480);
     resize(900, 640);
     Language = new kit::TLanguage(this);

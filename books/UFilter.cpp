@@ -7,6 +7,7 @@
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "trees/dbtree_l.h"
@@ -56,6 +57,7 @@ void TfrmFilterB::build()
     setObjectName(QStringLiteral("frmFilterB"));
     setWindowTitle(QStringLiteral("Фильтр"));
     platform::fixedWindowFrame(this);
+    platform::setHelpContext(this, 2090);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("BookFilter"));
