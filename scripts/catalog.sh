@@ -39,6 +39,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # Each folder includes only from the layers below it.
+    python3 scripts/check-layers.py
     build
     export QT_QPA_PLATFORM=offscreen
     cd build

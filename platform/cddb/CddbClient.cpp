@@ -406,6 +406,10 @@ void CddbClient::onReplyData()
 {
     if (!m_reply)
         return;
+    // The body of an HTTP error is the web server's page, not a protocol answer.
+    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (code.isValid() && code.toInt() != 200)
+        return;
     onData(m_reply->readAll());
 }
 

@@ -92,6 +92,7 @@ XmcdEntry parseXmcd(const QString &text)
     static const QRegularExpression revisionRe(QStringLiteral("^\\s*Revision:\\s*(\\d+)"),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression offsetRe(QStringLiteral("^\\s*(\\d+)\\s*$"));
+    static const QRegularExpression keywordRe(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
 
     XmcdEntry e;
     QString dtitle;
@@ -107,8 +108,7 @@ XmcdEntry parseXmcd(const QString &text)
     };
 
     for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        line.remove(QLatin1Char('\r')); // CRLF line ends, and stray carriage returns carry nothing
         if (line.startsWith(QLatin1Char('#'))) {
             const QString c = line.mid(1);
             e.comments.append(c);
@@ -132,11 +132,11 @@ XmcdEntry parseXmcd(const QString &text)
                 e.revision = m.captured(1).toInt();
             continue;
         }
-        inOffsets = false;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue; // blank or not an entry line
-        rawAppend(line.left(eq).trimmed().toUpper(), line.mid(eq + 1));
+        const QString key = eq > 0 ? line.left(eq).trimmed().toUpper() : QString();
+        if (!keywordRe.match(key).hasMatch())
+            continue; // blank, or not an entry line
+        rawAppend(key, line.mid(eq + 1));
     }
 
     for (const auto &kv : raw) {

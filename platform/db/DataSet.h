@@ -322,6 +322,12 @@ public:
     void Insert();
     void Append();
     void Post();
+    // The record the last Post wrote, whether or not the filter or range shows it afterwards
+    // (a posted record the filter hides leaves another record current): a field's value as
+    // stored (a key the database handed out included); Null before a post and after Close.
+    QVariant PostedValue(const TField *field) const;
+    // Writes one field of that record (by its identity, never the current record's).
+    void SetPostedValue(TField *field, const QVariant &value);
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
@@ -504,6 +510,8 @@ private:
 
     std::vector<QVariant> m_editCalc;
     int m_insertAt = -1; // view index where the new record shows
+    qint64 m_postedId = 0;        // identity of the record the last Post wrote
+    QVariantList m_postedValues;  // its stored values; empty when none
 
     // Which row the fields read: the current one, or another while filtering / computing.
     mutable int m_ctxRow = -2; // -2: current record

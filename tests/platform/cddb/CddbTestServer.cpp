@@ -80,6 +80,8 @@ QByteArray CddbTestServer::answer(const QString &command, Session &session)
         const QueryAnswer a = m_answers.value(id, QueryAnswer::Entries);
         if (a == QueryAnswer::Silent)
             return {};
+        if (a == QueryAnswer::Garbage)
+            return "Welcome to nowhere\r\n";
         if (a == QueryAnswer::Corrupt)
             return "403 Database entry is corrupt.\r\n";
         const QList<Entry> entries = m_entries.value(id);

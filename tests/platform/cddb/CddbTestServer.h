@@ -27,6 +27,7 @@ public:
         ExactList,    // the entries as a 210 list
         Corrupt,      // 403
         Silent,       // nothing at all (a slow server)
+        Garbage,      // a line that is no answer of the protocol
     };
 
     explicit CddbTestServer(QObject *parent = nullptr);

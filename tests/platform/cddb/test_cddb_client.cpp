@@ -8,6 +8,7 @@
 #include "platform/core/Settings.h"
 
 #include <QPointer>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,7 +36,7 @@ CdToc disc(const QString &name)
     static const QHash<QString, int> lengths{
         {"exactList", 1000}, {"none", 1100}, {"corrupt", 1200}, {"readError", 1300}, {"slow", 1400},
         {"oversized", 1500}, {"longLine", 1600}, {"tooMany", 1700}, {"latin1", 1800}, {"hundred", 1900},
-        {"badCategory", 2000}};
+        {"badCategory", 2000}, {"garbage", 2100}};
     if (name == QLatin1String("exact"))
         return CdToc::fromFrames(Thirteen, 205050);
     if (name == QLatin1String("several"))
@@ -80,6 +81,7 @@ void fill(CddbTestServer &s)
                 entryText(idOf("exactList"), "Prairie / Two", "1975", "Country", {"c", "d"})});
     s.setQueryAnswer(idOf("exactList"), CddbTestServer::QueryAnswer::ExactList);
     s.setQueryAnswer(idOf("corrupt"), CddbTestServer::QueryAnswer::Corrupt);
+    s.setQueryAnswer(idOf("garbage"), CddbTestServer::QueryAnswer::Garbage);
     s.addEntry({"rock", idOf("readError"), "Broken / Read", entryText(idOf("readError"), "Broken / Read", "", "", {"a", "b"})});
     s.setReadError(idOf("readError"));
     s.setQueryAnswer(idOf("slow"), CddbTestServer::QueryAnswer::Silent);
@@ -179,6 +181,7 @@ private slots:
             row("none fits") << "several" << -1 << State::Cancelled << "CddbNoneChosen" << 3 << "" << "" << "";
             row("no match") << "none" << 0 << State::Failed << "CddbNoMatch" << 0 << "" << "" << "";
             row("corrupt entry") << "corrupt" << 0 << State::Failed << "CddbServerError" << 0 << "" << "" << "";
+            row("no protocol answer") << "garbage" << 0 << State::Failed << "CddbBadAnswer" << 0 << "" << "" << "";
             row("server error on read") << "readError" << 0 << State::Failed << "CddbServerError" << 1 << "" << ""
                                         << "";
             row("slow server") << "slow" << 0 << State::Failed << "CddbAnswerTimeout" << 0 << "" << "" << "";
@@ -240,6 +243,44 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 2, Wait);
             QCOMPARE(client.entry().artist, QStringLiteral("Night Ferry"));
         }
+    }
+
+    // Servers that will not serve: each ends the look-up with its reason.
+    void serverRefuses_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("cddbp banner refuses") << 0 << "banner" << "CddbServerError";
+        QTest::newRow("cddbp nobody listens") << 0 << "closed" << "CddbNetError";
+        QTest::newRow("http nobody listens") << 1 << "closed" << "CddbNetError";
+        QTest::newRow("http wrong CGI path") << 1 << "path" << "CddbNetError";
+    }
+    void serverRefuses()
+    {
+        QFETCH(int, protocol);
+        QFETCH(QString, how);
+        QFETCH(QString, status);
+        CddbTestServer server;
+        fill(server);
+        server.banner = QStringLiteral("432 No connections allowed: permission denied.");
+        CddbServer s = serverFor(server, CddbServer::Protocol(protocol));
+        if (how == QLatin1String("closed")) {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+            s.port = QString::number(gone.serverPort());
+        }
+        if (how == QLatin1String("path"))
+            s.cgiPath = QStringLiteral("/cgi-bin/elsewhere.cgi");
+        CddbClient client;
+        client.setServer(s);
+        Log log(client);
+        QVERIFY(client.lookup(disc(QStringLiteral("exact"))));
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 1, Wait);
+        QCOMPARE(log.finished.first(), false);
+        QCOMPARE(client.state(), State::Failed);
+        QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
+        QVERIFY(log.offers.isEmpty());
     }
 
     // What goes over the wire: the commands in order, the hello and the protocol level.

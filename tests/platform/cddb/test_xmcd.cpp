@@ -1,5 +1,6 @@
 #include "platform/cddb/Xmcd.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using platform::XmcdEntry;
@@ -153,6 +154,35 @@ private slots:
         QCOMPARE(second.extd, first.extd);
         QVERIFY(second == first);
         QCOMPARE(platform::buildXmcd(second), built);
+    }
+
+    // Entries put together from the pieces that trouble a parser keep the round trip too.
+    void roundTripOfGeneratedEntries()
+    {
+        static const QList<QByteArray> pieces{
+            "DTITLE=", "TTITLE0=", "TTITLE7=", "EXTD=", "EXTT1=", "DYEAR=", "DGENRE=", "DISCID=", "X=",
+            "PLAYORDER=", "# ", "#\t150", "# Track frame offsets:", "# Disc length: 99 seconds", " / ", "/",
+            "\\", "\\n", "\\t", "\\", "\r", "\n", "\r\n", "=", " ", "a", "Zz", "\xc3\xa9", "\xe9",
+            "\xd0\x96", "\xf0\x9f\x8e\xb5", QByteArray(120, 'w')};
+        QRandomGenerator rng(1998);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes;
+            const int n = int(rng.bounded(1, 60));
+            for (int i = 0; i < n; ++i)
+                bytes += pieces.at(int(rng.bounded(int(pieces.size()))));
+            const XmcdEntry first = platform::parseXmcd(bytes);
+            const QString built = platform::buildXmcd(first);
+            XmcdEntry second = platform::parseXmcd(built.toUtf8());
+            if (first.comments.isEmpty())
+                second.comments.clear();
+            if (!(second == first))
+                qDebug() << first.artist << second.artist << first.title << second.title << first.trackTitles
+                         << second.trackTitles << first.extd << second.extd << first.extt << second.extt
+                         << first.other << second.other << first.discId << second.discId << first.year << second.year
+                         << first.genre << second.genre << first.offsets << second.offsets << first.playOrder << second.playOrder;
+            QVERIFY2(second == first, bytes.toPercentEncoding().constData());
+            QCOMPARE(platform::buildXmcd(second), built);
+        }
     }
 
     void builtHeaderWithoutComments()
