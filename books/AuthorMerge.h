@@ -29,7 +29,6 @@ void MergeAuthors(platform::db::TSession &session, qint64 from, qint64 to, bool 
 // The merge dialog: the author to move, the author to receive, "empty fields only"; Run merges
 // and closes with Accepted, a failure is reported and the dialog stays open.
 class TfrmAuthorMerge : public QDialog {
-    Q_OBJECT
 public:
     explicit TfrmAuthorMerge(QWidget *owner);
     kit::TLanguage *Language = nullptr;
