@@ -1,6 +1,5 @@
 #include "books/BooksLogic.h"
 
-
 #include <QProcess>
 #include <QSet>
 
@@ -160,6 +159,24 @@ QStringList BookQueryLines()
         QString(),
         QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""),
     };
+}
+
+kit::TOrderFields BookOrderFields(const QStringList &listFieldNames)
+{
+    // Several joined tables have an "ID" or a "Name": every list field sorts by the column its
+    // select item names, qualified by its table.
+    return kit::TOrderFields::fromSelect(listFieldNames, BookQueryLines().value(0));
+}
+
+QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames)
+{
+    return kit::OrderByFromRanks(records, BookOrderFields(fieldNames));
+}
+
+QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
+                         const QStringList &fieldNames)
+{
+    return kit::OrderByFromMarks(marks, records, BookOrderFields(fieldNames));
 }
 
 TLoanRule DecideLoanRule(int def, int oldState, const QDate &oldDue, int newState, const QDate &newDue)

@@ -48,9 +48,13 @@ QStringList BookQueryLines();
 inline constexpr int kWhereLine = 8;
 inline constexpr int kOrderLine = 10;
 
-// The list's ORDER BY, overdue-first rule and row colours are the shared ones.
-using kit::OrderByFromMarks;
-using kit::OrderByFromRanks;
+// The list's fields for ORDER BY, each qualified by the table its select item names.
+kit::TOrderFields BookOrderFields(const QStringList &listFieldNames);
+// The shared ORDER BY rules over the list's fields (see BookOrderFields).
+QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &listFieldNames);
+QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
+                         const QStringList &listFieldNames);
+// The overdue-first rule and row colours are the shared ones.
 using kit::PutOverdueFirst;
 using kit::Sign;
 

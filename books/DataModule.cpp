@@ -124,6 +124,8 @@ void TBDM::build()
 
     tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("info.db"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
+    tblInfo->SetMasterSource(dsBook);
+    tblInfo->MasterFields = QStringLiteral("InfoID");
     dsInfo = m_components.source(QStringLiteral("dsInfo"), tblInfo);
 
     tblState = m_components.table(QStringLiteral("tblState"), QStringLiteral("states.db"));
@@ -182,6 +184,9 @@ void TBDM::build()
         QStringLiteral("   and  (Cont_Unit.ID = Cr_Content.UnitID)  "),
         QStringLiteral("   and  (Cont_Unit.ID = Cr_Authors.ID)  "),
         QStringLiteral("   and  (Cr_Authors.AuthorID = Authors.ID)  "),
+        // Only the works of the current book are read (bound by tblBooksAfterScroll); until then
+        // none.
+        QStringLiteral("   and  (Cr_Content.BookID = :BookID)  "),
         QStringLiteral("GROUP BY Cont_Unit.ID, Cont_Unit.Name, Cont_Unit.TypeID, Cont_Unit.\"Year\", Cr_Content.BookID, "),
         QStringLiteral("Cr_Content.UnitID, Cr_Content.Pos_Start, Cr_Content.Pos_End"),
         QStringLiteral("order by Cr_Content.Pos_Start"),
@@ -356,6 +361,8 @@ void TBDM::build()
     tblBookLook = m_components.table(QStringLiteral("tblBookLook"), QStringLiteral("books.db"));
     tblBookLook->IndexFieldNames = QStringLiteral("ID");
     tblBookLook->ReadOnly = true;
+    // Only the history's lookups read it, one book at a time.
+    tblBookLook->LookupSource = true;
     tblBookLook->AfterScroll = [this](TDataSet &) { tblBooksAfterScroll(); };
     tblHistory->IndexFieldNames = QStringLiteral("StateID");
     tblHistory->MasterFields = QStringLiteral("ID");
@@ -538,8 +545,11 @@ void TBDM::tblBooksAfterScroll()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        if (tblBooks->Active() && !tblBooks->IsEmpty())
-            ContQuery->Filter = QStringLiteral("BookID = %1").arg(tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
+        if (tblBooks->Active() && !tblBooks->IsEmpty()) {
+            const qint64 id = tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
+            ContQuery->Filter = QStringLiteral("BookID = %1").arg(id);
+            ContQuery->ParamByName(QStringLiteral("BookID")).SetValue(id);
+        }
         if (ContQuery->Active())
             ContQuery->Refresh();
     } catch (...) {

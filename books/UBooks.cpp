@@ -1,4 +1,5 @@
 #include "books/UBooks.h"
+#include "books/BookReports.h"
 
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
@@ -12,6 +13,7 @@
 #include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -136,6 +138,7 @@ void TBooksForm::buildForm()
     TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("BooksForm"));
     setWindowTitle(QStringLiteral("Книги"));
+    platform::setHelpContext(this, 2060);
     setMinimumSize(640, 480);
     resize(900, 640);
     Language = new kit::TLanguage(this);
@@ -378,6 +381,8 @@ void TBooksForm::buildForm()
     DBBooks->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBBooksColumnMoved(); }); };
     kit::ColorListRows(*DBBooks, QStringLiteral("LColor"), [] { return G().Settings.OutBookColor; });
     dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
+    // The works grid rebuilds its columns when its list is read again; the rule applies anew.
+    connect(DBContent->datasetModel(), &QAbstractItemModel::modelReset, this, [this] { updateContentAuthorColumn(); });
 }
 
 void TBooksForm::LoadSettings()
@@ -452,22 +457,39 @@ void TBooksForm::setCountLabel()
 
 QStringList TBooksForm::ListFieldNames() const { return kit::DataFieldNames(*G().BDM->BookQuery); }
 
-void TBooksForm::ReopenList(const QString *order)
+bool TBooksForm::ReopenList(const QString *order)
 {
     TBDM *dm = G().BDM;
     TQuery *q = dm->BookQuery;
     const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
     const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText);
-    dm->ReopenBookQuery([&] {
-        q->Close();
-        q->SQL[kWhereLine] = where.Sql;
-        if (order)
-            q->SQL[kOrderLine] = *order;
-        kit::BindWhere(*q, where);
-        q->Open();
-    });
+    auto reopen = [&](const QString *orderLine) {
+        dm->ReopenBookQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            if (orderLine)
+                q->SQL[kOrderLine] = *orderLine;
+            kit::BindWhere(*q, where);
+            q->Open();
+        });
+    };
+    bool sorted = true;
+    try {
+        reopen(order);
+    } catch (const EDatabaseError &e) {
+        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
+        // must not keep the list closed: it opens unsorted and says why.
+        if (q->SQL[kOrderLine]().trimmed().isEmpty())
+            throw;
+        const QString unsorted;
+        reopen(&unsorted);
+        DBBooks->SetSortMarks({});
+        platform::ui().error(this, Msg(QStringLiteral("BSortFailed")) + QLatin1Char('\n') + e.message());
+        sorted = false;
+    }
     if (!id.isNull())
         q->Locate(QStringLiteral("ID"), id);
+    return sorted;
 }
 
 void TBooksForm::ApplyFilter()
@@ -507,11 +529,13 @@ void TBooksForm::LoadGridSettings()
     Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
                              kit::LayoutFieldsOf(*G().BDM->BookQuery));
     for (int i = 0; i < 6; ++i) {
+        // A zero width (a hidden author column stored as such) would leave an empty stub column.
         const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
-        if (w > 0 || i == 1)
+        if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
     ContentAuthorWidth = DBContent->columnWidth(1);
+    updateContentAuthorColumn();
 }
 
 void TBooksForm::SaveGridSettings()
@@ -532,11 +556,12 @@ void TBooksForm::ApplyGridSettings()
     platform::widgets::ColumnEventsDetached detach(*DBBooks);
     TQuery *q = dm->BookQuery;
     const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
-    ReopenList(&order);
+    const bool sorted = ReopenList(&order);
     // Field order, widths and visibility from the records.
     kit::ApplyLayoutToFields(Layout, *q);
     DBBooks->ApplyColumnWidths();
-    kit::ShowLayoutSortMarks(*DBBooks, Layout);
+    if (sorted)
+        kit::ShowLayoutSortMarks(*DBBooks, Layout);
     applyRatingColumn();
     setCountLabel();
 }
@@ -605,14 +630,23 @@ void TBooksForm::updateContentAuthorColumn()
     const int col = DBContent->ColumnOf(QStringLiteral("ShortName"));
     if (col < 0)
         return;
+    // The column is hidden, never narrowed to nothing: a zero width leaves an empty stub.
+    const int least = DBContent->charsToPixels(2);
     const bool single = dm->tblBAName->RecordCount() == 1;
-    if (single && DBContent->columnWidth(col) > 0) {
-        ContentAuthorWidth = DBContent->columnWidth(col);
-        DBContent->setColumnHidden(col, true);
-    } else if (!single && DBContent->isColumnHidden(col)) {
+    if (single) {
+        if (!DBContent->isColumnHidden(col)) {
+            if (DBContent->columnWidth(col) >= least)
+                ContentAuthorWidth = DBContent->columnWidth(col);
+            DBContent->setColumnHidden(col, true);
+        }
+        return;
+    }
+    if (DBContent->isColumnHidden(col))
         DBContent->setColumnHidden(col, false);
-        if (ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, ContentAuthorWidth);
+    if (DBContent->columnWidth(col) < least) {
+        if (ContentAuthorWidth < least)
+            ContentAuthorWidth = DBContent->charsToPixels(DBContent->ColumnField(col)->displayWidthChars());
+        DBContent->setColumnWidth(col, ContentAuthorWidth);
     }
 }
 
@@ -748,8 +782,7 @@ void TBooksForm::cmdReadClick()
 
 void TBooksForm::BitBtn1Click()
 {
-    // The list report comes with a later part of the catalogue.
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    PrintBookList(this, *Language);
 }
 
 void TBooksForm::ExportBook(int, bool)

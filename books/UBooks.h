@@ -99,8 +99,9 @@ public:
     void ShowPopup(const QPoint &globalPos, bool rightButton);
 
     // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); the
-    // list stays on the same book when it is still there.
-    void ReopenList(const QString *order = nullptr);
+    // list stays on the same book when it is still there. An order the list cannot run gives the
+    // list unsorted with a message, and false.
+    bool ReopenList(const QString *order = nullptr);
     QString Msg(const QString &id) const;
 
 protected:

@@ -1,6 +1,7 @@
 #include "books/UEditBook.h"
 
 #include "books/BookEditLogic.h"
+#include "books/BookReports.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
@@ -67,16 +68,6 @@ void postIfEditing(TDataSet *ds)
 {
     if (ds->Active() && editing(ds))
         ds->Post();
-}
-
-// Book-card captions come from the language file's report section.
-const QStringList &cardCaptions()
-{
-    static const QStringList names = {
-        QStringLiteral("bookTitle"), QStringLiteral("bookAuthor"), QStringLiteral("bookVol"),
-        QStringLiteral("bookState"), QStringLiteral("bookSerie"), QStringLiteral("bookPubCom"),
-        QStringLiteral("bookNote"), QStringLiteral("Label")};
-    return names;
 }
 
 } // namespace
@@ -557,10 +548,18 @@ void TEdBookForm::markGenres()
     if (q.exec())
         while (q.next())
             linked.insert(q.value(0).toLongLong());
-    // A linked genre with sub-genres shows what its sub-genres say.
+    // A linked genre is fully marked, sub-genres included; parents show what their children say.
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
-        if (n->childCount() == 0 && linked.count(n->data(0, Qt::UserRole).toLongLong()))
+        if (linked.count(n->data(0, Qt::UserRole).toLongLong()))
             GenreTree->SetNodeSelection(n, 2);
+    rememberGenreMarks();
+}
+
+void TEdBookForm::rememberGenreMarks()
+{
+    m_loadedGenreMarks.clear();
+    for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
+        m_loadedGenreMarks.insert(n, GenreTree->GetNodeSelection(n));
 }
 
 void TEdBookForm::LoadBook(bool rebuild)
@@ -644,9 +643,14 @@ void TEdBookForm::SaveBook()
         MainAuthorText(rows, s.BookCollectAuthors, bName->text(), cmbSeries->currentText(), s.BookCollectAuthorStr);
 
     TTransaction t(*dm->Sess_book);
+    // Only marks the user changed touch the links: a card saved unchanged keeps them as stored
+    // (a linked genre shows its sub-genres marked although they have no links of their own).
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree)) {
         const qint64 genreId = n->data(0, Qt::UserRole).toLongLong();
-        if (GenreTree->GetNodeSelection(n) == 2)
+        const int mark = GenreTree->GetNodeSelection(n);
+        if (m_loadedGenreMarks.value(n, -1) == mark)
+            continue;
+        if (mark == 2)
             dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Select ?, ? Where Not Exists "
                                                   "(Select 1 From Cr_Genre Where BookID = ? And GenreID = ?)"),
                                    {bookId, genreId, bookId, genreId});
@@ -661,6 +665,7 @@ void TEdBookForm::SaveBook()
     books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
     books->Post();
     t.Commit();
+    rememberGenreMarks();
     if (dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
 }
@@ -696,8 +701,9 @@ QString TEdBookForm::GenreStr() const
 
 QVariant TEdBookForm::CardValue(const QString &name) const
 {
-    if (cardCaptions().contains(name))
-        return Language->GetSectionText(QStringLiteral("BookReport"), name);
+    const QVariant caption = BookReportCaption(TBookReportKind::Card, name, *Language);
+    if (caption.isValid())
+        return caption;
     if (name == QLatin1String("GenreStr"))
         return GenreStr();
     return QVariant();
@@ -706,8 +712,7 @@ QVariant TEdBookForm::CardValue(const QString &name) const
 bool TEdBookForm::PrepareCard(platform::report::TReport &report)
 {
     TBDM *dm = G().BDM;
-    const QString path = platform::joinPath(G().BReportPath, QStringLiteral("bookcard.frf"));
-    if (!QFile::exists(path) || !report.LoadFromFile(path))
+    if (!LoadBookReport(report, QStringLiteral("bookcard.frf"), nullptr))
         return false;
     report.SetTexts([this](const QString &id) { return Msg(id); });
     // The book's authors (at most five) and the book itself with the texts of its lookups.

@@ -2,6 +2,9 @@
 // The book card editor: one book with its authors, lookups, genres, works, edition data, cover,
 // location, additional parameters, rating, notes and printed card.
 #include <QDialog>
+#include <QHash>
+
+class QTreeWidgetItem;
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
@@ -156,6 +159,7 @@ private:
     void build();
     void buildGenreTree();
     void markGenres();
+    void rememberGenreMarks();
     void refreshCaption();
     void refreshCount();
     void showPlaceType();
@@ -167,6 +171,7 @@ private:
     template <class F> void guarded(F &&f);
 
     int m_rating = 0;
+    QHash<QTreeWidgetItem *, int> m_loadedGenreMarks; // marks as loaded or last saved
     bool m_closing = false;
     bool m_closed = false;
     std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;

@@ -7,6 +7,7 @@
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "trees/dbtree_l.h"
@@ -55,7 +56,8 @@ void TfrmFilterB::build()
 {
     setObjectName(QStringLiteral("frmFilterB"));
     setWindowTitle(QStringLiteral("Фильтр"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    platform::fixedWindowFrame(this);
+    platform::setHelpContext(this, 2090);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("BookFilter"));
@@ -113,6 +115,7 @@ void TfrmFilterB::build()
         cmbRating->setIconSize(QSize(80, 16));
         for (int r = 0; r <= 5; ++r)
             cmbRating->addItem(QIcon(pics[r]), QString::number(r));
+        cmbRating->setPlaceholderText(G().FltrAllText);
         cmbRating->setCurrentIndex(-1);
     }
     mkRow(QStringLiteral("chkRating"), chkRating, QStringLiteral("lblRating"), QStringLiteral("Рейтинг"), cmbRating);
@@ -210,8 +213,8 @@ void TfrmFilterB::showRecord()
     cmbMoreParamClick();
     cmbMoreValue->setEditText(r.ParamValueText);
     Edit1->setText(r.Title.CondText);
-    cmbGenre->SetText(QString());
     cmbGenre->SetKeyValue(QVariant());
+    cmbGenre->SetText(G().FltrAllText);
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
 }
@@ -295,8 +298,8 @@ void TfrmFilterB::cmdRestoreClick()
         c->setCurrentIndex(0);
     cmbPlaceClick();
     cmbMoreParamClick();
-    cmbGenre->SetText(QString());
     cmbGenre->SetKeyValue(QVariant());
+    cmbGenre->SetText(G().FltrAllText);
     GenreIds.clear();
     cmbRating->setCurrentIndex(-1);
     for (QCheckBox *c : {chkAuthor, chkSeries, chkLSeries, chkTrans, chkPublish, chkGenre, chkState, chkPlace, chkMore,

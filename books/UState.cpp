@@ -7,6 +7,7 @@
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -94,6 +95,7 @@ void TStateForm::build()
     TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("StateForm"));
     setWindowTitle(QStringLiteral("Состояние книги"));
+    platform::setHelpContext(this, 2087);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("State"));

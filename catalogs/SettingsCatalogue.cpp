@@ -20,7 +20,9 @@ QList<SettingInfo> buildCatalogue()
     auto s255 = [](const char *name, const QString &def) {
         return SettingInfo{QString::fromLatin1(name), T::String255, def, {}};
     };
-    auto none = [](const char *name, T type) { return SettingInfo{QString::fromLatin1(name), type, QVariant(), {}}; };
+    auto none = [](const char *name, T type) {
+        return SettingInfo{QString::fromLatin1(name), type, QVariant(), {}, false};
+    };
 
     // The settings dialog writes these, in this order.
     QList<SettingInfo> c = {
@@ -89,7 +91,7 @@ QList<SettingInfo> buildCatalogue()
         i("FontSize", 8),
         i("FontStyle", 0),
         // Kept outside the dialog.
-        s("LastStartVersion", QStringLiteral("1.4.5")),
+        SettingInfo{QStringLiteral("LastStartVersion"), T::String, QStringLiteral("1.4.5"), {}, false},
         none("RememberBook", T::Integer),
         none("LastPathImage", T::String),
         none("DataInfo", T::Bool),

@@ -24,6 +24,7 @@ struct SettingInfo {
     SettingType type;
     QVariant hostDefault;  // bool, int or QString by type
     QString messageId;     // when not empty: the default is this message's text
+    bool inDialog = true;  // edited and written by the settings dialog
 };
 
 // Every value of the "Catalog" section, in the order the settings dialog writes them, then the

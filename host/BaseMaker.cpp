@@ -2,6 +2,7 @@
 
 #include "SchemaFile.h"
 #include "TableBuilder.h"
+#include "UpdateVersion.h"
 
 #include <kit/Language.h>
 #include <platform/core/Paths.h>
@@ -46,16 +47,37 @@ void repaint()
         sinkStore().repaint();
 }
 
-// A pack failure, followed by the table's file name; the text of the language in use.
-QString packErrorText(const QString &name)
+// A message of the language in use; fallback when the language file lacks it.
+QString languageText(const char *id, const QString &fallback)
 {
-    const QString id = QStringLiteral("PackErr");
     kit::TLanguage lang(nullptr);
     lang.setLanguageFile(kit::languageFilePath());
-    QString text = lang.GetMessageText(id);
-    if (text == id || text.trimmed().isEmpty())
-        text = QStringLiteral("Ошибка сжатия");
-    return text.trimmed() + QLatin1Char(' ') + name;
+    const QString text = lang.GetMessageText(QLatin1String(id));
+    if (text == QLatin1String(id) || text.trimmed().isEmpty())
+        return fallback;
+    return text.trimmed();
+}
+
+// A pack failure, followed by the table's file name.
+QString packErrorText(const QString &name)
+{
+    return languageText("PackErr", QStringLiteral("Ошибка сжатия")) + QLatin1Char(' ') + name;
+}
+
+void setStatusText(const QString &text)
+{
+    if (sinkStore().setStatusText)
+        sinkStore().setStatusText(text);
+}
+
+// "<database>.bak-<version>", or with "-2", "-3"... when that copy exists already.
+QString backupName(const QString &databaseFile)
+{
+    const QString base = databaseFile + QStringLiteral(".bak-") + QLatin1String(kProgramVersion);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
 }
 
 // One connection of our own on an alias, closed and forgotten when it goes.
@@ -63,7 +85,7 @@ class AliasConnection {
 public:
     AliasConnection(const QString &alias, bool create)
     {
-        const QString folder = platform::db::aliasFolder(alias);
+        const QString folder = platform::db::checkedAliasFolder(alias);
         if (folder.isEmpty())
             throw std::runtime_error(QStringLiteral("Unknown alias: %1").arg(alias).toStdString());
         if (create && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
@@ -150,11 +172,41 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
 
     AliasConnection conn(alias, true);
     TableBuilder builder(conn.db());
+    const QString file = QDir::toNativeSeparators(conn.db().databaseName());
+
+    // A damaged file is only read: rebuilding indexes over a bad page could make it worse.
+    QString problem;
+    if (!builder.quickCheck(&problem))
+        throw std::runtime_error(
+            languageText("DbMalformed", QStringLiteral("The catalogue database %1 is damaged (%2)."))
+                .arg(file, problem)
+                .toStdString());
+    if (builder.readOnly())
+        throw std::runtime_error(
+            languageText("DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."))
+                .arg(file)
+                .toStdString());
 
     // Pass 1: what each table needs.
     if (!packOnly)
         for (SchemaTable &t : schema.Tables)
             builder.examine(t);
+
+    // Values about to be cut or converted: a copy of the file as it was comes first.
+    bool lossy = false;
+    for (const SchemaTable &t : schema.Tables)
+        lossy = lossy || (!packOnly && builder.changesStoredValues(t));
+    if (lossy) {
+        const QString copy = backupName(conn.db().databaseName());
+        QString why;
+        if (!builder.backupTo(copy, &why))
+            throw std::runtime_error(
+                languageText("DbBackupErr", QStringLiteral("The catalogue could not be copied to %1 (%2)."))
+                    .arg(QDir::toNativeSeparators(copy), why)
+                    .toStdString());
+        setStatusText(languageText("DbBackup", QStringLiteral("Copy of the catalogue saved: %1"))
+                          .arg(QDir::toNativeSeparators(copy)));
+    }
 
     setProgress(0);
     repaint();

@@ -72,7 +72,7 @@ TSplashForm::TSplashForm(QWidget *parent) : QDialog(parent, Qt::SplashScreen | Q
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(152, 36, 75, 25);
+    Button1->setGeometry(150, 316, 75, 25); // on the status lines, which the About box leaves empty
     Button1->hide();
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -131,6 +131,28 @@ void TSplashForm::showAbout()
     lblTable->clear();
     exec();
     Button1->hide();
+}
+
+SplashSink SplashWindowSink()
+{
+    SplashSink sink;
+    sink.setProgress = [](int frame) {
+        if (SplashForm)
+            SplashForm->setProgressFrame(frame);
+    };
+    sink.setTableText = [](const QString &text) {
+        if (SplashForm) {
+            SplashForm->lblTable->setText(text);
+            SplashForm->lblTable->repaint();
+        }
+    };
+    sink.setStatusText = [](const QString &text) {
+        if (SplashForm) {
+            SplashForm->lblInit->setText(text);
+            SplashForm->lblInit->repaint();
+        }
+    };
+    return sink;
 }
 
 } // namespace host

@@ -1,4 +1,6 @@
 #pragma once
+#include "host/BaseMaker.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -44,6 +46,10 @@ private:
 
 // The one splash window of the program (null while none exists).
 extern TSplashForm *SplashForm;
+
+// The table check's output on the splash window: progress, table and status lines (nothing
+// while there is no splash window).
+SplashSink SplashWindowSink();
 
 // The ring between the outer circle (0,0)-(376,376) and the hole (157,157)-(225,225).
 QRegion splashRegion();

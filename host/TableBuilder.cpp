@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -11,6 +12,10 @@
 #include <QTime>
 
 #include <limits>
+
+#include <platform/db/Connection.h>
+
+#include <sqlite3.h>
 
 namespace host {
 
@@ -333,8 +338,13 @@ bool convertValue(const QVariant &value, TFieldType from, TFieldType to, int siz
 void TableBuilder::exec(const QString &sql, const QString &context)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql))
+    if (!q.exec(sql)) {
+        // Said plainly: otherwise a read-only file shows up as whatever step failed first
+        // ("index ... already exists" after a drop that could not be done).
+        if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
+            throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
         throw BuildError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+    }
 }
 
 void TableBuilder::begin()
@@ -444,6 +454,77 @@ QString keyClause(const SchemaTable &t)
 
 } // namespace
 
+bool TableBuilder::quickCheck(QString *problem) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+        if (problem)
+            *problem = q.lastError().text();
+        return false;
+    }
+    QStringList found;
+    while (q.next())
+        found << q.value(0).toString();
+    if (found == QStringList{QStringLiteral("ok")})
+        return true;
+    if (problem)
+        *problem = found.isEmpty() ? QStringLiteral("no answer from the integrity check")
+                                   : found.join(QLatin1String("; "));
+    return false;
+}
+
+bool TableBuilder::readOnly() const
+{
+    sqlite3 *h = platform::db::sqliteHandle(m_db);
+    return h && sqlite3_db_readonly(h, "main") == 1;
+}
+
+bool TableBuilder::changesStoredValues(const SchemaTable &table) const
+{
+    if (table.TableState != SchemaTable::Alter)
+        return false;
+    const QString name = existingTableName(table.sqlName());
+    if (name.isEmpty())
+        return false;
+    const QList<ExistingColumn> cols = existingColumns(name);
+    bool converts = false;
+    for (const FieldDescription &f : table.Fields) {
+        if (!f.Changed || f.Added || f.type() == SchemaType::Other)
+            continue;
+        const ExistingColumn *c = findColumn(cols, f.Name);
+        if (!c)
+            continue;
+        // Another type, or a shorter size; a wider field keeps every value as it is.
+        const TFieldType want = fieldTypeOf(f.type());
+        converts = converts || c->type != want
+            || (schemaTypeHasSize(f.type()) && c->size > f.sizeValue(table.FileName));
+    }
+    if (!converts)
+        return false;
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdent(name))) && q.next();
+}
+
+bool TableBuilder::backupTo(const QString &file, QString *error) const
+{
+    // VACUUM INTO refuses a target that exists and is not empty, and writes a consistent copy
+    // while the source stays open.
+    if (QFileInfo::exists(file)) {
+        if (error)
+            *error = QStringLiteral("%1 exists already").arg(file);
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(file);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 void TableBuilder::examine(SchemaTable &table) const
 {
     const QString name = existingTableName(table.sqlName());
@@ -485,6 +566,9 @@ void TableBuilder::examine(SchemaTable &table) const
 
 void TableBuilder::apply(const SchemaTable &table, int number)
 {
+    if (readOnly())
+        throw BuildError(QStringLiteral("cannot change table %1: the database is read-only")
+                             .arg(table.FileName).toStdString());
     begin();
     try {
         QString name = existingTableName(table.sqlName());

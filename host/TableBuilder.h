@@ -61,6 +61,18 @@ public:
     // indexes. Uses the state set by examine().
     void apply(const SchemaTable &table, int number);
 
+    // SQLite's quick integrity check of the whole file; it reads and never writes. False with
+    // what it found in problem when the file is damaged or no database at all.
+    bool quickCheck(QString *problem = nullptr) const;
+    // True when the connection cannot write (a read-only file or medium).
+    bool readOnly() const;
+    // True when applying the examined table would cut or convert values it holds: a changed
+    // field that already exists, in a table with at least one row.
+    bool changesStoredValues(const SchemaTable &table) const;
+    // Copies the whole database into a new file (never over an existing one). Returns false
+    // with the reason in error.
+    bool backupTo(const QString &file, QString *error = nullptr) const;
+
     // REINDEX of one table. Returns 0 or the database's error code (message in error).
     int reindex(const QString &sqlName, QString *error = nullptr);
     // VACUUM of the whole file. Returns 0 or the database's error code.

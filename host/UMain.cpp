@@ -3,10 +3,12 @@
 #include "catalogs/Catalogues.h"
 #include "host/BaseMaker.h"
 #include "host/Splash.h"
+#include "host/UOption.h"
 #include "host/UpdateVersion.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -36,6 +38,9 @@
 namespace host {
 
 namespace {
+
+// The main window's topic in the help file.
+constexpr int kHelpContext = 1015;
 
 // The wait cursor for the length of a scope, also when it is left by an exception.
 struct WaitCursor {
@@ -114,6 +119,8 @@ QString createDesktopShortcut(const QString &folder, const QString &program, con
 std::function<bool()> TMainForm::databaseEngineAvailable = [] {
     return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
 };
+
+std::function<int(TOptionForm &)> TMainForm::execOptions = [](TOptionForm &form) { return form.exec(); };
 
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -227,6 +234,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
 
+    platform::setHelpContext(this, kHelpContext);
+    platform::installHelpKey();
     auto *help = new QAction(this);
     help->setObjectName(QStringLiteral("acHelp"));
     help->setShortcut(QKeySequence::HelpContents);
@@ -263,20 +272,16 @@ bool TMainForm::FormCreate()
     WaitCursor wait;
 
     // The table check of start-up reports to the splash window.
-    SplashSink sink;
-    sink.setProgress = [](int frame) {
-        if (SplashForm)
-            SplashForm->setProgressFrame(frame);
-    };
-    sink.setTableText = [](const QString &text) {
-        if (SplashForm) {
-            SplashForm->lblTable->setText(text);
-            SplashForm->lblTable->repaint();
-        }
-    };
-    sink.setStatusText = [this](const QString &text) { showStatus(text); };
-    SetSplashSink(sink);
+    SetSplashSink(SplashWindowSink());
 
+    // A settings file that cannot be read is kept aside and the defaults are used: the
+    // catalogues must still be found and opened.
+    QString damagedAside, damagedWhy;
+    try {
+        damagedAside = platform::RegistryStore().setAsideIfDamaged(&damagedWhy);
+    } catch (const std::exception &e) {
+        platform::ui().error(nullptr, reason(e));
+    }
     try {
         m_settings = std::make_unique<platform::Settings>();
         CurLanguage = m_settings->ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
@@ -299,6 +304,9 @@ bool TMainForm::FormCreate()
         }
     };
     step([this] { TranslateForm(); });
+    if (!damagedAside.isEmpty())
+        platform::ui().warning(nullptr, message("RegDamaged").arg(platform::RegistryStore::defaultPath(),
+                                                                  damagedAside, damagedWhy));
     step([this] { Init(); });
     for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
         if (!Slots.isFound(n))
@@ -306,14 +314,21 @@ bool TMainForm::FormCreate()
         step([this, n] {
             const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
             const QString alias = QLatin1String(c.alias);
-            if (!platform::db::aliasExists(alias))
-                platform::db::AddStandardAlias(alias, platform::joinPath(platform::writableDataDir(),
-                                                                         QLatin1String(c.folder)));
-            if (!CheckOnLoad[n - 1])
+            try {
+                if (!platform::db::aliasExists(alias))
+                    platform::db::AddStandardAlias(alias, platform::joinPath(platform::writableDataDir(),
+                                                                             QLatin1String(c.folder)));
+                // A folder that is no full path would make a new catalogue wherever the program
+                // was started: refused here, once, and the catalogue's later steps are left out.
+                const QString folder = platform::db::checkedAliasFolder(alias);
+                if (!CheckOnLoad[n - 1])
+                    return;
+                if (!folder.isEmpty() && !QFileInfo::exists(folder))
+                    QDir().mkpath(folder);
+            } catch (const platform::db::AliasError &e) {
+                platform::ui().error(nullptr, message("AliasNotFull").arg(e.alias(), e.folder()));
                 return;
-            const QString folder = platform::db::aliasFolder(alias);
-            if (!folder.isEmpty() && !QFileInfo::exists(folder))
-                QDir().mkpath(folder);
+            }
             showStatus(message(c.statusId));
             CheckDatabase(QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], false);
         });
@@ -341,14 +356,21 @@ void TMainForm::Init()
 {
     Plugs = platform::plugin::PlugList();
     QFont userFont = font();
-    if (m_settings) {
-        for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
-            CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].checkOnLoad), true);
-            PackOnCheck[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].packOnCheck), false);
+    // A settings file that cannot be read leaves the defaults; the catalogues are looked for
+    // all the same.
+    try {
+        if (m_settings) {
+            for (int i = 0; i < catalogs::kCatalogueCount; ++i) {
+                CheckOnLoad[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].checkOnLoad), true);
+                PackOnCheck[i] = m_settings->ReadBool(QLatin1String(catalogs::kCatalogues[i].packOnCheck), false);
+            }
+            CreateShortcut = m_settings->ReadBool(QStringLiteral("CreateDesktopShortcut"), true);
+            userFont = kit::UserFont(*m_settings, userFont);
+            LastStartVersion = m_settings->ReadString(QStringLiteral("LastStartVersion"),
+                                                      QLatin1String(kProgramVersion));
         }
-        CreateShortcut = m_settings->ReadBool(QStringLiteral("CreateDesktopShortcut"), true);
-        userFont = kit::UserFont(*m_settings, userFont);
-        LastStartVersion = m_settings->ReadString(QStringLiteral("LastStartVersion"), QLatin1String(kProgramVersion));
+    } catch (const std::exception &e) {
+        platform::ui().error(nullptr, reason(e));
     }
     applyUserFont(userFont);
 
@@ -436,6 +458,16 @@ void TMainForm::launch(QAction *action, bool referenceList)
         WaitCursor wait;
         const int tag = action->property("Tag").toInt();
         const int n = TCatalogSlots::slotOfAction(tag, referenceList);
+        // One clear message for an alias that cannot be used, instead of the catalogue's own
+        // failures one after another.
+        if (catalogs::isCatalogue(n)) {
+            try {
+                platform::db::checkedAliasFolder(catalogs::catalogueAlias(n));
+            } catch (const platform::db::AliasError &e) {
+                platform::ui().error(this, message("AliasNotFull").arg(e.alias(), e.folder()));
+                return;
+            }
+        }
         Slots.launch(n, tag, ProgressBar1, Plugs.data());
     } catch (const std::exception &e) {
         platform::ui().error(this, message("CatRunErr") + QLatin1Char('\n') + reason(e));
@@ -462,7 +494,20 @@ void TMainForm::mOptionsClick()
                                    platform::BtnOk | platform::BtnCancel, message("MF7")) != platform::BtnOk)
             return;
         CloseCatalogs(true);
-        // The settings dialog opens here; it may change CurLanguage.
+        // The dialog changes the start-up flags and the language of this window at once.
+        TOptionShared shared;
+        shared.CurLanguage = &CurLanguage;
+        shared.CheckOnLoad = CheckOnLoad;
+        shared.PackOnCheck = PackOnCheck;
+        for (int n = 1; n <= 4; ++n)
+            shared.Found[size_t(n - 1)] = Slots.isFound(n);
+        shared.Plugs = Plugs;
+        {
+            TOptionForm form(shared, this);
+            if (execOptions)
+                execOptions(form);
+        }
+        // Whether the dialog ended with OK or not: its language stays.
         TranslateForm();
     } catch (const std::exception &e) {
         platform::ui().error(this, reason(e));
@@ -504,12 +549,7 @@ void TMainForm::runPlugin(int index)
 void TMainForm::HelpClick()
 {
     try {
-        const QString file = platform::joinPath(platform::programDir(), QStringLiteral("Catalog.html"));
-        if (!QFileInfo::exists(file)) {
-            platform::ui().error(this, QStringLiteral("File Not Found - ") + file);
-            return;
-        }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        platform::showHelp(this, platform::helpContextOf(this));
     } catch (const std::exception &e) {
         platform::ui().error(this, reason(e));
     }

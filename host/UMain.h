@@ -24,6 +24,8 @@ class Settings;
 
 namespace host {
 
+class TOptionForm;
+
 // The text of a desktop entry that starts `program` in `workingDir`.
 QString desktopEntryText(const QString &program, const QString &workingDir);
 // The user's desktop folder; empty when it is unknown or does not exist.
@@ -54,6 +56,8 @@ public:
 
     // Replaceable for tests: whether the database engine (Qt's SQLite driver) is there.
     static std::function<bool()> databaseEngineAvailable;
+    // Replaceable for tests: shows the settings dialog modally and returns its result.
+    static std::function<int(TOptionForm &)> execOptions;
 
     // Start-up settings held in memory.
     bool CheckOnLoad[catalogs::kCatalogueCount] = {true, true, true, true};

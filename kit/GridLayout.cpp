@@ -138,7 +138,7 @@ QList<TLayoutField> LayoutFieldsOf(const platform::db::TDataSet &listQuery)
 {
     QList<TLayoutField> fields;
     for (const platform::db::TField *f : listQuery.Fields())
-        fields.append({f->FieldName(), f->Tag, f->DisplayWidth(), f->Visible(), f->Index()});
+        fields.append({f->FieldName(), f->Tag, f->displayWidthChars(), f->Visible(), f->Index()});
     return fields;
 }
 

@@ -62,7 +62,7 @@ const TGridLayoutNames &DataLayoutNames();
 struct TLayoutField {
     QString Name;
     int Tag = 0;          // the low byte is the default sort rank
-    int DisplayWidth = 0; // characters
+    int DisplayWidth = 0; // characters, as the grid shows the field
     bool Visible = true;
     int Index = 0;        // position among the query's fields, 0-based
 };

@@ -24,6 +24,9 @@ struct TOrderFields {
 
     TOrderFields() = default;
     TOrderFields(const QStringList &names) : Names(names) {} // NOLINT: a plain list is common
+    // Every field that a "Table.Column [Alias]" item of the select list names sorts by that
+    // quoted "Table"."Column"; selectLine may start with SELECT.
+    static TOrderFields fromSelect(const QStringList &names, const QString &selectLine);
     // The field's own spelling; empty when it is not one of Names.
     QString canonical(const QString &name) const;
     // The quoted SQL text that sorts by the field.

@@ -3,6 +3,7 @@
 #include "FormFont.h"
 #include "Language.h"
 #include "mx_formcaption.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 
@@ -85,6 +86,7 @@ TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, pla
     Label1->setMinimumWidth(320);
     adjustSize();
     setFixedSize(sizeHint());
+    platform::fixedWindowFrame(this);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }

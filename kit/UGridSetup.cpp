@@ -5,10 +5,12 @@
 #include "SortGrid.h"
 #include "mx_formcaption.h"
 #include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -153,6 +155,11 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     }
     if (style.UserFont)
         ApplyUserFont(this);
+    // Every title fits its column ("Position" is wider than its numbers).
+    for (int c = 0; c < 5; ++c)
+        Grid->SetColWidths(c, std::max(Grid->ColWidths(c), Grid->fontMetrics().horizontalAdvance(m.Cells(c, 0)) + 12));
+    // Enter belongs to the cell being edited, never to the dialog's default button.
+    Grid->installEventFilter(this);
 
     connect(bOk, &QPushButton::clicked, this, [this] { bOkClick(); });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -165,8 +172,24 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     Grid->setFixedSize(gridWidth + Grid->frameWidth() * 2 + 4, 20 * (std::min(n, 12) + 1) + Grid->frameWidth() * 2 + 1);
     adjustSize();
     setFixedSize(sizeHint());
+    platform::fixedWindowFrame(this);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+}
+
+bool TfrmGridSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The grid does with it what it does (an editor passes it on after committing its
+            // cell); it goes no further.
+            static_cast<QObject *>(Grid)->event(event);
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmGridSetup::bOkClick()

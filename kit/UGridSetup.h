@@ -62,6 +62,9 @@ public:
 
     void bOkClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TGridLayout &m_layout;
 };

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextList>
@@ -244,6 +245,14 @@ TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
             mergeFormat(fmt);
         });
     });
+    // The usual keys of the three style buttons.
+    const std::pair<QKeySequence::StandardKey, QToolButton *> styleKeys[] = {
+        {QKeySequence::Bold, BoldBtn}, {QKeySequence::Italic, ItalicBtn}, {QKeySequence::Underline, UnderlineBtn}};
+    for (const auto &[key, button] : styleKeys) {
+        auto *sc = new QShortcut(QKeySequence(key), this);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, button, &QToolButton::toggle);
+    }
     connect(BoldBtn, &QToolButton::toggled, this, [this](bool on) {
         guarded([&] {
             QTextCharFormat fmt;

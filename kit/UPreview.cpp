@@ -13,7 +13,7 @@
 namespace kit {
 
 TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_kind(kind)
+    : QWidget(owner, Qt::Tool), m_kind(kind) // a tool window stays above its owner, not above every window
 {
     setObjectName(QStringLiteral("frmPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,6 +34,11 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
         main->addWidget(Panel1);
     } else {
         main->addWidget(DBJPEGImage1);
+        lblNoPicture = new QLabel(QStringLiteral("Нет изображения"));
+        lblNoPicture->setObjectName(QStringLiteral("lblNoPicture"));
+        lblNoPicture->setAlignment(Qt::AlignCenter);
+        lblNoPicture->setWordWrap(true);
+        main->addWidget(lblNoPicture);
     }
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::PictureChanged, this, [this] { fitToPicture(); });
 
@@ -63,7 +68,9 @@ void TfrmPreview::Bind(platform::db::TDataSource *source, const QString &field)
 void TfrmPreview::fitToPicture()
 {
     const bool has = DBJPEGImage1->HasPicture();
-    DBJPEGImage1->setVisible(has || m_kind == TPreviewKind::Audio);
+    DBJPEGImage1->setVisible(has);
+    if (lblNoPicture)
+        lblNoPicture->setVisible(!has);
     QSize s = has ? DBJPEGImage1->Picture().size() : QSize(160, 120);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         s = s.boundedTo(screen->availableGeometry().size() * 0.9);

@@ -26,6 +26,7 @@ public:
     TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile = QString());
 
     QLabel *Panel1 = nullptr; // video only
+    QLabel *lblNoPicture = nullptr; // the others: shown instead of an empty picture
     platform::widgets::TDBJPEGImage *DBJPEGImage1 = nullptr;
     TLanguage *Language = nullptr;
 

@@ -46,8 +46,28 @@ case "${1:-}" in
     cd build
     ctest --output-on-failure --parallel "$(nproc)" --timeout 900
     ;;
+  fuzz)
+    # Every fuzz target under the address and undefined-behaviour sanitizers, side by side,
+    # for the given number of seconds each (default 60). Findings land in build-fuzz/findings.
+    packages+=(clang)
+    install_missing
+    seconds="${2:-60}"
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCATALOG_FUZZ=ON >/dev/null
+    targets=(fuzz_tree fuzz_volume fuzz_rtf fuzz_registry fuzz_ini fuzz_schema fuzz_filter)
+    cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
+    mkdir -p build-fuzz/findings
+    export QT_QPA_PLATFORM=offscreen
+    for t in "${targets[@]}"; do
+      mkdir -p "build-fuzz/corpus/$t"
+      (cd build-fuzz/findings && nice -n 19 ../fuzz/"$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
+        -max_len=8192 -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
+    done
+    wait
+    grep -h "^Done\|^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -52,11 +52,20 @@ TCustomSelectableTree::TCustomSelectableTree(QWidget *parent) : QTreeWidget(pare
         TranslateMenu();
         UpdateMenuState();
     });
-    // Nodes added later pick up the tree's state image.
+    // Nodes added later pick up the tree's state image, with everything below them: a subtree
+    // attached in one go is reported by its top node only.
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        QList<QTreeWidgetItem *> pending;
         for (int row = first; row <= last; ++row)
-            if (TSelectableNode *n = sel(itemFromIndex(model()->index(row, 0, parent))))
+            if (QTreeWidgetItem *item = itemFromIndex(model()->index(row, 0, parent)))
+                pending << item;
+        while (!pending.isEmpty()) {
+            QTreeWidgetItem *item = pending.takeLast();
+            if (TSelectableNode *n = sel(item))
                 n->UpdateStateImage();
+            for (int i = 0; i < item->childCount(); ++i)
+                pending << item->child(i);
+        }
     });
 }
 

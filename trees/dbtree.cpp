@@ -398,9 +398,16 @@ void TDBTreeView::bindStoredNode(TTreeNode *node, const QVariant &key, const QVa
     m_nodes.SetTreeNode(entry, node);
     if (m_options & trUseNodeData)
         node->setData(0, NodeDataRole, QVariant::fromValue(static_cast<void *>(entry)));
-    entry->ListText = m_listField->Text();
     entry->Seen = true;
-    setNodeText(node, displayText());
+    // A record the filter hides is not the current one: its node keeps the text it was given
+    // and leaves at the next refresh.
+    TDataSet *ds = DataSet();
+    if (ds && ds->State() == dsBrowse && KeyEquals(m_keyField->Value(), key)) {
+        entry->ListText = m_listField->Text();
+        setNodeText(node, displayText());
+    } else {
+        entry->ListText = node->text(0);
+    }
     if (OnAddNewItem) {
         TDBTreeNode *e = entry;
         OnAddNewItem(nullptr, e);
@@ -950,8 +957,9 @@ void TDBTreeView::DeleteNodesData(const QList<TTreeNode *> &nodes)
 
 void TDBTreeView::NodeFreeing(TTreeNode *node)
 {
-    if (node == m_newNode)
-        m_newNode = nullptr;
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [node](const PendingNode &p) { return p.node == node; }),
+                    m_pending.end());
     if (TDBTreeNode *e = m_nodes.DBNodeOf(node))
         m_nodes.Remove(e);
 }
@@ -960,18 +968,20 @@ void TDBTreeView::NodesInserted(const QList<TTreeNode *> &nodes)
 {
     if (m_syncing || m_busy || Moving() || Copying() || m_destroying || nodes.isEmpty())
         return;
-    TTreeNode *node = nodes.first();
-    if (TDBTreeNode *e = m_nodes.DBNodeOf(node)) {
-        // A record's node put back by code under another parent: a move.
-        if (m_nodes.TreeNodeOfKey(e->ParentKey) != node->parent()) {
-            MovedNode = node;
-            MovedParent = node->parent();
+    // Every node waits for the event loop (or ProcessPending), stored in the order it came.
+    for (TTreeNode *node : nodes) {
+        const bool queued = std::any_of(m_pending.begin(), m_pending.end(),
+                                        [node](const PendingNode &p) { return p.node == node; });
+        if (TDBTreeNode *e = m_nodes.DBNodeOf(node)) {
+            // A record's node put back by code under another parent: a move.
+            if (!queued && m_nodes.TreeNodeOfKey(e->ParentKey) != node->parent())
+                m_pending.push_back({node, true});
+        } else if (!queued) {
+            m_pending.push_back({node, false});
         }
-    } else {
-        m_newNode = node;
     }
-    m_pendingInsert = true;
-    schedulePending();
+    if (!m_pending.empty())
+        schedulePending();
 }
 
 void TDBTreeView::schedulePending()
@@ -989,18 +999,32 @@ void TDBTreeView::ProcessPending()
 {
     m_pendingScheduled = false;
     try {
-        if (m_pendingInsert && m_newNode && !Copying() && !m_busy && m_link.Active()) {
-            m_pendingInsert = false;
-            TTreeNode *node = m_newNode;
-            m_newNode = nullptr;
-            appendNewNode(node);
+        // A drop inside the tree (stored right away by the drop).
+        if (MovedNode && !m_busy) {
+            TTreeNode *node = MovedNode;
+            TTreeNode *parent = MovedParent;
+            MovedNode = MovedParent = nullptr;
+            storeMovedNode(node, parent);
         }
-        if (MovedNode && !m_busy)
-            storeMovedNode();
-        m_pendingInsert = false;
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         reportError(QString::fromUtf8(e.what()));
+    }
+    if (Copying() || m_busy || !m_link.Active())
+        return;
+    // Nodes added or moved by code: each one in turn, an error ends only its own.
+    while (!m_pending.empty()) {
+        const PendingNode p = m_pending.front();
+        m_pending.erase(m_pending.begin());
+        try {
+            if (p.moved)
+                storeMovedNode(p.node, p.node->parent());
+            else
+                appendNewNode(p.node);
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            reportError(QString::fromUtf8(e.what()));
+        }
     }
 }
 
@@ -1090,13 +1114,12 @@ void TDBTreeView::appendNewNode(TTreeNode *node)
         if (writable && m_keyField->IsNull())
             m_keyField->SetValue(key);
         ds->Post();
-        key = m_keyField->Value();
+        // The posted record's own key: a filter that hides it leaves another record current.
+        key = ds->PostedValue(m_keyField);
         // A key the database hands out is known only now; a top-level record points to itself.
         if (!parentEntry && KeyIsNull(parentValue) && KeyIsNull(m_rootValue)) {
             parentValue = key;
-            ds->Edit();
-            m_parentField->SetValue(parentValue);
-            ds->Post();
+            ds->SetPostedValue(m_parentField, parentValue);
         }
         if (tx)
             tx->Commit();
@@ -1114,11 +1137,8 @@ void TDBTreeView::appendNewNode(TTreeNode *node)
     setCurrentItem(node);
 }
 
-void TDBTreeView::storeMovedNode()
+void TDBTreeView::storeMovedNode(TTreeNode *node, TTreeNode *parent)
 {
-    TTreeNode *node = MovedNode;
-    TTreeNode *parent = MovedParent;
-    MovedNode = MovedParent = nullptr;
     TDBTreeNode *entry = m_nodes.DBNodeOf(node);
     TDataSet *ds = DataSet();
     if (!entry || !ds || !fieldsResolved())
@@ -1219,13 +1239,11 @@ void TDBTreeView::InsertNodesData(const QList<TTreeNode *> &sourceNodes, const Q
                 }
             }
             ds->Post();
-            key = m_keyField->Value();
+            key = ds->PostedValue(m_keyField);
             if (!parentEntry && KeyIsNull(parentValue) && KeyIsNull(m_rootValue)
                 && !(m_options & trSmartRecordLoad)) {
                 parentValue = key;
-                ds->Edit();
-                m_parentField->SetValue(parentValue);
-                ds->Post();
+                ds->SetPostedValue(m_parentField, parentValue);
             }
             bindStoredNode(node, key, parentValue);
             previous = key;

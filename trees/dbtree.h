@@ -208,7 +208,7 @@ private:
     QVariant topLevelParent(const QVariant &ownKey, bool moved, bool copied) const;
     void appendNewNode(TTreeNode *node);
     void bindStoredNode(TTreeNode *node, const QVariant &key, const QVariant &parentValue);
-    void storeMovedNode();
+    void storeMovedNode(TTreeNode *node, TTreeNode *parent);
     void onItemChanged(TTreeNode *node, int column);
     void onItemExpanded(TTreeNode *node);
     void onItemCollapsed(TTreeNode *node);
@@ -230,11 +230,15 @@ private:
     bool m_busy = false;
     bool m_syncing = false;
     bool m_settingText = false;
-    bool m_pendingInsert = false;
     bool m_pendingScheduled = false;
     bool m_destroying = false;
     bool m_labelEditStartedEdit = false;
-    TTreeNode *m_newNode = nullptr;
+    // Nodes added or moved by code, waiting to be stored, in order.
+    struct PendingNode {
+        TTreeNode *node;
+        bool moved; // a record's node under another parent; otherwise a new node
+    };
+    std::vector<PendingNode> m_pending;
     // Rows by parent value, built for one smart-loading step (reads only, so rows stay put).
     std::optional<QHash<QString, QList<int>>> m_childRows;
     void buildChildRows();

@@ -126,6 +126,40 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The whole opening as the user waits for it: the data module and the books window with its
+    // list, beside the shell running the list query.
+    auto rssBytes = [] {
+        QFile f(QStringLiteral("/proc/self/statm"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0.0;
+        const QList<QByteArray> parts = f.readAll().split(' ');
+        return parts.size() > 1 ? parts[1].toDouble() * 4096.0 : 0.0;
+    };
+    double grown = 0, windowOurs = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const double before = rssBytes();
+        QElapsedTimer t;
+        t.start();
+        leaf::RunForm(1, nullptr, nullptr);
+        if (G().BDM && G().BDM->BookQuery->Active())
+            G().BDM->BookQuery->Last();
+        windowOurs = std::min(windowOurs, double(t.nsecsElapsed()) / 1e9);
+        grown = std::max(grown, rssBytes() - before);
+        leaf::DestroyForm();
+    }
+    {
+        QStringList listLines = BookQueryLines();
+        const double windowRef = shell(program, file, shellScript(listLines, BuildBookWhere([] {
+                                                                                  TBookFltRec r;
+                                                                                  ResetFilter(r, QStringLiteral("(all)"));
+                                                                                  return r;
+                                                                              }(),
+                                                                              QStringLiteral("(all)"))));
+        line("books_window_open", windowOurs, windowRef);
+        std::printf("memory books_window_open: %.0f bytes per book\n", grown / kBooks);
+        std::fflush(stdout);
+    }
+
     leaf::RunForm(2, nullptr, nullptr); // the data module only
     TBDM *dm = G().BDM;
     if (!dm || !dm->Opened())

@@ -171,17 +171,21 @@ bool readBytes(const QString &path, QByteArray &bytes)
     return true;
 }
 
+ParsedFileCache<Parsed> &parsedCache()
+{
+    static ParsedFileCache<Parsed> cache;
+    return cache;
+}
+
+// A missing or unreadable file reads as an empty one.
 std::shared_ptr<const Parsed> load(const QString &path)
 {
     static const auto empty = std::make_shared<const Parsed>();
-    static ParsedFileCache<Parsed> cache;
-    QByteArray bytes;
-    if (!readBytes(path, bytes))
-        return empty;
-    return cache.get(path, bytes, [](const QByteArray &b) {
+    auto parsed = parsedCache().get(path, [](const QByteArray &b) {
         QByteArray codePage;
         return parseLines(splitLines(decode(b, codePage)));
     });
+    return parsed ? parsed : empty;
 }
 
 const Entry *findEntry(const Parsed &p, const QString &section, const QString &key)
@@ -226,7 +230,9 @@ void saveText(const QString &path, const Text &t)
     if (bytes.isEmpty())
         bytes = joined.toUtf8();
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    const bool saved = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    parsedCache().forget(path);
+    if (!saved)
         throw IniError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
 }
 

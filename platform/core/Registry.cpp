@@ -6,11 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -40,17 +44,35 @@ struct Key {
     const Value *find(const QString &name) const { return const_cast<Key *>(this)->find(name); }
 };
 
+// Keys in file order, with an index by case-folded path (a large file holds many keys, and
+// every read looks one up).
 struct Hive {
     QList<Key> keys;
+    QHash<QString, qsizetype> index;
 
     Key *find(const QString &path)
     {
-        for (Key &k : keys)
-            if (k.path.compare(path, Qt::CaseInsensitive) == 0)
-                return &k;
-        return nullptr;
+        const auto it = index.constFind(path.toCaseFolded());
+        return it == index.constEnd() ? nullptr : &keys[*it];
     }
     const Key *find(const QString &path) const { return const_cast<Hive *>(this)->find(path); }
+    Key &add(const QString &path)
+    {
+        index.insert(path.toCaseFolded(), keys.size());
+        keys.append(Key{path, {}});
+        return keys.back();
+    }
+    template <typename Pred>
+    qsizetype removeKeys(Pred pred)
+    {
+        const qsizetype removed = keys.removeIf(pred);
+        if (removed > 0) {
+            index.clear();
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                index.insert(keys[i].path.toCaseFolded(), i);
+        }
+        return removed;
+    }
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -159,10 +181,8 @@ Hive parse(const QByteArray &bytes, const QString &path)
                 fail(where(first) + QStringLiteral("the settings file is damaged (bad key line)"));
             const QString key = normalKey(line.mid(1, line.size() - 2));
             current = hive.find(key);
-            if (!current) {
-                hive.keys.append(Key{key, {}});
-                current = &hive.keys.back();
-            }
+            if (!current)
+                current = &hive.add(key);
             continue;
         }
         if (!current)
@@ -262,26 +282,23 @@ QByteArray serialize(const Hive &hive)
     return out.toUtf8();
 }
 
-bool readBytes(const QString &path, QByteArray &bytes)
+ParsedFileCache<Hive> &hiveCache()
 {
-    QFile f(path);
-    if (!f.exists())
-        return false;
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1: cannot read the settings file: %2").arg(path, f.errorString()));
-    bytes = f.readAll();
-    return true;
+    static ParsedFileCache<Hive> cache;
+    return cache;
 }
 
-// The file as it is now (parsing again only when its bytes changed).
+// The file as it is now; read and parsed again only when it changed.
 std::shared_ptr<const Hive> load(const QString &path)
 {
     static const auto empty = std::make_shared<const Hive>();
-    static ParsedFileCache<Hive> cache;
-    QByteArray bytes;
-    if (!readBytes(path, bytes))
-        return empty;
-    return cache.get(path, bytes, [&path](const QByteArray &b) { return parse(b, path); });
+    QString error;
+    auto hive = hiveCache().get(path, [&path](const QByteArray &b) { return parse(b, path); }, &error);
+    if (hive)
+        return hive;
+    if (!error.isEmpty())
+        fail(QStringLiteral("%1: cannot read the settings file: %2").arg(path, error));
+    return empty;
 }
 
 // Re-reads under the lock, applies the change, saves atomically. change returns false when
@@ -296,7 +313,10 @@ bool modify(const QString &path, F change)
         return false;
     const QByteArray bytes = serialize(hive);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    const bool saved = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // The next read takes the file from disk, whatever the file system's clock shows.
+    hiveCache().forget(path);
+    if (!saved)
         fail(QStringLiteral("%1: cannot save the settings: %2").arg(path, f.errorString()));
     return true;
 }
@@ -313,10 +333,8 @@ void put(const QString &path, const QString &key, const QString &name, const Val
     const QString k = normalKey(key);
     modify(path, [&](Hive &hive) {
         Key *target = hive.find(k);
-        if (!target) {
-            hive.keys.append(Key{k, {}});
-            target = &hive.keys.back();
-        }
+        if (!target)
+            target = &hive.add(k);
         if (Value *old = target->find(name)) {
             const QString spelling = old->name;
             *old = value;
@@ -346,6 +364,11 @@ QString describe(const QString &key, const QString &name)
 RegistryStore::RegistryStore() : m_path(defaultPath()) {}
 
 RegistryStore::RegistryStore(const QString &filePath) : m_path(filePath) {}
+
+quint64 RegistryStore::fileReads()
+{
+    return hiveCache().reads();
+}
 
 QString RegistryStore::defaultPath()
 {
@@ -437,6 +460,45 @@ QByteArray RegistryStore::readBinary(const QString &key, const QString &name, qs
     return v->binary;
 }
 
+QString RegistryStore::setAsideIfDamaged(QString *why)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    FileLock lock(m_path);
+    QFile f(m_path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return QString(); // missing, or unreadable: not damaged, and reads report it
+    const QByteArray bytes = f.readAll();
+    f.close();
+    try {
+        parse(bytes, m_path);
+        return QString();
+    } catch (const RegistryError &e) {
+        if (why)
+            *why = QString::fromUtf8(e.what());
+    }
+    // A hard link never replaces an existing file, so an earlier copy is never lost.
+    const QByteArray from = QFile::encodeName(m_path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = m_path + QStringLiteral(".damaged")
+            + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        const QByteArray to = QFile::encodeName(aside);
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            hiveCache().forget(m_path);
+            return aside;
+        }
+        if (errno == EEXIST)
+            continue;
+        // No hard links on this file system: a plain rename, after making sure of the name.
+        if (!QFileInfo::exists(aside) && QFile::rename(m_path, aside)) {
+            hiveCache().forget(m_path);
+            return aside;
+        }
+        break;
+    }
+    fail(QStringLiteral("%1: the damaged settings file could not be kept aside").arg(m_path));
+}
+
 void RegistryStore::writeString(const QString &key, const QString &name, const QString &value)
 {
     Value v;
@@ -487,7 +549,7 @@ bool RegistryStore::deleteKey(const QString &key)
     if (!QFileInfo::exists(m_path))
         return false;
     return modify(m_path, [&](Hive &hive) {
-        const auto removed = hive.keys.removeIf([&](const Key &entry) {
+        const auto removed = hive.removeKeys([&](const Key &entry) {
             return entry.path.compare(k, Qt::CaseInsensitive) == 0 || isBelow(entry.path, k);
         });
         return removed > 0;

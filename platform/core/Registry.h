@@ -21,8 +21,9 @@ enum class RegType { None, String, Dword, Binary };
 // - Key paths use "\" ("Software\\Varnel\\Catalog"); a leading "HKEY_CURRENT_USER\" is allowed.
 //   Key paths and value names match without case and keep the spelling they were first
 //   written with. An empty value name is the key's default value ("@").
-// - Every read loads the file as it is now. Every write re-reads the file under a lock, changes
-//   one value and saves atomically, so several stores (the host, the plug-ins, another
+// - Every read sees the file as it is now: the parsed file is reused while the file on disk is
+//   the same one, unchanged (see ParsedFileCache), and read again as soon as anyone changed it.
+//   Every write re-reads the file under a lock, changes one value and saves atomically, so several stores (the host, the plug-ins, another
 //   process) never lose each other's writes.
 // - A file that cannot be parsed is never overwritten: reads and writes throw RegistryError
 //   naming the file and line, and the file stays as it is for the user to repair.
@@ -36,6 +37,14 @@ public:
 
     QString path() const { return m_path; }
     static QString defaultPath();
+    // A file that cannot be parsed is moved beside itself, to "<file>.damaged" (or
+    // ".damaged-2", "-3"... : an earlier copy is never replaced), so that the program can start
+    // on defaults while the user still has the file. Returns the new name, with the parse error
+    // in why; empty when the file is sound, missing or unreadable. Throws RegistryError when a
+    // damaged file cannot be moved.
+    QString setAsideIfDamaged(QString *why = nullptr);
+    // How often any store file was read from disk in this module (tests and benchmarks).
+    static quint64 fileReads();
 
     RegType valueType(const QString &key, const QString &name) const;
     bool valueExists(const QString &key, const QString &name) const;

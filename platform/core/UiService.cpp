@@ -217,8 +217,20 @@ bool UiService::item(QWidget *parent, const QString &title, const QString &promp
     return true;
 }
 
-UiAnswer QtUiService::ask(QWidget *parent, const UiRequest &r)
+QWidget *dialogOwner(QWidget *parent)
 {
+    // Over whatever the user is looking at: a box owned by a window behind another one (a picture
+    // window kept above its owner) would open underneath it.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return parent;
+}
+
+UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
+{
+    QWidget *parent = dialogOwner(requested);
     UiAnswer a;
     switch (r.kind) {
     case UiRequest::Message: {

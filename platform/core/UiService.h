@@ -78,6 +78,9 @@ public:
 };
 
 // The real dialogs.
+// The window a dialog opens over: the active modal dialog, else the active window, else parent.
+QWidget *dialogOwner(QWidget *parent);
+
 class QtUiService : public UiService {
 public:
     UiAnswer ask(QWidget *parent, const UiRequest &request) override;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -21,36 +22,23 @@ const QString KeyState = QStringLiteral("State"); // 0 normal, 2 maximized
 constexpr int Maximized = 2;
 constexpr int Unset = std::numeric_limits<int>::min();
 
-// A rectangle pulled onto the screen that it overlaps most (or the primary one), shrunk to fit.
-QRect onScreen(QRect r)
+// The frame's margins around the client area; zero until the window manager has framed it.
+QMargins frameMargins(const QWidget *w)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return r;
-    QScreen *best = nullptr;
-    qint64 bestArea = 0;
-    for (QScreen *s : screens) {
-        const QRect x = s->availableGeometry().intersected(r);
-        const qint64 area = qint64(x.width()) * x.height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = s;
-        }
-    }
-    if (!best)
-        best = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens.front();
-    const QRect area = best->availableGeometry();
-    r.setWidth(qMin(r.width(), area.width()));
-    r.setHeight(qMin(r.height(), area.height()));
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
-    return r;
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+// Puts the window's frame where it was stored, pulled onto the available screen area.
+void placeFrame(QWidget *w, const QPoint &framePos)
+{
+    const QRect frame(framePos, w->size().grownBy(frameMargins(w)));
+    const QRect r = clampToScreens(frame);
+    if (r.size() != frame.size())
+        w->resize(r.size().shrunkBy(frameMargins(w)).expandedTo(w->minimumSize()));
+    w->move(r.topLeft()); // move() takes the frame position
 }
 
 class PlacementKeeper : public QObject {
@@ -74,6 +62,16 @@ public:
             if (event->type() == QEvent::Show && !m_restored) {
                 m_restored = true;
                 restorePlacement(m_window, m_section, m_kind);
+                // The window manager frames the window after it is shown: place the frame again
+                // once its size is known, so a stored position never leaves the title bar off
+                // the screen.
+                QPointer<QWidget> w = m_window;
+                const QString section = m_section;
+                const PlacementKind kind = m_kind;
+                QTimer::singleShot(0, w, [w, section, kind] {
+                    if (w && w->isVisible() && !w->isMaximized())
+                        restorePosition(w, section, kind);
+                });
             } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && m_restored
                        && !m_window->isMinimized()) {
                 savePlacement(m_window, m_section, m_kind);
@@ -96,6 +94,52 @@ QString placementFilePath()
     return joinPath(configDir(), QStringLiteral("catalog.ini"));
 }
 
+QRect clampToScreens(QRect r)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return r;
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen *s : screens) {
+        const QRect x = s->availableGeometry().intersected(r);
+        const qint64 area = qint64(x.width()) * x.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens.front();
+    return clampToArea(r, best->availableGeometry());
+}
+
+QRect clampToArea(QRect r, const QRect &area)
+{
+    r.setWidth(qMin(r.width(), area.width()));
+    r.setHeight(qMin(r.height(), area.height()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+void restorePosition(QWidget *window, const QString &section, PlacementKind kind)
+{
+    Q_UNUSED(kind);
+    const IniFile ini(placementFilePath());
+    const int left = ini.readInteger(section, KeyLeft, Unset);
+    const int top = ini.readInteger(section, KeyTop, Unset);
+    if (left == Unset || top == Unset)
+        return;
+    placeFrame(window, QPoint(left, top));
+}
+
 void restorePlacement(QWidget *window, const QString &section, PlacementKind kind)
 {
     if (!window || section.trimmed().isEmpty())
@@ -105,18 +149,13 @@ void restorePlacement(QWidget *window, const QString &section, PlacementKind kin
     const int top = ini.readInteger(section, KeyTop, Unset);
     if (left == Unset || top == Unset)
         return;
-    QSize size = window->geometry().size();
     if (kind == PlacementKind::PositionAndSize) {
         const int w = ini.readInteger(section, KeyWidth, 0);
         const int h = ini.readInteger(section, KeyHeight, 0);
         if (w > 0 && h > 0)
-            size = QSize(w, h).expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+            window->resize(QSize(w, h).expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
     }
-    const QRect r = onScreen(QRect(QPoint(left, top), size));
-    if (kind == PlacementKind::PositionAndSize)
-        window->setGeometry(r);
-    else
-        window->move(r.topLeft()); // keeps a size the window chooses itself
+    placeFrame(window, QPoint(left, top));
     if (kind == PlacementKind::PositionAndSize && ini.readInteger(section, KeyState, 0) == Maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
@@ -126,25 +165,34 @@ bool savePlacement(QWidget *window, const QString &section, PlacementKind kind)
     if (!window || section.trimmed().isEmpty())
         return false;
     const bool maximized = window->isMaximized();
-    // The normal geometry, so that a maximized window comes back to its own size afterwards.
-    // Client-area geometry throughout: it is what setGeometry() takes back.
-    // Position only: the frame position that move() takes back.
-    QRect normal = maximized ? window->normalGeometry() : window->geometry();
-    if (kind == PlacementKind::PositionOnly)
-        normal.moveTopLeft(window->pos());
+    // The frame's position (what move() takes back) and the client area's size (what resize()
+    // takes back); for a maximized window those of its normal state.
+    const QRect client = maximized ? window->normalGeometry() : window->geometry();
+    const QMargins m = frameMargins(window);
+    const QPoint framePos = maximized ? client.topLeft() - QPoint(m.left(), m.top()) : window->frameGeometry().topLeft();
     try {
         IniFile ini(placementFilePath());
-        ini.writeInteger(section, KeyLeft, normal.x());
-        ini.writeInteger(section, KeyTop, normal.y());
+        ini.writeInteger(section, KeyLeft, framePos.x());
+        ini.writeInteger(section, KeyTop, framePos.y());
         if (kind == PlacementKind::PositionAndSize) {
-            ini.writeInteger(section, KeyWidth, normal.width());
-            ini.writeInteger(section, KeyHeight, normal.height());
+            ini.writeInteger(section, KeyWidth, client.width());
+            ini.writeInteger(section, KeyHeight, client.height());
             ini.writeInteger(section, KeyState, maximized ? Maximized : 0);
         }
     } catch (const IniError &) {
         return false; // a window position is not worth an error box
     }
     return true;
+}
+
+void fixedWindowFrame(QWidget *window)
+{
+    const bool shown = window->isVisible();
+    Qt::WindowFlags f = window->windowFlags() & ~(Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint);
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window->setWindowFlags(f);
+    if (shown)
+        window->show();
 }
 
 void attachPlacement(QWidget *window, const QString &section, PlacementKind kind)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -12,9 +13,11 @@ enum class PlacementKind { PositionAndSize, PositionOnly };
 // configDir()/"catalog.ini".
 QString placementFilePath();
 
+// The section holds the frame's position (title bar included, as move() takes it) and the size
+// of the client area.
 // Moves (and for PositionAndSize resizes) the window to what the section holds; a maximized
-// window is maximized again. A position that would leave the window off every screen is
-// pulled back onto the nearest one. Nothing stored: the window stays as it is.
+// window is maximized again. The frame is kept inside the available area of the screen it
+// overlaps most (shrunk when larger). Nothing stored: the window stays as it is.
 // Errors reading the file are ignored (the window keeps its design placement).
 void restorePlacement(QWidget *window, const QString &section,
                       PlacementKind kind = PlacementKind::PositionAndSize);
@@ -23,7 +26,18 @@ void restorePlacement(QWidget *window, const QString &section,
 bool savePlacement(QWidget *window, const QString &section,
                    PlacementKind kind = PlacementKind::PositionAndSize);
 
-// Restores on the window's first show and saves whenever it is hidden or closed (a dialog's
+// Only the position, clamped as above with the frame as it is now.
+void restorePosition(QWidget *window, const QString &section, PlacementKind kind);
+
+// A rectangle moved (and shrunk) into the area / into the screens' available area.
+QRect clampToArea(QRect r, const QRect &area);
+QRect clampToScreens(QRect r);
+
+// A fixed-size window: title bar and close button, no maximise button.
+void fixedWindowFrame(QWidget *window);
+
+// Restores on the window's first show (and places the frame again once the window manager has
+// framed it), and saves whenever it is hidden or closed (a dialog's
 // accept/reject hides it), so a form only needs this one call in its constructor.
 void attachPlacement(QWidget *window, const QString &section,
                      PlacementKind kind = PlacementKind::PositionAndSize);

@@ -1,9 +1,11 @@
 #include "Aliases.h"
 
+#include "platform/core/FileLock.h"
 #include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -45,6 +47,7 @@ QList<QPair<QString, QString>> readAliases()
 
 void writeAliases(const QList<QPair<QString, QString>> &list)
 {
+    QDir().mkpath(platform::configDir());
     QSaveFile f(aliasFilePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(aliasFilePath(), f.errorString()).toStdString());
@@ -62,6 +65,21 @@ int indexOf(const QList<QPair<QString, QString>> &list, const QString &alias)
         if (list[i].first.compare(alias, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+// Re-reads the file under the lock the registry uses, applies the change and saves it, so that
+// two processes changing aliases at the same time never lose each other's entries. change
+// returns false when it changed nothing.
+template <typename F>
+bool modifyAliases(F change)
+{
+    QDir().mkpath(platform::configDir());
+    platform::FileLock lock(aliasFilePath());
+    auto list = readAliases();
+    if (!change(list))
+        return false;
+    writeAliases(list);
+    return true;
 }
 
 } // namespace
@@ -93,33 +111,85 @@ void setAliasFolder(const QString &alias, const QString &folder)
         throw std::runtime_error(QStringLiteral("Invalid alias name: %1").arg(alias).toStdString());
     if (folder.contains(QLatin1Char('\n')))
         throw std::runtime_error("Invalid alias folder");
-    auto list = readAliases();
-    const int i = indexOf(list, name);
+    if (!isFullFolderPath(folder))
+        throw AliasError(name, folder);
     const QString path = QDir::cleanPath(folder);
-    if (i >= 0)
-        list[i].second = path;
-    else
-        list.append({name, path});
-    writeAliases(list);
+    modifyAliases([&](QList<QPair<QString, QString>> &list) {
+        const int i = indexOf(list, name);
+        if (i >= 0)
+            list[i].second = path;
+        else
+            list.append({name, path});
+        return true;
+    });
+}
+
+AliasFolderCheck checkAliasFolder(const QString &folder)
+{
+    const QString path = folder.trimmed();
+    if (path.isEmpty())
+        return AliasFolderCheck::Empty;
+    if (!isFullFolderPath(path))
+        return AliasFolderCheck::Relative;
+    const QFileInfo info(path);
+    if (info.exists() ? !info.isDir() : !QDir().mkpath(path))
+        return AliasFolderCheck::CannotCreate;
+    return AliasFolderCheck::Ok;
 }
 
 bool AddStandardAlias(const QString &alias, const QString &folder)
 {
-    if (aliasExists(alias))
+    const QString name = alias.trimmed();
+    if (!isFullFolderPath(folder))
+        throw AliasError(name, folder);
+    // Checked again under the lock: another process may add it at the same moment.
+    if (aliasExists(name))
         return false;
     QDir().mkpath(folder);
-    setAliasFolder(alias, folder);
-    return true;
+    bool added = false;
+    modifyAliases([&](QList<QPair<QString, QString>> &list) {
+        if (indexOf(list, name) >= 0)
+            return false;
+        list.append({name, QDir::cleanPath(folder)});
+        added = true;
+        return true;
+    });
+    return added;
 }
 
 void deleteAlias(const QString &alias)
 {
-    auto list = readAliases();
+    modifyAliases([&](QList<QPair<QString, QString>> &list) {
+        const int i = indexOf(list, alias.trimmed());
+        if (i < 0)
+            return false;
+        list.removeAt(i);
+        return true;
+    });
+}
+
+bool isFullFolderPath(const QString &folder)
+{
+    return !folder.trimmed().isEmpty() && QDir::isAbsolutePath(folder);
+}
+
+AliasError::AliasError(const QString &alias, const QString &folder)
+    : std::runtime_error(QStringLiteral("The folder of the database alias %1 is not a full path: \"%2\"")
+                             .arg(alias, folder)
+                             .toStdString()),
+      m_alias(alias), m_folder(folder)
+{
+}
+
+QString checkedAliasFolder(const QString &alias)
+{
+    const auto list = readAliases();
     const int i = indexOf(list, alias.trimmed());
     if (i < 0)
-        return;
-    list.removeAt(i);
-    writeAliases(list);
+        return QString();
+    if (!isFullFolderPath(list[i].second))
+        throw AliasError(list[i].first, list[i].second);
+    return list[i].second;
 }
 
 QString folderDatabaseFile(const QString &folder)
@@ -129,7 +199,7 @@ QString folderDatabaseFile(const QString &folder)
 
 QString aliasDatabaseFile(const QString &alias)
 {
-    const QString folder = aliasFolder(alias);
+    const QString folder = checkedAliasFolder(alias);
     return folder.isEmpty() ? QString() : folderDatabaseFile(folder);
 }
 

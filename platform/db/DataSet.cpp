@@ -1404,6 +1404,7 @@ void TDataSet::Close()
 
 void TDataSet::closeQuiet()
 {
+    m_postedValues.clear();
     m_editValues.clear();
     m_editOld.clear();
     m_editChanged.clear();
@@ -1747,6 +1748,9 @@ QVariant TDataSet::lookupValue(const TField *f, int) const
             return QVariant();
         vals << kf->fromStored(v);
     }
+    QVariant direct;
+    if (lds->lookupByKey(lkeys, vals, f->LookupResultField, direct))
+        return direct;
     const int row = lds->findRow(lkeys, vals, 0);
     if (row < 0)
         return QVariant();
@@ -2050,6 +2054,7 @@ void TDataSet::Post()
             writeUpdate(id, m_editOld, m_editValues, m_editChanged);
     }
     if (rereadAfterPost()) {
+        const QVariantList written = m_editValues;
         m_state = dsBrowse;
         m_editValues.clear();
         m_modified = false;
@@ -2061,6 +2066,26 @@ void TDataSet::Post()
                 m_cur = int(i);
                 break;
             }
+        // The record as stored, also when the filter hides it.
+        m_postedId = id;
+        m_postedValues.clear();
+        if (m_cur >= 0 && m_rows[size_t(m_view[size_t(m_cur)])].id == id) {
+            m_postedValues = decodeRow(m_rows[size_t(m_view[size_t(m_cur)])].data, int(m_columns.size()));
+        } else {
+            for (const Row &row : m_rows)
+                if (row.id == id) {
+                    m_postedValues = decodeRow(row.data, int(m_columns.size()));
+                    break;
+                }
+        }
+        if (m_postedValues.isEmpty()) {
+            // Outside what the dataset reads at all: the values as written, and a number the
+            // database handed out is the row's identity.
+            m_postedValues = written;
+            for (size_t c = 0; c < m_columns.size() && c < size_t(m_postedValues.size()); ++c)
+                if (m_columns[c].autoInc && isNullV(m_postedValues[int(c)]))
+                    m_postedValues[int(c)] = id;
+        }
         if (m_cur < 0 && !m_view.empty())
             m_cur = std::clamp(inserting ? m_insertAt : m_cur, 0, int(m_view.size()) - 1);
         m_bof = m_eof = false;
@@ -2068,6 +2093,8 @@ void TDataSet::Post()
             m_bof = m_eof = true;
         m_state = inserting ? dsInsert : dsEdit;
     } else {
+        m_postedId = id;
+        m_postedValues = m_editValues;
         Row r;
         r.data = encodeRow(m_editValues);
         if (inserting) {
@@ -2089,6 +2116,40 @@ void TDataSet::Post()
     setState(dsBrowse);
     sendEvent(TDataSource::evChanged);
     fire(AfterPost);
+}
+
+QVariant TDataSet::PostedValue(const TField *field) const
+{
+    if (!field || field->m_dataSet != this || field->m_kind != fkData || field->m_col < 0
+        || field->m_col >= m_postedValues.size())
+        return QVariant();
+    return field->fromStored(m_postedValues[field->m_col]);
+}
+
+void TDataSet::SetPostedValue(TField *field, const QVariant &value)
+{
+    checkActive();
+    if (m_state != dsBrowse)
+        dbError(QStringLiteral("Dataset not in browse mode"));
+    if (!field || field->m_dataSet != this || field->m_kind != fkData || field->m_col < 0
+        || field->m_col >= m_postedValues.size())
+        dbError(QStringLiteral("No posted record to write"));
+    if (!canModifyData())
+        dbError(QStringLiteral("Cannot modify a read-only dataset"));
+    QVariantList values = m_postedValues;
+    values[field->m_col] = field->toStored(value);
+    std::vector<bool> changed(m_columns.size(), false);
+    changed[size_t(field->m_col)] = true;
+    writeUpdate(m_postedId, m_postedValues, values, changed);
+    m_postedValues = values;
+    for (Row &row : m_rows)
+        if (row.id == m_postedId) {
+            row.data = encodeRow(values);
+            break;
+        }
+    m_calcRow = -1;
+    ++m_generation;
+    sendEvent(TDataSource::evChanged);
 }
 
 void TDataSet::Cancel()

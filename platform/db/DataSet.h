@@ -322,6 +322,12 @@ public:
     void Insert();
     void Append();
     void Post();
+    // The record the last Post wrote, whether or not the filter or range shows it afterwards
+    // (a posted record the filter hides leaves another record current): a field's value as
+    // stored (a key the database handed out included); Null before a post and after Close.
+    QVariant PostedValue(const TField *field) const;
+    // Writes one field of that record (by its identity, never the current record's).
+    void SetPostedValue(TField *field, const QVariant &value);
     void Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
@@ -406,6 +412,17 @@ protected:
     virtual void initNewRecord() {} // master link values
     virtual void afterRowsRead() {}
     virtual void doClose() {}
+    // Finds a lookup field's value in the database instead of among the rows read (a table that
+    // is only a lookup source reads no rows). false: look among the rows.
+    virtual bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                             QVariant &out) const
+    {
+        Q_UNUSED(keyFields);
+        Q_UNUSED(values);
+        Q_UNUSED(resultField);
+        Q_UNUSED(out);
+        return false;
+    }
 
 public:
     // The result's columns as read from SQLite.
@@ -504,6 +521,8 @@ private:
 
     std::vector<QVariant> m_editCalc;
     int m_insertAt = -1; // view index where the new record shows
+    qint64 m_postedId = 0;        // identity of the record the last Post wrote
+    QVariantList m_postedValues;  // its stored values; empty when none
 
     // Which row the fields read: the current one, or another while filtering / computing.
     mutable int m_ctxRow = -2; // -2: current record
@@ -531,8 +550,13 @@ public:
     TProp<QString> IndexName;       // a named index of the table
     TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
     TProp<bool> ReadOnly;
+    // Only a lookup source: opening reads no rows, and lookup fields that name this table find
+    // each value by its key in the database, so a large table costs nothing until a value is
+    // shown. Set before opening.
+    bool LookupSource = false;
     // Master-detail: the rows whose index fields equal MasterFields of the master's current
-    // record. Without index fields the detail fields have the master fields' names.
+    // record. Without index fields the detail fields have the master fields' names. While the
+    // master source has no open dataset the detail has no rows.
     TDataSource *MasterSource() const { return m_masterSource; }
     void SetMasterSource(TDataSource *source);
     TProp<QString> MasterFields;
@@ -561,6 +585,8 @@ protected:
     bool rereadAfterPost() const override { return true; }
     void initNewRecord() override;
     void doClose() override;
+    bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                     QVariant &out) const override;
 
 private:
     class MasterLink;
@@ -586,7 +612,8 @@ private:
     };
     std::vector<TableColumn> m_tableColumns;
     QVariantList m_lastMaster;
-    bool m_masterRestricted = false;
+    bool m_masterRestricted = false; // linked to a master source through link fields
+    bool m_masterLive = false;       // ... whose dataset is open
 };
 
 // SQL text as a list of lines; changing it closes its query.

@@ -85,7 +85,12 @@ void TSession::detach(TDataSet *ds) { m_dataSets.removeAll(ds); }
 
 void TSession::OpenAlias(const QString &alias, bool create)
 {
-    const QString file = aliasDatabaseFile(alias);
+    QString file;
+    try {
+        file = aliasDatabaseFile(alias);
+    } catch (const AliasError &e) {
+        throw EDatabaseError(QString::fromUtf8(e.what()));
+    }
     if (file.isEmpty())
         throw EDatabaseError(QStringLiteral("Unknown database alias: %1").arg(alias));
     OpenFile(file, create);

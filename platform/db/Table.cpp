@@ -192,10 +192,19 @@ QVariantList TTable::masterValues() const
 QString TTable::selectSql()
 {
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteIdent(m_realName);
+    if (LookupSource) {
+        m_masterRestricted = m_masterLive = false;
+        return sql + QStringLiteral(" WHERE 0");
+    }
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    m_masterRestricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
+    // A detail follows its master's current record; while the master is closed, or its source has
+    // no dataset yet, there is no current record and so nothing to read.
+    m_masterRestricted = m_masterSource && !splitFieldNames(MasterFields()).isEmpty();
+    m_masterLive = m_masterRestricted && m && m->Active();
     m_lastMaster.clear();
-    if (m_masterRestricted) {
+    if (m_masterRestricted && !m_masterLive) {
+        sql += QStringLiteral(" WHERE 0");
+    } else if (m_masterRestricted) {
         m_lastMaster = masterValues();
         const QStringList det = detailFields();
         QStringList conds;
@@ -234,7 +243,7 @@ QString TTable::selectSql()
 
 void TTable::bindSelect(sqlite3_stmt *stmt)
 {
-    if (!m_masterRestricted)
+    if (!m_masterLive)
         return;
     for (int i = 0; i < m_lastMaster.size() && i < sqlite3_bind_parameter_count(stmt); ++i)
         bindValue(stmt, i + 1, m_lastMaster[i]);
@@ -245,8 +254,13 @@ void TTable::masterChanged(bool scrolled)
     if (!Active() || (m_session && m_session->closing()))
         return;
     TDataSet *m = m_masterSource ? m_masterSource->DataSet() : nullptr;
-    const bool restricted = m && m->Active() && !splitFieldNames(MasterFields()).isEmpty();
-    if (scrolled && restricted == m_masterRestricted && (!restricted || masterValues() == m_lastMaster))
+    const bool restricted = m_masterSource && !splitFieldNames(MasterFields()).isEmpty();
+    const bool live = restricted && m && m->Active();
+    if (scrolled && restricted == m_masterRestricted && live == m_masterLive
+        && (!live || masterValues() == m_lastMaster))
+        return;
+    // Closed before and closed now: still nothing to read.
+    if (restricted && !live && m_masterRestricted && !m_masterLive)
         return;
     CheckBrowseMode();
     reread(false, true);
@@ -262,7 +276,7 @@ void TTable::optionsChanged()
 
 void TTable::initNewRecord()
 {
-    if (!m_masterRestricted)
+    if (!m_masterLive)
         return;
     const QVariantList vals = masterValues();
     const QStringList det = detailFields();
@@ -353,5 +367,27 @@ void TTable::EmptyTable()
 }
 
 void TTable::doClose() {}
+
+bool TTable::lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
+                         QVariant &out) const
+{
+    if (!LookupSource || !m_session || !m_session->Active())
+        return false;
+    const QString result = realColumn(resultField);
+    if (result.isEmpty())
+        dbError(QStringLiteral("Field '%1' not found").arg(resultField));
+    QStringList conds;
+    for (const QString &k : keyFields) {
+        const QString col = realColumn(k);
+        if (col.isEmpty())
+            dbError(QStringLiteral("Field '%1' not found").arg(k));
+        conds << quoteIdent(col) + QStringLiteral(" = ?");
+    }
+    out = m_session->SelectValue(QStringLiteral("SELECT ") + quoteIdent(result) + QStringLiteral(" FROM ")
+                                     + quoteIdent(m_realName) + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "))
+                                     + QStringLiteral(" LIMIT 1"),
+                                 values);
+    return true;
+}
 
 } // namespace platform::db

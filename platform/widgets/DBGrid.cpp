@@ -123,8 +123,11 @@ public:
         TCellParams cp;
         cp.row = idx.row();
         cp.field = grid->ColumnField(idx.column());
-        cp.selected = grid->IsRowSelected(idx.row());
-        cp.current = grid->currentIndex().row() == idx.row() && grid->currentIndex().column() == idx.column();
+        const bool currentRow = grid->currentIndex().row() == idx.row();
+        // A read-only grid is a list: its current row shows as a selected one, also to the colour
+        // callback, so that a click marks the row the same way a key move does.
+        cp.selected = grid->IsRowSelected(idx.row()) || (grid->m_readOnly && currentRow);
+        cp.current = currentRow && grid->currentIndex().column() == idx.column();
         QColor base = o.palette.color(QPalette::Base);
         if (grid->OddRowColor.isValid() && idx.row() % 2 == 1)
             base = grid->OddRowColor;
@@ -305,6 +308,9 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
     setModel(m_model);
     setItemDelegate(new Delegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
+    // Selection is kept by the grid itself; rows as the unit also stop the view from making the
+    // top visible row current when a title is pressed (to sort or to drag the column).
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     verticalHeader()->setVisible(false);
@@ -487,6 +493,7 @@ void TDBGrid::SetFrozenCols(int count)
         m_frozenView->verticalHeader()->hide();
         m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
+        m_frozenView->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -888,13 +895,15 @@ bool TDBGrid::SearchType(const QString &typed)
         m_searchText.clear();
     m_searchClock.restart();
     TDataSet *ds = DataSet();
-    TField *f = ColumnField(0);
+    // The column the user is in.
+    const int col = std::clamp(currentIndex().column(), 0, std::max(0, ColumnCount() - 1));
+    TField *f = ColumnField(col);
     if (!ds || !ds->Active() || !f)
         return false;
     const QString wanted = m_searchText + typed;
     // Compare with the shown text, so numbers and dates are found as they read.
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        if (m_model->text(r, 0).startsWith(wanted, Qt::CaseInsensitive)) {
+        if (m_model->text(r, col).startsWith(wanted, Qt::CaseInsensitive)) {
             m_searchText = wanted;
             m_model->setCurrentRow(r);
             return true;

@@ -36,7 +36,8 @@ struct TGridColumn {
 struct TCellParams {
     int row = -1;                        // visible row of the dataset
     platform::db::TField *field = nullptr;
-    bool selected = false;               // the row is among the selected rows
+    bool selected = false;               // the row is among the selected rows, or is the current
+                                         // row of a read-only grid
     bool current = false;                // the dataset's current cell
     QColor background;
     QColor foreground;

@@ -273,6 +273,113 @@ private slots:
         QCOMPARE(c.column("select count(*) from Cont_Unit where ID = 1"), QStringList{"1"});
     }
 
+    // Every master-detail link of the data module: the detail, its master source, the detail's
+    // link fields and the master's, the dataset moved to step the master through its records, the
+    // table read directly and the detail's own filter on it.
+    void masterDetailLinks_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("detailField");
+        QTest::addColumn<QString>("masterField");
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("condition");
+        auto row = [](const char *detail, const char *master, const char *df, const char *mf, const char *driver,
+                      const char *table, const char *cond = "") {
+            QTest::newRow(detail) << QString(detail) << QString(master) << QString(df) << QString(mf) << QString(driver)
+                                  << QString(table) << QString(cond);
+        };
+        row("tblBooks", "dsQuery", "ID", "ID", "BookQuery", "Books");
+        row("tblInfo", "dsBook", "ID", "InfoID", "BookQuery", "Info");
+        row("tblBAName", "dsBook", "ID", "ID", "BookQuery", "Cr_Authors", " and Type = '1'");
+        row("tblCAName", "dsCont", "ID", "ID", "tblContent", "Cr_Authors", " and Type = '2'");
+        row("tblCrTrans", "dsCont", "UnitID", "ID", "tblContent", "Cr_Trans");
+        row("tblPlaces", "dsBook", "BookID", "ID", "BookQuery", "Places");
+        row("tblParamValue", "dsParams", "TypeID", "ID", "tblParams", "ParamsValue");
+        row("tblCrParams", "dsBook", "BookID", "ID", "BookQuery", "CrossParam");
+        row("tblPaths", "dsBook", "BookID", "ID", "BookQuery", "Path_Bk");
+        row("tblAuthorURL", "dsAuthor", "ParentID", "ID", "tblAuthor", "URLS", " and Type = 'a'");
+        row("tblCrContest", "dsCont", "UnitID", "ID", "tblContent", "Cr_Contest");
+    }
+
+    void masterDetailLinks()
+    {
+        QFETCH(QString, detail);
+        QFETCH(QString, master);
+        QFETCH(QString, detailField);
+        QFETCH(QString, masterField);
+        QFETCH(QString, driver);
+        QFETCH(QString, table);
+        QFETCH(QString, condition);
+        Catalogue c;
+        c.seed();
+        c.exec({
+            "insert into Info(ID, Info) values (1, 'Note of Война и мир'), (2, 'Note of Foundation'), (3, 'Note 3')",
+            "update Books set InfoID = 1 where ID = 1",
+            "update Books set InfoID = 2 where ID = 3",
+            "update Books set InfoID = 3 where ID = 4",
+            "insert into Path_Bk(BookID, Path) values (1, 'war.fb2'), (3, 'foundation.epub'), (3, 'foundation.pdf')",
+            "insert into URLS(\"Order\", Name, Type, ParentID) values (1, 'wiki', 'a', 1), (2, 'site', 'a', 1),"
+            " (1, 'other', 'b', 1), (1, 'home', 'a', 3)",
+            "insert into Contests(ContestID, ContestName) values (1, 'Hugo')",
+            "insert into Cr_Contest(UnitID, Year, ContestID, Place) values (2, 1966, 1, 1), (3, 1970, 1, 2)",
+            "insert into Parameters(ID, Name) values (2, 'Cover')",
+            "insert into ParamsValue(TypeID, ParamValue) values (2, 'Hard')",
+        });
+        leaf::RunForm(2, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        QVERIFY(dm && dm->Opened());
+        dm->dsQuery->SetDataSet(dm->BookQuery);
+        dm->BookQuery->Open();
+
+        auto *t = dm->findChild<TTable *>(detail);
+        QVERIFY(t);
+        QVERIFY(t->MasterSource());
+        QCOMPARE(t->MasterSource()->objectName(), master);
+        QCOMPARE(t->MasterFields().trimmed(), masterField);
+        QCOMPARE(t->IndexFields().value(0), detailField);
+
+        auto *mover = dm->findChild<TDataSet *>(driver);
+        QVERIFY(mover && mover->Active());
+        TDataSet *m = t->MasterSource()->DataSet();
+        int records = 0, withDetails = 0;
+        for (mover->First(); !mover->Eof(); mover->Next()) {
+            ++records;
+            const QVariant key = m->FieldValue(masterField);
+            QStringList seen;
+            for (t->First(); !t->Eof(); t->Next()) {
+                QCOMPARE(t->FieldValue(detailField).toLongLong(), key.toLongLong());
+                seen << QString::number(t->FieldValue(detailField).toLongLong());
+            }
+            const int expected =
+                key.isNull() ? 0
+                             : c.value(QStringLiteral("select count(*) from %1 where %2 = ?%3").arg(table, detailField, condition),
+                                       {key})
+                                   .toInt();
+            QVERIFY2(t->RecordCount() == expected, qPrintable(QStringLiteral("%1 at master %2: %3 rows, %4 expected")
+                                                                  .arg(detail, key.toString())
+                                                                  .arg(t->RecordCount())
+                                                                  .arg(expected)));
+            if (expected > 0)
+                ++withDetails;
+        }
+        QVERIFY(records > 1);
+        QVERIFY2(withDetails > 0, qPrintable(detail));
+    }
+
+    // The history follows a state only once the lending page binds it; the data module leaves it
+    // without a master source.
+    void historyLinkIsLeftToItsPage()
+    {
+        Catalogue c;
+        leaf::RunForm(2, nullptr, nullptr);
+        TBDM *dm = G().BDM;
+        QVERIFY(!dm->tblHistory->MasterSource());
+        QCOMPARE(dm->tblHistory->MasterFields(), QStringLiteral("ID"));
+        QCOMPARE(dm->tblHistory->IndexFields(), QStringList{"StateID"});
+    }
+
     void beforePostRules()
     {
         Catalogue c;

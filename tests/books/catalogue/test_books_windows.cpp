@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +26,7 @@
 
 using namespace leaf;
 using namespace bookstest;
+using platform::widgets::TDBGrid;
 
 namespace {
 
@@ -66,7 +68,8 @@ private slots:
         TBooksForm *f = G().BooksForm;
         QVERIFY(f);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"MainAuthor\", "
+                                                    "\"Books\".\"Title\", \"Books\".\"Volume\""));
         QCOMPARE(listIds().first(), 2); // the only lent book
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QVERIFY(f->lblCount->text().contains(QLatin1String("5")));
@@ -94,13 +97,55 @@ private slots:
         QVERIFY(col >= 0);
         f->DBBooks->ClickTitle(col, false);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Title\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
         kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == QLatin1String("Title") ? 1 : 0);
+    }
+
+    // Sorting by a title press and moving a column keep the book the user chose current, also
+    // when it is not the top visible row.
+    void titlePressKeepsTheChosenBook_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("sort by title") << false;
+        QTest::newRow("move column") << true;
+    }
+    void titlePressKeepsTheChosenBook()
+    {
+        QFETCH(bool, drag);
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        TDBGrid *g = f->DBBooks;
+        TQuery *q = G().BDM->BookQuery;
+        const int row = int(listIds().indexOf(3));
+        QVERIFY(row > 0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          g->visualRect(g->datasetModel()->index(row, 0)).center());
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QHeaderView *h = g->horizontalHeader();
+        const int title = g->ColumnOf(QStringLiteral("Title"));
+        const QPoint at(h->sectionViewportPosition(title) + 6, h->height() / 2);
+        if (drag) {
+            QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            h->moveSection(h->visualIndex(title), 0);
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(g->ColumnOf(QStringLiteral("Title")), 0);
+        } else {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
+        }
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(g->currentIndex().row(), int(listIds().indexOf(3)));
     }
 
     void outFirstMovesStoredRanks()
@@ -118,7 +163,68 @@ private slots:
         leaf::DestroyForm();
         leaf::RunForm(1, nullptr, nullptr);
         QCOMPARE(G().BDM->BookQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Title\", \"ShortName\", \"Volume\""));
+                 QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"Title\", \"Books\".\"MainAuthor\", "
+                                "\"Books\".\"Volume\""));
+    }
+
+    // A stored layout record may name any field of the list, also one that several joined tables
+    // have ("ID"): the list opens sorted by the book's own column, without a message.
+    void storedOrderOnEveryListField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("term");
+        for (const char *f : {"ID", "SerieID", "PublisherID", "StateID", "InfoID", "Title", "Volume", "PublishYear",
+                              "Rating"})
+            QTest::newRow(f) << QString(f) << QStringLiteral("\"Books\".\"%1\"").arg(QLatin1String(f));
+        QTest::newRow("ShortName") << "ShortName" << "\"Books\".\"MainAuthor\"";
+        QTest::newRow("SName") << "SName" << "\"States\".\"Name\"";
+        QTest::newRow("PubName") << "PubName" << "\"Publisher\".\"Name\"";
+        QTest::newRow("SeriesName") << "SeriesName" << "\"Series\".\"SeriesName\"";
+    }
+    void storedOrderOnEveryListField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, term);
+        Catalogue c;
+        c.seed();
+        {
+            platform::Settings st;
+            kit::TGridLayout layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+            for (kit::TGridFldRec &r : layout.Records)
+                r.SortRank = 0;
+            layout.Records[8].FieldTitle = field + QStringLiteral("=Sorted");
+            layout.Records[8].SortRank = -2;
+            layout.Records[0].FieldTitle = QStringLiteral("DateReturn=Return by");
+            layout.Records[0].SortRank = -1;
+            kit::SaveLayout(st.store(), kit::BookLayoutNames(), layout);
+        }
+        leaf::RunForm(1, nullptr, nullptr);
+        TQuery *q = G().BDM->BookQuery;
+        QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('\n'))));
+        QVERIFY(q->Active());
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, %1 DESC").arg(term));
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(G().BooksForm->DBBooks->SortMarking().count(), 2);
+    }
+
+    // An order the list cannot run leaves it open, unsorted, and says so.
+    void unrunnableOrderOpensUnsorted()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        TQuery *q = G().BDM->BookQuery;
+        QVERIFY(q->Locate(QStringLiteral("ID"), 3));
+        const QString bad = QStringLiteral("ORDER BY \"ID\""); // several joined tables have one
+        QVERIFY(!f->ReopenList(&bad));
+        QVERIFY(q->Active());
+        QCOMPARE(q->SQL[kOrderLine], QString());
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
+        QCOMPARE(f->DBBooks->SortMarking().count(), 0);
+        QCOMPARE(c.ui.messages().size(), 1);
+        QVERIFY(c.ui.messages().first().startsWith(f->Msg(QStringLiteral("BSortFailed"))));
     }
 
     void filterWindowAndTabs()
@@ -185,7 +291,7 @@ private slots:
         w = f->FilterForm;
         QCOMPARE(w->cmbMoreParam->currentText(), QStringLiteral("Format"));
         QCOMPARE(w->cmbMoreValue->currentText(), QStringLiteral("A5"));
-        QVERIFY(w->cmbGenre->Text().isEmpty());
+        QCOMPARE(w->cmbGenre->Text(), QStringLiteral("(all)")); // unset shows the all marker
         w->cmdFindClick(); // genre dropped, parameter kept
         QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
 
@@ -281,6 +387,34 @@ private slots:
         QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 6)); // two authors
         QVERIFY(!f->DBContent->isColumnHidden(col));
         QVERIFY(f->DBContent->columnWidth(col) > 0);
+    }
+
+    // A zero width stored for the works' author column (left by a hidden column) never shows as
+    // an empty stub column: the column is hidden for one author and has a real width otherwise.
+    void worksAuthorColumnNeverAStub_data()
+    {
+        QTest::addColumn<qint64>("book");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("one author") << qint64(3) << true;
+        QTest::newRow("two authors") << qint64(6) << false;
+    }
+    void worksAuthorColumnNeverAStub()
+    {
+        QFETCH(qint64, book);
+        QFETCH(bool, hidden);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Cr_Authors(ID, AuthorID, Type, Main) values (6, 3, '1', 0)"});
+        platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"), 0);
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->PageControl2->setCurrentWidget(f->TabSheet2);
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), book));
+        const int col = f->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(col >= 0);
+        QCOMPARE(f->DBContent->isColumnHidden(col), hidden);
+        if (!hidden)
+            QVERIFY(f->DBContent->columnWidth(col) >= f->DBContent->charsToPixels(2));
     }
 
     void lendingDialogSelectedRows()

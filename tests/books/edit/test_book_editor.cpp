@@ -146,6 +146,43 @@ private slots:
         QCOMPARE(e.c.column("select GenreID from Cr_Genre where BookID = 6 order by GenreID"), (QStringList{"1", "4"}));
     }
 
+    void unchangedCardKeepsGenreLinks_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("parent"); // a linked genre with sub-genres, shown fully marked
+        QTest::newRow("top genre with two levels below") << 6 << QStringList{"1", "4"} << QStringLiteral("Fiction");
+        QTest::newRow("middle genre") << 4 << QStringList{"2"} << QStringLiteral("Science fiction");
+        QTest::newRow("leaf only") << 3 << QStringList{"3"} << QString();
+    }
+    void unchangedCardKeepsGenreLinks()
+    {
+        QFETCH(int, book);
+        QFETCH(QStringList, links);
+        QFETCH(QString, parent);
+        Editing e(book);
+        TEdBookForm *ed = e.editor.get();
+        const QString sql = QStringLiteral("select GenreID from Cr_Genre where BookID = %1 order by GenreID").arg(book);
+        QCOMPARE(e.c.column(sql), links);
+        if (!parent.isEmpty()) {
+            QTreeWidgetItem *p = genreNode(ed->GenreTree, parent);
+            QCOMPARE(ed->GenreTree->GetNodeSelection(p), 2);
+            for (int i = 0; i < p->childCount(); ++i)
+                QCOMPARE(ed->GenreTree->GetNodeSelection(p->child(i)), 2);
+        }
+        ed->SaveBook();
+        QCOMPARE(e.c.column(sql), links);
+        ed->SaveBook();
+        QCOMPARE(e.c.column(sql), links);
+        if (!parent.isEmpty()) {
+            // Taking one sub-genre off drops the parent's link: the user changed it.
+            QTreeWidgetItem *p = genreNode(ed->GenreTree, parent);
+            ed->GenreTree->SetNodeSelection(p->child(0), 0);
+            ed->SaveBook();
+            QVERIFY(!e.c.column(sql).contains(p->data(0, Qt::UserRole).toString()));
+        }
+    }
+
     void spaceTogglesLikeAClick()
     {
         Editing e(3);

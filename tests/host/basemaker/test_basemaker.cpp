@@ -365,6 +365,146 @@ private slots:
         QCOMPARE(db::fieldTypeFromDeclared(c.columns("NOTES")[2].section(' ', 1), &size), db::ftFmtMemo);
     }
 
+    // A damaged database is reported by name and not written to at all.
+    void damagedDatabaseIsLeftAlone_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("garbage over a table page") << 0;
+        QTest::newRow("cut short") << 1;
+        QTest::newRow("header overwritten") << 2;
+    }
+    void damagedDatabaseIsLeftAlone()
+    {
+        QFETCH(int, damage);
+        Catalogue c;
+        const QString v1 = c.schema("v1.ini", schemaV1());
+        QVERIFY(CheckDatabase(v1, kAlias, false, false));
+        QStringList fill{QStringLiteral("BEGIN")};
+        for (int i = 0; i < 400; ++i)
+            fill << QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('Книга %1 %2', %1)")
+                        .arg(i).arg(QString(200, QLatin1Char('x')));
+        fill << QStringLiteral("COMMIT");
+        c.sql(fill);
+        QFile f(c.dbFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        QVERIFY(bytes.size() > 40 * 4096);
+        switch (damage) {
+        case 0: bytes.replace(20 * 4096 + 8, 3000, QByteArray(3000, '\xA5')); break;
+        case 1: bytes.truncate(bytes.size() / 2); break;
+        default: bytes.replace(0, 16, QByteArray("not a database!!")); break;
+        }
+        f.resize(0);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+
+        try {
+            CheckDatabase(v1, kAlias, false, false);
+            QFAIL("a damaged database was taken as sound");
+        } catch (const std::exception &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            QVERIFY2(msg.contains(c.dbFile()) && msg.contains(QStringLiteral("damaged")), qPrintable(msg));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QVERIFY(!QFileInfo::exists(c.dbFile() + QStringLiteral("-journal")));
+    }
+
+    // A database that cannot be written says so, instead of the first statement that failed.
+    void readOnlyDatabaseSaysSo()
+    {
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        {
+            QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ro"));
+            ro.setDatabaseName(c.dbFile());
+            ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(ro.open());
+            TableBuilder builder(ro);
+            QVERIFY(builder.readOnly());
+            QVERIFY(builder.quickCheck());
+            Schema schema = parseSchema(schemaV1());
+            for (SchemaTable &t : schema.Tables) {
+                builder.examine(t);
+                try {
+                    builder.apply(t, 0);
+                    QFAIL("a read-only database was changed");
+                } catch (const BuildError &e) {
+                    const QString msg = QString::fromUtf8(e.what());
+                    QVERIFY2(msg.contains(QStringLiteral("read-only")) && !msg.contains(QStringLiteral("already exists")),
+                             qPrintable(msg));
+                }
+            }
+            ro.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("ro"));
+    }
+
+    // Values about to be cut or converted: the database is copied beside itself first, and the
+    // splash says where; a change that keeps every value makes no copy.
+    void lossyRebuildKeepsACopy_data()
+    {
+        QTest::addColumn<QString>("titleLine"); // the new line of the Title field
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<int>("earlierCopies");
+        QTest::addColumn<QString>("copySuffix"); // empty: no copy
+        QTest::newRow("narrowed") << fieldLine("Title", "String", "5") << true << 0 << ".bak-1.4.5";
+        QTest::newRow("narrowed, a copy exists") << fieldLine("Title", "String", "5") << true << 1 << ".bak-1.4.5-2";
+        QTest::newRow("text to number") << fieldLine("Title", "Integer") << true << 0 << ".bak-1.4.5";
+        QTest::newRow("widened") << fieldLine("Title", "String", "60") << true << 0 << "";
+        QTest::newRow("narrowed, no rows") << fieldLine("Title", "String", "5") << false << 0 << "";
+        QTest::newRow("unchanged") << fieldLine("Title", "String", "30") << true << 0 << "";
+    }
+    void lossyRebuildKeepsACopy()
+    {
+        QFETCH(QString, titleLine);
+        QFETCH(bool, rows);
+        QFETCH(int, earlierCopies);
+        QFETCH(QString, copySuffix);
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        if (rows)
+            c.sql(QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('1984', 1949)"));
+        const QString earlier = c.dbFile() + QStringLiteral(".bak-1.4.5");
+        if (earlierCopies > 0) {
+            QFile e(earlier);
+            QVERIFY(e.open(QIODevice::WriteOnly));
+            e.write("earlier copy");
+        }
+        QStringList v2 = schemaV1();
+        v2[3] = titleLine;
+        QStringList status;
+        SetSplashSink({{}, {}, [&](const QString &t) { status << t; }, {}});
+        QVERIFY(CheckDatabase(c.schema("v2.ini", v2), kAlias, false, false));
+        SetSplashSink({});
+        const QStringList copies = QDir(QFileInfo(c.dbFile()).path())
+                                       .entryList({QStringLiteral("*.bak-*")}, QDir::Files, QDir::Name);
+        if (copySuffix.isEmpty()) {
+            QCOMPARE(copies.size(), earlierCopies);
+            QVERIFY(status.isEmpty());
+            return;
+        }
+        const QString copy = c.dbFile() + copySuffix;
+        QCOMPARE(copies.size(), earlierCopies + 1);
+        QVERIFY(QFileInfo::exists(copy));
+        QCOMPARE(status.size(), 1);
+        QVERIFY2(status[0].contains(copy), qPrintable(status[0]));
+        if (earlierCopies > 0) {
+            QFile e(earlier);
+            QVERIFY(e.open(QIODevice::ReadOnly));
+            QCOMPARE(e.readAll(), QByteArray("earlier copy"));
+        }
+        // The copy holds the values as they were.
+        {
+            QSqlDatabase bak = db::openConnection(copy, QStringLiteral("bak"), false);
+            QSqlQuery q(bak);
+            QVERIFY(q.exec(QStringLiteral("SELECT Title FROM BOOKS")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("1984"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bak"));
+    }
+
     void missingSchemaFile()
     {
         Catalogue c;

@@ -1,12 +1,15 @@
 #include "host/Splash.h"
 #include "host/UMain.h"
+#include "host/UOption.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Aliases.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QDir>
 #include <QMenu>
@@ -91,6 +94,11 @@ private slots:
             settings.WriteBool(QLatin1String(name), false);
         settings.WriteBool(QStringLiteral("CreateDesktopShortcut"), false);
         TMainForm::databaseEngineAvailable = [] { return true; };
+        // The settings dialog is closed at once instead of waiting for a user.
+        TMainForm::execOptions = [](TOptionForm &dialog) {
+            dialog.reject();
+            return dialog.result();
+        };
     }
 
     void cleanup()
@@ -217,8 +225,19 @@ private slots:
         auto form = started();
         QVERIFY(form);
         QCOMPARE(form->acDLL[0]->text(), QStringLiteral("Book catalogue"));
-        form->CurLanguage = QStringLiteral("russian.lng"); // as the settings dialog leaves it
+        // The dialog's language list changes the window's language, also when it is closed.
+        TMainForm::execOptions = [](TOptionForm &dialog) {
+            auto *box = dialog.findChild<QComboBox *>(QStringLiteral("LangBox"));
+            const int index = box ? box->findText(QStringLiteral("russian.lng")) : -1;
+            if (index >= 0) {
+                box->setCurrentIndex(index);
+                emit box->activated(index);
+            }
+            dialog.reject();
+            return dialog.result();
+        };
         form->mOptionsClick();
+        QCOMPARE(form->CurLanguage, QStringLiteral("russian.lng"));
         QCOMPARE(form->acDLL[0]->text(), QString::fromUtf8("Каталог книг"));
         QCOMPARE(form->mPlugs->title(), QString::fromUtf8("Внешние модули"));
     }
@@ -272,6 +291,92 @@ private slots:
         QVERIFY(ui.messages()[0].startsWith(QStringLiteral("File Not Found - ")));
         QVERIFY(ui.messages()[0].endsWith(QStringLiteral("bookdb.ini")));
         QVERIFY(form->acDLL[0]->isEnabled());
+    }
+
+    // A settings file that cannot be read: start-up goes on with the defaults, the file is kept
+    // beside under another name, one message names both files, and the catalogues are found.
+    void damagedSettingsFileDoesNotStopStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\Software\\Varnel]\n\"a\"=\"1\"\n");
+        QTest::newRow("broken value") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]\n"
+                                                    "\"CheckOnLoadBook\"=dword:zz\n");
+        QTest::newRow("not text") << QByteArray("REGEDIT4\n\xff\xfe\x00\x01garbage");
+        QTest::newRow("cut off") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Var");
+    }
+    void damagedSettingsFileDoesNotStopStartUp()
+    {
+        QFETCH(QByteArray, content);
+        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fcd.so")}, false);
+        const QString path = platform::RegistryStore::defaultPath();
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        auto form = started();
+        QVERIFY(form);
+        QVERIFY(form->acDLL[0]->isEnabled());
+        QVERIFY(form->acSpr[0]->isEnabled());
+        QVERIFY(form->acDLL[2]->isEnabled());
+        QVERIFY(!form->acDLL[1]->isEnabled());
+
+        QStringList aboutSettings;
+        for (const QString &m : ui.messages())
+            if (m.contains(QStringLiteral("registry.reg")))
+                aboutSettings << m;
+        QCOMPARE(aboutSettings.size(), 1);
+        QVERIFY2(aboutSettings[0].contains(path) && aboutSettings[0].contains(aside), qPrintable(aboutSettings[0]));
+        QVERIFY(aboutSettings[0].contains(QStringLiteral("default")));
+        // The damaged file is kept as it was.
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        kept.close();
+        QFile::remove(aside);
+    }
+
+    // An alias folder that is no full path is refused by name, once, and nothing is created
+    // under the current folder; launching that catalogue says the same once more and loads
+    // nothing.
+    void relativeAliasFolderIsRefusedOnce_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("check");
+        QTest::newRow("checked at start") << QStringLiteral("rel/books") << true;
+        QTest::newRow("not checked at start") << QStringLiteral("books") << false;
+        QTest::newRow("dot") << QStringLiteral("./Книги") << true;
+    }
+    void relativeAliasFolderIsRefusedOnce()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, check);
+        makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        platform::Settings().WriteBool(QStringLiteral("CheckOnLoadBook"), check);
+        {
+            QFile f(platform::db::aliasFilePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QStringLiteral("[Aliases]\nBooksDB=%1\n").arg(folder).toUtf8());
+        }
+        const QString cwd = QDir::currentPath();
+        QTemporaryDir work;
+        QDir::setCurrent(work.path());
+        auto form = started();
+        QVERIFY(form);
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY2(ui.messages()[0].contains(folder) && ui.messages()[0].contains(QStringLiteral("BooksDB")),
+                 qPrintable(ui.messages()[0]));
+        QVERIFY(form->acDLL[0]->isEnabled());
+        takeLog();
+        form->acDLL[0]->trigger();
+        QCOMPARE(ui.messages().size(), 2);
+        QVERIFY(ui.messages()[1].contains(folder));
+        QVERIFY(takeLog().isEmpty());
+        QVERIFY(!isLoaded(prog->filePath(QStringLiteral("pln_fbooks.so"))));
+        QDir::setCurrent(cwd);
+        QVERIFY(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
     void desktopShortcut()

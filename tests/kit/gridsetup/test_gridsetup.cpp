@@ -6,6 +6,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
+#include "platform/db/Db.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -324,6 +325,68 @@ private slots:
         QCOMPARE(int(layout.Records[2].SortRank), int(kSortRankNone));
         QCOMPARE(layout.AutoFit, true);
         platform::setUi(nullptr);
+    }
+
+    // Enter in a cell edits or commits that cell; the dialog stays open. Every title fits.
+    void enterStaysInTheGrid_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("typeFirst");
+        QTest::newRow("position cell") << 2 << false;
+        QTest::newRow("width cell, typed") << 4 << true;
+        QTest::newRow("shown cell") << 1 << false;
+    }
+    void enterStaysInTheGrid()
+    {
+        QFETCH(int, col);
+        QFETCH(bool, typeFirst);
+        QTemporaryDir dir;
+        const QString lng = dir.filePath(QStringLiteral("test.lng"));
+        writeLanguage(lng);
+        TGridLayout layout;
+        layout.Records = {BuildDefaultRecord(QStringLiteral("Number=No."), videoFields()),
+                          BuildDefaultRecord(QStringLiteral("Name=Name"), videoFields())};
+        TfrmGridSetup dlg(layout, nullptr, lng);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.Grid->setFocus();
+        dlg.Grid->GotoCell(col, 1, false);
+        if (typeFirst) {
+            QTest::keyClick(dlg.Grid, Qt::Key_Return);
+            QApplication::focusWidget() ? QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"))
+                                        : QTest::keyClicks(dlg.Grid, QStringLiteral("7"));
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.Grid, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.Grid, Qt::Key_Enter);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), 0);
+        QVERIFY(dlg.bOk->isDefault()); // Enter elsewhere still saves
+        const QFontMetrics fm(dlg.Grid->font());
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(dlg.Grid->ColWidths(c) >= fm.horizontalAdvance(dlg.Grid->Model().Cells(c, 0)) + 8,
+                     qPrintable(dlg.Grid->Model().Cells(c, 0)));
+        QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    // Records built from the defaults take the width the field is shown with, never a raw 0.
+    void defaultsTakeTheShownWidth()
+    {
+        platform::db::TSession session;
+        QTemporaryDir dir;
+        session.OpenFile(dir.filePath(QStringLiteral("w.db")), true);
+        session.ExecSQL(QStringLiteral("CREATE TABLE t (Title VARCHAR(200), Vol VARCHAR(5), N INTEGER, D DATE)"));
+        platform::db::TQuery q(&session);
+        q.SQL.Add(QStringLiteral("SELECT Title, Vol, N, D FROM t"));
+        q.AddField(QStringLiteral("Title"), platform::db::ftString, 200)->DisplayWidth = 30;
+        q.AddField(QStringLiteral("Vol"), platform::db::ftString, 5);
+        q.AddField(QStringLiteral("N"), platform::db::ftInteger);
+        q.AddField(QStringLiteral("D"), platform::db::ftDate);
+        const QList<TLayoutField> fields = LayoutFieldsOf(q);
+        for (const char *name : {"Title", "Vol", "N", "D"}) {
+            const TGridFldRec r = BuildDefaultRecord(QLatin1String(name) + QStringLiteral("=x"), fields);
+            QVERIFY2(r.ColWidth > 0, name);
+            QCOMPARE(int(r.ColWidth), q.FieldByName(QLatin1String(name))->displayWidthChars());
+        }
     }
 
     void cancelChangesNothing()

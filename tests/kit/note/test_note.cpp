@@ -133,6 +133,8 @@ private slots:
     void toolbarFollowsCaret_data();
     void toolbarFollowsCaret();
     void toolbarActions();
+    void styleKeys_data();
+    void styleKeys();
     void colorMenus();
     void colorToSelectionOrWord_data();
     void colorToSelectionOrWord();
@@ -330,6 +332,40 @@ void TestNote::toolbarFollowsCaret()
     QCOMPARE(form.FontSize->value(), size);
     // Following the caret changed nothing in the note.
     QVERIFY(!memo.editing);
+}
+
+void TestNote::styleKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("style"); // 0 bold, 1 italic, 2 underline
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << 0;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << 1;
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << 2;
+}
+
+void TestNote::styleKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, style);
+    FakeBinding memo;
+    memo.stored = QStringLiteral("alpha beta gamma");
+    TNoteForm form;
+    form.Editor->SetBinding(&memo);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    form.Editor->setFocus();
+    QTextDocument *doc = form.Editor->document();
+    auto styled = [&](int pos) {
+        const QTextCharFormat f = formatAt(doc, pos);
+        return style == 0 ? f.fontWeight() >= QFont::Bold : style == 1 ? f.fontItalic() : f.fontUnderline();
+    };
+    caretAt(form, QStringLiteral("beta"), 2);
+    QTest::keyClick(form.Editor, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(styled(7));
+    QVERIFY(!styled(0));
+    QTest::keyClick(form.Editor, Qt::Key(key), Qt::ControlModifier); // and off again
+    QVERIFY(!styled(7));
 }
 
 void TestNote::toolbarActions()

@@ -82,7 +82,13 @@ private slots:
         QCOMPARE(video.Panel1->text(), QStringLiteral("Nothing here"));
         TfrmPreview audio(TPreviewKind::Audio, nullptr, lng);
         QVERIFY(!audio.Panel1);
-        QVERIFY(audio.windowFlags() & Qt::WindowStaysOnTopHint);
+        // Above its owner only: a question from any other window is not hidden under it.
+        QVERIFY(!(audio.windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(audio.windowType(), Qt::Tool);
+        // Without a picture it says so instead of showing an empty box.
+        audio.show();
+        QVERIFY(audio.lblNoPicture && audio.lblNoPicture->isVisible());
+        QVERIFY(!audio.DBJPEGImage1->isVisible());
     }
 };
 

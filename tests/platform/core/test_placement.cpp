@@ -50,6 +50,57 @@ private slots:
         QCOMPARE(second.geometry(), QRect(60, 70, 320, 240));
     }
 
+    // The frame is kept inside the available area: a title bar stored above the top comes back
+    // on the screen; a frame wider than the area is narrowed.
+    void frameClampedToTheArea_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 0, 1280, 1000);
+        QTest::newRow("inside") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
+        QTest::newRow("above the top") << QRect(700, -20, 400, 300) << QRect(700, 0, 400, 300);
+        QTest::newRow("left of the screen") << QRect(-35, 50, 400, 300) << QRect(0, 50, 400, 300);
+        QTest::newRow("past the bottom right") << QRect(1100, 900, 400, 300) << QRect(880, 700, 400, 300);
+        QTest::newRow("too wide") << QRect(-10, 10, 2000, 300) << QRect(0, 10, 1280, 300);
+    }
+    void frameClampedToTheArea()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        QCOMPARE(clampToArea(frame, QRect(0, 0, 1280, 1000)), expected);
+    }
+
+    // Stored and restored again and again, a window does not creep.
+    void reopeningKeepsThePosition_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("position and size") << int(PlacementKind::PositionAndSize);
+        QTest::newRow("position only") << int(PlacementKind::PositionOnly);
+    }
+    void reopeningKeepsThePosition()
+    {
+        QFETCH(int, kind);
+        const QPoint start(screenArea().left() + 70, screenArea().top() + 45);
+        QPoint last = start;
+        for (int round = 0; round < 5; ++round) {
+            QWidget w;
+            w.resize(260, 180);
+            if (round == 0)
+                w.move(start);
+            attachPlacement(&w, QStringLiteral("Creep"), PlacementKind(kind));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QCoreApplication::processEvents();
+            QCOMPARE(w.frameGeometry().topLeft(), last);
+            last = w.frameGeometry().topLeft();
+            w.close();
+        }
+        IniFile ini(placementFilePath());
+        QCOMPARE(QPoint(ini.readInteger(QStringLiteral("Creep"), QStringLiteral("Left"), 0),
+                        ini.readInteger(QStringLiteral("Creep"), QStringLiteral("Top"), 0)),
+                 start);
+    }
+
     void offScreenIsPulledBack_data()
     {
         QTest::addColumn<int>("left");
@@ -140,9 +191,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->setGeometry(33, 44, 210, 160);
+        const QPoint frame = w->frameGeometry().topLeft(); // what is stored: the frame's position
         delete w;
         const IniFile ini(placementFilePath());
-        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Left"), 0), 33);
+        QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Left"), 0), frame.x());
         QCOMPARE(ini.readInteger(QStringLiteral("Note"), QStringLiteral("Height"), 0), 160);
     }
 };

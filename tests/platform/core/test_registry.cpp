@@ -5,12 +5,16 @@
 #include <QProcess>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestFiles.h"
 
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace platform;
@@ -29,6 +33,20 @@ QByteArray pattern(int size)
 
 class TestRegistry : public QObject {
     Q_OBJECT
+    enum Change { None, InPlace, InPlaceKeepTime, Replace, OtherStore, ThisStore, Remove };
+
+    // Bytes this process has read from files so far.
+    static qint64 bytesRead()
+    {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return 0;
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
 
@@ -332,6 +350,133 @@ private slots:
             }
         }
         QVERIFY(parsed > 0 && refused > 0);
+    }
+
+    // A damaged file moves aside under a name that replaces nothing; the store starts empty.
+    void damagedFileIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("earlierCopies");
+        QTest::addColumn<QString>("expectedSuffix");
+        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\Software]\n") << 0 << ".damaged";
+        QTest::newRow("not utf-8, one copy before") << QByteArray("REGEDIT4\n\"\xff\"=\"1\"\n") << 1
+                                                    << ".damaged-2";
+        QTest::newRow("bad byte, two copies before") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:zz\n")
+                                                     << 2 << ".damaged-3";
+        QTest::newRow("sound") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"a\"=dword:00000001\n") << 1
+                               << "";
+        QTest::newRow("empty") << QByteArray() << 0 << "";
+    }
+    void damagedFileIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, earlierCopies);
+        QFETCH(QString, expectedSuffix);
+        for (const QString &old : QDir(m_dir.path()).entryList({QStringLiteral("*.damaged*")}))
+            QFile::remove(m_dir.filePath(old));
+        QStringList copies;
+        for (int n = 1; n <= earlierCopies; ++n) {
+            copies << m_path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+            writeBytes(copies.back(), "earlier " + QByteArray::number(n));
+        }
+        writeBytes(m_path, content);
+        RegistryStore r(m_path);
+        QString why;
+        const QString aside = r.setAsideIfDamaged(&why);
+        for (int n = 1; n <= earlierCopies; ++n)
+            QCOMPARE(readBytes(copies[n - 1]), "earlier " + QByteArray::number(n));
+        if (expectedSuffix.isEmpty()) {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(readBytes(m_path), content);
+            return;
+        }
+        QCOMPARE(aside, m_path + expectedSuffix);
+        QVERIFY(why.contains(m_path));
+        QCOMPARE(readBytes(aside), content);
+        QVERIFY(!QFileInfo::exists(m_path));
+        QVERIFY(!r.keyExists(Key));
+        r.writeString(Key, QStringLiteral("a"), QStringLiteral("1"));
+        QCOMPARE(RegistryStore(m_path).readString(Key, QStringLiteral("a")), QStringLiteral("1"));
+        QCOMPARE(readBytes(aside), content);
+    }
+
+    // A large file is not read again while it is unchanged, and any change is seen at once:
+    // in place or by replacement, by this process or another, within the same second, with
+    // its modification time put back.
+    void changesAreSeenWithoutRereadingAnUnchangedFile_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("settled"); // the file is old when it is changed
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unchanged") << int(None) << true << "AAA";
+        QTest::newRow("rewritten in place") << int(InPlace) << true << "BBB";
+        QTest::newRow("rewritten in place, time put back") << int(InPlaceKeepTime) << true << "BBB";
+        QTest::newRow("rewritten in place at once, time put back") << int(InPlaceKeepTime) << false << "BBB";
+        QTest::newRow("replaced by another writer") << int(Replace) << true << "BBB";
+        QTest::newRow("replaced by another writer at once") << int(Replace) << false << "BBB";
+        QTest::newRow("written through another store") << int(OtherStore) << false << "BBB";
+        QTest::newRow("written through this store") << int(ThisStore) << false << "BBB";
+        QTest::newRow("removed") << int(Remove) << true << "none";
+    }
+    void changesAreSeenWithoutRereadingAnUnchangedFile()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, settled);
+        QFETCH(QString, expected);
+        auto fileWith = [](const char *value) {
+            QByteArray text = "REGEDIT4\n";
+            for (int i = 0; i < 6000; ++i)
+                text += "\n[HKEY_CURRENT_USER\\Software\\Filler\\K" + QByteArray::number(i)
+                    + "]\n\"v\"=\"" + QByteArray(150, 'x') + "\"\n";
+            text += "\n[HKEY_CURRENT_USER\\Software\\Varnel\\Catalog]\n\"probe\"=\"" + QByteArray(value) + "\"\n";
+            return text;
+        };
+        const QString probe = QStringLiteral("probe");
+        writeBytes(m_path, fileWith("AAA"));
+        RegistryStore r(m_path);
+        QCOMPARE(r.readString(Key, probe, QStringLiteral("none")), QStringLiteral("AAA"));
+        if (settled) {
+            QTest::qSleep(300); // older than any clock tick of a file system
+            QCOMPARE(r.readString(Key, probe), QStringLiteral("AAA"));
+            const qint64 before = bytesRead();
+            for (int i = 0; i < 50; ++i)
+                QCOMPARE(r.readString(Key, probe), QStringLiteral("AAA"));
+            QVERIFY2(bytesRead() - before < QFileInfo(m_path).size(),
+                     "an unchanged file was read again");
+        }
+        struct stat old {};
+        QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &old), 0);
+        switch (change) {
+        case InPlace:
+            writeBytes(m_path, fileWith("BBB"));
+            break;
+        case InPlaceKeepTime: {
+            writeBytes(m_path, fileWith("BBB"));
+            const timespec times[2] = {old.st_atim, old.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0), 0);
+            break;
+        }
+        case Replace: {
+            QSaveFile f(m_path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(fileWith("BBB"));
+            QVERIFY(f.commit());
+            break;
+        }
+        case OtherStore:
+            RegistryStore(m_path).writeString(Key, probe, QStringLiteral("BBB"));
+            break;
+        case ThisStore:
+            r.writeString(Key, probe, QStringLiteral("BBB"));
+            break;
+        case Remove:
+            QVERIFY(QFile::remove(m_path));
+            break;
+        default:
+            break;
+        }
+        QCOMPARE(r.readString(Key, probe, QStringLiteral("none")), expected);
+        QCOMPARE(RegistryStore(m_path).readString(Key, probe, QStringLiteral("none")), expected);
     }
 
     void emptyFileIsAnEmptyStore()

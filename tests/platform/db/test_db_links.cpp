@@ -60,9 +60,9 @@ private slots:
         TTable &params = md.params;
         int detailScrolls = 0;
         params.AfterScroll = [&](TDataSet &) { ++detailScrolls; };
-        // Master closed: the detail is not restricted.
+        // Master closed: no current master record, so no details (and nothing read).
         params.Open();
-        QCOMPARE(params.RecordCount(), 4);
+        QCOMPARE(params.RecordCount(), 0);
         disks.Open();
         QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
         detailScrolls = 0;
@@ -89,9 +89,47 @@ private slots:
         QCOMPARE(params.RecordCount(), 0);
         disks.Cancel();
         QCOMPARE(params.RecordCount(), 2);
-        // Closing the master lifts the restriction.
+        // Closing the master empties the detail; without a master source it is a plain table.
         disks.Close();
+        QCOMPARE(params.RecordCount(), 0);
+        disks.Open();
+        QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
+        params.SetMasterSource(nullptr);
         QCOMPARE(params.RecordCount(), 5);
+    }
+
+    // A detail opened before its master is ready reads nothing, and follows the master once the
+    // source gets an open dataset.
+    void detailWaitsForItsMaster_data()
+    {
+        QTest::addColumn<bool>("sourceHasDataSet");
+        QTest::newRow("source without a dataset") << false;
+        QTest::newRow("master closed") << true;
+    }
+    void detailWaitsForItsMaster()
+    {
+        QFETCH(bool, sourceHasDataSet);
+        Fixture fx(ddl());
+        TTable disks(fx.session.get());
+        disks.TableName = QStringLiteral("Disks");
+        TDataSource dsDisk;
+        if (sourceHasDataSet)
+            dsDisk.SetDataSet(&disks);
+        TTable params(fx.session.get());
+        params.TableName = QStringLiteral("CrossParam");
+        params.IndexFieldNames = QStringLiteral("DiskID");
+        params.MasterFields = QStringLiteral("ID");
+        params.SetMasterSource(&dsDisk);
+        params.Open();
+        QVERIFY(params.Active());
+        QCOMPARE(params.RecordCount(), 0);
+        QVERIFY(params.IsEmpty());
+        disks.Open();
+        if (!sourceHasDataSet) {
+            QCOMPARE(params.RecordCount(), 0);
+            dsDisk.SetDataSet(&disks);
+        }
+        QCOMPARE(column(params, QStringLiteral("Value")), (QStringList{"red", "big"}));
     }
 
     void masterPostAndRuntimeChange()
@@ -225,6 +263,34 @@ private slots:
         QCOMPARE(model.columnCount(), 5);
         QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("Titanus"));
         QCOMPARE(model.data(model.index(2, 4)).toString(), QString());
+    }
+
+    // A table that is only a lookup source reads no rows; its values are found by key.
+    void lookupSourceReadsByKey()
+    {
+        Fixture fx(ddl());
+        TTable company(fx.session.get());
+        company.TableName = QStringLiteral("Company");
+        company.LookupSource = true;
+        TTable links(fx.session.get());
+        links.TableName = QStringLiteral("Cr_Creator");
+        links.AddField(QStringLiteral("FilmID"));
+        links.AddField(QStringLiteral("CompanyID"));
+        TField *name = links.AddLookupField(QStringLiteral("Company"), ftString, 50, QStringLiteral("CompanyID"), &company,
+                                            QStringLiteral("ID"), QStringLiteral("Name"));
+        links.Open();
+        QVERIFY(name->IsNull()); // closed: null, as for any lookup dataset
+        company.Open();
+        QVERIFY(company.Active());
+        QCOMPARE(company.RecordCount(), 0);
+        QStringList seen;
+        for (links.First(); !links.Eof(); links.Next())
+            seen << name->getAsString();
+        QCOMPARE(seen, (QStringList{"Gaumont", "Titanus", "Nowhere", ""}));
+        // A change in the table shows at once: nothing is kept from an earlier read.
+        fx.session->ExecSQL(QStringLiteral("UPDATE Company SET Name = 'Gaumont SA' WHERE ID = 1"));
+        links.First();
+        QCOMPARE(name->getAsString(), QStringLiteral("Gaumont SA"));
     }
 
     void model()

@@ -94,6 +94,47 @@ private slots:
         QCOMPARE(g.elves->StateIndex(), 3);
     }
 
+    // However nodes arrive, each one can be marked.
+    void attachedNodesGetStateImages_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("subtree under a node") << "child";
+        QTest::newRow("subtree at the top level") << "top";
+        QTest::newRow("several subtrees at once") << "several";
+        QTest::newRow("subtree taken and put back") << "move";
+    }
+    void attachedNodesGetStateImages()
+    {
+        QFETCH(QString, how);
+        Genres g;
+        // Built apart from the tree, then attached in one call.
+        auto subtree = [](const QString &name) {
+            auto *top = new TSelectableNode(QStringList{name});
+            auto *mid = new TSelectableNode(QStringList{name + QStringLiteral(" 1")});
+            top->addChild(mid);
+            mid->addChild(new TSelectableNode(QStringList{name + QStringLiteral(" 1.1")}));
+            top->addChild(new TSelectableNode(QStringList{name + QStringLiteral(" 2")}));
+            return top;
+        };
+        if (how == QLatin1String("child")) {
+            g.sf->addChild(subtree(QStringLiteral("Space")));
+        } else if (how == QLatin1String("top")) {
+            g.tree.addTopLevelItem(subtree(QStringLiteral("Drama")));
+        } else if (how == QLatin1String("several")) {
+            g.poetry->addChildren({subtree(QStringLiteral("Odes")), subtree(QStringLiteral("Sonnets"))});
+        } else {
+            // Taken out while the tree had no marks: it comes back without state images.
+            g.tree.SetMultiSelect(false);
+            g.fiction->removeChild(g.fantasy);
+            g.tree.SetMultiSelect(true);
+            g.poetry->addChild(g.fantasy);
+        }
+        for (QTreeWidgetItem *n : AllNodes(&g.tree)) {
+            QCOMPARE(static_cast<TSelectableNode *>(n)->StateIndex(), 1);
+            QCOMPARE(n->data(0, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        }
+    }
+
     void invertSwapsLeaves()
     {
         Genres g;

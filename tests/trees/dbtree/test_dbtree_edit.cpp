@@ -162,6 +162,50 @@ private slots:
         QCOMPARE(b.db.value(QStringLiteral("SELECT \"ID\" FROM \"Genre\" WHERE \"Name\"='Drama'")).toInt(), 41);
     }
 
+    // A new record the filter hides: the post leaves another record current, which must be
+    // neither read for the new key nor written.
+    void addNodeOnFilteredTable_data()
+    {
+        QTest::addColumn<bool>("autoInc");
+        QTest::addColumn<int>("parentKey"); // 0: top level
+        QTest::addColumn<int>("currentKey");
+        QTest::addColumn<QString>("newRow");
+        QTest::newRow("writable key, child") << false << 3 << 5 << "41:3:Drama";
+        QTest::newRow("writable key, top level") << false << 0 << 5 << "41:41:Drama";
+        QTest::newRow("autoincrement, child") << true << 3 << 5 << "41:3:Drama";
+        QTest::newRow("autoincrement, top level") << true << 0 << 5 << "41:41:Drama";
+        QTest::newRow("autoincrement, top level, first record current") << true << 0 << 1 << "41:41:Drama";
+        QTest::newRow("autoincrement, child of the current record") << true << 4 << 4 << "41:4:Drama";
+    }
+    void addNodeOnFilteredTable()
+    {
+        QFETCH(bool, autoInc);
+        QFETCH(int, parentKey);
+        QFETCH(int, currentKey);
+        QFETCH(QString, newRow);
+        Bound b(autoInc);
+        b.db.add(40, 40, QStringLiteral("Hidden"), QVariant(), false);
+        b.db.table->Refresh();
+        b.db.table->Filter = QStringLiteral("Literary = 1");
+        b.db.table->Filtered = true;
+        const QString before = b.db.rows();
+        const QString shapeBefore = shape(b.tree);
+        b.tree.setCurrentItem(b.node(currentKey));
+        QTreeWidgetItem *n = b.tree.AddNode(parentKey ? b.node(parentKey) : nullptr, QStringLiteral("Drama"));
+        b.tree.ProcessPending();
+        QVERIFY2(m_ui.requests.isEmpty(), qPrintable(m_ui.messages().join(QLatin1Char('\n'))));
+        // Every other record as it was, the new one complete.
+        QCOMPARE(b.db.rows(), before + QLatin1Char(' ') + newRow);
+        QCOMPARE(b.tree.GetNodeKey(n).toInt(), 41);
+        QCOMPARE(n->text(0), QStringLiteral("Drama"));
+        // The records shown keep their nodes; the hidden one leaves with the next refresh.
+        b.db.table->Refresh();
+        QCOMPARE(shape(b.tree), shapeBefore);
+        for (int key : {1, 2, 3, 4, 5})
+            QCOMPARE(b.tree.GetNodeKey(b.node(key)).toInt(), key);
+        QCOMPARE(b.db.rows(), before + QLatin1Char(' ') + newRow);
+    }
+
     void failedAppendRemovesTheNode()
     {
         Bound b;
@@ -214,6 +258,59 @@ private slots:
         b.node(5)->addChild(sf);
         b.tree.ProcessPending();
         QVERIFY(b.db.rows().contains(QStringLiteral("4:5:SF")));
+    }
+
+    // Several nodes added or moved by code before the event loop runs: each is stored, in order.
+    void severalPendingNodes_data()
+    {
+        QTest::addColumn<bool>("autoInc");
+        QTest::addColumn<QString>("steps"); // "add <parent key, 0 top> <text>" or "move <key> <new parent key>"
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("shape");
+        const QString std5 = QStringLiteral("1:1:Fiction 2:1:Fantasy 3:2:Elves 4:1:SF 5:5:Poetry");
+        QTest::newRow("two adds") << false << "add 3 Drama;add 0 Opera" << std5 + " 6:3:Drama 7:7:Opera"
+                                  << "Fiction(Fantasy(Elves(Drama)),SF),Poetry,Opera";
+        QTest::newRow("two adds, autoincrement") << true << "add 3 Drama;add 0 Opera" << std5 + " 6:3:Drama 7:7:Opera"
+                                                 << "Fiction(Fantasy(Elves(Drama)),SF),Poetry,Opera";
+        QTest::newRow("three adds under one parent") << false << "add 5 A;add 5 B;add 5 C"
+                                                     << std5 + " 6:5:A 7:5:B 8:5:C" << "Fiction(Fantasy(Elves),SF),Poetry(A,B,C)";
+        QTest::newRow("two moves") << false << "move 4 5;move 3 5"
+                                   << "1:1:Fiction 2:1:Fantasy 3:5:Elves 4:5:SF 5:5:Poetry"
+                                   << "Fiction(Fantasy),Poetry(Elves,SF)";
+        QTest::newRow("one node moved twice") << false << "move 4 5;move 4 2"
+                                              << "1:1:Fiction 2:1:Fantasy 3:2:Elves 4:2:SF 5:5:Poetry"
+                                              << "Fiction(Fantasy(Elves,SF)),Poetry";
+        QTest::newRow("add, then move") << true << "add 5 Drama;move 4 5" << "1:1:Fiction 2:1:Fantasy 3:2:Elves 4:5:SF 5:5:Poetry 6:5:Drama"
+                                        << "Fiction(Fantasy(Elves)),Poetry(Drama,SF)";
+    }
+    void severalPendingNodes()
+    {
+        QFETCH(bool, autoInc);
+        QFETCH(QString, steps);
+        QFETCH(QString, rows);
+        QFETCH(QString, shape);
+        Bound b(autoInc);
+        QList<QTreeWidgetItem *> added;
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QStringList w = step.split(QLatin1Char(' '));
+            QTreeWidgetItem *parent = b.node(w[1].toInt());
+            if (w[0] == QLatin1String("add")) {
+                added << b.tree.AddNode(w[1].toInt() ? parent : nullptr, w[2]);
+            } else {
+                QTreeWidgetItem *n = b.node(w[1].toInt());
+                QTreeWidgetItem *to = b.node(w[2].toInt());
+                n->parent()->removeChild(n);
+                to->addChild(n);
+            }
+        }
+        QTest::qWait(0); // stored from the event loop
+        QCoreApplication::processEvents();
+        QVERIFY2(m_ui.requests.isEmpty(), qPrintable(m_ui.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(b.db.rows(), rows);
+        for (QTreeWidgetItem *n : std::as_const(added))
+            QVERIFY(!KeyIsNull(b.tree.GetNodeKey(n)));
+        b.tree.FullRebuild(); // nothing snaps back
+        QCOMPARE(treetest::shape(b.tree), shape);
     }
 
     void dragCopy_data()

@@ -1,5 +1,6 @@
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/XlsWriter.h"
+#include "platform/rtf/Rtf.h"
 
 #include <QDate>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace platform::widgets;
@@ -222,6 +224,24 @@ private slots:
             for (int c = 0; c < t.columns.size(); ++c)
                 QCOMPARE(row[c].toString(), keepsCrLf ? rawText(t, r, c) : expectedText(t, r, c));
         }
+    }
+
+    // The RTF file is written beside the other samples and reads back through our RTF reader,
+    // with or without an office suite on the machine.
+    void rtfReadBack()
+    {
+        const ExportTable t = fixture();
+        const QString path = artifactsDir() + QStringLiteral("/sample.rtf");
+        exportToFile(t, ExportFormat::Rtf, path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        platform::rtf::readRtf(f.readAll(), &doc);
+        const QString text = doc.toPlainText();
+        for (int r = -1; r < t.rows.size(); ++r)
+            for (int c = 0; c < t.columns.size(); ++c)
+                for (const QString &part : expectedText(t, r, c).split(u'\n'))
+                    QVERIFY2(text.contains(part.trimmed()), qPrintable(part));
     }
 
     void csvQuotesOnlyWhereNeeded()

@@ -217,6 +217,128 @@ private slots:
         QCOMPARE(db.books->FieldByName("Title")->getAsString(), QStringLiteral("Война и мир"));
     }
 
+    // Typing searches the column the user is in.
+    void incrementalSearchInCurrentColumn_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title") << "Title" << "Б" << "Бесы";
+        QTest::newRow("author") << "Author" << "Ч" << "Вишнёвый сад";
+        QTest::newRow("author, more letters") << "Author" << "Дост" << "Бесы";
+        QTest::newRow("number as shown") << "PubYear" << "190" << "Вишнёвый сад";
+    }
+    void incrementalSearchInCurrentColumn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int col = grid.ColumnOf(field);
+        QVERIFY(col > 0);
+        const QRect cell = grid.visualRect(grid.datasetModel()->index(0, col));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(grid.currentIndex().column(), col);
+        typeText(&grid, typed);
+        QCOMPARE(db.books->FieldByName("Title")->getAsString(), title);
+        QCOMPARE(grid.currentIndex().column(), col);
+    }
+
+    // The current row of a list looks the same after a click as after key moves, also when the
+    // colour callback paints rows that are not selected (as the state colours do).
+    void currentRowShownAfterClickAndKeys_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("mouse click") << true;
+        QTest::newRow("key moves") << false;
+    }
+    void currentRowShownAfterClickAndKeys()
+    {
+        QFETCH(bool, click);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        const QColor plain(250, 250, 240);
+        grid.OnGetCellParams = [&](TDBGrid &, TCellParams &p) {
+            if (!p.selected)
+                p.background = plain;
+        };
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (click) {
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid.visualRect(grid.datasetModel()->index(2, 1)).center());
+        } else {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Down);
+            QTest::keyClick(&grid, Qt::Key_Down);
+        }
+        QCOMPARE(db.books->RecNo(), 3);
+        QCOMPARE(grid.SelectedCount(), 0);
+        const QImage img = grid.viewport()->grab().toImage();
+        const QColor highlight = grid.palette().color(QPalette::Highlight);
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            const QRect r = grid.visualRect(grid.datasetModel()->index(2, c));
+            if (r.right() >= img.width())
+                break;
+            QCOMPARE(img.pixelColor(r.right() - 2, r.top() + 2), highlight);
+            const QRect other = grid.visualRect(grid.datasetModel()->index(1, c));
+            QCOMPARE(img.pixelColor(other.right() - 2, other.top() + 2), plain);
+        }
+    }
+
+    // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
+    // chose current, also when it is not the top visible row.
+    void titlePressKeepsTheCurrentRecord_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<bool>("sortMarking");
+        QTest::newRow("click, sorting") << false << true;
+        QTest::newRow("click, no sorting") << false << false;
+        QTest::newRow("drag") << true << true;
+    }
+    void titlePressKeepsTheCurrentRecord()
+    {
+        QFETCH(bool, drag);
+        QFETCH(bool, sortMarking);
+        wtest::Books db;
+        TDBGrid grid;
+        grid.TitleSortMarking = sortMarking;
+        grid.resize(700, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect cell = grid.visualRect(grid.datasetModel()->index(3, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(db.books->RecNo(), 4);
+        int sorts = 0, moves = 0;
+        grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
+        grid.OnColumnMoved = [&](TDBGrid &, int, int) { ++moves; };
+        QHeaderView *h = grid.horizontalHeader();
+        const int title = grid.ColumnOf("Title");
+        const QPoint at(h->sectionViewportPosition(title) + 6, h->height() / 2);
+        if (drag) {
+            QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(db.books->RecNo(), 4);
+            h->moveSection(h->visualIndex(title), h->visualIndex(title) + 2); // what the drag does
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::processEvents();
+            QCOMPARE(moves, 1);
+            QCOMPARE(grid.ColumnOf("Title"), title + 2);
+        } else {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(sorts, sortMarking ? 1 : 0);
+        }
+        QCOMPARE(db.books->RecNo(), 4);
+        QCOMPARE(grid.currentIndex().row(), 3);
+    }
+
     void columnsFromFields()
     {
         wtest::Books db;
