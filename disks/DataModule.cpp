@@ -235,7 +235,7 @@ void TDDM::ReopenMain(const std::function<void()> &change)
     const QVariant id =
         MainQuery->Active() && !MainQuery->IsEmpty() ? MainQuery->FieldValue(QStringLiteral("F_DISKID")) : QVariant();
     if (!m_parking)
-        m_parking = std::make_unique<kit::TListParking>(Main_Sess, this);
+        m_parking = std::make_unique<kit::TListParking>(Main_Sess, this, QStringLiteral("F_DISKID"));
     m_parking->Run(*dsMain, *MainQuery, [&] {
         MainQuery->Close();
         if (change)

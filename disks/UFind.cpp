@@ -132,11 +132,11 @@ void TfrmFind::addRow(const TFileUnit &node, bool root, const QString &diskName)
     auto *item = new QTreeWidgetItem(ListView1);
     item->setText(0, node.Name);
     item->setText(1, root ? QStringLiteral(" ") : DosDateText(node.Time));
-    item->setText(2, FormatKilobytes(node.Size) + Msg(QStringLiteral("DKbSuffix")));
+    item->setText(2, Msg(QStringLiteral("DKbSuffix")).arg(FormatKilobytes(node.Size)));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(3, diskName);
     item->setText(4, node.Path());
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")) + QString::number(ListView1->topLevelItemCount()));
+    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(ListView1->topLevelItemCount()));
 }
 
 void TfrmFind::Button1Click()
@@ -151,7 +151,7 @@ void TfrmFind::Button1Click()
     Button2->setText(Msg(QStringLiteral("DStop")));
     Button1->setEnabled(false);
     ListView1->clear();
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")) + QStringLiteral("0"));
+    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(0));
     StopFlag = false;
     m_searching = true;
     int flags = 0;
@@ -177,7 +177,7 @@ void TfrmFind::Button1Click()
     search.StopFlag = &StopFlag;
     search.OnHit = [this](const TFileUnit &n, bool root, const QString &disk) { addRow(n, root, disk); };
     search.OnError = [this](const QString &, const QString &error) {
-        platform::ui().error(this, Msg(QStringLiteral("DLoadErr")) + error);
+        platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(error));
     };
     search.OnPump = [] { QApplication::processEvents(); };
     try {
@@ -197,7 +197,7 @@ void TfrmFind::finish()
     StopFlag = true;
     Button2->setText(Msg(QStringLiteral("DCancel")));
     Button1->setEnabled(true);
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")) + QString::number(ListView1->topLevelItemCount()));
+    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(ListView1->topLevelItemCount()));
     if (m_closeAfter) {
         m_closeAfter = false;
         QDialog::reject();
