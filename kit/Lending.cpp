@@ -6,23 +6,24 @@ namespace kit {
 
 using namespace platform::db;
 
-void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate)
+void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
+                    const QString &dateField)
 {
     if (row.State() != dsEdit)
         return;
     const QVariant date = ReturnDateForState(stateId, defaultState, dueDate);
-    TField *f = row.FieldByName(QStringLiteral("DateReturn"));
+    TField *f = row.FieldByName(dateField);
     if (date.isNull())
         f->Clear();
     else
         f->AsDate = date.toDate();
 }
 
-void ClearReturnDate(TDataSet &row)
+void ClearReturnDate(TDataSet &row, const QString &dateField)
 {
     if (row.State() != dsEdit && row.State() != dsInsert)
         row.Edit();
-    row.FieldByName(QStringLiteral("DateReturn"))->Clear();
+    row.FieldByName(dateField)->Clear();
 }
 
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "kit/EditRules.h"
 
 #include <QDate>
+#include <QString>
 #include <QVariant>
 
 namespace platform::db {
@@ -14,8 +15,9 @@ class TDataSet;
 namespace kit {
 
 // Applies the rule to the row's "DateReturn" while the row is being edited (else nothing).
-void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate);
-// Empties the row's "DateReturn", putting the row into edit mode first.
-void ClearReturnDate(platform::db::TDataSet &row);
+void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
+                    const QString &dateField = QStringLiteral("DateReturn"));
+// Empties the row's return date, putting the row into edit mode first.
+void ClearReturnDate(platform::db::TDataSet &row, const QString &dateField = QStringLiteral("DateReturn"));
 
 } // namespace kit
