@@ -122,6 +122,7 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     PageControl1->setCurrentIndex(pgAuthors);
     cbPubSpr->setCurrentIndex(0);
     cbPubSprChange();
+    guarded([&] { PageControl1Change(); });
     LoadSerieColumns();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
