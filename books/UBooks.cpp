@@ -8,6 +8,7 @@
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
@@ -86,9 +87,8 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
     TBDM *dm = g.BDM;
     buildForm();
     // Creation: settings, language, settings again (translated defaults).
-    Language->setLanguageFile(LanguageFile());
     LoadSettings();
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     LoadSettings();
     dm->ContentsActive = false;
     guarded([&] { fillLetterTabs(); });
@@ -141,12 +141,9 @@ void TBooksForm::buildForm()
     platform::setHelpContext(this, 2060);
     setMinimumSize(640, 480);
     resize(900, 640);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("Books"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("Books"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout();

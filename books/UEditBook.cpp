@@ -12,6 +12,7 @@
 #include "books/UEditPos.h"
 #include "books/USpr.h"
 #include "books/UNewUnit.h"
+#include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/UAddName.h"
@@ -101,8 +102,7 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {
     TBDM *dm = G().BDM;
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     LoadBook(true);
@@ -156,12 +156,9 @@ void TEdBookForm::build()
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookEdit"));
-    Language->setSeparator(QStringLiteral("|"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookEdit"), LanguageFile(), QStringLiteral("|"), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));

@@ -4,6 +4,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
@@ -42,9 +43,7 @@ TfrmFilterB::TfrmFilterB(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TranslateForm(this, Language, UserFont(font()));
     guarded([&] { fillLists(); });
     showRecord();
     platform::attachPlacement(this, QStringLiteral("BFilter"), platform::PlacementKind::PositionOnly);
@@ -58,12 +57,9 @@ void TfrmFilterB::build()
     setWindowTitle(QStringLiteral("Фильтр"));
     platform::fixedWindowFrame(this);
     platform::setHelpContext(this, 2090);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookFilter"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookFilter"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout();

@@ -1,4 +1,5 @@
 #include "UAddName.h"
+#include "kit/FormTexts.h"
 
 #include "FormFont.h"
 #include "Language.h"
@@ -59,19 +60,11 @@ TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, pla
     main->addWidget(CheckBox1);
     main->addLayout(buttons);
 
-    if (kind == TAddNameKind::BookWork) {
-        FormCaption1 = new TMX_FormCaption(this);
-        FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-    }
-
-    Language = new TLanguage(this);
-    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
-    Language->setIniSection(QStringLiteral("AddName"));
-    try {
-        Language->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    const TFormTexts texts =
+        AttachFormTexts(this, {QStringLiteral("AddName"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString(), kind == TAddNameKind::BookWork});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
+    TranslateFormShowingErrors(this, Language);
     if (FormCaption1) {
         FormCaption1->Charset = Language->Charset();
         FormCaption1->SetCaption(windowTitle());

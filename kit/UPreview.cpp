@@ -1,4 +1,5 @@
 #include "UPreview.h"
+#include "kit/FormTexts.h"
 
 #include "Language.h"
 #include "platform/core/UiService.h"
@@ -42,14 +43,8 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
     }
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::PictureChanged, this, [this] { fitToPicture(); });
 
-    Language = new TLanguage(this);
-    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
-    Language->setIniSection(QStringLiteral("Preview"));
-    try {
-        Language->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    Language = AttachFormTexts(this, {QStringLiteral("Preview"), languageFile.isEmpty() ? languageFilePath() : languageFile}).Language;
+    TranslateFormShowingErrors(this, Language);
     fitToPicture();
     // Centred on the desktop; a stored position (video) wins when the window first shows.
     if (QScreen *s = QGuiApplication::primaryScreen())

@@ -1,5 +1,6 @@
 #include "video/UFilter.h"
 
+#include "kit/FormTexts.h"
 #include "kit/CatalogueData.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
@@ -39,9 +40,7 @@ TfrmFilterV::TfrmFilterV(QWidget *owner) : QWidget(owner, Qt::Window | Qt::Windo
 {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TranslateForm(this, Language, UserFont(font()));
     guarded([&] { fillLists(); });
     showRecord();
     platform::attachPlacement(this, QStringLiteral("VFilter"), platform::PlacementKind::PositionOnly);
@@ -59,12 +58,9 @@ void TfrmFilterV::build()
     setObjectName(QStringLiteral("frmFilterV"));
     setWindowTitle(QStringLiteral("Фильтр"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("VideoFilter"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("VideoFilter"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout();

@@ -1,5 +1,6 @@
 #include "video/UVideo.h"
 
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
@@ -64,8 +65,7 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
     kit::SetupDetailPages(PageControl1,
                           {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},
                           2);
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
     setFont(UserFont(font()));
     ResetVideoFilter(g.Filter, g.FltrAllText, false);
@@ -100,12 +100,9 @@ void TVideoForm::buildForm()
     setWindowTitle(QStringLiteral("Видео"));
     setMinimumSize(640, 480);
     resize(900, 640);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("MainVideo"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("MainVideo"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *outer = new QVBoxLayout(this);
     auto *root = new QHBoxLayout();
