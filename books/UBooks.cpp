@@ -10,6 +10,7 @@
 #include "books/UState.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
@@ -149,83 +150,44 @@ void TBooksForm::buildForm()
     auto *left = new QVBoxLayout();
     root->addLayout(left, 1);
 
-    TabControl1 = new QTabBar(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setDrawBase(false);
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
-    TabControl1->addTab(QStringLiteral("*"));
+    TabControl1 = kit::NewLetterTabs(this);
     left->addWidget(TabControl1);
 
-    auto *split = new QSplitter(Qt::Vertical, this);
-    DBBooks = new TDBGrid(split);
-    DBBooks->setObjectName(QStringLiteral("DBBooks"));
-    DBBooks->SetReadOnly(true);
-    DBBooks->MultiSelect = true;
-    DBBooks->SetDataSource(dm->dsQuery);
-    DBBooks->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(DBBooks);
+    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBBooks"), QStringLiteral("PageControl2"), dm->dsQuery);
+    DBBooks = area.Grid;
+    PageControl2 = area.Pages;
+    left->addWidget(area.Split, 1);
 
-    PageControl2 = new QTabWidget(split);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->setMinimumHeight(170);
-    split->addWidget(PageControl2);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    left->addWidget(split, 1);
-
-    auto mkGrid = [&](QWidget *parent, const QString &name, TDataSource *src) {
-        auto *gr = new TDBGrid(parent);
-        gr->setObjectName(name);
-        gr->SetReadOnly(true);
-        gr->TitleSortMarking = false;
-        gr->SetDataSource(src);
-        return gr;
-    };
-    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
-        auto *t = new platform::widgets::TDBText(parent);
-        t->setObjectName(QStringLiteral("db") + fieldName);
-        t->SetDataSource(src);
-        t->SetDataField(fieldName);
-        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        t->setMinimumWidth(60);
-        return t;
-    };
-    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(name);
-        return l;
-    };
 
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     {
         auto *h = new QHBoxLayout(TabSheet1);
-        DBAuthors = mkGrid(TabSheet1, QStringLiteral("DBAuthors"), dm->dsBAName);
+        DBAuthors = kit::NewDetailGrid(TabSheet1, QStringLiteral("DBAuthors"), dm->dsBAName);
         DBAuthors->setMinimumWidth(180);
         h->addWidget(DBAuthors, 2);
         auto *form = new QFormLayout();
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblTitle"), QStringLiteral("Название:")),
-                     mkText(TabSheet1, dm->dsBook, QStringLiteral("Title")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblSeries"), QStringLiteral("Серия:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("SeriesName")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издательство:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("PubName")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblTitle"), QStringLiteral("Название:")),
+                     kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Title")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblSeries"), QStringLiteral("Серия:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("SeriesName")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издательство:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("PubName")));
         auto *row = new QHBoxLayout();
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("PublishYear")));
-        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblVolume"), QStringLiteral("Том:")));
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Volume")));
-        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblRating"), QStringLiteral("Рейтинг:")));
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Rating")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("PublishYear")));
+        row->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblVolume"), QStringLiteral("Том:")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Volume")));
+        row->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblRating"), QStringLiteral("Рейтинг:")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Rating")));
         row->addStretch();
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")), row);
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")), row);
         auto *codes = new QHBoxLayout();
-        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("ISBN")));
-        codes->addWidget(mkLabel(TabSheet1, QStringLiteral("lblBBK"), QStringLiteral("ББК:")));
-        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("BBK")));
+        codes->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("ISBN")));
+        codes->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblBBK"), QStringLiteral("ББК:")));
+        codes->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("BBK")));
         codes->addStretch();
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
         h->addLayout(form, 3);
     }
     PageControl2->addTab(TabSheet1, QStringLiteral("Данные"));
@@ -234,7 +196,7 @@ void TBooksForm::buildForm()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     {
         auto *v = new QVBoxLayout(TabSheet2);
-        DBContent = mkGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
+        DBContent = kit::NewDetailGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
         v->addWidget(DBContent);
     }
     PageControl2->addTab(TabSheet2, QStringLiteral("Содержание"));
@@ -256,10 +218,10 @@ void TBooksForm::buildForm()
     {
         auto *h = new QHBoxLayout(TabSheet5);
         auto *v = new QVBoxLayout();
-        DBPlaces = mkGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
+        DBPlaces = kit::NewDetailGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
         v->addWidget(DBPlaces, 1);
         auto *pathRow = new QHBoxLayout();
-        pathRow->addWidget(mkLabel(TabSheet5, QStringLiteral("lblPath"), QStringLiteral("Файл:")));
+        pathRow->addWidget(kit::NewNamedLabel(TabSheet5, QStringLiteral("lblPath"), QStringLiteral("Файл:")));
         dbPath = new platform::widgets::TDBEdit(TabSheet5);
         dbPath->setObjectName(QStringLiteral("dbPath"));
         dbPath->setReadOnly(true);
@@ -285,9 +247,9 @@ void TBooksForm::buildForm()
     PageControl2->addTab(TabSheet4, QString());
 
     auto *status = new QHBoxLayout();
-    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    Panel6 = mkLabel(this, QStringLiteral("Panel6"), QString());
+    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    Panel6 = kit::NewNamedLabel(this, QStringLiteral("Panel6"), QString());
     for (QLabel *l : {lblCatalog, lblCount, Panel6}) {
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
@@ -300,13 +262,7 @@ void TBooksForm::buildForm()
 
     // Actions and the button column.
     auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key, void (TBooksForm::*slot)()) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
+        QAction *a = kit::NewFormAction(this, name, text, key);
         connect(a, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
         return a;
     };
@@ -329,11 +285,9 @@ void TBooksForm::buildForm()
     side->setLayout(buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     auto mkButton = [&](const QString &name, const QString &text, std::function<void()> f) {
-        auto *b = new QPushButton(text, side);
-        b->setObjectName(name);
+        QPushButton *b = kit::NewColumnButton(side, buttons, name, text);
         b->setMinimumHeight(30);
         connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        buttons->addWidget(b);
         return b;
     };
     cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Изменить"), [this] { acEditExecute(); });

@@ -120,22 +120,11 @@ void TfrmFilterB::build()
     mkRow(QStringLiteral("chkName"), chkName, QStringLiteral("lblName"), QStringLiteral("Название"), Edit1);
     v->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto mkButton = [&](const QString &name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Применить"), QStringLiteral("Ctrl+Enter"));
-    cmdRestore = mkButton(QStringLiteral("cmdRestore"), QStringLiteral("Очистить"), QStringLiteral("Ctrl+R"));
-    cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
-    cmdFind->setDefault(true);
-    v->addLayout(buttons);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применить"), QStringLiteral("Очистить"),
+                                                              QStringLiteral("Закрыть"));
+    cmdFind = buttons.Find;
+    cmdRestore = buttons.Restore;
+    cmdCancel = buttons.Cancel;
 
     connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
