@@ -1,5 +1,7 @@
 #include "kit/CatalogueData.h"
 
+#include "platform/db/Statement.h"
+
 namespace kit {
 
 using namespace platform::db;
@@ -19,10 +21,15 @@ void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
 
 void TCascade::Run(TSession &session, const QStringList &statements, const QVariant &id)
 {
+    Run(session, statements, QVariantList{id});
+}
+
+void TCascade::Run(TSession &session, const QStringList &statements, const QVariantList &params)
+{
     m_open = std::make_unique<TTransaction>(session);
     try {
         for (const QString &sql : statements)
-            session.ExecSQL(sql, {id});
+            session.ExecSQL(sql, params);
     } catch (...) {
         m_open.reset();
         throw;
@@ -51,10 +58,11 @@ bool TCascade::Delete(TDataSet &ds)
     return done;
 }
 
-TListParking::TListParking(TSession *session, QObject *parent) : m_holder(new TQuery(session, parent))
+TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
+    : m_holder(new TQuery(session, parent))
 {
     m_holder->setObjectName(QStringLiteral("ListHolder"));
-    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ID"));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ") + platform::db::quoteIdent(keyField));
 }
 
 TListParking::~TListParking() { delete m_holder; }
