@@ -48,59 +48,8 @@ TCDDM::~TCDDM()
     if (Sess_cd)
         Sess_cd->Close();
     // Datasets go before the session they use.
-    for (int i = int(m_components.size()) - 1; i >= 0; --i)
-        if (auto *ds = qobject_cast<TDataSet *>(m_components[i]))
-            delete ds;
+    m_components.DeleteDataSets();
     delete Sess_cd;
-}
-
-TTable *TCDDM::table(const QString &name, const QString &tableName)
-{
-    auto *t = new TTable(Sess_cd, this);
-    t->setObjectName(name);
-    t->TableName = tableName;
-    m_components << t;
-    return t;
-}
-
-TQuery *TCDDM::query(const QString &name)
-{
-    auto *q = new TQuery(Sess_cd, this);
-    q->setObjectName(name);
-    m_components << q;
-    return q;
-}
-
-TDataSource *TCDDM::source(const QString &name, TDataSet *ds)
-{
-    auto *s = new TDataSource(this);
-    s->setObjectName(name);
-    if (ds)
-        s->SetDataSet(ds);
-    m_components << s;
-    return s;
-}
-
-TField *TCDDM::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
-                     const QString &label)
-{
-    TField *f = ds->AddField(name, type, size);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    if (!label.isEmpty())
-        f->DisplayLabel = label;
-    return f;
-}
-
-TField *TCDDM::lookup(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
-                      const QString &fromKey, const QString &result, bool visible, int width)
-{
-    TField *f = ds->AddLookupField(name, ftString, size, key, from, fromKey, result);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    return f;
 }
 
 void TCDDM::build()
@@ -108,14 +57,15 @@ void TCDDM::build()
     Sess_cd = new TSession(nullptr);
     Sess_cd->setObjectName(QStringLiteral("Sess_cd"));
     Sess_cd->SessionName = QStringLiteral("CD");
+    m_components.SetSession(Sess_cd);
 
     // The list query comes first: the disc table follows it.
-    dsCD = source(QStringLiteral("dsCD"), nullptr);
-    MainQuery = query(QStringLiteral("MainQuery"));
+    dsCD = m_components.source(QStringLiteral("dsCD"), nullptr);
+    MainQuery = m_components.query(QStringLiteral("MainQuery"));
     MainQuery->SQL.Assign(MainQueryLines());
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
-            field(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
+            m_components.field(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
         };
         f("DiscNum", ftString, 10, true, 5, "Номер");
         f("Band", ftString, 50, true, 0, "Исполнитель");
@@ -136,98 +86,97 @@ void TCDDM::build()
         f("Publisher", ftString, 100, true, 0, "Издатель");
     }
     dsCD->SetDataSet(MainQuery);
-    m_components << Sess_cd;
+    m_components.add(Sess_cd);
 
-    tblBands = table(QStringLiteral("tblBands"), QStringLiteral("BANDS.DB"));
+    tblBands = m_components.table(QStringLiteral("tblBands"), QStringLiteral("BANDS.DB"));
     tblBands->IndexName = QStringLiteral("BandName");
-    field(tblBands, QStringLiteral("BandID"), ftAutoInc, 0, false);
-    field(tblBands, QStringLiteral("Band"), ftString, 50, true, 0, QStringLiteral("Исполнитель"));
-    field(tblBands, QStringLiteral("Comment"), ftString, 255, false);
-    field(tblBands, QStringLiteral("Image"), ftGraphic, 0, false);
-    dsBands = source(QStringLiteral("dsBands"), tblBands);
-    tblGenres = table(QStringLiteral("tblGenres"), QStringLiteral("GENRES.DB"));
+    m_components.field(tblBands, QStringLiteral("BandID"), ftAutoInc, 0, false);
+    m_components.field(tblBands, QStringLiteral("Band"), ftString, 50, true, 0, QStringLiteral("Исполнитель"));
+    m_components.field(tblBands, QStringLiteral("Comment"), ftString, 255, false);
+    m_components.field(tblBands, QStringLiteral("Image"), ftGraphic, 0, false);
+    dsBands = m_components.source(QStringLiteral("dsBands"), tblBands);
+    tblGenres = m_components.table(QStringLiteral("tblGenres"), QStringLiteral("GENRES.DB"));
     tblGenres->IndexName = QStringLiteral("Name");
-    field(tblGenres, QStringLiteral("GenreID"), ftAutoInc, 0, false);
-    field(tblGenres, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Стиль"));
-    dsGenres = source(QStringLiteral("dsGenres"), tblGenres);
-    tblPublisher = table(QStringLiteral("tblPublisher"), QStringLiteral("PUBLISHER.DB"));
+    m_components.field(tblGenres, QStringLiteral("GenreID"), ftAutoInc, 0, false);
+    m_components.field(tblGenres, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Стиль"));
+    dsGenres = m_components.source(QStringLiteral("dsGenres"), tblGenres);
+    tblPublisher = m_components.table(QStringLiteral("tblPublisher"), QStringLiteral("PUBLISHER.DB"));
     tblPublisher->IndexName = QStringLiteral("PubName");
-    field(tblPublisher, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblPublisher, QStringLiteral("Name"), ftString, 100, true, 0, QStringLiteral("Издатель"));
-    field(tblPublisher, QStringLiteral("ImgLabel"), ftGraphic, 0, false);
-    field(tblPublisher, QStringLiteral("Note"), ftMemo, 0, false);
-    dsPublisher = source(QStringLiteral("dsPublisher"), tblPublisher);
-    tblState = table(QStringLiteral("tblState"), QStringLiteral("STATES.DB"));
+    m_components.field(tblPublisher, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblPublisher, QStringLiteral("Name"), ftString, 100, true, 0, QStringLiteral("Издатель"));
+    m_components.field(tblPublisher, QStringLiteral("ImgLabel"), ftGraphic, 0, false);
+    m_components.field(tblPublisher, QStringLiteral("Note"), ftMemo, 0, false);
+    dsPublisher = m_components.source(QStringLiteral("dsPublisher"), tblPublisher);
+    tblState = m_components.table(QStringLiteral("tblState"), QStringLiteral("STATES.DB"));
     tblState->IndexName = QStringLiteral("Name");
-    field(tblState, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblState, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Адресат/состояние"));
-    field(tblState, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
-    dsState = source(QStringLiteral("dsState"), tblState);
-    tblParams = table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
-    field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblParams, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Параметр"));
-    dsParams = source(QStringLiteral("dsParams"), tblParams);
-    tblPValue = table(QStringLiteral("tblPValue"), QStringLiteral("PARAMSVALUE.DB"));
+    m_components.field(tblState, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblState, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Адресат/состояние"));
+    m_components.field(tblState, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
+    dsState = m_components.source(QStringLiteral("dsState"), tblState);
+    tblParams = m_components.table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
+    m_components.field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblParams, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Параметр"));
+    dsParams = m_components.source(QStringLiteral("dsParams"), tblParams);
+    tblPValue = m_components.table(QStringLiteral("tblPValue"), QStringLiteral("PARAMSVALUE.DB"));
     tblPValue->IndexName = QStringLiteral("Type");
     tblPValue->SetMasterSource(dsParams);
     tblPValue->MasterFields = QStringLiteral("ID");
     tblPValue->IndexFieldNames = QStringLiteral("TypeID");
-    field(tblPValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
-    field(tblPValue, QStringLiteral("TypeID"), ftInteger, 0, false);
-    field(tblPValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
-    dsPValue = source(QStringLiteral("dsPValue"), tblPValue);
+    m_components.field(tblPValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
+    m_components.field(tblPValue, QStringLiteral("TypeID"), ftInteger, 0, false);
+    m_components.field(tblPValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
+    dsPValue = m_components.source(QStringLiteral("dsPValue"), tblPValue);
 
-    tblDisc = table(QStringLiteral("tblDisc"), QStringLiteral("CD.DB"));
+    tblDisc = m_components.table(QStringLiteral("tblDisc"), QStringLiteral("CD.DB"));
     tblDisc->IndexFieldNames = QStringLiteral("DiscID");
     tblDisc->SetMasterSource(dsCD);
     tblDisc->MasterFields = QStringLiteral("DiscID");
-    dsDisc = source(QStringLiteral("dsDisc"), tblDisc);
-    tblAlbums = table(QStringLiteral("tblAlbums"), QStringLiteral("ALBUMS.DB"));
-    dsAlbums = source(QStringLiteral("dsAlbums"), tblAlbums);
-    dsInfo = source(QStringLiteral("dsInfo"), nullptr);
-    tblInfo = table(QStringLiteral("tblInfo"), QStringLiteral("INFO.DB"));
+    dsDisc = m_components.source(QStringLiteral("dsDisc"), tblDisc);
+    tblAlbums = m_components.table(QStringLiteral("tblAlbums"), QStringLiteral("ALBUMS.DB"));
+    dsAlbums = m_components.source(QStringLiteral("dsAlbums"), tblAlbums);
+    dsInfo = m_components.source(QStringLiteral("dsInfo"), nullptr);
+    tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("INFO.DB"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
     tblInfo->SetMasterSource(dsDisc);
     tblInfo->MasterFields = QStringLiteral("InfoID");
     dsInfo->SetDataSet(tblInfo);
-    dsSongs = source(QStringLiteral("dsSongs"), nullptr);
-    tblSongs = table(QStringLiteral("tblSongs"), QStringLiteral("SONGS.DB"));
+    dsSongs = m_components.source(QStringLiteral("dsSongs"), nullptr);
+    tblSongs = m_components.table(QStringLiteral("tblSongs"), QStringLiteral("SONGS.DB"));
     dsSongs->SetDataSet(tblSongs);
-    dsCrCD = source(QStringLiteral("dsCrCD"), nullptr);
-    tblCrCD = table(QStringLiteral("tblCrCD"), QStringLiteral("CR_CD.DB"));
+    dsCrCD = m_components.source(QStringLiteral("dsCrCD"), nullptr);
+    tblCrCD = m_components.table(QStringLiteral("tblCrCD"), QStringLiteral("CR_CD.DB"));
     dsCrCD->SetDataSet(tblCrCD);
-    dsCrBands = source(QStringLiteral("dsCrBands"), nullptr);
-    tblCrBands = table(QStringLiteral("tblCrBands"), QStringLiteral("CR_BANDS.DB"));
+    dsCrBands = m_components.source(QStringLiteral("dsCrBands"), nullptr);
+    tblCrBands = m_components.table(QStringLiteral("tblCrBands"), QStringLiteral("CR_BANDS.DB"));
     tblCrBands->IndexName = QStringLiteral("Songs");
     tblCrBands->SetMasterSource(dsSongs);
     tblCrBands->MasterFields = QStringLiteral("SongID");
     tblCrBands->IndexFieldNames = QStringLiteral("SongID");
-    field(tblCrBands, QStringLiteral("SongID"), ftInteger, 0, false);
-    field(tblCrBands, QStringLiteral("BandID"), ftInteger, 0, false);
-    lookup(tblCrBands, QStringLiteral("Band"), 30, QStringLiteral("BandID"), tblBands, QStringLiteral("BandID"),
-           QStringLiteral("Band"), true, 30)
+    m_components.field(tblCrBands, QStringLiteral("SongID"), ftInteger, 0, false);
+    m_components.field(tblCrBands, QStringLiteral("BandID"), ftInteger, 0, false);
+    m_components.lookup(tblCrBands, QStringLiteral("Band"), ftString, 30, QStringLiteral("BandID"), tblBands, QStringLiteral("BandID"), QStringLiteral("Band"))
         ->DisplayLabel = QStringLiteral("Исполнители");
     dsCrBands->SetDataSet(tblCrBands);
 
-    TMPQuery = query(QStringLiteral("TMPQuery"));
+    TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("select * from states"));
-    dsTMP = source(QStringLiteral("dsTMP"), TMPQuery);
-    tblCrABands = table(QStringLiteral("tblCrABands"), QStringLiteral("CR_ABANDS.DB"));
-    dsCrABands = source(QStringLiteral("dsCrABands"), tblCrABands);
+    dsTMP = m_components.source(QStringLiteral("dsTMP"), TMPQuery);
+    tblCrABands = m_components.table(QStringLiteral("tblCrABands"), QStringLiteral("CR_ABANDS.DB"));
+    dsCrABands = m_components.source(QStringLiteral("dsCrABands"), tblCrABands);
 
-    qContents = query(QStringLiteral("qContents"));
+    qContents = m_components.query(QStringLiteral("qContents"));
     qContents->SQL.Assign(ContentsLines());
-    field(qContents, QStringLiteral("Side"), ftString, 1, true, 2, QStringLiteral("С"));
-    field(qContents, QStringLiteral("Number"), ftSmallint, 0, true, 3, QStringLiteral("#"));
-    field(qContents, QStringLiteral("Song"), ftString, 150, true, 50, QStringLiteral("Название"));
-    field(qContents, QStringLiteral("Time"), ftString, 6, true, 6, QStringLiteral("Время"));
-    field(qContents, QStringLiteral("Year"), ftSmallint, 0, true, 5, QStringLiteral("Год"));
-    field(qContents, QStringLiteral("SongID"), ftInteger, 0, false);
-    field(qContents, QStringLiteral("DiscID"), ftInteger, 0, false);
+    m_components.field(qContents, QStringLiteral("Side"), ftString, 1, true, 2, QStringLiteral("С"));
+    m_components.field(qContents, QStringLiteral("Number"), ftSmallint, 0, true, 3, QStringLiteral("#"));
+    m_components.field(qContents, QStringLiteral("Song"), ftString, 150, true, 50, QStringLiteral("Название"));
+    m_components.field(qContents, QStringLiteral("Time"), ftString, 6, true, 6, QStringLiteral("Время"));
+    m_components.field(qContents, QStringLiteral("Year"), ftSmallint, 0, true, 5, QStringLiteral("Год"));
+    m_components.field(qContents, QStringLiteral("SongID"), ftInteger, 0, false);
+    m_components.field(qContents, QStringLiteral("DiscID"), ftInteger, 0, false);
     // Nothing shows until a disc is current.
     qContents->SetFilterExpr(TrackFilter(QVariant(), 0));
     qContents->Filtered = true;
-    dsCont = source(QStringLiteral("dsCont"), qContents);
+    dsCont = m_components.source(QStringLiteral("dsCont"), qContents);
     tblSongs->IndexFieldNames = QStringLiteral("SongID");
     tblSongs->SetMasterSource(dsCont);
     tblSongs->MasterFields = QStringLiteral("SongID");
@@ -235,85 +184,82 @@ void TCDDM::build()
     tblCrCD->SetMasterSource(dsCont);
     tblCrCD->MasterFields = QStringLiteral("SongID;DiscID");
 
-    qBAlbums = query(QStringLiteral("qBAlbums"));
+    qBAlbums = m_components.query(QStringLiteral("qBAlbums"));
     qBAlbums->SQL.Assign(QStringList{
         QStringLiteral("SELECT Albums.AlbumID, Albums.Album, Bands.Band, Bands.BandID"),
         QStringLiteral("FROM CR_ABANDS Cr_abands"), QStringLiteral("   INNER JOIN ALBUMS Albums"),
         QStringLiteral("   ON  (Cr_abands.AlbumID = Albums.AlbumID)  "), QStringLiteral("   INNER JOIN BANDS Bands"),
         QStringLiteral("   ON  (Cr_abands.BandID = Bands.BandID)  ")});
-    dsBAlbums = source(QStringLiteral("dsBAlbums"), qBAlbums);
-    tblCrAlbums = table(QStringLiteral("tblCrAlbums"), QStringLiteral("CR_ALBUMS.DB"));
+    dsBAlbums = m_components.source(QStringLiteral("dsBAlbums"), qBAlbums);
+    tblCrAlbums = m_components.table(QStringLiteral("tblCrAlbums"), QStringLiteral("CR_ALBUMS.DB"));
     tblCrAlbums->IndexName = QStringLiteral("Songs");
     tblCrAlbums->SetMasterSource(dsCrBands);
     tblCrAlbums->MasterFields = QStringLiteral("SongID;BandID");
     tblCrAlbums->IndexFieldNames = QStringLiteral("SongID;BandID");
-    field(tblCrAlbums, QStringLiteral("SongID"), ftInteger, 0, false);
-    field(tblCrAlbums, QStringLiteral("AlbumID"), ftInteger, 0, false);
-    field(tblCrAlbums, QStringLiteral("BandID"), ftInteger, 0, false);
-    field(tblCrAlbums, QStringLiteral("Number"), ftSmallint, 0, true, 3, QStringLiteral("#"));
-    field(tblCrAlbums, QStringLiteral("Time"), ftString, 5, false);
-    lookup(tblCrAlbums, QStringLiteral("Album"), 60, QStringLiteral("AlbumID"), qBAlbums, QStringLiteral("AlbumID"),
-           QStringLiteral("Album"), true, 40)
+    m_components.field(tblCrAlbums, QStringLiteral("SongID"), ftInteger, 0, false);
+    m_components.field(tblCrAlbums, QStringLiteral("AlbumID"), ftInteger, 0, false);
+    m_components.field(tblCrAlbums, QStringLiteral("BandID"), ftInteger, 0, false);
+    m_components.field(tblCrAlbums, QStringLiteral("Number"), ftSmallint, 0, true, 3, QStringLiteral("#"));
+    m_components.field(tblCrAlbums, QStringLiteral("Time"), ftString, 5, false);
+    m_components.lookup(tblCrAlbums, QStringLiteral("Album"), ftString, 60, QStringLiteral("AlbumID"), qBAlbums, QStringLiteral("AlbumID"), QStringLiteral("Album"))
         ->DisplayLabel = QStringLiteral("Альбомы");
-    dsCrAlbums = source(QStringLiteral("dsCrAlbums"), tblCrAlbums);
+    dsCrAlbums = m_components.source(QStringLiteral("dsCrAlbums"), tblCrAlbums);
 
-    tblCrParams = table(QStringLiteral("tblCrParams"), QStringLiteral("CROSSPARAM.DB"));
+    tblCrParams = m_components.table(QStringLiteral("tblCrParams"), QStringLiteral("CROSSPARAM.DB"));
     tblCrParams->IndexFieldNames = QStringLiteral("DiscID");
     tblCrParams->SetMasterSource(dsDisc);
     tblCrParams->MasterFields = QStringLiteral("DiscID");
-    field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
-    lookup(tblCrParams, QStringLiteral("ParamName"), 30, QStringLiteral("TypeID"), tblParams, QStringLiteral("ID"),
-           QStringLiteral("Name"))
+    m_components.field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
+    m_components.lookup(tblCrParams, QStringLiteral("ParamName"), ftString, 30, QStringLiteral("TypeID"), tblParams, QStringLiteral("ID"), QStringLiteral("Name"))
         ->DisplayLabel = QStringLiteral("Параметр");
-    field(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
-    field(tblCrParams, QStringLiteral("DiscID"), ftInteger, 0, false);
-    dsCrParams = source(QStringLiteral("dsCrParams"), tblCrParams);
-    tblPlaces = table(QStringLiteral("tblPlaces"), QStringLiteral("PLACES.DB"));
+    m_components.field(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
+    m_components.field(tblCrParams, QStringLiteral("DiscID"), ftInteger, 0, false);
+    dsCrParams = m_components.source(QStringLiteral("dsCrParams"), tblCrParams);
+    tblPlaces = m_components.table(QStringLiteral("tblPlaces"), QStringLiteral("PLACES.DB"));
     tblPlaces->IndexFieldNames = QStringLiteral("DiscID");
     tblPlaces->SetMasterSource(dsDisc);
     tblPlaces->MasterFields = QStringLiteral("DiscID");
-    field(tblPlaces, QStringLiteral("DiscID"), ftInteger, 0, false);
-    field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
-    field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 20, QStringLiteral("Позиция"));
+    m_components.field(tblPlaces, QStringLiteral("DiscID"), ftInteger, 0, false);
+    m_components.field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
+    m_components.field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 20, QStringLiteral("Позиция"));
     auto placeValues = [&](const QString &name, const QString &type, const QString &label) {
-        TTable *t = table(name, QStringLiteral("PLACEVALUE.DB"));
+        TTable *t = m_components.table(name, QStringLiteral("PLACEVALUE.DB"));
         t->Filter = QStringLiteral("Type='%1'").arg(type);
         t->Filtered = true;
-        field(t, QStringLiteral("Value"), ftString, 15, true, 0, label);
-        field(t, QStringLiteral("Type"), ftString, 1, false);
+        m_components.field(t, QStringLiteral("Value"), ftString, 15, true, 0, label);
+        m_components.field(t, QStringLiteral("Type"), ftString, 1, false);
         t->BeforePost = [type](TDataSet &ds) { ds.FieldByName(QStringLiteral("Type"))->SetValue(type); };
         return t;
     };
     tblVPlace = placeValues(QStringLiteral("tblVPlace"), QStringLiteral("1"), QStringLiteral("Место"));
-    dsPlaces = source(QStringLiteral("dsPlaces"), tblPlaces);
-    dsVPlace = source(QStringLiteral("dsVPlace"), tblVPlace);
+    dsPlaces = m_components.source(QStringLiteral("dsPlaces"), tblPlaces);
+    dsVPlace = m_components.source(QStringLiteral("dsVPlace"), tblVPlace);
     tblVPos = placeValues(QStringLiteral("tblVPos"), QStringLiteral("2"), QStringLiteral("Позиция"));
-    dsVPos = source(QStringLiteral("dsVPos"), tblVPos);
+    dsVPos = m_components.source(QStringLiteral("dsVPos"), tblVPos);
 
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("CDDM"));
-    m_components << Language;
+    m_components.add(Language);
 
-    tblSTypes = table(QStringLiteral("tblSTypes"), QStringLiteral("STYPES.DB"));
+    tblSTypes = m_components.table(QStringLiteral("tblSTypes"), QStringLiteral("STYPES.DB"));
     tblSTypes->IndexName = QStringLiteral("Name");
-    field(tblSTypes, QStringLiteral("TypeID"), ftAutoInc, 0, false);
-    field(tblSTypes, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Тип носителя"));
-    field(tblSTypes, QStringLiteral("Sides"), ftString, 1, true, 0, QStringLiteral("Сторон (1 или 2)"));
+    m_components.field(tblSTypes, QStringLiteral("TypeID"), ftAutoInc, 0, false);
+    m_components.field(tblSTypes, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Тип носителя"));
+    m_components.field(tblSTypes, QStringLiteral("Sides"), ftString, 1, true, 0, QStringLiteral("Сторон (1 или 2)"));
     tblSTypes->OnNewRecord = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("Sides"))->SetValue(QStringLiteral("1")); };
     tblSTypes->BeforePost = [this](TDataSet &ds) {
         const QString sides = ds.FieldValue(QStringLiteral("Sides")).toString();
         if (sides != QLatin1String("1") && sides != QLatin1String("2"))
             throw EDatabaseError(Msg(QStringLiteral("CDSides")));
     };
-    dsSTypes = source(QStringLiteral("dsSTypes"), tblSTypes);
-    lookup(tblDisc, QStringLiteral("SType"), 15, QStringLiteral("TypeID"), tblSTypes, QStringLiteral("TypeID"),
-           QStringLiteral("Name"));
-    tblFormats = table(QStringLiteral("tblFormats"), QStringLiteral("FORMATS.DB"));
+    dsSTypes = m_components.source(QStringLiteral("dsSTypes"), tblSTypes);
+    m_components.lookup(tblDisc, QStringLiteral("SType"), ftString, 15, QStringLiteral("TypeID"), tblSTypes, QStringLiteral("TypeID"), QStringLiteral("Name"));
+    tblFormats = m_components.table(QStringLiteral("tblFormats"), QStringLiteral("FORMATS.DB"));
     tblFormats->IndexName = QStringLiteral("Name");
-    field(tblFormats, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblFormats, QStringLiteral("Name"), ftString, 30);
-    dsFormats = source(QStringLiteral("dsFormats"), tblFormats);
+    m_components.field(tblFormats, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblFormats, QStringLiteral("Name"), ftString, 30);
+    dsFormats = m_components.source(QStringLiteral("dsFormats"), tblFormats);
 
     // Dataset rules.
     tblDisc->AfterScroll = [this](TDataSet &) { tblDiscAfterScroll(); };
@@ -446,11 +392,7 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
         Language->Translate();
         BandInserting = false;
         Sess_cd->OpenAlias(QLatin1String(kCdAlias));
-        platform::plugin::runProgressProtocol(progress, int(m_components.size()), [this](int i) {
-            if (auto *s = qobject_cast<TDataSource *>(m_components[i]))
-                if (s->DataSet() && !s->DataSet()->Active())
-                    s->DataSet()->Open();
-        });
+        m_components.OpenDataSources(progress);
         m_opened = true;
     } catch (const EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());

@@ -4,6 +4,7 @@
 // delete dependent rows and the handlers that keep detail lists in step.
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
+#include "kit/ComponentList.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -98,7 +99,7 @@ public:
     TDataSource *dsFormats = nullptr;
 
     // Every component in component order (they count in the opening progress).
-    const QList<QObject *> &Components() const { return m_components; }
+    const QList<QObject *> &Components() const { return m_components.items(); }
     bool Opened() const { return m_opened; }
 
     // The disc table's scroll handler: the track list follows the current disc (and the side
@@ -130,16 +131,8 @@ public:
 private:
     void build();
     void DataModuleCreate(QProgressBar *progress);
-    TTable *table(const QString &name, const QString &tableName);
-    TQuery *query(const QString &name);
-    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
-    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
-                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
-    platform::db::TField *lookup(platform::db::TDataSet *ds, const QString &name, int size, const QString &key,
-                                 platform::db::TDataSet *from, const QString &fromKey, const QString &result,
-                                 bool visible = true, int width = 0);
 
-    QList<QObject *> m_components;
+    kit::TComponentList m_components{this, nullptr};
     kit::TCascade m_cascade;
     std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;

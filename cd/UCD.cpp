@@ -8,8 +8,8 @@
 #include "cd/UState.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
+#include "kit/ListLayout.h"
 #include "kit/ListWindow.h"
-#include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Settings.h"
@@ -306,6 +306,8 @@ void TCDForm::buildForm()
     kit::ColorListRows(*DBGrid1, QStringLiteral("LColor"), [] { return G().Settings.OutAudioColor; });
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
             [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
+    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->MainQuery, CdLayoutNames(), &CdOrderFields,
+                                                    [this](const QString *order) { ReopenList(order); });
 }
 
 void TCDForm::LoadSettings()
@@ -390,52 +392,30 @@ void TCDForm::ApplyFilter()
 
 void TCDForm::LoadGridSettings()
 {
-    platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), CdLayoutNames(), Msg(QStringLiteral("AudioGS")), Language->Separator(),
-                             kit::LayoutFieldsOf(*G().CDDM->MainQuery));
+    ListLayout->Load(Msg(QStringLiteral("AudioGS")), Language->Separator());
 }
 
 void TCDForm::SaveGridSettings()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.AutoFit = DBGrid1->AutoFitColWidths();
-    platform::Settings st;
-    kit::SaveLayout(st.store(), CdLayoutNames(), Layout);
+    ListLayout->Save();
 }
 
 void TCDForm::PutOverdueFirst()
 {
-    if (G().Settings.OutFirst)
-        kit::PutOverdueFirst(Layout.Records);
+    ListLayout->PutOverdueFirst(G().Settings.OutFirst);
 }
 
 void TCDForm::ApplyGridSettings()
 {
-    TQuery *q = G().CDDM->MainQuery;
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    kit::ApplyLayoutToFields(Layout, *q);
-    const QString order = kit::OrderByFromRanks(Layout.Records, CdOrderFields(kit::DataFieldNames(*q)));
-    // Without a ranked column the line keeps the order it has.
-    if (!order.isEmpty() || !q->Active())
-        ReopenList(order.isEmpty() ? nullptr : &order);
-    DBGrid1->ApplyColumnWidths();
-    kit::ShowLayoutSortMarks(*DBGrid1, Layout);
+    ListLayout->Apply();
     RefreshCount();
 }
 
 void TCDForm::DBGrid1SortMarkingChanged()
 {
-    TQuery *q = G().CDDM->MainQuery;
-    const QString order =
-        kit::OrderByFromMarks(DBGrid1->SortMarking().marks(), Layout.Records, CdOrderFields(kit::DataFieldNames(*q)));
     try {
-        ReopenList(&order);
+        ListLayout->SortMarkingChanged();
     } catch (const EDatabaseError &) {
-        // The list stays usable without an order.
-        const QString none;
-        ReopenList(&none);
         RefreshCount();
         platform::ui().error(this, Msg(QStringLiteral("SortMark")));
     }
@@ -443,31 +423,17 @@ void TCDForm::DBGrid1SortMarkingChanged()
 
 void TCDForm::DBGrid1ColumnMoved()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnOrder(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColumnMoved(this);
 }
 
 void TCDForm::DBGrid1ColWidthsChanged()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnWidths(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColWidthsChanged(this);
 }
 
 void TCDForm::aGridSetupExecute()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.OutFirst = G().Settings.OutFirst;
-    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    SaveGridSettings();
-    ApplyGridSettings();
+    ListLayout->Setup(this, LanguageFile(), G().Settings.OutFirst);
 }
 
 void TCDForm::TabControl1Change(int index)
