@@ -1,4 +1,6 @@
 #include "books/UBooks.h"
+
+#include "books/Converters.h"
 #include "books/BookReports.h"
 
 #include "books/BooksLogic.h"
@@ -736,9 +738,9 @@ void TBooksForm::BitBtn1Click()
     PrintBookList(this, *Language);
 }
 
-void TBooksForm::ExportBook(int, bool)
+void TBooksForm::ExportBook(int plugIndex, bool selected)
 {
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    ExportFromList(this, DBBooks, plugIndex, selected, *Language);
 }
 
 void TBooksForm::mCopyClick() { kit::CopyFocused(this, DBBooks); }
