@@ -479,7 +479,7 @@ void TBooksForm::applyRatingColumn()
 void TBooksForm::LoadGridSettings()
 {
     platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
+    Layout = kit::LoadLayout(st.store(), BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
                              kit::LayoutFieldsOf(*G().BDM->BookQuery));
     for (int i = 0; i < 6; ++i) {
         // A zero width (a hidden author column stored as such) would leave an empty stub column.
@@ -496,7 +496,7 @@ void TBooksForm::SaveGridSettings()
     Layout.RowHeight = DBBooks->RowHeight();
     Layout.AutoFit = DBBooks->AutoFitColWidths();
     platform::Settings st;
-    kit::SaveLayout(st.store(), kit::BookLayoutNames(), Layout);
+    kit::SaveLayout(st.store(), BookLayoutNames(), Layout);
     for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i)
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i), i == 1 ? ContentAuthorWidth : DBContent->columnWidth(i));
 }
@@ -763,7 +763,7 @@ void TBooksForm::JPGImageDblClick()
         Preview->hide();
         return;
     }
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().BDM->dsBook);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
 }
 
 void TBooksForm::closeEvent(QCloseEvent *event)

@@ -836,7 +836,9 @@ void TEdBookForm::cmdAddClick()
         TField *title = books->FieldByName(QStringLiteral("Title"));
         if (bName->text().isEmpty() && G().Settings.AddEmpty) {
             title->AsString = work;
-        } else if (kit::TfrmAddName::Ask(kit::TAddNameKind::BookWork, G().Settings.AddQuery, this)) {
+        } else if (kit::TfrmAddName::Ask(
+                       {QStringLiteral("lblWork"), QStringLiteral("Добавить выбранное произведение в название книги ?")},
+                       kit::TAddNameOption::PaintedCaption, G().Settings.AddQuery, this)) {
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
         editor.LoadWork();
@@ -1093,7 +1095,7 @@ void TEdBookForm::cmdClearClick()
 
 void TEdBookForm::Button1Click()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().BDM->dsBook);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
 }
 
 // --- location ---------------------------------------------------------------------------------

@@ -13,8 +13,8 @@
 
 namespace kit {
 
-TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile)
-    : QWidget(owner, Qt::Tool), m_kind(kind) // a tool window stays above its owner, not above every window
+TfrmPreview::TfrmPreview(TPreviewOptions options, QWidget *owner, const QString &languageFile)
+    : QWidget(owner, Qt::Tool) // a tool window stays above its owner, not above every window
 {
     setObjectName(QStringLiteral("frmPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -24,7 +24,7 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
     DBJPEGImage1 = new platform::widgets::TDBJPEGImage;
     DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
     DBJPEGImage1->Center = true;
-    if (kind == TPreviewKind::Video) {
+    if (options & TPreviewOption::OnPanel) {
         Panel1 = new QLabel(QStringLiteral("No Image"));
         Panel1->setObjectName(QStringLiteral("Panel1"));
         Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -46,10 +46,10 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
     Language = AttachFormTexts(this, {QStringLiteral("Preview"), languageFile.isEmpty() ? languageFilePath() : languageFile}).Language;
     TranslateFormShowingErrors(this, Language);
     fitToPicture();
-    // Centred on the desktop; a stored position (video) wins when the window first shows.
+    // Centred on the desktop; a stored position wins when the window first shows.
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    if (kind == TPreviewKind::Video)
+    if (options & TPreviewOption::KeepsPosition)
         platform::attachPlacement(this, QStringLiteral("VPreview"), platform::PlacementKind::PositionOnly);
 }
 
@@ -74,11 +74,11 @@ void TfrmPreview::fitToPicture()
     setFixedSize(s);
 }
 
-TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewKind kind, QWidget *owner,
+TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
                                       platform::db::TDataSource *source)
 {
     if (!current)
-        current = new TfrmPreview(kind, owner);
+        current = new TfrmPreview(options, owner);
     current->Bind(source);
     current->show();
     current->raise();

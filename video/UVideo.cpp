@@ -265,7 +265,7 @@ void TVideoForm::buildForm()
     kit::ColorListRows(*DBGrid1, QStringLiteral("LineColor"), [] { return G().Settings.OutVideoColor; });
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
             [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
-    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->VideoQuery, kit::VideoLayoutNames(), &VideoOrderFields,
+    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->VideoQuery, VideoLayoutNames(), &VideoOrderFields,
                                                     [this](const QString *order) { ReopenList(order); });
 }
 
@@ -541,7 +541,7 @@ QVariant TVideoForm::frReport1GetValue(const QString &name) const
 
 void TVideoForm::DBJPEGImage1DblClick()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Video, this, G().VDM->dsCassette);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this, G().VDM->dsCassette);
 }
 
 void TVideoForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
-        kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+        kit::TGridLayout saved = kit::LoadLayout(st.store(), leaf::BookLayoutNames(), QString(), QStringLiteral(","), {});
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == QLatin1String("Title") ? 1 : 0);
     }
@@ -171,14 +171,14 @@ private slots:
         c.seed();
         {
             platform::Settings st;
-            kit::TGridLayout layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+            kit::TGridLayout layout = kit::LoadLayout(st.store(), leaf::BookLayoutNames(), QString(), QStringLiteral(","), {});
             for (kit::TGridFldRec &r : layout.Records)
                 r.SortRank = 0;
             layout.Records[8].FieldTitle = field + QStringLiteral("=Sorted");
             layout.Records[8].SortRank = -2;
             layout.Records[0].FieldTitle = QStringLiteral("DateReturn=Return by");
             layout.Records[0].SortRank = -1;
-            kit::SaveLayout(st.store(), kit::BookLayoutNames(), layout);
+            kit::SaveLayout(st.store(), leaf::BookLayoutNames(), layout);
         }
         leaf::RunForm(1, nullptr, nullptr);
         TQuery *q = G().BDM->BookQuery;

@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(q->RecordCount(), 5);
         f->close();
         platform::Settings st;
-        const kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), QString(), QStringLiteral(","), {});
+        const kit::TGridLayout saved = kit::LoadLayout(st.store(), reel::VideoLayoutNames(), QString(), QStringLiteral(","), {});
         QCOMPARE(saved.Records.size(), 7);
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == field ? 1 : 0);
