@@ -6,7 +6,7 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"

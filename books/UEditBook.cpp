@@ -6,7 +6,7 @@
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"

@@ -2,7 +2,7 @@
 #include "BooksFixture.h"
 
 #include "books/BooksLogic.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
