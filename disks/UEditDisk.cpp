@@ -318,6 +318,9 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         SetMemberButtons();
         ShowMember();
     });
+    dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
+    gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
+    FillParamPickList();
     setWindowTitle(dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
                        ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
                        : QString());
@@ -326,6 +329,8 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 
 TfrmEditDisk::~TfrmEditDisk()
 {
+    if (TDDM *dm = G().DDM)
+        dm->tblCrParams->AfterScroll = nullptr;
     TreeView1->clear();
     FreeTree(Root);
 }
@@ -475,6 +480,22 @@ void TfrmEditDisk::LoadStructure()
     top->setExpanded(true);
 }
 
+void TfrmEditDisk::FillParamPickList()
+{
+    TDDM *dm = G().DDM;
+    TTable *cross = dm->tblCrParams;
+    QStringList values;
+    if (cross->Active() && !cross->IsEmpty()) {
+        const QVariant type = cross->FieldValue(QStringLiteral("TypeID"));
+        const int at = ParamIds.indexOf(type.toString().trimmed());
+        if (at >= 0) {
+            values = ParamValues.value(at);
+            dm->tblParams->Locate(QStringLiteral("ID"), type);
+        }
+    }
+    gParams->Column(QStringLiteral("ParamValue")).PickList = values;
+}
+
 void TfrmEditDisk::cbStateChange()
 {
     TTable *disk = G().DDM->tblDisk;
@@ -546,6 +567,10 @@ void TfrmEditDisk::done(int r)
     if (!m_closing) {
         m_closing = true;
         Guarded(this, [this] {
+            TDDM *dm = G().DDM;
+            for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCrParams, dm->tblImage})
+                if (ds->State() == dsEdit || ds->State() == dsInsert)
+                    ds->Post();
             postDisk();
             applyMembers();
         });

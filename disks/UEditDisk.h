@@ -80,6 +80,8 @@ public:
     void cmdNoteClick();
     void cmdChooseClick();
     void cbStateChange();
+    // The value column offers the values of the row's parameter.
+    void FillParamPickList();
 
     QString Msg(const QString &id) const;
 

@@ -209,7 +209,8 @@ int main(int argc, char **argv)
         refHits = sh.readAllStandardOutput().trimmed().toLongLong();
     }
     std::printf("bench disks_search: ours %.4f s, reference %.4f s, ratio %.2f\n", ours, ref, ours / ref);
-    std::printf("memory disks_search: %lld bytes per search (peak growth; at most %lld nodes held of %d)\n", peak, nodes,
+    std::printf("memory disks_search: %lld bytes per search\n", peak);
+    std::printf("held: at most %lld nodes of %d at a time (memory above: the peak growth of the search)\n", nodes,
                 kDisks * (kEntries + 1));
     std::printf("hits: ours %lld, reference %lld\n", ourHits, refHits);
     return ourHits == refHits ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "platform/system/Volumes.h"
 #include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
 #include "trees/dbtree.h"
 
 #include <QCheckBox>
@@ -390,6 +391,31 @@ private slots:
         QCOMPARE(c.rows(QStringLiteral("select F_CATEGORYNAME from T_CATEGORY")), QStringList{"Фильмы"});
         QCOMPARE(c.rows(QStringLiteral("select F_DISKID from T_DISKS where F_CATEGORYID is not null")), QStringList{"6"});
         QCOMPARE(spr->lblCount->text(), QStringLiteral("1"));
+    }
+
+    void parameterValuesAndCascade()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(11, nullptr);
+        TDDM *dm = G().DDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        {
+            TfrmEditDisk ed;
+            // The value column offers the values of the row's parameter.
+            QCOMPARE(ed.gParams->Column(QStringLiteral("ParamValue")).PickList, (QStringList{"хорошее", "плохое"}));
+        }
+        // A refused delete leaves the parameter and everything of it.
+        c.exec({"create trigger keep_param before delete on PARAMETERS begin select raise(abort, 'refused'); end"});
+        QVERIFY(dm->tblParams->Locate(QStringLiteral("ID"), 1));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, dm->DeleteParam());
+        QCOMPARE(c.value(QStringLiteral("select count(*) from PARAMSVALUE")).toInt(), 2);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from CROSSPARAM")).toInt(), 2);
+        c.exec({"drop trigger keep_param"});
+        QVERIFY(dm->DeleteParam());
+        QCOMPARE(c.value(QStringLiteral("select count(*) from PARAMETERS")).toInt(), 0);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from PARAMSVALUE")).toInt(), 0);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from CROSSPARAM")).toInt(), 0);
     }
 
     void referenceListsAddToEmptyTree()
