@@ -205,14 +205,7 @@ void TBooksForm::buildForm()
 
     TabSheet3 = new QWidget();
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    {
-        auto *v = new QVBoxLayout(TabSheet3);
-        DBNote = new platform::widgets::TDBRichView(TabSheet3);
-        DBNote->setObjectName(QStringLiteral("DBNote"));
-        DBNote->SetDataSource(dm->dsInfo);
-        DBNote->SetDataField(QStringLiteral("Info"));
-        v->addWidget(DBNote);
-    }
+    DBNote = kit::NewNotePage(TabSheet3, dm->dsInfo, QStringLiteral("Info"));
     PageControl2->addTab(TabSheet3, QStringLiteral("Примечание"));
 
     TabSheet5 = new QWidget();

@@ -120,15 +120,13 @@ void TfrmFilterB::build()
     mkRow(QStringLiteral("chkName"), chkName, QStringLiteral("lblName"), QStringLiteral("Название"), Edit1);
     v->addLayout(grid);
 
-    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применить"), QStringLiteral("Очистить"),
-                                                              QStringLiteral("Закрыть"));
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(
+        this, v, QStringLiteral("Применить"), QStringLiteral("Очистить"), QStringLiteral("Закрыть"),
+        [this] { guarded([&] { cmdFindClick(); }); }, [this] { guarded([&] { cmdRestoreClick(); }); });
     cmdFind = buttons.Find;
     cmdRestore = buttons.Restore;
     cmdCancel = buttons.Cancel;
 
-    connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
-    connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
     for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbTrans, cmbPublish, cmbState, cmbPlace, cmbMoreParam})

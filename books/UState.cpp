@@ -107,11 +107,7 @@ void TStateForm::build()
     setup.StateLabel = QStringLiteral("Адресат/Состояние");
     setup.DateLabel = QStringLiteral("Вернуть до");
     setup.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
-    setup.AddQuestion = [this](const QString &text) { return kit::AddQuestion(Language, text); };
-    setup.StateChosen = [this] { DBLookupComboBox1Click(); };
-    setup.ResetDate = [this] { cmdXStateClick(); };
-    setup.Save = [this] { cmdOkClick(); };
-    setup.Cancel = [this] { cmdCancelClick(); };
+    kit::TakeLendingHandlers(setup, this);
     static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
 
 }

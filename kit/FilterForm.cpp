@@ -14,7 +14,8 @@
 namespace kit {
 
 TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString &findText, const QString &restoreText,
-                                const QString &closeText)
+                                const QString &closeText, const std::function<void()> &apply,
+                                const std::function<void()> &remove)
 {
     auto *row = new QHBoxLayout();
     row->addStretch();
@@ -31,6 +32,9 @@ TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString
     b.Restore = button(QStringLiteral("cmdRestore"), restoreText, QStringLiteral("Ctrl+R"));
     b.Cancel = button(QStringLiteral("cmdCancel"), closeText, QStringLiteral("Ctrl+Q"));
     b.Find->setDefault(true);
+    QObject::connect(b.Find, &QPushButton::clicked, form, apply);
+    QObject::connect(b.Restore, &QPushButton::clicked, form, remove);
+    QObject::connect(b.Cancel, &QPushButton::clicked, form, &QWidget::close);
     column->addLayout(row);
     column->setSizeConstraint(QLayout::SetFixedSize);
     return b;

@@ -40,12 +40,13 @@ private:
 };
 
 // Apply, remove and close in a row under the conditions, Apply the default; the window keeps
-// its size.
+// its size. Apply and remove run their handlers, close closes the window.
 struct TFilterButtons {
     QPushButton *Find = nullptr, *Restore = nullptr, *Cancel = nullptr;
 };
 TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString &findText, const QString &restoreText,
-                                const QString &closeText);
+                                const QString &closeText, const std::function<void()> &apply,
+                                const std::function<void()> &remove);
 
 // An editable combo left empty (or on the "all" text) goes back to its first item.
 void ComboExitRule(QComboBox *box, const QString &fltrAllText);

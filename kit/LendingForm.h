@@ -2,6 +2,8 @@
 // The controls of a catalogue's lending dialog: the state box over the states list (a typed
 // state not in the list is added after the question), the return date with its reset button,
 // and Save and Cancel.
+#include "kit/EditRules.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,18 @@ struct TLendingSetup {
     // Save and Cancel.
     std::function<void()> StateChosen, ResetDate, Save, Cancel;
 };
+
+// The question and handlers of a lending dialog that names them as the catalogues do
+// (Language, DBLookupComboBox1Click, cmdXStateClick, cmdOkClick, cmdCancelClick).
+template <class Form>
+void TakeLendingHandlers(TLendingSetup &setup, Form *form)
+{
+    setup.AddQuestion = [form](const QString &text) { return AddQuestion(form->Language, text); };
+    setup.StateChosen = [form] { form->DBLookupComboBox1Click(); };
+    setup.ResetDate = [form] { form->cmdXStateClick(); };
+    setup.Save = [form] { form->cmdOkClick(); };
+    setup.Cancel = [form] { form->cmdCancelClick(); };
+}
 
 // Lays the controls out on the dialog (fixed size) and connects the handlers.
 TLendingControls BuildLendingControls(QDialog *dialog, const TLendingSetup &setup);

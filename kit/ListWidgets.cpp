@@ -67,6 +67,17 @@ platform::widgets::TDBText *NewFieldText(QWidget *parent, platform::db::TDataSou
     return t;
 }
 
+platform::widgets::TDBRichView *NewNotePage(QWidget *page, platform::db::TDataSource *source, const QString &field)
+{
+    auto *v = new QVBoxLayout(page);
+    auto *note = new platform::widgets::TDBRichView(page);
+    note->setObjectName(QStringLiteral("DBNote"));
+    note->SetDataSource(source);
+    note->SetDataField(field);
+    v->addWidget(note);
+    return note;
+}
+
 QLabel *NewNamedLabel(QWidget *parent, const QString &name, const QString &text)
 {
     auto *l = new QLabel(text, parent);

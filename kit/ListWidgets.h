@@ -19,6 +19,7 @@ class TDataSource;
 }
 namespace platform::widgets {
 class TDBGrid;
+class TDBRichView;
 class TDBText;
 } // namespace platform::widgets
 
@@ -40,6 +41,8 @@ TListArea NewListArea(QWidget *form, const QString &gridName, const QString &pag
 platform::widgets::TDBGrid *NewDetailGrid(QWidget *parent, const QString &name, platform::db::TDataSource *source);
 // The selectable text of a field ("db" + field name).
 platform::widgets::TDBText *NewFieldText(QWidget *parent, platform::db::TDataSource *source, const QString &field);
+// The note page's view ("DBNote") filling the page.
+platform::widgets::TDBRichView *NewNotePage(QWidget *page, platform::db::TDataSource *source, const QString &field);
 QLabel *NewNamedLabel(QWidget *parent, const QString &name, const QString &text);
 
 // An action of the form; a key works anywhere in the form.

@@ -31,11 +31,7 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     setup.StateLabel = QStringLiteral("Состояние");
     setup.DateLabel = QStringLiteral("Дата возврата");
     setup.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
-    setup.AddQuestion = [this](const QString &text) { return kit::AddQuestion(Language, text); };
-    setup.StateChosen = [this] { DBLookupComboBox1Click(); };
-    setup.ResetDate = [this] { cmdXStateClick(); };
-    setup.Save = [this] { cmdOkClick(); };
-    setup.Cancel = [this] { cmdCancelClick(); };
+    kit::TakeLendingHandlers(setup, this);
     static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
     kit::TranslateForm(this, Language, UserFont(font()));
 

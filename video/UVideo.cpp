@@ -160,14 +160,7 @@ void TVideoForm::buildForm()
     PageControl1->addTab(TabSheet3, QString());
     TabSheet4 = new QWidget();
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    {
-        auto *v = new QVBoxLayout(TabSheet4);
-        DBNote = new platform::widgets::TDBRichView(TabSheet4);
-        DBNote->setObjectName(QStringLiteral("DBNote"));
-        DBNote->SetDataSource(dm->dsInfo);
-        DBNote->SetDataField(QStringLiteral("Info"));
-        v->addWidget(DBNote);
-    }
+    DBNote = kit::NewNotePage(TabSheet4, dm->dsInfo, QStringLiteral("Info"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Примечания"));
     TabSheet5 = new QWidget();
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
