@@ -1134,7 +1134,7 @@ void TfrmSpr::bNextAImgClick()
 
 void TfrmSpr::cmdViewClick()
 {
-    kit::TfrmPreview::ShowPicture(m_preview, kit::TPreviewKind::Audio, this, dsAuthorImage);
+    kit::TfrmPreview::ShowPicture(m_preview, kit::TPreviewOptions(), this, dsAuthorImage);
 }
 
 void TfrmSpr::SpeedButton1Click()
