@@ -95,15 +95,13 @@ void TfrmFilter::build()
                        Edit1);
     v->addLayout(grid);
 
-    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"),
-                                                              QStringLiteral("Закрыть"));
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(
+        this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"), QStringLiteral("Закрыть"),
+        [this] { guarded([&] { cmdFindClick(); }); }, [this] { guarded([&] { cmdRestoreClick(); }); });
     cmdFind = buttons.Find;
     cmdRestore = buttons.Restore;
     cmdCancel = buttons.Cancel;
 
-    connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
-    connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
     for (QWidget *w : findChildren<QWidget *>())
