@@ -6,6 +6,7 @@
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
 #include "video/DataModule.h"
+#include "video/UEditCasset.h"
 #include "video/UVideo.h"
 
 #include <QProgressBar>
@@ -33,6 +34,7 @@ void RunForm(int mode, QProgressBar *progress)
             if (!g.VDM->Opened())
                 return; // the opening error has been shown
             if (!g.VideoFormCreated) {
+                TVideoForm::CassetteEditor() = EditCassette;
                 g.VideoForm = new TVideoForm();
                 g.VideoFormCreated = true;
             }
