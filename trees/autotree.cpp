@@ -239,6 +239,9 @@ TCustomAutoTreeView::TCustomAutoTreeView(QWidget *parent) : QTreeWidget(parent)
     setItemDelegate(m_delegate);
     updateEditTriggers();
     connect(model(), &QAbstractItemModel::rowsInserted, this, &TCustomAutoTreeView::onRowsInserted);
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &TCustomAutoTreeView::onRowsAboutToBeRemoved);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &TCustomAutoTreeView::onRowsRemoved);
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, &TCustomAutoTreeView::onModelAboutToBeReset);
     connect(this, &QTreeWidget::currentItemChanged, this, &TCustomAutoTreeView::onCurrentItemChanged);
 }
 
@@ -310,6 +313,58 @@ void TCustomAutoTreeView::onRowsInserted(const QModelIndex &parent, int first, i
     }
     if (!nodes.isEmpty())
         NodesInserted(nodes);
+}
+
+void TCustomAutoTreeView::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    // The whole subtree is collected now: a deleted item frees its children without a signal.
+    QList<TTreeNode *> subtree;
+    for (int row = first; row <= last; ++row)
+        TCustomAutoTreeView::GetNodeWithChildren(itemFromIndex(model()->index(row, 0, parent)), subtree);
+    m_leaving.append(subtree);
+}
+
+void TCustomAutoTreeView::onRowsRemoved()
+{
+    if (m_leaving.isEmpty())
+        return;
+    const QList<TTreeNode *> subtree = m_leaving.takeLast();
+    if (subtree.isEmpty())
+        return;
+    // A taken item has left its tree by now; an item being deleted still names it (Qt clears it
+    // only after the removal is announced).
+    const bool destroyed = subtree.first()->treeWidget() != nullptr;
+    if (destroyed)
+        forgetPointersInto(subtree);
+    try {
+        NodesRemoved(subtree, destroyed);
+    } catch (const std::exception &e) {
+        reportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+}
+
+void TCustomAutoTreeView::onModelAboutToBeReset()
+{
+    m_dropTarget = nullptr;
+    MovedNode = MovedParent = nullptr;
+    if (g_dragSource == this)
+        g_draggedNode = nullptr;
+    NodesClearing();
+}
+
+void TCustomAutoTreeView::forgetPointersInto(const QList<TTreeNode *> &subtree)
+{
+    for (TTreeNode *n : subtree) {
+        if (n == m_dropTarget)
+            m_dropTarget = nullptr;
+        if (n == g_draggedNode)
+            g_draggedNode = nullptr;
+        if (n == MovedNode)
+            MovedNode = nullptr;
+        if (n == MovedParent)
+            MovedParent = nullptr;
+    }
 }
 
 void TCustomAutoTreeView::onCurrentItemChanged(TTreeNode *current, TTreeNode *previous)

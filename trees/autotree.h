@@ -163,6 +163,16 @@ protected:
     virtual void NodeFreeing(TTreeNode *node) { (void)node; }
     // Items inserted into the control (by anyone).
     virtual void NodesInserted(const QList<TTreeNode *> &nodes) { (void)nodes; }
+    // A subtree left the control through a plain Qt call (delete, takeChild, removeChild), not
+    // through DeleteNode. destroyed: it is being deleted, so its pointers must not be followed;
+    // otherwise it was taken out and may be put back.
+    virtual void NodesRemoved(const QList<TTreeNode *> &subtree, bool destroyed)
+    {
+        (void)subtree;
+        (void)destroyed;
+    }
+    // Every node is about to go at once (QTreeWidget::clear() and ClearNodes).
+    virtual void NodesClearing() {}
     // The current node changed (not while a change is refused).
     virtual void Change(TTreeNode *node);
     bool Deleting() const { return m_deletingSubtree; }
@@ -185,6 +195,10 @@ private:
     friend class TAutoTreeDelegate;
     void setDropTarget(TTreeNode *node);
     void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsRemoved();
+    void onModelAboutToBeReset();
+    void forgetPointersInto(const QList<TTreeNode *> &subtree);
     void onCurrentItemChanged(TTreeNode *current, TTreeNode *previous);
     void updateEditTriggers();
 
@@ -198,6 +212,8 @@ private:
     TTreeNode *m_dropTarget = nullptr;
     mutable QLineEdit *m_labelEditor = nullptr;
     TAutoTreeDelegate *m_delegate = nullptr;
+    // Subtrees announced by rowsAboutToBeRemoved, waiting for rowsRemoved (which may nest).
+    QList<QList<TTreeNode *>> m_leaving;
 };
 
 } // namespace trees

@@ -922,6 +922,17 @@ void TDBTreeView::GetNodeWithChildren(TTreeNode *node, QList<TTreeNode *> &list)
 
 void TDBTreeView::DeleteNodesData(const QList<TTreeNode *> &nodes)
 {
+    QList<TDBTreeNode *> entries;
+    for (TTreeNode *n : nodes)
+        if (TDBTreeNode *e = m_nodes.DBNodeOf(n))
+            entries.append(e);
+    deleteRecords(entries, {});
+}
+
+// Deletes the entries' records (the last first, so children go before their parents) and then
+// the records of moreKeys, in one transaction; with an error nothing is deleted.
+void TDBTreeView::deleteRecords(const QList<TDBTreeNode *> &entries, const QVariantList &moreKeys)
+{
     TDataSet *ds = DataSet();
     if (!m_link.Active() || !ds || !m_keyField)
         return;
@@ -929,22 +940,23 @@ void TDBTreeView::DeleteNodesData(const QList<TTreeNode *> &nodes)
     std::optional<TTransaction> tx;
     if (writeRecords && ds->Session() && ds->Session()->Active())
         tx.emplace(*ds->Session());
+    auto deleteKey = [&](const QVariant &key) {
+        if (writeRecords && !ds->IsEmpty() && locateKey(key) && KeyEquals(m_keyField->Value(), key))
+            ds->Delete();
+    };
     try {
         ControlsOff off(ds, m_busy);
-        for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
-            TDBTreeNode *e = m_nodes.DBNodeOf(nodes[i]);
-            if (!e)
-                continue;
-            if (writeRecords && !ds->IsEmpty() && locateKey(e->Key()) && KeyEquals(m_keyField->Value(), e->Key()))
-                ds->Delete();
-            e->Deleted = true;
+        for (qsizetype i = moreKeys.size() - 1; i >= 0; --i)
+            deleteKey(moreKeys[i]);
+        for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+            deleteKey(entries[i]->Key());
+            entries[i]->Deleted = true;
         }
         if (tx)
             tx->Commit();
     } catch (...) {
-        for (TTreeNode *n : nodes)
-            if (TDBTreeNode *e = m_nodes.DBNodeOf(n))
-                e->Deleted = false;
+        for (TDBTreeNode *e : entries)
+            e->Deleted = false;
         tx.reset(); // rolls back every record of the subtree
         Guard busy(m_busy, true);
         try {
@@ -953,6 +965,32 @@ void TDBTreeView::DeleteNodesData(const QList<TTreeNode *> &nodes)
         }
         throw;
     }
+}
+
+// Keys of the records below the entries that have no entry of their own (not loaded yet).
+QVariantList TDBTreeView::descendantKeys(const QList<TDBTreeNode *> &entries) const
+{
+    QVariantList keys;
+    TDataSet *ds = DataSet();
+    if (!(m_options & trSmartRecordLoad) || !ds || !fieldsResolved())
+        return keys;
+    QSet<QString> seen;
+    QVariantList queue;
+    for (TDBTreeNode *e : entries) {
+        seen.insert(keyText(e->Key()));
+        queue << e->Key();
+    }
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        for (int row : rowsWithParent(queue[i])) {
+            const QVariant key = ds->valueAt(row, m_keyField);
+            if (seen.contains(keyText(key)))
+                continue;
+            seen.insert(keyText(key));
+            queue << key;
+            keys << key;
+        }
+    }
+    return keys;
 }
 
 void TDBTreeView::NodeFreeing(TTreeNode *node)
@@ -964,8 +1002,92 @@ void TDBTreeView::NodeFreeing(TTreeNode *node)
         m_nodes.Remove(e);
 }
 
+void TDBTreeView::NodesRemoved(const QList<TTreeNode *> &subtree, bool destroyed)
+{
+    if (m_destroying)
+        return;
+    QList<TDBTreeNode *> entries;
+    for (TTreeNode *n : subtree) {
+        m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                       [n](const PendingNode &p) { return p.node == n; }),
+                        m_pending.end());
+        if (destroyed)
+            m_taken.remove(n);
+        if (TDBTreeNode *e = m_nodes.DBNodeOf(n))
+            entries.append(e);
+    }
+    if (entries.isEmpty())
+        return;
+    if (!destroyed) {
+        // The tree's own moves put the node back at once.
+        if (m_busy || m_syncing || Moving())
+            return;
+        for (TDBTreeNode *e : std::as_const(entries)) {
+            m_taken.insert(e->TreeNode, e->Key());
+            m_nodes.SetTreeNode(e, nullptr);
+            e->ChildrenLoaded = false;
+        }
+        schedulePending();
+        return;
+    }
+    // Deleted by code: its records go as with the tree's own delete, then its entries.
+    QVariantList keys;
+    for (TDBTreeNode *e : std::as_const(entries))
+        keys << e->Key();
+    auto forget = [&] {
+        for (const QVariant &key : std::as_const(keys))
+            if (TDBTreeNode *e = m_nodes.FindByKey(key))
+                m_nodes.Remove(e);
+    };
+    try {
+        if (!m_busy && !Copying())
+            deleteRecords(entries, descendantKeys(entries));
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
+}
+
+void TDBTreeView::NodesClearing()
+{
+    // Only the nodes go; the records stay and come back with the next refresh.
+    m_pending.clear();
+    m_taken.clear();
+    m_nodes.Clear();
+}
+
+// Entries of a subtree taken out by code and put back now: bound to their records again.
+void TDBTreeView::rebindTakenNodes(TTreeNode *node)
+{
+    if (m_taken.isEmpty())
+        return;
+    QList<TTreeNode *> subtree;
+    TCustomAutoTreeView::GetNodeWithChildren(node, subtree);
+    for (TTreeNode *n : std::as_const(subtree)) {
+        const auto it = m_taken.constFind(n);
+        if (it == m_taken.constEnd())
+            continue;
+        TDBTreeNode *e = m_nodes.FindByKey(it.value());
+        if (e && !e->TreeNode)
+            m_nodes.SetTreeNode(e, n);
+        m_taken.erase(it);
+    }
+}
+
+void TDBTreeView::forgetTakenNodes()
+{
+    // Whatever was taken out and not put back is no longer the tree's: its records stay.
+    for (auto it = m_taken.constBegin(); it != m_taken.constEnd(); ++it)
+        if (TDBTreeNode *e = m_nodes.FindByKey(it.value()); e && !e->TreeNode)
+            m_nodes.Remove(e);
+    m_taken.clear();
+}
+
 void TDBTreeView::NodesInserted(const QList<TTreeNode *> &nodes)
 {
+    for (TTreeNode *node : nodes)
+        rebindTakenNodes(node);
     if (m_syncing || m_busy || Moving() || Copying() || m_destroying || nodes.isEmpty())
         return;
     // Every node waits for the event loop (or ProcessPending), stored in the order it came.
@@ -998,6 +1120,7 @@ void TDBTreeView::schedulePending()
 void TDBTreeView::ProcessPending()
 {
     m_pendingScheduled = false;
+    forgetTakenNodes();
     try {
         // A drop inside the tree (stored right away by the drop).
         if (MovedNode && !m_busy) {

@@ -180,6 +180,8 @@ public:
 protected:
     void NodeFreeing(TTreeNode *node) override;
     void NodesInserted(const QList<TTreeNode *> &nodes) override;
+    void NodesRemoved(const QList<TTreeNode *> &subtree, bool destroyed) override;
+    void NodesClearing() override;
     void Change(TTreeNode *node) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -216,6 +218,10 @@ private:
     static bool canPlaceUnder(TTreeNode *node, TTreeNode *parent);
     void moveNodeUnder(TTreeNode *node, TTreeNode *parent);
     void schedulePending();
+    void deleteRecords(const QList<TDBTreeNode *> &entries, const QVariantList &moreKeys);
+    QVariantList descendantKeys(const QList<TDBTreeNode *> &entries) const;
+    void rebindTakenNodes(TTreeNode *node);
+    void forgetTakenNodes();
 
     TDataLinkTreeView m_link;
     TDBTreeNodes m_nodes;
@@ -239,6 +245,9 @@ private:
         bool moved; // a record's node under another parent; otherwise a new node
     };
     std::vector<PendingNode> m_pending;
+    // Nodes taken out by a plain Qt call with the keys of their records, until they are put
+    // back (a move by code) or the event loop runs (then they are only forgotten).
+    QHash<const TTreeNode *, QVariant> m_taken;
     // Rows by parent value, built for one smart-loading step (reads only, so rows stay put).
     std::optional<QHash<QString, QList<int>>> m_childRows;
     void buildChildRows();

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using namespace trees;
 using namespace treetest;
 
@@ -447,6 +450,83 @@ private slots:
         QTRY_VERIFY(!b.tree.IsEditingLabel());
         QVERIFY(b.db.rows().contains(QStringLiteral("4:1:Sci-fi")));
         QCOMPARE(b.db.table->State(), dsBrowse);
+    }
+
+    // Nodes that leave through plain Qt calls: a deleted one takes its records (and its
+    // subtree's) with it, a taken one or a cleared tree only loses its nodes; either way the
+    // node list follows and the next refresh or add works on what is really there.
+    void nodesRemovedByPlainQtCalls_data()
+    {
+        QTest::addColumn<bool>("smart");
+        // "delete <key>", "take <key>" (from its parent or the top level), "clear", "refresh",
+        // "add <parent key, 0 top> <text>", "events"
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("shape");
+        const QString all = QStringLiteral("1:1:Fiction 2:1:Fantasy 3:2:Elves 4:1:SF 5:5:Poetry");
+        QTest::newRow("delete a subtree") << false << "delete 2;refresh"
+                                          << "1:1:Fiction 4:1:SF 5:5:Poetry" << "Fiction(SF),Poetry";
+        QTest::newRow("delete a top node, then add") << false << "delete 1;add 0 Opera;events;refresh"
+                                                     << "5:5:Poetry 6:6:Opera" << "Poetry,Opera";
+        QTest::newRow("delete a leaf, then add under its parent") << false << "delete 3;add 2 Dwarves;events;refresh"
+                                                                  << "1:1:Fiction 2:1:Fantasy 4:1:SF 5:5:Poetry 6:2:Dwarves"
+                                                                  << "Fiction(Fantasy(Dwarves),SF),Poetry";
+        QTest::newRow("delete with unloaded children") << true << "delete 1;refresh" << "5:5:Poetry" << "Poetry";
+        QTest::newRow("take a subtree") << false << "take 2;events;refresh" << all << "Fiction(SF,Fantasy(Elves)),Poetry";
+        QTest::newRow("take a top node, refresh at once") << false << "take 5;refresh" << all
+                                                          << "Fiction(Fantasy(Elves),SF),Poetry";
+        QTest::newRow("take, then add") << false << "take 4;events;add 1 Drama;events;refresh"
+                                        << all + " 6:1:Drama" << "Fiction(Fantasy(Elves),Drama,SF),Poetry";
+        QTest::newRow("clear, then refresh") << false << "clear;refresh" << all << "Fiction(Fantasy(Elves),SF),Poetry";
+        QTest::newRow("clear, then add") << false << "clear;add 0 Opera;events;refresh" << all + " 6:6:Opera"
+                                         << "Opera,Fiction(Fantasy(Elves),SF),Poetry";
+        QTest::newRow("clear a smart tree") << true << "clear;refresh" << all << "Fiction,Poetry";
+    }
+    void nodesRemovedByPlainQtCalls()
+    {
+        QFETCH(bool, smart);
+        QFETCH(QString, steps);
+        QFETCH(QString, rows);
+        QFETCH(QString, shape);
+        Bound b;
+        if (smart) {
+            b.tree.SetOptions(b.tree.Options() | trSmartRecordLoad);
+            b.tree.SetRootValue(QString()); // rebuilt with smart loading
+        }
+        std::vector<std::unique_ptr<QTreeWidgetItem>> taken;
+        for (const QString &step : steps.split(QLatin1Char(';'))) {
+            const QStringList w = step.split(QLatin1Char(' '));
+            if (w[0] == QLatin1String("delete")) {
+                delete b.node(w[1].toInt());
+            } else if (w[0] == QLatin1String("take")) {
+                QTreeWidgetItem *n = b.node(w[1].toInt());
+                if (QTreeWidgetItem *p = n->parent())
+                    taken.emplace_back(p->takeChild(p->indexOfChild(n)));
+                else
+                    taken.emplace_back(b.tree.takeTopLevelItem(b.tree.indexOfTopLevelItem(n)));
+            } else if (w[0] == QLatin1String("clear")) {
+                b.tree.clear();
+            } else if (w[0] == QLatin1String("refresh")) {
+                b.db.table->Refresh();
+                b.tree.RefreshTree();
+            } else if (w[0] == QLatin1String("add")) {
+                b.tree.AddNode(w[1].toInt() ? b.node(w[1].toInt()) : nullptr, w[2]);
+            } else {
+                QTest::qWait(0);
+                QCoreApplication::processEvents();
+            }
+            // Every entry of the node list stands for a node of this tree.
+            for (int i = 0; i < b.tree.Nodes().Count(); ++i) {
+                const QTreeWidgetItem *n = b.tree.Nodes().Items(i)->TreeNode;
+                QVERIFY2(!n || n->treeWidget() == &b.tree, qPrintable(step));
+            }
+        }
+        QVERIFY2(m_ui.requests.isEmpty(), qPrintable(m_ui.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(b.db.rows(), rows);
+        QCOMPARE(treetest::shape(b.tree), shape);
+        taken.clear(); // deleting what was taken touches neither the tree nor the table
+        b.tree.FullRebuild();
+        QCOMPARE(b.db.rows(), rows);
     }
 
     void textSetByCodeIsWritten()
