@@ -21,6 +21,7 @@
 #include "video/UMyVar.h"
 #include "video/UNewUnit.h"
 #include "video/UPPreview.h"
+#include "video/USpr.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
 #include "video/VideoSql.h"
@@ -372,7 +373,7 @@ void TEdCassetForm::cmdNoteClick()
     note.exec();
 }
 
-void TEdCassetForm::cmdSprClick() { platform::ui().info(this, Msg(QStringLiteral("BNotYet"))); }
+void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
 
 void TEdCassetForm::cmdPrintClick()
 {

@@ -227,6 +227,8 @@ void TNewUnitForm::cmdSelectClick()
     if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Films Where ID = ? And FilmID = ?"), {cassette, film}).toInt() > 0) {
         platform::ui().message(this, Language->GetMessageText(QStringLiteral("VMAdd")), platform::MsgIcon::Information,
                                platform::BtnOk, Language->GetMessageText(QStringLiteral("VFAdd")));
+        // The caller goes on with the film chosen, which is already there.
+        dm->ContQuery->Locate(QStringLiteral("ID;FilmID"), QVariantList{cassette, film});
     } else {
         {
             TTransaction t(s);

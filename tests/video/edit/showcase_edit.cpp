@@ -13,10 +13,14 @@
 #include "video/UFilms.h"
 #include "video/UMyVar.h"
 #include "video/UNewUnit.h"
+#include "video/UPPreview.h"
+#include "video/USpr.h"
 #include "video/UVideo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -145,7 +149,24 @@ int main(int argc, char **argv)
             TNewUnitForm a(&f);
             shot(&a, "adder");
         }
+        {
+            TfrmPrint print(form);
+            shot(&print, "labels_long");
+            print.rbBoth->setChecked(true);
+            print.chkTime->setChecked(true);
+            print.chkPeople->setChecked(true);
+            shot(&print, "labels_both");
+        }
         f.close();
+    }
+    {
+        TSprFormV spr(form);
+        for (int i = 0; i < 9; ++i) {
+            spr.PageControl1->setCurrentIndex(i);
+            if (i == 1)
+                dm->tblComCreator->Locate(QStringLiteral("ID"), 3);
+            shot(&spr, QStringLiteral("spr%1").arg(i + 1).toLatin1().constData());
+        }
     }
     DestroyForm();
     return 0;
