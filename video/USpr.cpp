@@ -115,7 +115,7 @@ void TSprFormV::build()
     setObjectName(QStringLiteral("SprFormV"));
     setWindowTitle(QStringLiteral("Справочники каталога видеокассет"));
     setMinimumSize(640, 430);
-    resize(820, 560);
+    resize(1000, 600);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
@@ -174,8 +174,8 @@ void TSprFormV::build()
         if (!label.isEmpty())
             f->DisplayLabel = label;
     };
-    field(TMPQuery, "Name", ftString, 80, true, 40, QStringLiteral("Название"));
-    field(TMPQuery, "OriginalName", ftString, 80, true, 40, QStringLiteral("Название (оригинал)"));
+    field(TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    field(TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
     field(TMPQuery, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
     field(TMPQuery, "FilmLength", ftString, 10, true, 0, QString());
     field(TMPQuery, "ID", ftInteger, 0, false, 0, QString());
@@ -198,8 +198,8 @@ void TSprFormV::build()
                              QStringLiteral("   ON  (Films.ID = Cr_people.ID)  "),
                              QStringLiteral("WHERE  Cr_people.PeopleID = :ID AND Films.ID IS NOT NULL"),
                              QStringLiteral("ORDER BY Films.Name")});
-    field(qPeopleFilm, "Name", ftString, 80, true, 40, QStringLiteral("Название"));
-    field(qPeopleFilm, "OriginalName", ftString, 80, true, 30, QStringLiteral("Название (оригинал)"));
+    field(qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    field(qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
     field(qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
     field(qPeopleFilm, "FilmLength", ftString, 10, true, 0, QString());
     field(qPeopleFilm, "ID", ftInteger, 0, false, 0, QString());
@@ -307,10 +307,13 @@ void TSprFormV::build()
     DBGridEh2 = grid("DBGridEh2", dm->dsSeries, Pages[3], false);
     single(3, DBGridEh2);
     DBGrid6 = grid("DBGrid6", dm->dsStates, Pages[4]);
-    DBGrid6->OnGetCellParams = [](TDBGrid &, platform::widgets::TCellParams &p) {
-        if (p.field && p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) == 0 && !p.field->IsNull()) {
+    DBGrid6->OnGetCellParams = [](TDBGrid &g, platform::widgets::TCellParams &p) {
+        if (!p.field || p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) != 0)
+            return;
+        const QVariant v = g.RowValue(p.row, QStringLiteral("LineColor"));
+        if (!v.isNull()) {
             // Only the colour shows, not its number.
-            const QColor c = kit::ColorToQColor(kit::TColor(p.field->getAsInteger()));
+            const QColor c = kit::ColorToQColor(kit::TColor(v.toInt()));
             p.background = c;
             p.foreground = c;
         }

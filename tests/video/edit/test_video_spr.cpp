@@ -152,11 +152,22 @@ private slots:
         states->Post();
         QCOMPARE(c.value(QStringLiteral("select LineColor from States where ID = 3")).toInt(), 0xFF0000);
         // The cell shows only the colour.
+        // Each cell shows only its row's colour.
         platform::widgets::TCellParams p;
         p.field = states->FieldByName(QStringLiteral("LineColor"));
+        p.row = states->RecNo() - 1;
         f.DBGrid6->paintCellParams(p);
         QCOMPARE(p.background, QColor(0, 0, 255));
         QCOMPARE(p.foreground, QColor(0, 0, 255));
+        QVERIFY(states->Locate(QStringLiteral("ID"), 2));
+        platform::widgets::TCellParams q;
+        q.field = p.field;
+        q.row = 0;
+        for (int r = 0; r < states->RecordCount(); ++r)
+            if (states->valueAt(r, states->FieldByName(QStringLiteral("ID"))).toInt() == 3)
+                q.row = r;
+        f.DBGrid6->paintCellParams(q);
+        QCOMPARE(q.background, QColor(0, 0, 255)); // not the current row's colour
         f.close();
     }
 
