@@ -1,7 +1,6 @@
 #pragma once
 // Small rules that the card editors of every catalogue share: adding a typed value to the list
 // behind a lookup box or lookup column, and the return date that follows a chosen state.
-#include "kit/Lending.h" // the state rule (ReturnDateForState)
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -28,5 +27,9 @@ using TColumnNotInList = std::function<void(platform::widgets::TDBGrid &, platfo
                                             const QString &, bool &)>;
 TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,
                                  std::function<void(platform::widgets::TDBGrid &)> onRefuse = {});
+
+// The return date a record gets when its state becomes state: none (null) for the default state
+// (the item is at home), today's date for any other state. A null state counts as 0.
+QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today);
 
 } // namespace kit
