@@ -1138,7 +1138,11 @@ void TEdBookForm::cmdSelectClick()
     }
     paths->FieldByName(QStringLiteral("Path"))->AsString = StoredBookPath(file, s.BookFiles);
     paths->Post();
-    // The converters that fill a card from a file come with a later part of the catalogue.
+    // A converter for the file's extension may fill the card from the file.
+    if (FindImportConverter(ConvertersOf(G().Plugs), file) >= 0 && TrySaveBook()) {
+        ImportFileForEditor(this, file, *Language);
+        LoadBook(true);
+    }
 }
 
 void TEdBookForm::cmdStartClick()

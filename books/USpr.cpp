@@ -464,6 +464,7 @@ QWidget *TfrmSpr::buildAuthorsPage()
     RxDBRichEdit1->SetDataSource(dm->dsAuthor);
     RxDBRichEdit1->SetDataField(QStringLiteral("Info"));
     RxDBRichEdit1->setMinimumHeight(60);
+    RxDBRichEdit1->setMaximumHeight(140); // the works below get the room
     form->addWidget(RxDBRichEdit1, 5, 0, 1, 4);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);

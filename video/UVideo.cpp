@@ -2,8 +2,8 @@
 
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
+#include "kit/ListLayout.h"
 #include "kit/ListWindow.h"
-#include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Settings.h"
@@ -317,6 +317,8 @@ void TVideoForm::buildForm()
     kit::ColorListRows(*DBGrid1, QStringLiteral("LineColor"), [] { return G().Settings.OutVideoColor; });
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
             [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
+    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->VideoQuery, kit::VideoLayoutNames(), &VideoOrderFields,
+                                                    [this](const QString *order) { ReopenList(order); });
 }
 
 void TVideoForm::LoadSettings()
@@ -398,77 +400,43 @@ void TVideoForm::ApplyFilter()
 
 void TVideoForm::LoadGridSettings()
 {
-    platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), Msg(QStringLiteral("VideoGS")), Language->Separator(),
-                             kit::LayoutFieldsOf(*G().VDM->VideoQuery));
+    ListLayout->Load(Msg(QStringLiteral("VideoGS")), Language->Separator());
 }
 
 void TVideoForm::SaveGridSettings()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.AutoFit = DBGrid1->AutoFitColWidths();
-    platform::Settings st;
-    kit::SaveLayout(st.store(), kit::VideoLayoutNames(), Layout);
+    ListLayout->Save();
 }
 
 void TVideoForm::PutOverdueFirst()
 {
-    if (G().Settings.OutFirst)
-        kit::PutOverdueFirst(Layout.Records);
+    ListLayout->PutOverdueFirst(G().Settings.OutFirst);
 }
 
 void TVideoForm::ApplyGridSettings()
 {
-    TQuery *q = G().VDM->VideoQuery;
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    kit::ApplyLayoutToFields(Layout, *q);
-    const QString order =
-        kit::OrderByFromRanks(Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)), kit::VideoLayoutNames().Count);
-    // Without a ranked column the line keeps the order it has.
-    if (!order.isEmpty() || !q->Active())
-        ReopenList(order.isEmpty() ? nullptr : &order);
-    DBGrid1->ApplyColumnWidths();
-    kit::ShowLayoutSortMarks(*DBGrid1, Layout);
+    ListLayout->Apply();
     RefreshCount();
 }
 
 void TVideoForm::DBGrid1SortMarkingChanged()
 {
-    TQuery *q = G().VDM->VideoQuery;
-    const QString order =
-        kit::OrderByFromMarks(DBGrid1->SortMarking().marks(), Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)));
-    ReopenList(&order);
+    ListLayout->SortMarkingChanged();
 }
 
 void TVideoForm::DBGrid1ColumnMoved()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnOrder(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColumnMoved(this);
 }
 
 void TVideoForm::DBGrid1ColWidthsChanged()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnWidths(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColWidthsChanged(this);
 }
 
 void TVideoForm::acGridSetupExecute()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.OutFirst = G().Settings.OutFirst;
-    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    SaveGridSettings();
-    ApplyGridSettings();
+    ListLayout->Setup(this, LanguageFile(), G().Settings.OutFirst);
 }
 
 void TVideoForm::TabControl1Change(int index)
