@@ -579,7 +579,7 @@ QVariant TCDForm::frReport1GetValue(const QString &name) const
 
 void TCDForm::DBJPEGImage1DblClick()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().CDDM->dsDisc);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().CDDM->dsDisc);
 }
 
 void TCDForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }
