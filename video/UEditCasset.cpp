@@ -304,7 +304,8 @@ void TEdCassetForm::cmdClearClick()
 
 void TEdCassetForm::Button1Click()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Video, this, G().VDM->dsCassette);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this,
+                                  G().VDM->dsCassette);
 }
 
 void TEdCassetForm::cmdAddClick()
@@ -321,7 +322,8 @@ void TEdCassetForm::cmdAddClick()
     const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
     TReelGlobals &g = G();
     const auto name = CassetteNameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
-        return kit::TfrmAddName::Ask(kit::TAddNameKind::Film, g.Settings.AddQuery, this);
+        return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"), QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
+                                     kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
     });
     if (name)
         c->FieldByName(QStringLiteral("Name"))->SetValue(*name);

@@ -634,7 +634,8 @@ void TSprFormV::BitBtn2Click()
 
 void TSprFormV::BitBtn3Click()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Video, this, G().VDM->dsPeople);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this,
+                                  G().VDM->dsPeople);
 }
 
 void TSprFormV::closeEvent(QCloseEvent *e)
