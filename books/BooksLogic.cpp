@@ -1,6 +1,7 @@
 #include "books/BooksLogic.h"
 
 #include "kit/colorbtn.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Statement.h"
 
 #include <QHash>
@@ -177,7 +178,9 @@ QStringList BookQueryLines()
         QStringLiteral("   ON  (Books.SerieID = Series.ID)  "),
         QStringLiteral(" Where ") + BooksBaseCondition(),
         QString(),
-        QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""),
+        QStringLiteral("ORDER BY \"DateReturn\" DESC, %1, %2, \"Volume\"")
+            .arg(platform::db::dictionaryOrder(QStringLiteral("\"ShortName\"")),
+                 platform::db::dictionaryOrder(QStringLiteral("\"Title\""))),
     };
 }
 
@@ -211,7 +214,7 @@ QString orderTerm(const QString &field)
         }
         return out;
     }();
-    return terms.value(field.toLower(), platform::db::quoteIdent(field));
+    return platform::db::dictionaryOrder(terms.value(field.toLower(), platform::db::quoteIdent(field)));
 }
 
 bool ranked(int rank) { return rank != 0 && rank != kit::kSortRankNone; }

@@ -9,6 +9,7 @@
 #include "books/UFilter.h"
 #include "books/UState.h"
 #include "kit/Language.h"
+#include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
@@ -445,7 +446,7 @@ void TBooksForm::fillLetterTabs()
     TBDM *dm = G().BDM;
     dm->TMPQuery->Filtered = false;
     dm->TMPQuery->Filter = QString();
-    dm->RunScratch(QStringLiteral("select Distinct substr(ShortName, 1, 1) as FirstLetter from Authors"));
+    dm->RunScratch(kit::LetterTabsSql(QStringLiteral("Authors"), QStringLiteral("ShortName")));
     const QSignalBlocker block(TabControl1);
     for (dm->TMPQuery->First(); !dm->TMPQuery->Eof(); dm->TMPQuery->Next()) {
         const QString letter = dm->TMPQuery->FieldByNumber(0)->AsString();

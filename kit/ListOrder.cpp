@@ -1,6 +1,7 @@
 #include "kit/ListOrder.h"
 
 #include "kit/colorbtn.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Statement.h"
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ QString TOrderFields::canonical(const QString &name) const
 QString TOrderFields::expression(const QString &canonicalName) const
 {
     const auto it = Qualified.constFind(canonicalName.toLower());
-    return it != Qualified.constEnd() ? *it : platform::db::quoteIdent(canonicalName);
+    return platform::db::dictionaryOrder(it != Qualified.constEnd() ? *it : platform::db::quoteIdent(canonicalName));
 }
 
 QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields)

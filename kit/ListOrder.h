@@ -26,7 +26,7 @@ struct TOrderFields {
     TOrderFields(const QStringList &names) : Names(names) {} // NOLINT: a plain list is common
     // The field's own spelling; empty when it is not one of Names.
     QString canonical(const QString &name) const;
-    // The quoted SQL text that sorts by the field.
+    // The quoted SQL text that sorts by the field (text in dictionary order).
     QString expression(const QString &canonicalName) const;
 };
 

@@ -89,6 +89,13 @@ void fill(const QString &alias)
     s.Close();
 }
 
+// The shell has no dictionary collation: its built-in NOCASE stands in for ours.
+QString shellCollation(QString sql)
+{
+    return sql.replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
+                       QStringLiteral("COLLATE NOCASE"));
+}
+
 // The shell's parameters and the whole statement.
 QString shellScript(const QStringList &lines, const TSqlPart &where)
 {
@@ -97,7 +104,7 @@ QString shellScript(const QStringList &lines, const TSqlPart &where)
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
     QStringList sql = lines;
     sql[kWhereLine] = where.Sql;
-    return script + sql.join(QLatin1Char('\n')) + QStringLiteral(";");
+    return script + shellCollation(sql.join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
 
 } // namespace
@@ -194,7 +201,7 @@ int main(int argc, char **argv)
     const double openRef = shell(program, file, shellScript(lines, all));
     line("books_list_open", openOurs, openRef);
 
-    const QString byTitle = QStringLiteral("ORDER BY \"Title\"");
+    const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));
     const double sortOurs = bestOf3([&] { reopen(all, byTitle); });
     lines[kOrderLine] = byTitle;
     const double sortRef = shell(program, file, shellScript(lines, all));

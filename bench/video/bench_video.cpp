@@ -96,7 +96,11 @@ QString shellScript(QStringList lines, const TSqlPart &where, const QString &ord
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
     lines[kWhereLine] = where.Sql;
     lines[kOrderLine] = order;
-    return script + lines.join(QLatin1Char('\n')) + QStringLiteral(";");
+    // The shell has no dictionary collation: its built-in NOCASE stands in for ours.
+    return script
+           + lines.join(QLatin1Char('\n')).replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
+                                                   QStringLiteral("COLLATE NOCASE"))
+           + QStringLiteral(";");
 }
 
 } // namespace

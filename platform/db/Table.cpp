@@ -1,3 +1,4 @@
+#include "Collation.h"
 #include "Connection.h"
 #include "DataSet.h"
 #include "Session.h"
@@ -231,7 +232,7 @@ QString TTable::selectSql()
             dbError(QStringLiteral("Field '%1' not found").arg(f));
         QString term = quoteIdent(col);
         if (textColumn(col))
-            term += QStringLiteral(" COLLATE ") + QLatin1String(kNoCaseCollation);
+            term = dictionaryOrder(term);
         if (desc)
             term += QStringLiteral(" DESC");
         order << term;
