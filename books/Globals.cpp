@@ -2,6 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/UBooks.h"
+#include "books/USpr.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "catalogs/Catalogues.h"
@@ -41,17 +42,29 @@ void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
             g.BooksForm->raise();
             g.BooksForm->activateWindow();
         } else if (mode == catalogs::referenceListMode(catalogs::kBooks)) {
-            // The reference lists come with a later part of the catalogue.
-            platform::ui().info(nullptr, g.BDM->Msg(QStringLiteral("BNotYet")));
+            TfrmSpr *spr = SprForm();
+            spr->show();
+            spr->raise();
+            spr->activateWindow();
         }
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }
 }
 
+TfrmSpr *SprForm()
+{
+    TLeafGlobals &g = G();
+    if (!g.SprForm)
+        g.SprForm = new TfrmSpr();
+    return g.SprForm;
+}
+
 void DestroyForm()
 {
     TLeafGlobals &g = G();
+    delete g.SprForm;
+    g.SprForm = nullptr;
     if (g.BooksFormCreated && g.BooksForm) {
         g.BooksForm->close();
         delete g.BooksForm;

@@ -13,6 +13,7 @@ namespace leaf {
 
 class TBDM;
 class TBooksForm;
+class TfrmSpr;
 
 struct TBookSettings {
     bool BookInfo = true, BookContent = true, BookNote = true, BookPlace = true;
@@ -42,6 +43,7 @@ struct TLeafGlobals {
     QPointer<QProgressBar> Progress;
     bool BooksFormCreated = false;
     bool SprFormCreated = false;
+    TfrmSpr *SprForm = nullptr;
     TBDM *BDM = nullptr;
     TBooksForm *BooksForm = nullptr;
     TBookSettings Settings;
@@ -61,5 +63,8 @@ QFont UserFont(const QFont &base);
 // The entry points' work (the exported functions only forward here).
 void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs);
 void DestroyForm();
+
+// The reference lists, created on first use and kept for the launch cycle.
+TfrmSpr *SprForm();
 
 } // namespace leaf

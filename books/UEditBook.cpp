@@ -10,6 +10,7 @@
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
+#include "books/USpr.h"
 #include "books/UNewUnit.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
@@ -889,8 +890,7 @@ void TEdBookForm::cmdSprClick()
 {
     if (!TrySaveBook())
         return;
-    // The reference lists come with a later part of the catalogue.
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    RunSprModal(this);
     LoadBook(true);
 }
 

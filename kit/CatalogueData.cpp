@@ -51,10 +51,11 @@ bool TCascade::Delete(TDataSet &ds)
     return done;
 }
 
-TListParking::TListParking(TSession *session, QObject *parent) : m_holder(new TQuery(session, parent))
+TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
+    : m_holder(new TQuery(session, parent))
 {
     m_holder->setObjectName(QStringLiteral("ListHolder"));
-    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ID"));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS \"%1\"").arg(QString(keyField).replace(QLatin1Char('"'), QLatin1String("\"\""))));
 }
 
 TListParking::~TListParking() { delete m_holder; }

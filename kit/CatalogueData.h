@@ -30,10 +30,11 @@ private:
     std::unique_ptr<platform::db::TTransaction> m_open;
 };
 
-// Reopens a list query with its data source parked on a one-row stand-in meanwhile.
+// Reopens a list query with its data source parked on a one-row stand-in meanwhile; the
+// stand-in has the one (null) field that the detail tables follow.
 class TListParking {
 public:
-    TListParking(platform::db::TSession *session, QObject *parent);
+    TListParking(platform::db::TSession *session, QObject *parent, const QString &keyField = QStringLiteral("ID"));
     ~TListParking();
     void Run(platform::db::TDataSource &source, platform::db::TQuery &list, const std::function<void()> &change);
 

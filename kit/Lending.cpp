@@ -12,23 +12,24 @@ QVariant ReturnDateForState(const QVariant &stateId, int defaultState, const QDa
     return state == defaultState ? QVariant() : QVariant(dueDate);
 }
 
-void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate)
+void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
+                    const QString &dateField)
 {
     if (row.State() != dsEdit)
         return;
     const QVariant date = ReturnDateForState(stateId, defaultState, dueDate);
-    TField *f = row.FieldByName(QStringLiteral("DateReturn"));
+    TField *f = row.FieldByName(dateField);
     if (date.isNull())
         f->Clear();
     else
         f->AsDate = date.toDate();
 }
 
-void ClearReturnDate(TDataSet &row)
+void ClearReturnDate(TDataSet &row, const QString &dateField)
 {
     if (row.State() != dsEdit && row.State() != dsInsert)
         row.Edit();
-    row.FieldByName(QStringLiteral("DateReturn"))->Clear();
+    row.FieldByName(dateField)->Clear();
 }
 
 } // namespace kit

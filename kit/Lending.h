@@ -2,6 +2,7 @@
 // The state rule of the catalogues' lending dialogs: an item put back into the default state
 // is at home (no return date); any other state lends it until the given date.
 #include <QDate>
+#include <QString>
 #include <QVariant>
 
 namespace platform::db {
@@ -15,8 +16,9 @@ namespace kit {
 QVariant ReturnDateForState(const QVariant &stateId, int defaultState, const QDate &dueDate);
 
 // Applies the rule to the row's "DateReturn" while the row is being edited (else nothing).
-void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate);
-// Empties the row's "DateReturn", putting the row into edit mode first.
-void ClearReturnDate(platform::db::TDataSet &row);
+void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
+                    const QString &dateField = QStringLiteral("DateReturn"));
+// Empties the row's return date, putting the row into edit mode first.
+void ClearReturnDate(platform::db::TDataSet &row, const QString &dateField = QStringLiteral("DateReturn"));
 
 } // namespace kit

@@ -23,7 +23,7 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
     c.DBLookupComboBox1->SetListSource(s.States);
     c.DBLookupComboBox1->SetListFields(QStringLiteral("ID"), s.StateField);
     c.DBLookupComboBox1->SetDataSource(s.Item);
-    c.DBLookupComboBox1->SetDataField(QStringLiteral("StateID"));
+    c.DBLookupComboBox1->SetDataField(s.StateIdField);
     c.DBLookupComboBox1->setMinimumWidth(240);
     c.Label2 = new QLabel(s.DateLabel, dlg);
     c.Label2->setObjectName(QStringLiteral("Label2"));
@@ -31,7 +31,7 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
     c.DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
     c.DBDateEdit1->SetDateFormat(QStringLiteral("dd.MM.yyyy"));
     c.DBDateEdit1->SetDataSource(s.Item);
-    c.DBDateEdit1->SetDataField(QStringLiteral("DateReturn"));
+    c.DBDateEdit1->SetDataField(s.DateField);
     c.cmdXState = new QPushButton(QStringLiteral("X"), dlg);
     c.cmdXState->setObjectName(QStringLiteral("cmdXState"));
     c.cmdXState->setToolTip(QStringLiteral("Сбросить дату"));

@@ -30,7 +30,8 @@ struct TLendingControls {
 struct TLendingSetup {
     platform::db::TDataSource *States = nullptr; // the states list
     QString StateField;                          // its shown field
-    platform::db::TDataSource *Item = nullptr;   // the lent item's row ("StateID", "DateReturn")
+    platform::db::TDataSource *Item = nullptr;   // the lent item's row
+    QString StateIdField = QStringLiteral("StateID"), DateField = QStringLiteral("DateReturn");
     QString StateLabel, DateLabel;               // the form's own texts
     std::function<bool()> AskBeforeAdd;          // the setting that asks before adding a state
     std::function<QString(const QString &typed)> AddQuestion;

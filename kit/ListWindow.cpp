@@ -116,10 +116,11 @@ void TakeColumnWidths(const TDBGrid &grid, QVector<TGridFldRec> &records)
     }
 }
 
-void ColorListRows(TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor)
+void ColorListRows(TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor,
+                   const QString &dateReturnField)
 {
-    grid.OnGetCellParams = [lineColorField, outColor](TDBGrid &g, platform::widgets::TCellParams &p) {
-        const auto c = ListRowColor(g.RowValue(p.row, lineColorField), g.RowValue(p.row, QStringLiteral("DateReturn")),
+    grid.OnGetCellParams = [lineColorField, outColor, dateReturnField](TDBGrid &g, platform::widgets::TCellParams &p) {
+        const auto c = ListRowColor(g.RowValue(p.row, lineColorField), g.RowValue(p.row, dateReturnField),
                                     QDate::currentDate(), p.selected, outColor());
         if (c) {
             p.background = *c;

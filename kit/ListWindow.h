@@ -47,9 +47,10 @@ void TakeColumnOrder(const platform::widgets::TDBGrid &grid, QVector<TGridFldRec
 // Widths changed: each shown column's record takes its field's width in characters.
 void TakeColumnWidths(const platform::widgets::TDBGrid &grid, QVector<TGridFldRec> &records);
 
-// Colours the rows by ListRowColor from the row's colour field and its "DateReturn"; the
+// Colours the rows by ListRowColor from the row's colour field and its return date; the
 // overdue colour is asked at each paint (it follows the settings).
-void ColorListRows(platform::widgets::TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor);
+void ColorListRows(platform::widgets::TDBGrid &grid, const QString &lineColorField, std::function<int()> outColor,
+                   const QString &dateReturnField = QStringLiteral("DateReturn"));
 
 // The grid of the form that has the focus (or holds it); fallback when none.
 platform::widgets::TDBGrid *FocusedGrid(QWidget *form, platform::widgets::TDBGrid *fallback);

@@ -1,6 +1,7 @@
 // The books data module on a catalogue built from the shipped schema: opening, entry points,
 // cascades, the filter's WHERE clause against real rows, and the lending history.
 #include "BooksFixture.h"
+#include "books/USpr.h"
 
 #include "books/BooksLogic.h"
 #include "books/UBooks.h"
@@ -124,9 +125,10 @@ private slots:
         QCOMPARE(TAPlugs_RefCount(second.data()), 2);
 
         c.ui.requests.clear();
-        leaf::RunForm(3, nullptr, second.data()); // reference lists: not in this build
+        leaf::RunForm(3, nullptr, second.data()); // the reference lists, on the same data module
         QCOMPARE(G().BDM, dm);
-        QCOMPARE(c.ui.requests.size(), 1);
+        QVERIFY(G().SprForm && G().SprForm->isVisible());
+        QCOMPARE(c.ui.requests.size(), 0);
         QCOMPARE(TAPlugs_RefCount(second.data()), 2);
 
         QPointer<TBooksForm> watch(form);
@@ -134,7 +136,7 @@ private slots:
         leaf::DestroyForm();
         QVERIFY(!watch);
         QVERIFY(!watchDm);
-        QVERIFY(!G().BDM && !G().BooksForm && !G().BooksFormCreated);
+        QVERIFY(!G().BDM && !G().BooksForm && !G().BooksFormCreated && !G().SprForm);
         QCOMPARE(TAPlugs_RefCount(second.data()), 1);
         // Again after a destroy: fresh objects.
         leaf::RunForm(1, nullptr, nullptr);

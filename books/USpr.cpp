@@ -1,0 +1,1405 @@
+#include "books/USpr.h"
+
+#include "books/AuthorMerge.h"
+#include "books/BookReports.h"
+#include "books/DataModule.h"
+#include "books/EditVars.h"
+#include "books/Globals.h"
+#include "books/SprLogic.h"
+#include "books/UEditPos.h"
+#include "books/UNewUnit.h"
+#include "books/UUniSpr.h"
+#include "kit/colorbtn.h"
+#include "kit/Language.h"
+#include "kit/NoteEditor.h"
+#include "kit/UNote.h"
+#include "kit/UPreview.h"
+#include "platform/core/Help.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+#include "platform/db/Db.h"
+#include "platform/report/Report.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "trees/dbtree.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace leaf {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+namespace {
+
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+bool editing(const TDataSet *ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+void postIfEditing(TDataSet *ds)
+{
+    if (editing(ds))
+        ds->Post();
+}
+
+// The edition lists of the last page, in the order of the chooser's entries.
+const char *const kEditionSources[] = {"dsLanguages", "dsFormats", "dsBinding", "dsCondition", "dsPubPlace", "dsPubOrg"};
+
+TDataSource *editionSource(int index)
+{
+    TBDM *dm = G().BDM;
+    TDataSource *const sources[] = {dm->dsLanguages, dm->dsFormats, dm->dsBinding,
+                                    dm->dsCondition, dm->dsPubPlace, dm->dsPubOrg};
+    return index >= 0 && index < 6 ? sources[index] : nullptr;
+}
+
+} // namespace
+
+template <class F> void TfrmSpr::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EAbort &) {
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("SprFormB"));
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("BookSpr"));
+    Language->setSeparator(QStringLiteral(","));
+    buildDatasets();
+    build();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    platform::setHelpContext(this, 2020);
+    platform::setHelpContext(TabSheets[pgAuthors], 2030);
+    platform::setHelpContext(TabSheets[pgStates], 2040);
+    platform::setHelpContext(TabSheets[pgOther], 2050);
+    resize(900, 620);
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    guarded([&] { TMPQuery->Open(); });
+    PageControl1->setCurrentIndex(pgAuthors);
+    cbPubSpr->setCurrentIndex(0);
+    cbPubSprChange();
+    guarded([&] { PageControl1Change(); });
+    LoadSerieColumns();
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    // The short language code is narrower than its column title.
+    if (TField *f = G().BDM->tblLanguages->FindField(QStringLiteral("ShortName")))
+        f->DisplayWidth = std::max(f->DisplayWidth(), 12);
+    G().SprFormCreated = true;
+}
+
+TfrmSpr::~TfrmSpr()
+{
+    if (TBDM *dm = G().BDM) {
+        dm->AuthorsPageActive = false;
+        dm->tblHistory->SetMasterSource(nullptr);
+    }
+    delete m_preview;
+    // The grids and trees let go of the datasets before those go.
+    for (TDBGrid *g : findChildren<TDBGrid *>())
+        g->SetDataSource(nullptr);
+    for (trees::TDBTreeView *t : findChildren<trees::TDBTreeView *>())
+        t->SetDataSource(nullptr);
+    delete tblAuthorImage;
+    delete TMPQuery;
+    delete QSeries;
+    G().SprFormCreated = false;
+}
+
+void TfrmSpr::buildDatasets()
+{
+    TBDM *dm = G().BDM;
+    TMPQuery = new TQuery(dm->Sess_book, this);
+    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
+    TMPQuery->FilterOptions = foCaseInsensitive;
+    // The works of the current author (its ID comes from the authors' data source).
+    TMPQuery->SQL.Assign({
+        QStringLiteral("SELECT cont_unit.ID, cont_unit.Name, cont_unit.OriginName, "),
+        QStringLiteral("cont_unit.TypeID, cont_unit.\"Year\", Cr_authors.AuthorID, cont_unit.LiterarySerie,"),
+        QStringLiteral("cont_unit.SeriePos, series.SeriesName, s1.SeriesName as sParentName, "
+                       "Coalesce(s1.SeriesName, '') || Coalesce(series.SeriesName, '') as FSerie"),
+        QStringLiteral("FROM  Cr_authors join cont_unit on (cont_unit.ID = Cr_authors.ID )"),
+        QStringLiteral("left join series on (cont_unit.LiterarySerie=series.ID)"),
+        QStringLiteral("left join series s1 on (s1.ID=series.ParentID)"),
+        QStringLiteral("WHERE   "),
+        QStringLiteral("  Cr_authors.AuthorID=:ID and Cr_authors.Type = '2'"),
+        QStringLiteral("ORDER BY 2"),
+        QString(),
+    });
+    auto field = [](TDataSet *ds, const QString &name, TFieldType t, int size, bool visible, int width = 0) {
+        TField *f = ds->AddField(name, t, size);
+        f->setObjectName(ds->objectName() + name);
+        f->Visible = visible;
+        if (width)
+            f->DisplayWidth = width;
+        return f;
+    };
+    field(TMPQuery, QStringLiteral("ID"), ftInteger, 0, false);
+    field(TMPQuery, QStringLiteral("Name"), ftString, 170, true, 30);
+    field(TMPQuery, QStringLiteral("OriginName"), ftString, 170, true, 30);
+    field(TMPQuery, QStringLiteral("TypeID"), ftInteger, 0, false);
+    field(TMPQuery, QStringLiteral("Year"), ftString, 20, true, 8);
+    field(TMPQuery, QStringLiteral("AuthorID"), ftInteger, 0, false);
+    field(TMPQuery, QStringLiteral("LiterarySerie"), ftInteger, 0, false);
+    field(TMPQuery, QStringLiteral("SeriePos"), ftInteger, 0, false);
+    field(TMPQuery, QStringLiteral("SeriesName"), ftString, 50, false);
+    field(TMPQuery, QStringLiteral("sParentName"), ftString, 50, false);
+    field(TMPQuery, QStringLiteral("FSerie"), ftString, 100, false);
+    {
+        TField *f = TMPQuery->AddLookupField(QStringLiteral("TypeName"), ftString, 30, QStringLiteral("TypeID"), dm->tblTypes,
+                                             QStringLiteral("ID"), QStringLiteral("TypeName"));
+        f->setObjectName(QStringLiteral("TMPQueryTypeName"));
+        f->DisplayWidth = 20;
+    }
+    TMPQuery->SetDataSource(dm->dsAuthor);
+    TMPQuery->AfterOpen = [this](TDataSet &) { RefreshWorks(); };
+    dsTMP = named(new TDataSource(this), "dsTMP");
+    dsTMP->SetDataSet(TMPQuery);
+
+    // The works of a literary series and of every series below it, at any depth.
+    QSeries = new TQuery(dm->Sess_book, this);
+    QSeries->setObjectName(QStringLiteral("QSeries"));
+    QSeries->SQL.Assign({
+        QStringLiteral("with recursive Below(ID) as (select :ID union select s.ID from series s join Below on s.ParentID = Below.ID)"),
+        QStringLiteral("select u.* from cont_unit u join Below on u.LiterarySerie = Below.ID"),
+        QStringLiteral("order by u.LiterarySerie, u.SeriePos, u.\"Year\""),
+    });
+    field(QSeries, QStringLiteral("ID"), ftInteger, 0, false);
+    field(QSeries, QStringLiteral("LiterarySerie"), ftInteger, 0, false);
+    field(QSeries, QStringLiteral("AuthorID"), ftInteger, 0, false);
+    field(QSeries, QStringLiteral("TypeID"), ftInteger, 0, false);
+    field(QSeries, QStringLiteral("SeriePos"), ftInteger, 0, true, 5);
+    field(QSeries, QStringLiteral("Name"), ftString, 170, true, 30);
+    field(QSeries, QStringLiteral("OriginName"), ftString, 170, true, 30);
+    field(QSeries, QStringLiteral("Year"), ftString, 20, true, 8);
+    {
+        TField *t = QSeries->AddLookupField(QStringLiteral("Type"), ftString, 30, QStringLiteral("TypeID"), dm->tblTypes,
+                                            QStringLiteral("ID"), QStringLiteral("TypeName"));
+        t->setObjectName(QStringLiteral("QSeriesType"));
+        t->Visible = false;
+        TField *s = QSeries->AddLookupField(QStringLiteral("SerieName"), ftString, 50, QStringLiteral("LiterarySerie"),
+                                            dm->tblLSeries, QStringLiteral("ID"), QStringLiteral("SeriesName"));
+        s->setObjectName(QStringLiteral("QSeriesSerieName"));
+        s->DisplayWidth = 20;
+    }
+    dsQSeries = named(new TDataSource(this), "dsQSeries");
+    dsQSeries->SetDataSet(QSeries);
+
+    tblAuthorImage = new TTable(dm->Sess_book, this);
+    tblAuthorImage->setObjectName(QStringLiteral("tblAuthorImage"));
+    tblAuthorImage->TableName = QStringLiteral("AUTHIMG.DB");
+    tblAuthorImage->IndexFieldNames = QStringLiteral("AuthorID");
+    tblAuthorImage->SetMasterSource(dm->dsAuthor);
+    tblAuthorImage->MasterFields = QStringLiteral("ID");
+    field(tblAuthorImage, QStringLiteral("ID"), ftAutoInc, 0, false);
+    field(tblAuthorImage, QStringLiteral("AuthorID"), ftInteger, 0, false);
+    field(tblAuthorImage, QStringLiteral("NPP"), ftInteger, 0, true, 5)->DisplayLabel = QStringLiteral("#");
+    field(tblAuthorImage, QStringLiteral("Image"), ftGraphic, 0, false);
+    field(tblAuthorImage, QStringLiteral("Description"), ftString, 100, true, 40);
+    tblAuthorImage->AfterScroll = [this](TDataSet &) { updatePhotoButtons(); };
+    tblAuthorImage->AfterOpen = [this](TDataSet &) { updatePhotoButtons(); };
+    dsAuthorImage = named(new TDataSource(this), "dsAuthorImage");
+    dsAuthorImage->SetDataSet(tblAuthorImage);
+}
+
+TDBGrid *TfrmSpr::listGrid(const char *name, TDataSource *source, QWidget *parent)
+{
+    auto *g = named(new TDBGrid(parent), name);
+    g->SetReadOnly(false);
+    g->MultiSelect = false;
+    g->TitleSortMarking = false;
+    g->SetDataSource(source);
+    g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
+        if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+            guarded([&] { deleteGridRow(&grid); });
+            RefreshStat();
+            return true;
+        }
+        return false;
+    };
+    return g;
+}
+
+void TfrmSpr::build()
+{
+    TBDM *dm = G().BDM;
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    PageControl1->setTabPosition(QTabWidget::South);
+    v->addWidget(PageControl1, 1);
+
+    static const char *const sheetNames[] = {"tsAuthors", "tsPublishers", "tsGenres", "tsSeries", "tsLSeries", "tsTypes",
+                                             "tsStates", "tsTrans", "tsOther", "tsEditions", "tsContests"};
+    auto single = [&](int page, QWidget *content) {
+        auto *w = named(new QWidget, sheetNames[page]);
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(content);
+        content->setParent(w);
+        return w;
+    };
+    TabSheets[pgAuthors] = buildAuthorsPage();
+    DBGrid2 = listGrid("DBGrid2", dm->dsPublisher, nullptr);
+    TabSheets[pgPublishers] = single(pgPublishers, DBGrid2);
+    GenreTree = named(new trees::TDBTreeView(nullptr), "GenreTree");
+    TabSheets[pgGenres] = single(pgGenres, GenreTree);
+    DBGrid4 = listGrid("DBGrid4", dm->dsSeries, nullptr);
+    TabSheets[pgSeries] = single(pgSeries, DBGrid4);
+    TabSheets[pgLSeries] = buildLSeriesPage();
+    DBGrid5 = listGrid("DBGrid5", dm->dsTypes, nullptr);
+    TabSheets[pgTypes] = single(pgTypes, DBGrid5);
+    TabSheets[pgStates] = buildStatesPage();
+    DBGrid10 = listGrid("DBGrid10", dm->dsTrans, nullptr);
+    TabSheets[pgTrans] = single(pgTrans, DBGrid10);
+    TabSheets[pgOther] = buildOtherPage();
+    {
+        auto *w = named(new QWidget, sheetNames[pgEditions]);
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(2, 2, 2, 2);
+        cbPubSpr = named(new QComboBox(w), "cbPubSpr");
+        for (const char *key : kEditionSources)
+            cbPubSpr->addItem(QLatin1String(key), QLatin1String(key));
+        l->addWidget(cbPubSpr);
+        DBGridEh2 = listGrid("DBGridEh2", nullptr, w);
+        l->addWidget(DBGridEh2, 1);
+        TabSheets[pgEditions] = w;
+        connect(cbPubSpr, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { cbPubSprChange(); }); });
+    }
+    {
+        auto *w = named(new QWidget, sheetNames[pgContests]);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(2, 2, 2, 2);
+        DBGridEh4 = listGrid("DBGridEh4", dm->dsContest, w);
+        DBGridEh5 = listGrid("DBGridEh5", dm->dsNomination, w);
+        l->addWidget(DBGridEh4, 1);
+        l->addWidget(DBGridEh5, 1);
+        TabSheets[pgContests] = w;
+    }
+    for (int i = 0; i < kPageCount; ++i)
+        PageControl1->addTab(TabSheets[i], QString());
+
+    for (trees::TDBTreeView *t : {GenreTree, treeLSerieTree}) {
+        t->KeyField = QStringLiteral("ID");
+        t->ParentField = QStringLiteral("ParentID");
+        t->SeparatedSt = QStringLiteral(" - ");
+        t->SetOptions(trees::trDBCanDelete | trees::trDBConfirmDelete | trees::trCanDBNavigate |
+                      trees::trSmartRecordCopy | trees::trCheckHasChildren);
+        t->setContextMenuPolicy(Qt::CustomContextMenu);
+        t->setSortingEnabled(true);
+        t->sortByColumn(0, Qt::AscendingOrder);
+        connect(t, &QWidget::customContextMenuRequested, this,
+                [this, t](const QPoint &pos) { guarded([&] { treeContextMenu(t, pos); }); });
+    }
+    GenreTree->ListField = QStringLiteral("Name");
+    GenreTree->SetDataSource(dm->dsGenre);
+    treeLSerieTree->ListField = QStringLiteral("SeriesName");
+    treeLSerieTree->DisplayField = QStringLiteral("SeriesName");
+    treeLSerieTree->SetDataSource(dm->dsLSeries);
+    connect(treeLSerieTree, &QTreeWidget::itemClicked, this, [this] { guarded([&] { treeLSerieTreeClick(); }); });
+
+    TreePopup = named(new QMenu(this), "TreePopup");
+    N1 = TreePopup->addAction(QString(), this, [this] { guarded([&] { N1Click(); }); });
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = TreePopup->addAction(QString(), this, [this] { guarded([&] { N2Click(); }); });
+    N2->setObjectName(QStringLiteral("N2"));
+    N4 = TreePopup->addAction(QString(), this, [this] { guarded([&] { N4Click(); }); });
+    N4->setObjectName(QStringLiteral("N4"));
+    TreePopup->addSeparator();
+    N6 = TreePopup->addAction(QString(), this, [this] { guarded([&] { N6Click(); }); });
+    N6->setObjectName(QStringLiteral("N6"));
+
+    // Bottom bar: the name box, adding, the record count, exit.
+    auto *bar = new QHBoxLayout;
+    eName = named(new QLineEdit(this), "eName");
+    cmdAdd = named(new QPushButton(this), "cmdAdd");
+    cmdAdd->setEnabled(false);
+    dbStat = named(new QLabel(QStringLiteral("??"), this), "dbStat");
+    dbStat->setMinimumWidth(60);
+    dbStat->setAlignment(Qt::AlignCenter);
+    dbStat->setFrameShape(QFrame::StyledPanel);
+    cmdExit = named(new QPushButton(this), "cmdExit");
+    bar->addWidget(eName, 1);
+    bar->addWidget(cmdAdd);
+    bar->addWidget(dbStat);
+    bar->addStretch(0);
+    bar->addWidget(cmdExit);
+    v->addLayout(bar);
+    connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded([&] { cmdAddClick(); }); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        QApplication::setActiveWindow(this);
+        close();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
+}
+
+QWidget *TfrmSpr::buildAuthorsPage()
+{
+    TBDM *dm = G().BDM;
+    auto *page = named(new QWidget, "tsAuthors");
+    auto *h = new QHBoxLayout(page);
+    h->setContentsMargins(2, 2, 2, 2);
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    h->addWidget(split);
+    DBGrid1 = listGrid("DBGrid1", dm->dsAuthor, split);
+    split->addWidget(DBGrid1);
+
+    auto *right = new QWidget(split);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    split->setSizes({240, 640});
+    auto *rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+
+    auto *top = new QHBoxLayout;
+    auto *form = new QGridLayout;
+    auto label = [&](const char *name, int row, QWidget *buddy) {
+        auto *l = named(new QLabel(right), name);
+        l->setBuddy(buddy);
+        form->addWidget(l, row, 0);
+        return l;
+    };
+    DBEdit1 = named(new platform::widgets::TDBEdit(right), "DBEdit1");
+    DBEdit1->SetDataSource(dm->dsAuthor);
+    DBEdit1->SetDataField(QStringLiteral("FullName"));
+    DBEdit2 = named(new platform::widgets::TDBEdit(right), "DBEdit2");
+    DBEdit2->SetDataSource(dm->dsAuthor);
+    DBEdit2->SetDataField(QStringLiteral("BirthDay"));
+    DBEdit3 = named(new platform::widgets::TDBEdit(right), "DBEdit3");
+    DBEdit3->SetDataSource(dm->dsAuthor);
+    DBEdit3->SetDataField(QStringLiteral("DeadDay"));
+    DBLookupComboboxEh1 = named(new platform::widgets::TDBLookupComboBox(right), "DBLookupComboboxEh1");
+    DBLookupComboboxEh1->SetListSource(dm->dsLanguages);
+    DBLookupComboboxEh1->SetListFields(QStringLiteral("ID"), QStringLiteral("Name"));
+    DBLookupComboboxEh1->SetDataSource(dm->dsAuthor);
+    DBLookupComboboxEh1->SetDataField(QStringLiteral("LangID"));
+    label("lblFullName", 0, DBEdit1);
+    form->addWidget(DBEdit1, 0, 1, 1, 3);
+    label("lblBirth", 1, DBEdit2);
+    form->addWidget(DBEdit2, 1, 1);
+    auto *lDead = named(new QLabel(right), "lblDeath");
+    form->addWidget(lDead, 1, 2);
+    form->addWidget(DBEdit3, 1, 3);
+    label("lblLanguage", 2, DBLookupComboboxEh1);
+    form->addWidget(DBLookupComboboxEh1, 2, 1, 1, 3);
+
+    auto tool = [&](const char *name) {
+        auto *b = named(new QToolButton(right), name);
+        b->setAutoRaise(true);
+        return b;
+    };
+    eAuthorURL = named(new QLineEdit(right), "eAuthorURL");
+    eAuthorURL->setReadOnly(true);
+    eAuthorURLOpen = tool("eAuthorURLOpen");
+    eAuthorURLOpen->setText(QStringLiteral("..."));
+    eAuthorURLList = tool("eAuthorURLList");
+    eAuthorURLList->setText(QStringLiteral("+"));
+    label("lblURL", 3, eAuthorURL);
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(eAuthorURL, 1);
+        row->addWidget(eAuthorURLOpen);
+        row->addWidget(eAuthorURLList);
+        form->addLayout(row, 3, 1, 1, 3);
+    }
+    eAuthorEmail = named(new platform::widgets::TDBEdit(right), "eAuthorEmail");
+    eAuthorEmail->SetDataSource(dm->dsAuthor);
+    eAuthorEmail->SetDataField(QStringLiteral("Email"));
+    eAuthorEmailOpen = tool("eAuthorEmailOpen");
+    eAuthorEmailOpen->setText(QStringLiteral("..."));
+    label("lblEmail", 4, eAuthorEmail);
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(eAuthorEmail, 1);
+        row->addWidget(eAuthorEmailOpen);
+        form->addLayout(row, 4, 1, 1, 3);
+    }
+    RxDBRichEdit1 = named(new platform::widgets::TDBRichView(right), "RxDBRichEdit1");
+    RxDBRichEdit1->SetDataSource(dm->dsAuthor);
+    RxDBRichEdit1->SetDataField(QStringLiteral("Info"));
+    RxDBRichEdit1->setMinimumHeight(60);
+    form->addWidget(RxDBRichEdit1, 5, 0, 1, 4);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    top->addLayout(form, 1);
+
+    // The photos: any number per author.
+    auto *photo = new QVBoxLayout;
+    JPGImage = named(new platform::widgets::TDBJPEGImage(right), "JPGImage");
+    JPGImage->SetDataSource(dsAuthorImage);
+    JPGImage->SetDataField(QStringLiteral("Image"));
+    JPGImage->Stretch = true;
+    JPGImage->setFixedSize(150, 170);
+    JPGImage->setFrameShape(QFrame::StyledPanel);
+    photo->addWidget(JPGImage, 0, Qt::AlignHCenter);
+    auto button = [&](const char *name, QWidget *parent = nullptr) {
+        return named(new QPushButton(parent ? parent : right), name);
+    };
+    DBStatusLabel1 = named(new QLabel(right), "DBStatusLabel1");
+    DBStatusLabel1->setAlignment(Qt::AlignCenter);
+    bPriorAImg = button("bPriorAImg");
+    bPriorAImg->setText(QStringLiteral("<"));
+    bNextAImg = button("bNextAImg");
+    bNextAImg->setText(QStringLiteral(">"));
+    for (QPushButton *b : {bPriorAImg, bNextAImg})
+        b->setFixedWidth(30);
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(bPriorAImg);
+        row->addWidget(DBStatusLabel1, 1);
+        row->addWidget(bNextAImg);
+        photo->addLayout(row);
+    }
+    BitBtn4 = button("BitBtn4");
+    cmdFindImage = button("cmdFindImage");
+    cmdClear = button("cmdClear");
+    cmdView = button("cmdView");
+    SpeedButton1 = button("SpeedButton1");
+    {
+        auto *grid = new QGridLayout;
+        grid->addWidget(BitBtn4, 0, 0);
+        grid->addWidget(cmdFindImage, 0, 1);
+        grid->addWidget(cmdClear, 1, 0);
+        grid->addWidget(cmdView, 1, 1);
+        grid->addWidget(SpeedButton1, 2, 0, 1, 2);
+        photo->addLayout(grid);
+    }
+    photo->addStretch(1);
+    top->addLayout(photo);
+    rv->addLayout(top);
+
+    auto *tools = new QHBoxLayout;
+    cmdNote = button("cmdNote");
+    cmdPrint = button("cmdPrint");
+    SpeedButton2 = button("SpeedButton2");
+    tools->addWidget(cmdNote);
+    tools->addWidget(cmdPrint);
+    tools->addWidget(SpeedButton2);
+    tools->addStretch(1);
+    rv->addLayout(tools);
+
+    auto *works = named(new QGroupBox(right), "gbWorks");
+    auto *wv = new QVBoxLayout(works);
+    DBGrid7 = named(new TDBGrid(works), "DBGrid7");
+    DBGrid7->SetReadOnly(true);
+    DBGrid7->MultiSelect = false;
+    DBGrid7->SetDataSource(dsTMP);
+    wv->addWidget(DBGrid7, 1);
+    auto *wb = new QHBoxLayout;
+    ContStat = named(new QLabel(works), "ContStat");
+    BitBtn1 = button("BitBtn1", works);
+    BitBtn2 = button("BitBtn2", works);
+    BitBtn3 = button("BitBtn3", works);
+    wb->addWidget(ContStat, 1);
+    wb->addWidget(BitBtn1);
+    wb->addWidget(BitBtn2);
+    wb->addWidget(BitBtn3);
+    wv->addLayout(wb);
+    rv->addWidget(works, 1);
+
+    auto click = [this](QAbstractButton *b, void (TfrmSpr::*f)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, f] { guarded([&] { (this->*f)(); }); });
+    };
+    click(BitBtn1, &TfrmSpr::BitBtn1Click);
+    click(BitBtn2, &TfrmSpr::BitBtn2Click);
+    click(BitBtn3, &TfrmSpr::BitBtn3Click);
+    click(BitBtn4, &TfrmSpr::BitBtn4Click);
+    click(cmdFindImage, &TfrmSpr::cmdFindImageClick);
+    click(cmdClear, &TfrmSpr::cmdClearClick);
+    click(bPriorAImg, &TfrmSpr::bPriorAImgClick);
+    click(bNextAImg, &TfrmSpr::bNextAImgClick);
+    click(cmdView, &TfrmSpr::cmdViewClick);
+    click(SpeedButton1, &TfrmSpr::SpeedButton1Click);
+    click(SpeedButton2, &TfrmSpr::SpeedButton2Click);
+    click(cmdNote, &TfrmSpr::cmdNoteClick);
+    click(cmdPrint, &TfrmSpr::cmdPrintClick);
+    click(eAuthorURLOpen, &TfrmSpr::eAuthorURLButtonClick);
+    click(eAuthorURLList, &TfrmSpr::eAuthorURLPlusClick);
+    click(eAuthorEmailOpen, &TfrmSpr::eAuthorEmailButtonClick);
+    DBGrid7->OnDblClick = [this](TDBGrid &) { guarded([&] { BitBtn2Click(); }); };
+    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { cmdViewClick(); }); });
+
+    // The link box shows the current link's name.
+    dm->dsAuthorURL->OnDataChange = [this](TDataSource &s, TField *) {
+        TDataSet *ds = s.DataSet();
+        eAuthorURL->setText(ds && ds->Active() && !ds->IsEmpty() ? ds->FieldValue(QStringLiteral("Name")).toString()
+                                                                 : QString());
+    };
+    return page;
+}
+
+QWidget *TfrmSpr::buildLSeriesPage()
+{
+    TBDM *dm = G().BDM;
+    auto *page = named(new QWidget, "tsLSeries");
+    auto *h = new QHBoxLayout(page);
+    h->setContentsMargins(2, 2, 2, 2);
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    h->addWidget(split);
+    treeLSerieTree = named(new trees::TDBTreeView(split), "treeLSerieTree");
+    split->addWidget(treeLSerieTree);
+    auto *right = new QWidget(split);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    auto *rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *lVol = named(new QLabel(right), "lblVolumes");
+    DBEditEh1 = named(new platform::widgets::TDBEdit(right), "DBEditEh1");
+    DBEditEh1->SetDataSource(dm->dsLSeries);
+    DBEditEh1->SetDataField(QStringLiteral("Volumes"));
+    DBEditEh1->setMaximumWidth(60);
+    lVol->setBuddy(DBEditEh1);
+    SpeedButton3 = named(new QPushButton(right), "SpeedButton3");
+    SpeedButton4 = named(new QPushButton(right), "SpeedButton4");
+    bSeriePrint = named(new QPushButton(right), "bSeriePrint");
+    row->addWidget(lVol);
+    row->addWidget(DBEditEh1);
+    row->addWidget(SpeedButton3);
+    row->addStretch(1);
+    row->addWidget(SpeedButton4);
+    row->addWidget(bSeriePrint);
+    rv->addLayout(row);
+    DBGridEh1 = named(new TDBGrid(right), "DBGridEh1");
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->MultiSelect = false;
+    DBGridEh1->SetDataSource(dsQSeries);
+    rv->addWidget(DBGridEh1, 1);
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { guarded([&] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { guarded([&] { treeLSerieTreeClick(); }); });
+    connect(bSeriePrint, &QPushButton::clicked, this, [this] { guarded([&] { bSeriePrintClick(); }); });
+    DBGridEh1->OnDblClick = [this](TDBGrid &) { guarded([&] { DBGridEh1DblClick(); }); };
+    DBGridEh1->OnColWidthsChanged = [this](TDBGrid &) {
+        if (isVisible() && isActiveWindow())
+            SaveSerieColumns();
+    };
+    return page;
+}
+
+QWidget *TfrmSpr::buildStatesPage()
+{
+    TBDM *dm = G().BDM;
+    auto *page = named(new QWidget, "tsStates");
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto *top = new QHBoxLayout;
+    DBGrid6 = listGrid("DBGrid6", dm->dsState, page);
+    top->addWidget(DBGrid6, 2);
+    auto *form = new QFormLayout;
+    DBEditEh2 = named(new platform::widgets::TDBEdit(page), "DBEditEh2");
+    DBEditEh2->SetDataSource(dm->dsState);
+    DBEditEh2->SetDataField(QStringLiteral("Address"));
+    DBEditEh3 = named(new platform::widgets::TDBEdit(page), "DBEditEh3");
+    DBEditEh3->SetDataSource(dm->dsState);
+    DBEditEh3->SetDataField(QStringLiteral("Phone"));
+    DBCheckBoxEh1 = named(new platform::widgets::TDBCheckBox(page), "DBCheckBoxEh1");
+    DBCheckBoxEh1->SetDataSource(dm->dsState);
+    DBCheckBoxEh1->SetDataField(QStringLiteral("NotVisible"));
+    form->addRow(named(new QLabel(page), "lblAddress"), DBEditEh2);
+    form->addRow(named(new QLabel(page), "lblPhone"), DBEditEh3);
+    form->addRow(DBCheckBoxEh1);
+    top->addLayout(form, 1);
+    v->addLayout(top, 1);
+    v->addWidget(named(new QLabel(page), "lblHistory"));
+    DBGridEh3 = named(new TDBGrid(page), "DBGridEh3");
+    DBGridEh3->SetReadOnly(false);
+    DBGridEh3->MultiSelect = false;
+    DBGridEh3->SetDataSource(dm->dsHistory);
+    DBGridEh3->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
+        // Rows of the history are changed and deleted here, never added.
+        if (e->key() == Qt::Key_Insert || (e->key() == Qt::Key_Down && grid.DataSet() &&
+                                           grid.DataSet()->RecNo() == grid.DataSet()->RecordCount()))
+            return true;
+        if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+            guarded([&] { deleteGridRow(&grid); });
+            return true;
+        }
+        return false;
+    };
+    v->addWidget(DBGridEh3, 1);
+    // The colour column is painted in the state's colour; a click on it chooses the colour.
+    DBGrid6->OnGetCellParams = [](TDBGrid &g, platform::widgets::TCellParams &p) {
+        if (!p.field || p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) != 0)
+            return;
+        const QVariant c = g.RowValue(p.row, QStringLiteral("LineColor"));
+        if (c.isNull())
+            return;
+        const QColor color = kit::ColorToQColor(kit::TColor(c.toLongLong()));
+        p.background = color;
+        p.foreground = color;
+    };
+    DBGrid6->OnCellClick = [this](TDBGrid &g, const QModelIndex &index) {
+        TField *f = g.ColumnField(index.column());
+        if (f && f->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) == 0)
+            guarded([&] { StateColorClick(); });
+    };
+    return page;
+}
+
+QWidget *TfrmSpr::buildOtherPage()
+{
+    TBDM *dm = G().BDM;
+    auto *page = named(new QWidget, "tsOther");
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(2, 2, 2, 2);
+    DBGrid11 = listGrid("DBGrid11", dm->dsParams, page);
+    DBGrid12 = listGrid("DBGrid12", dm->dsParamValue, page);
+    DBGrid13 = listGrid("DBGrid13", dm->dsVPlace, page);
+    DBGrid14 = listGrid("DBGrid14", dm->dsVPos, page);
+    grid->addWidget(named(new QLabel(page), "lblParams"), 0, 0);
+    grid->addWidget(named(new QLabel(page), "lblParamValues"), 0, 1);
+    grid->addWidget(DBGrid11, 1, 0);
+    grid->addWidget(DBGrid12, 1, 1);
+    grid->addWidget(named(new QLabel(page), "lblPlaces"), 2, 0);
+    grid->addWidget(named(new QLabel(page), "lblPositions"), 2, 1);
+    grid->addWidget(DBGrid13, 3, 0);
+    grid->addWidget(DBGrid14, 3, 1);
+    return page;
+}
+
+TDBGrid *TfrmSpr::PageGrid(int page) const
+{
+    switch (page) {
+    case pgAuthors: return DBGrid1;
+    case pgPublishers: return DBGrid2;
+    case pgSeries: return DBGrid4;
+    case pgTypes: return DBGrid5;
+    case pgStates: return DBGrid6;
+    case pgTrans: return DBGrid10;
+    case pgOther: return DBGrid11;
+    case pgEditions: return DBGridEh2;
+    case pgContests: return DBGridEh4;
+    default: return nullptr;
+    }
+}
+
+// --- activation, pages, name box -------------------------------------------------------------
+
+bool TfrmSpr::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        guarded([&] { activated(); });
+    else if (e->type() == QEvent::WindowDeactivate)
+        deactivated();
+    else if (e->type() == QEvent::Show && !m_placed) {
+        m_placed = true;
+        platform::restorePlacement(this, QStringLiteral("BookSpr"));
+    }
+    return QDialog::event(e);
+}
+
+void TfrmSpr::activated()
+{
+    m_active = true;
+    TBDM *dm = G().BDM;
+    PageControl1Change();
+    if (m_preview)
+        m_preview->Bind(dsAuthorImage);
+    dm->tblHistory->SetMasterSource(dm->dsState);
+}
+
+void TfrmSpr::deactivated()
+{
+    m_active = false;
+    if (TBDM *dm = G().BDM) {
+        dm->AuthorsPageActive = false;
+        dm->tblHistory->SetMasterSource(nullptr);
+    }
+}
+
+void TfrmSpr::closeEvent(QCloseEvent *e)
+{
+    platform::savePlacement(this, QStringLiteral("BookSpr"));
+    if (m_preview)
+        m_preview->close();
+    deactivated();
+    SaveSerieColumns();
+    QDialog::closeEvent(e);
+}
+
+void TfrmSpr::PageControl1Change()
+{
+    TBDM *dm = G().BDM;
+    const int page = PageControl1->currentIndex();
+    dm->AuthorsPageActive = page == pgAuthors;
+    if (page == pgAuthors) {
+        if (!tblAuthorImage->Active())
+            tblAuthorImage->Open();
+    } else if (tblAuthorImage->Active()) {
+        tblAuthorImage->CheckBrowseMode();
+        tblAuthorImage->Close();
+    }
+    if (page == pgLSeries)
+        treeLSerieTreeClick();
+    RefreshStat();
+}
+
+void TfrmSpr::RefreshStat()
+{
+    dbStat->setText(QStringLiteral("??"));
+    TDBGrid *g = PageGrid(PageControl1->currentIndex());
+    TDataSet *ds = g ? g->DataSet() : nullptr;
+    if (ds && ds->Active())
+        dbStat->setText(QString::number(ds->RecordCount()));
+}
+
+void TfrmSpr::cbPubSprChange()
+{
+    TDataSource *s = editionSource(cbPubSpr->currentIndex());
+    DBGridEh2->SetDataSource(s);
+    if (PageControl1->currentIndex() == pgEditions)
+        RefreshStat();
+}
+
+void TfrmSpr::eNameChange()
+{
+    const QString text = eName->text();
+    cmdAdd->setEnabled(!text.isEmpty());
+    if (text.isEmpty())
+        return;
+    TDBGrid *g = PageGrid(PageControl1->currentIndex());
+    TDataSet *ds = g ? g->DataSet() : nullptr;
+    TField *first = g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
+    if (ds && first)
+        LocateNamePrefix(*ds, first->FieldName(), text);
+}
+
+void TfrmSpr::cmdAddClick()
+{
+    if (!cmdAdd->isEnabled())
+        return;
+    const QString text = eName->text();
+    if (text.trimmed().isEmpty()) {
+        platform::ui().warning(this, Msg(QStringLiteral("BlankName")));
+        return;
+    }
+    TBDM *dm = G().BDM;
+    TDataSet *ds = nullptr;
+    QString fieldName = QStringLiteral("Name");
+    switch (PageControl1->currentIndex()) {
+    case pgAuthors: ds = dm->tblAuthor; fieldName = QStringLiteral("ShortName"); break;
+    case pgPublishers: ds = dm->tblPublisher; break;
+    case pgGenres: ds = dm->tblGenre; break;
+    case pgSeries: ds = dm->tblSeries; fieldName = QStringLiteral("SeriesName"); break;
+    case pgLSeries: ds = dm->tblLSeries; fieldName = QStringLiteral("SeriesName"); break;
+    case pgTypes: ds = dm->tblTypes; fieldName = QStringLiteral("TypeName"); break;
+    case pgStates: ds = dm->tblState; break;
+    case pgTrans: ds = dm->tblTrans; break;
+    case pgEditions: ds = DBGridEh2->DataSet(); break;
+    default: return; // the grids of the other pages add their own rows
+    }
+    if (!ds)
+        return;
+    postIfEditing(ds);
+    ds->Append();
+    try {
+        ds->FieldByName(fieldName)->AsString = text.trimmed();
+        ds->Post();
+    } catch (...) {
+        if (editing(ds))
+            ds->Cancel();
+        throw;
+    }
+    eName->clear();
+    RefreshStat();
+}
+
+bool TfrmSpr::confirmDelete(const QString &name)
+{
+    return platform::ui().message(this, Msg(QStringLiteral("SprDel1")) + QStringLiteral(" '") + name + QStringLiteral("' ") +
+                                            Msg(QStringLiteral("SprDel3")),
+                                  platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
+                                  Msg(QStringLiteral("SprDel2"))) == platform::BtnOk;
+}
+
+bool TfrmSpr::deleteGridRow(TDBGrid *grid)
+{
+    TBDM *dm = G().BDM;
+    TDataSet *ds = grid->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return false;
+    if (ds->State() == dsInsert) {
+        ds->Cancel();
+        return true;
+    }
+    // The author and the parameter carry their dependent rows away (the author asks itself).
+    if (ds == dm->tblAuthor)
+        return dm->DeleteAuthor();
+    TField *shown = grid->ColumnCount() > 0 ? grid->ColumnField(0) : nullptr;
+    if (!confirmDelete(shown ? shown->DisplayText() : QString()))
+        return false;
+    if (ds == dm->tblParams)
+        return dm->DeleteParam();
+    ds->Delete();
+    return true;
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+bool TfrmSpr::WindowKey(QKeyEvent *e)
+{
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    const int key = e->key();
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+        PageControl1->setCurrentIndex(key - Qt::Key_1);
+        return true;
+    }
+    if (key == Qt::Key_0) {
+        PageControl1->setCurrentIndex(pgEditions);
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+        return true;
+    }
+    if (key == Qt::Key_Q) {
+        close();
+        return true;
+    }
+    if (PageControl1->currentIndex() == pgAuthors) {
+        if (key == Qt::Key_N) {
+            guarded([&] { BitBtn1Click(); });
+            return true;
+        }
+        if (key == Qt::Key_E) {
+            if (BitBtn2->isEnabled())
+                guarded([&] { BitBtn2Click(); });
+            return true;
+        }
+        if (key == Qt::Key_D) {
+            if (BitBtn3->isEnabled())
+                guarded([&] { BitBtn3Click(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmSpr::keyPressEvent(QKeyEvent *e)
+{
+    if (WindowKey(e))
+        return;
+    // Escape does not close the window by accident: only Ctrl+Q, Exit and the close box do.
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmSpr::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (WindowKey(ke))
+            return true;
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (qobject_cast<TDBGrid *>(watched) || (watched && qobject_cast<TDBGrid *>(watched->parent())))
+            RefreshStat();
+    } else if (event->type() == QEvent::FocusOut) {
+        // Leaving a grid of the parameters, places or positions posts its row.
+        for (TDBGrid *g : {DBGrid11, DBGrid12, DBGrid13, DBGrid14})
+            if (watched == g && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+                guarded([&] { postIfEditing(g->DataSet()); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- works of the author ---------------------------------------------------------------------
+
+void TfrmSpr::RefreshWorks(const QVariant &workId)
+{
+    if (!workId.isNull() && TMPQuery->Active())
+        TMPQuery->Locate(QStringLiteral("ID"), workId);
+    const int n = TMPQuery->Active() ? TMPQuery->RecordCount() : 0;
+    ContStat->setText(Msg(QStringLiteral("CCntPos")) + QLatin1Char(' ') + QString::number(n));
+    BitBtn2->setEnabled(n > 0);
+    BitBtn3->setEnabled(n > 0);
+}
+
+void TfrmSpr::runWorkEditor(TQuery *query, const std::function<void()> &afterwards)
+{
+    TLeafGlobals &g = G();
+    g.FromLists = true;
+    struct Reset {
+        ~Reset() { G().FromLists = false; }
+    } reset;
+    {
+        TEdPosForm editor(query == QSeries ? static_cast<QWidget *>(this) : parentWidget() ? parentWidget() : this);
+        editor.setFont(font());
+        editor.exec();
+    }
+    afterwards();
+}
+
+void TfrmSpr::BitBtn1Click()
+{
+    TBDM *dm = G().BDM;
+    TLeafGlobals &g = G();
+    g.FromLists = true;
+    struct Reset {
+        ~Reset() { G().FromLists = false; }
+    } reset;
+    postIfEditing(dm->tblAuthor);
+    if (TMPQuery->Active() && !TMPQuery->IsEmpty())
+        EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
+    {
+        // The adder opens on the current author (the authors page is active).
+        TNewUnitForm adder(this);
+        adder.setFont(font());
+        adder.exec();
+    }
+    const QVariant keep = EV().EditWorkID;
+    TMPQuery->Close();
+    TMPQuery->Open();
+    RefreshWorks(keep);
+}
+
+void TfrmSpr::BitBtn2Click()
+{
+    if (!TMPQuery->Active() || TMPQuery->IsEmpty())
+        return;
+    TBDM *dm = G().BDM;
+    postIfEditing(dm->tblAuthor);
+    EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
+    runWorkEditor(TMPQuery, [this] {
+        const QVariant keep = EV().EditWorkID;
+        TMPQuery->Close();
+        TMPQuery->Open();
+        RefreshWorks(keep);
+    });
+}
+
+void TfrmSpr::BitBtn3Click()
+{
+    if (!TMPQuery->Active() || TMPQuery->IsEmpty())
+        return;
+    TBDM *dm = G().BDM;
+    const qint64 work = TMPQuery->FieldValue(QStringLiteral("ID")).toLongLong();
+    if (!confirmDelete(TMPQuery->FieldValue(QStringLiteral("Name")).toString()))
+        return;
+    // The work goes with every row that points at it, all or nothing.
+    DeleteWork(*dm->Sess_book, work);
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->ContQuery, dm->tblContent})
+        if (ds->Active())
+            ds->Refresh();
+    TMPQuery->Close();
+    TMPQuery->Open();
+    RefreshWorks();
+}
+
+// --- photos ----------------------------------------------------------------------------------
+
+void TfrmSpr::updatePhotoButtons()
+{
+    const bool open = tblAuthorImage->Active();
+    const int n = open ? tblAuthorImage->RecordCount() : 0;
+    const int at = open ? tblAuthorImage->RecNo() : 0;
+    DBStatusLabel1->setText(n > 0 ? QStringLiteral("%1 / %2").arg(at).arg(n) : QString());
+    bPriorAImg->setEnabled(at > 1);
+    bNextAImg->setEnabled(at > 0 && at < n);
+    cmdFindImage->setEnabled(n > 0);
+    cmdClear->setEnabled(n > 0);
+    cmdView->setEnabled(n > 0);
+    JPGImage->setToolTip(n > 0 ? tblAuthorImage->FieldValue(QStringLiteral("Description")).toString() : QString());
+}
+
+void TfrmSpr::BitBtn4Click()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
+        return;
+    postIfEditing(dm->tblAuthor);
+    if (!tblAuthorImage->Active())
+        tblAuthorImage->Open();
+    postIfEditing(tblAuthorImage);
+    const int next = dm->Sess_book
+                         ->SelectValue(QStringLiteral("Select Coalesce(Max(NPP), 0) + 1 From AuthImg Where AuthorID = ?"),
+                                       {dm->tblAuthor->FieldValue(QStringLiteral("ID"))})
+                         .toInt();
+    tblAuthorImage->Append();
+    tblAuthorImage->FieldByName(QStringLiteral("AuthorID"))->SetValue(dm->tblAuthor->FieldValue(QStringLiteral("ID")));
+    tblAuthorImage->FieldByName(QStringLiteral("NPP"))->AsInteger = next;
+    tblAuthorImage->Post();
+    updatePhotoButtons();
+}
+
+void TfrmSpr::cmdFindImageClick()
+{
+    if (!tblAuthorImage->Active() || tblAuthorImage->IsEmpty())
+        return;
+    platform::Settings s;
+    const QString dir = s.ReadString(QStringLiteral("LastPathImage"), QString());
+    const QString file = platform::ui().openFile(this, QString(), dir,
+                                                 Msg(QStringLiteral("JPGFilter")) + QStringLiteral(";;") +
+                                                     Msg(QStringLiteral("AllFilter")));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        platform::ui().error(this, Msg(QStringLiteral("NoFile")).arg(file));
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    if (!editing(tblAuthorImage))
+        tblAuthorImage->Edit();
+    try {
+        JPGImage->SetPictureBytes(bytes);
+        tblAuthorImage->Post();
+    } catch (const std::invalid_argument &) {
+        tblAuthorImage->Cancel();
+        platform::ui().error(this, Msg(QStringLiteral("ExlBadPicture")).arg(file));
+        return;
+    }
+    s.WriteString(QStringLiteral("LastPathImage"), QFileInfo(file).absolutePath());
+}
+
+void TfrmSpr::cmdClearClick()
+{
+    if (!tblAuthorImage->Active() || tblAuthorImage->IsEmpty())
+        return;
+    if (!editing(tblAuthorImage))
+        tblAuthorImage->Edit();
+    tblAuthorImage->FieldByName(QStringLiteral("Image"))->Clear();
+    tblAuthorImage->Post();
+}
+
+void TfrmSpr::bPriorAImgClick()
+{
+    if (!tblAuthorImage->Active())
+        return;
+    tblAuthorImage->Prior();
+    updatePhotoButtons();
+}
+
+void TfrmSpr::bNextAImgClick()
+{
+    if (!tblAuthorImage->Active())
+        return;
+    tblAuthorImage->Next();
+    updatePhotoButtons();
+}
+
+void TfrmSpr::cmdViewClick()
+{
+    kit::TfrmPreview::ShowPicture(m_preview, kit::TPreviewKind::Audio, this, dsAuthorImage);
+}
+
+void TfrmSpr::SpeedButton1Click()
+{
+    if (!tblAuthorImage->Active())
+        tblAuthorImage->Open();
+    TfrmUniSpr::ShowList(this, Msg(QStringLiteral("SprPhotos")), dsAuthorImage);
+    updatePhotoButtons();
+}
+
+// --- links, note, merge, reports --------------------------------------------------------------
+
+void TfrmSpr::openAddress(const QString &address)
+{
+    if (!SafeLinkAddress(address)) {
+        platform::ui().warning(this, Msg(QStringLiteral("SprBadLink")).arg(address));
+        return;
+    }
+    kit::TDBRichEdit::OpenUrl(QUrl(address.trimmed()));
+}
+
+void TfrmSpr::eAuthorURLButtonClick()
+{
+    TTable *urls = G().BDM->tblAuthorURL;
+    if (eAuthorURL->text().isEmpty() || !urls->Active() || urls->IsEmpty())
+        return;
+    openAddress(urls->FieldValue(QStringLiteral("URL")).toString().trimmed());
+}
+
+void TfrmSpr::eAuthorURLPlusClick()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
+        return;
+    postIfEditing(dm->tblAuthor);
+    TfrmUniSpr::ShowList(this, Msg(QStringLiteral("SprLinks")), dm->dsAuthorURL);
+}
+
+void TfrmSpr::eAuthorEmailButtonClick()
+{
+    const QString mail = eAuthorEmail->text().trimmed();
+    if (mail.isEmpty())
+        return;
+    openAddress(QStringLiteral("mailto:") + mail);
+}
+
+void TfrmSpr::cmdNoteClick()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
+        return;
+    {
+        kit::TNoteForm note(this);
+        note.setFont(font());
+        note.Editor->setFont(font());
+        note.Editor->SetDataSource(dm->dsAuthor);
+        note.exec();
+    }
+    postIfEditing(dm->tblAuthor);
+}
+
+void TfrmSpr::SpeedButton2Click()
+{
+    TBDM *dm = G().BDM;
+    postIfEditing(dm->tblAuthor);
+    {
+        TfrmAuthorMerge merge(this);
+        merge.exec();
+    }
+    TMPQuery->Close();
+    TMPQuery->Open();
+    RefreshStat();
+}
+
+void TfrmSpr::cmdPrintClick()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
+        return;
+    postIfEditing(dm->tblAuthor);
+    platform::report::TReport report;
+    const QImage photo = JPGImage->HasPicture() ? JPGImage->Picture().toImage() : QImage();
+    const TReportRows rows =
+        PrepareAuthorReport(report, dm->tblAuthor->FieldValue(QStringLiteral("ID")).toLongLong(), photo, *Language, this);
+    if (rows.empty())
+        return;
+    report.ShowPreview(this, Language->GetSectionText(QStringLiteral("BookReport"), QStringLiteral("autBibl")));
+}
+
+void TfrmSpr::bSeriePrintClick()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblLSeries->Active() || dm->tblLSeries->IsEmpty())
+        return;
+    platform::report::TReport report;
+    const TReportRows rows =
+        PrepareSerieReport(report, dm->tblLSeries->FieldValue(QStringLiteral("ID")).toLongLong(), *Language, this);
+    if (rows.empty())
+        return;
+    report.ShowPreview(this, Language->GetSectionText(QStringLiteral("BookReport"), QStringLiteral("bookSerie")));
+}
+
+// --- literary series -------------------------------------------------------------------------
+
+void TfrmSpr::treeLSerieTreeClick()
+{
+    TBDM *dm = G().BDM;
+    if (treeLSerieTree->topLevelItemCount() == 0 || !dm->tblLSeries->Active() || dm->tblLSeries->IsEmpty()) {
+        QSeries->Close();
+        return;
+    }
+    const QVariant id = dm->tblLSeries->FieldValue(QStringLiteral("ID"));
+    // The series name column only helps when series below this one bring works of their own.
+    const bool below =
+        dm->Sess_book->SelectValue(QStringLiteral("Select Count(*) From Series Where ParentID = ?"), {id}).toInt() > 0;
+    QSeries->Close();
+    QSeries->ParamByName(QStringLiteral("ID")).SetValue(id);
+    QSeries->Open();
+    QSeries->FieldByName(QStringLiteral("SerieName"))->Visible = below;
+    LoadSerieColumns();
+}
+
+void TfrmSpr::SpeedButton3Click()
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblLSeries->Active() || dm->tblLSeries->IsEmpty())
+        return;
+    postIfEditing(dm->tblLSeries);
+    if (CountVolumes(*dm->Sess_book, dm->tblLSeries->FieldValue(QStringLiteral("ID")).toLongLong()))
+        dm->tblLSeries->Refresh();
+}
+
+void TfrmSpr::DBGridEh1DblClick()
+{
+    TBDM *dm = G().BDM;
+    if (!QSeries->Active() || QSeries->IsEmpty())
+        return;
+    EV().EditWorkID = QSeries->FieldValue(QStringLiteral("ID")).toInt();
+    QSeries->DisableControls();
+    struct Enable {
+        TQuery *q;
+        ~Enable() { q->EnableControls(); }
+    } enable{QSeries};
+    runWorkEditor(QSeries, [this] {
+        const QVariant keep = EV().EditWorkID;
+        QSeries->Close();
+        QSeries->Open();
+        QSeries->Locate(QStringLiteral("ID"), keep);
+    });
+    LoadSerieColumns();
+    dm->tblLSeries->Refresh();
+}
+
+void TfrmSpr::LoadSerieColumns()
+{
+    platform::widgets::ColumnEventsDetached detached(*DBGridEh1);
+    platform::Settings st;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) {
+        const int w = st.ReadInteger(QStringLiteral("SprSerieCol%1").arg(i), DBGridEh1->columnWidth(i));
+        if (w > 0)
+            DBGridEh1->setColumnWidth(i, w);
+    }
+}
+
+void TfrmSpr::SaveSerieColumns()
+{
+    platform::Settings st;
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        st.WriteInteger(QStringLiteral("SprSerieCol%1").arg(i), DBGridEh1->columnWidth(i));
+}
+
+// --- tree popup ------------------------------------------------------------------------------
+
+void TfrmSpr::treeContextMenu(trees::TDBTreeView *tree, const QPoint &pos)
+{
+    if (QTreeWidgetItem *item = tree->itemAt(pos))
+        tree->setCurrentItem(item);
+    PopupTree = tree;
+    if (tree == treeLSerieTree)
+        treeLSerieTreeClick();
+    TreePopup->popup(tree->viewport()->mapToGlobal(pos));
+}
+
+namespace {
+QString listFieldOf(trees::TDBTreeView *t) { return t->ListField(); }
+} // namespace
+
+void TfrmSpr::N1Click()
+{
+    if (!PopupTree || !PopupTree->DataSet())
+        return;
+    AppendTreeEntry(*PopupTree->DataSet(), listFieldOf(PopupTree), PopupTree->ParentField(), Msg(QStringLiteral("NewGLvl")),
+                    QVariant());
+    treeLSerieTreeClick();
+}
+
+void TfrmSpr::N2Click()
+{
+    if (!PopupTree || !PopupTree->DataSet())
+        return;
+    TDataSet *ds = PopupTree->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    const QVariant parent = ds->FieldValue(PopupTree->KeyField()).toLongLong();
+    AppendTreeEntry(*ds, listFieldOf(PopupTree), PopupTree->ParentField(), Msg(QStringLiteral("NewGLvl")), parent);
+    treeLSerieTreeClick();
+}
+
+void TfrmSpr::N4Click()
+{
+    if (!PopupTree || !PopupTree->DataSet())
+        return;
+    TDataSet *ds = PopupTree->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    if (!editing(ds))
+        ds->Edit();
+    ds->FieldByName(PopupTree->ParentField())->Clear();
+    ds->Post();
+}
+
+void TfrmSpr::N6Click()
+{
+    if (!PopupTree || !PopupTree->DataSet())
+        return;
+    TBDM *dm = G().BDM;
+    TDataSet *ds = PopupTree->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    if (!confirmDelete(ds->FieldValue(listFieldOf(PopupTree)).toString()))
+        return;
+    if (ds == dm->tblGenre) {
+        // The genre goes with the genres below it and every book's mark of them.
+        DeleteGenreBranch(*dm->Sess_book, ds->FieldValue(QStringLiteral("ID")).toLongLong());
+        ds->Refresh();
+        if (dm->tblCrGenre->Active())
+            dm->tblCrGenre->Refresh();
+    } else {
+        ds->Delete();
+    }
+    treeLSerieTreeClick();
+}
+
+void RunSprModal(QWidget *owner)
+{
+    Q_UNUSED(owner);
+    TfrmSpr *f = SprForm();
+    const bool wasShown = f->isVisible();
+    f->hide();
+    f->exec();
+    f->setWindowModality(Qt::NonModal);
+    if (wasShown)
+        f->show();
+}
+
+// --- states ----------------------------------------------------------------------------------
+
+void TfrmSpr::StateColorClick()
+{
+    TTable *t = G().BDM->tblState;
+    if (!t->Active() || t->IsEmpty())
+        return;
+    TField *f = t->FieldByName(QStringLiteral("LineColor"));
+    QColor c = kit::ColorToQColor(kit::TColor(f->IsNull() ? 0xFFFFFF : f->AsInteger()));
+    if (!platform::ui().color(this, c, Msg(QStringLiteral("ColorTitle"))))
+        return;
+    if (!editing(t))
+        t->Edit();
+    f->AsInteger = int(kit::QColorToColor(c));
+    t->Post();
+}
+
+} // namespace leaf

@@ -1,0 +1,101 @@
+#pragma once
+// The disk catalogue's data module: every table and query of the catalogue on its alias, the
+// set-member query with its cached updates, and the scratch query.
+#include "catalogs/Catalogues.h"
+#include "kit/CatalogueData.h"
+#include "platform/db/Db.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QProgressBar;
+
+namespace kit {
+class TLanguage;
+}
+
+namespace drive {
+
+class TDataForm;
+class TfrmEditDisk;
+
+inline constexpr const char *kDiskAlias = catalogs::catalogueInfo(catalogs::kDisks).alias;
+
+class TDDM : public QObject {
+    Q_OBJECT
+public:
+    using TTable = platform::db::TTable;
+    using TQuery = platform::db::TQuery;
+    using TDataSource = platform::db::TDataSource;
+
+    // Builds the components, reads the settings, translates the module and opens the datasets
+    // with the progress bar. An error is shown through the UI service and stops the opening.
+    explicit TDDM(QProgressBar *progress, QObject *parent = nullptr);
+    ~TDDM() override;
+
+    platform::db::TSession *Main_Sess = nullptr;
+    TQuery *MainQuery = nullptr;
+    TDataSource *dsMain = nullptr;
+    TTable *tblCategory = nullptr;
+    TDataSource *dsCategory = nullptr;
+    kit::TLanguage *Language = nullptr;
+    TQuery *TMPQuery = nullptr;
+    TTable *tblStates = nullptr;
+    TDataSource *dsStates = nullptr;
+    TTable *tblPlace = nullptr;
+    TDataSource *dsPlace = nullptr;
+    TTable *tblParams = nullptr;
+    TDataSource *dsParams = nullptr, *dsParamValue = nullptr, *dsCrParams = nullptr;
+    TTable *tblParamValue = nullptr;
+    TTable *tblCrParams = nullptr;
+    TDataSource *dsDisk = nullptr;
+    TTable *tblDisk = nullptr;
+    TQuery *qChildDisk = nullptr;
+    TDataSource *dsChildDisk = nullptr;
+    platform::db::TUpdateSQL *updDisk = nullptr;
+    TTable *tblDiskStru = nullptr;
+    TDataSource *dsDiskStru = nullptr;
+    TTable *tblImage = nullptr;
+    TDataSource *dsImage = nullptr;
+
+    // The open disk editor (set by the main window while it is open).
+    TfrmEditDisk *EditForm = nullptr;
+    TDataForm *MainWindow = nullptr;
+    // Set while the editor's parameter grid has the focus.
+    bool ParamGridActive = false;
+
+    const QList<QObject *> &Components() const { return m_components; }
+    bool Opened() const { return m_opened; }
+
+    // Scratch query: close, clear, one statement, run.
+    void RunScratch(const QString &sql, const QVariantList &params = {});
+    // Reopens the list with its detail tables parked meanwhile; stays on the same disk when it
+    // is still listed.
+    void ReopenMain(const std::function<void()> &change = {});
+    // The set query closed (its changes applied) and opened again.
+    void ReopenChildren();
+    // Removes a disk set with everything that belongs to it, in one transaction.
+    void DeleteDiskSet(qint64 mainDiskId);
+    // Removes a category with every sub-category below it (their disks lose the category), in
+    // one transaction.
+    void DeleteCategory(qint64 id);
+    // Removes a parameter with its offered values and the disks' values of it.
+    void DeleteParam(qint64 id);
+
+    QString Msg(const QString &id) const;
+
+private:
+    void build();
+    void dmCreate(QProgressBar *progress);
+    TTable *table(const QString &name, const QString &tableName);
+    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
+    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
+                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
+
+    QList<QObject *> m_components;
+    std::unique_ptr<kit::TListParking> m_parking;
+    bool m_opened = false;
+};
+
+} // namespace drive

@@ -1,0 +1,118 @@
+#include "disks/DiskLogic.h"
+
+#include "platform/core/DosDateTime.h"
+#include "platform/db/Db.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace drive {
+
+using namespace platform::db;
+
+QStringList MainQueryLines()
+{
+    return {
+        QStringLiteral("SELECT d.F_DISKID, d.F_STATEID, d.F_PLACEID, d.F_DISKSERIE, d.F_DISKNUM, d.F_DISKNAME, "
+                       "d.F_DISKSIZE, d.F_DISKFREE, d.F_DISKLETTER, d.F_FOLDERS, d.F_FILES, d.F_DISKTYPE, "
+                       "d.F_DATERETURN, d.F_CATEGORYID, d.F_DISKCOUNT, d.F_DISKNOM, d.F_MAINDISKID, d.F_DISKFS, "
+                       "d.F_LABEL, T_state.NAME, T_state.LINECOLOR, T_Category.F_CATEGORYNAME Category"),
+        QStringLiteral("FROM \"T_DISKS\" d"),
+        QStringLiteral("   LEFT JOIN \"STATES\" T_state ON (d.F_STATEID = T_state.ID)"),
+        QStringLiteral("   LEFT JOIN \"T_CATEGORY\" T_Category ON (d.F_CATEGORYID = T_Category.F_CATEGORYID)"),
+        QStringLiteral("where d.F_MAINDISKID is null"),
+        QString(),
+        QStringLiteral("order by 1"),
+    };
+}
+
+kit::TOrderFields DiskOrderFields(const QStringList &listFieldNames)
+{
+    kit::TOrderFields f(listFieldNames);
+    f.Qualified.insert(QStringLiteral("name"), QStringLiteral("\"T_state\".\"NAME\""));
+    f.Qualified.insert(QStringLiteral("category"), QStringLiteral("\"T_Category\".\"F_CATEGORYNAME\""));
+    for (const QString &n : listFieldNames)
+        if (n.startsWith(QLatin1String("F_"), Qt::CaseInsensitive) && n.compare(QLatin1String("F_CATEGORYNAME"), Qt::CaseInsensitive))
+            f.Qualified.insert(n.toLower(), QStringLiteral("\"d\".\"%1\"").arg(n));
+    return f;
+}
+
+const kit::TGridLayoutNames &DiskLayoutNames()
+{
+    static const kit::TGridLayoutNames n{QStringLiteral("DGridFld"), 5, QStringLiteral("DataGridAutoFit"),
+                                         QStringLiteral("DataGridRowHeight"), QStringLiteral("DataGS"),
+                                         QStringLiteral("MainQuery"), false};
+    return n;
+}
+
+QString MaxDiskNumberSql()
+{
+    return QStringLiteral(
+        "Select Max(Cast(Trim(F_DISKNUM) As Integer)) From T_DISKS Where Trim(F_DISKNUM) <> '' And "
+        "Length(Trim(F_DISKNUM)) <= 18 And Trim(F_DISKNUM) Not Glob '*[^0-9]*'");
+}
+
+QString NextDiskNumber(const QVariant &maxNumber)
+{
+    bool ok = false;
+    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
+    return QString::number((ok && n > 0 ? n : 0) + 1);
+}
+
+void DeleteDiskSet(TSession &session, qint64 mainDiskId)
+{
+    TTransaction t(session);
+    const QString members = QStringLiteral("Select F_DISKID From T_DISKS Where F_DISKID = ? Or F_MAINDISKID = ?");
+    session.ExecSQL(QStringLiteral("Delete From T_IMAGE Where F_DISKID In (%1)").arg(members), {mainDiskId, mainDiskId});
+    session.ExecSQL(QStringLiteral("Delete From T_STRUCTURE Where F_DISKID In (%1)").arg(members), {mainDiskId, mainDiskId});
+    session.ExecSQL(QStringLiteral("Delete From CROSSPARAM Where DiskID In (%1)").arg(members), {mainDiskId, mainDiskId});
+    session.ExecSQL(QStringLiteral("Delete From T_DISKS Where F_DISKID = ? Or F_MAINDISKID = ?"), {mainDiskId, mainDiskId});
+    t.Commit();
+}
+
+QList<qint64> CategoryWithDescendants(const QList<TCategoryRow> &rows, qint64 id)
+{
+    QList<qint64> out;
+    QSet<qint64> seen;
+    std::function<void(qint64)> walk = [&](qint64 key) {
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        out << key;
+        for (const TCategoryRow &r : rows)
+            if (r.Parent == key && r.Id != key)
+                walk(r.Id);
+    };
+    walk(id);
+    return out;
+}
+
+QStringList DriveTypeNames(const QString &message)
+{
+    QStringList names = message.split(QLatin1Char(','));
+    for (QString &n : names)
+        n = n.trimmed();
+    while (names.size() < 7)
+        names << QString();
+    return names.mid(0, 7);
+}
+
+qint64 WholeMegabytes(qint64 bytes) { return bytes > 0 ? bytes / 1048576 : 0; }
+
+qint64 WholeKilobytes(qint64 bytes) { return bytes > 0 ? bytes / 1024 : 0; }
+
+QString FormatKilobytes(qint64 bytes)
+{
+    const qint64 kb = (bytes + 512) / 1024;
+    return QStringLiteral("%1").arg(QLocale().toString(kb), 8);
+}
+
+QString DosDateText(quint32 dosTime)
+{
+    const QDate d = platform::dosDateToDate(dosTime);
+    if (dosTime == 0 || !d.isValid())
+        return QString();
+    return QLocale().toString(d, QLocale::ShortFormat);
+}
+
+} // namespace drive

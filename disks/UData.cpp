@@ -1,0 +1,489 @@
+#include "disks/UData.h"
+
+#include "disks/DataModule.h"
+#include "disks/DiskLogic.h"
+#include "disks/UFind.h"
+#include "disks/UMyVar.h"
+#include "disks/UState.h"
+#include "kit/Language.h"
+#include "kit/ListOrder.h"
+#include "kit/ListWindow.h"
+#include "kit/UGridSetup.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "trees/dbtree.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace drive {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+template <class F> void TDataForm::guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
+TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
+{
+    TDDM *dm = G().DDM;
+    buildForm();
+    LoadSettings();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    PageControl1->setVisible(G().Settings.ShowAddDataInfo);
+    dm->MainWindow = this;
+    guarded([&] {
+        LoadGridSettings();
+        ApplyGridSettings();
+    });
+    RefreshCount();
+    platform::attachPlacement(this, QStringLiteral("DMain"));
+}
+
+TDataForm::~TDataForm()
+{
+    if (TDDM *dm = G().DDM) {
+        if (dm->MainWindow == this)
+            dm->MainWindow = nullptr;
+        // The list is left without the category filter of this window.
+        try {
+            dm->MainQuery->Filtered = false;
+        } catch (...) {
+        }
+    }
+}
+
+QString TDataForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TDataForm::buildForm()
+{
+    TDDM *dm = G().DDM;
+    setObjectName(QStringLiteral("DataForm"));
+    setWindowTitle(QStringLiteral("Носители"));
+    setMinimumSize(760, 480);
+    resize(980, 660);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("DataForm"));
+    Language->setSeparator(QStringLiteral(","));
+
+    auto *outer = new QHBoxLayout(this);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(split, 1);
+
+    auto *leftBox = new QWidget(split);
+    auto *left = new QVBoxLayout(leftBox);
+    left->setContentsMargins(0, 0, 0, 0);
+    DBTreeView1 = new trees::TDBTreeView(leftBox);
+    DBTreeView1->setObjectName(QStringLiteral("DBTreeView1"));
+    DBTreeView1->KeyField = QStringLiteral("F_CATEGORYID");
+    DBTreeView1->ListField = QStringLiteral("F_CATEGORYNAME");
+    DBTreeView1->ParentField = QStringLiteral("F_PARENTCATID");
+    DBTreeView1->SeparatedSt = QStringLiteral(" - ");
+    DBTreeView1->SetRootValue(QStringLiteral("0"));
+    DBTreeView1->SetOptions(trees::trCanDBNavigate | trees::trCheckHasChildren);
+    DBTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBTreeView1->setDragEnabled(false);
+    DBTreeView1->setHeaderHidden(true);
+    DBTreeView1->SetDataSource(dm->dsCategory);
+    left->addWidget(DBTreeView1, 1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Учитывать категорию"), leftBox);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    left->addWidget(CheckBox1);
+    split->addWidget(leftBox);
+
+    auto *rightBox = new QWidget(split);
+    auto *right = new QVBoxLayout(rightBox);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto *vsplit = new QSplitter(Qt::Vertical, rightBox);
+    gDiskList = new TDBGrid(vsplit);
+    gDiskList->setObjectName(QStringLiteral("gDiskList"));
+    gDiskList->SetReadOnly(true);
+    gDiskList->MultiSelect = true;
+    gDiskList->SetRowHeight(15);
+    gDiskList->SetDataSource(dm->dsMain);
+    gDiskList->setContextMenuPolicy(Qt::CustomContextMenu);
+    vsplit->addWidget(gDiskList);
+    auto *bottom = new QWidget(vsplit);
+    auto *bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    auto *countRow = new QHBoxLayout();
+    lblCountText = new QLabel(QStringLiteral("Количество дисков  -  "), bottom);
+    lblCountText->setObjectName(QStringLiteral("lblCountText"));
+    lblCount = new QLabel(QStringLiteral("0"), bottom);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    countRow->addWidget(lblCountText);
+    countRow->addWidget(lblCount);
+    countRow->addStretch();
+    bottomLayout->addLayout(countRow);
+    PageControl1 = new QTabWidget(bottom);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setMinimumHeight(130);
+    bottomLayout->addWidget(PageControl1, 1);
+    vsplit->addWidget(bottom);
+    vsplit->setStretchFactor(0, 3);
+    vsplit->setStretchFactor(1, 1);
+    right->addWidget(vsplit, 1);
+    split->addWidget(rightBox);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+
+    auto mkText = [&](QWidget *parent, const QString &fieldName) {
+        auto *t = new platform::widgets::TDBText(parent);
+        t->setObjectName(QStringLiteral("db") + fieldName);
+        t->SetDataSource(dm->dsMain);
+        t->SetDataField(fieldName);
+        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        t->setMinimumWidth(60);
+        return t;
+    };
+    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
+        auto *l = new QLabel(text, parent);
+        l->setObjectName(name);
+        return l;
+    };
+    tsInfo = new QWidget();
+    tsInfo->setObjectName(QStringLiteral("tsInfo"));
+    {
+        auto *form = new QFormLayout(tsInfo);
+        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        form->addRow(mkLabel(tsInfo, QStringLiteral("lblNum"), QStringLiteral("Номер:")), mkText(tsInfo, QStringLiteral("F_DISKNUM")));
+        form->addRow(mkLabel(tsInfo, QStringLiteral("lblName"), QStringLiteral("Название:")), mkText(tsInfo, QStringLiteral("F_DISKNAME")));
+        form->addRow(mkLabel(tsInfo, QStringLiteral("lblCategory"), QStringLiteral("Категория:")), mkText(tsInfo, QStringLiteral("Category")));
+        form->addRow(mkLabel(tsInfo, QStringLiteral("lblDiskCount"), QStringLiteral("Дисков:")), mkText(tsInfo, QStringLiteral("F_DISKCOUNT")));
+    }
+    PageControl1->addTab(tsInfo, QStringLiteral("Информация"));
+    tsDescr = new QWidget();
+    tsDescr->setObjectName(QStringLiteral("tsDescr"));
+    {
+        auto *v = new QVBoxLayout(tsDescr);
+        DBNote = new platform::widgets::TDBRichView(tsDescr);
+        DBNote->setObjectName(QStringLiteral("DBNote"));
+        DBNote->SetDataSource(dm->dsDisk);
+        DBNote->SetDataField(QStringLiteral("F_DISKDESCR"));
+        v->addWidget(DBNote);
+    }
+    PageControl1->addTab(tsDescr, QStringLiteral("Описание"));
+
+    auto *buttons = new QVBoxLayout();
+    outer->addLayout(buttons);
+    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key = {}) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        return a;
+    };
+    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
+    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
+    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    acViewSetup = mkAction(QStringLiteral("acViewSetup"), QStringLiteral("Вид..."));
+    acPrint = mkAction(QStringLiteral("acPrint"), QStringLiteral("Печать..."));
+    acFind = mkAction(QStringLiteral("acFind"), QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"));
+    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"));
+    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
+    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
+    auto mkButton = [&](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
+    cmdNew = mkButton(QStringLiteral("cmdNew"), QStringLiteral("Добавить"));
+    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
+    cmdDel = mkButton(QStringLiteral("cmdDel"), QStringLiteral("Удалить"));
+    buttons->addSpacing(12);
+    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Поиск"));
+    cmdSetup = mkButton(QStringLiteral("cmdSetup"), QStringLiteral("Вид..."));
+    cmdPrint = mkButton(QStringLiteral("cmdPrint"), QStringLiteral("Печать..."));
+    buttons->addStretch();
+    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
+
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    popMain->addActions({acEdit, acNew, acState, acDel});
+    popMain->addSeparator();
+    popMain->addActions({mCopy, mSelectAll, mSaveAs});
+    popMain->addSeparator();
+    popMain->addActions({acViewSetup, acPrint});
+
+    auto bind = [&](QAction *a, const std::function<void()> &handler) {
+        connect(a, &QAction::triggered, this, [this, handler] { guarded(handler); });
+    };
+    bind(acEdit, [this] { acEditExecute(); });
+    bind(acNew, [this] { acNewExecute(); });
+    bind(acState, [this] { acStateExecute(); });
+    bind(acDel, [this] { acDelExecute(); });
+    bind(acViewSetup, [this] { acViewSetupExecute(); });
+    bind(acPrint, [this] { acPrintExecute(); });
+    bind(acFind, [this] { acFindExecute(); });
+    bind(acExit, [this] { close(); });
+    bind(mCopy, [this] { kit::CopyFocused(this, gDiskList); });
+    bind(mSelectAll, [this] { kit::SelectAllFocused(this, gDiskList); });
+    bind(mSaveAs, [this] { kit::SaveFocusedAs(this, gDiskList, QStringLiteral("data")); });
+    const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, acEdit},     {cmdNew, acNew},     {cmdState, acState},
+                                                         {cmdDel, acDel},       {cmdFind, acFind},   {cmdSetup, acViewSetup},
+                                                         {cmdPrint, acPrint},   {cmdExit, acExit}};
+    for (const auto &[b, a] : links)
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+
+    connect(gDiskList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popMain->popup(gDiskList->viewport()->mapToGlobal(p)); });
+    gDiskList->OnDblClick = [this](TDBGrid &) { guarded([&] { acEditExecute(); }); };
+    gDiskList->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { gDiskListSortMarkingChanged(); }); };
+    gDiskList->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { gDiskListColumnMoved(); }); };
+    gDiskList->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { gDiskListColWidthsChanged(); }); };
+    kit::ColorListRows(*gDiskList, QStringLiteral("LINECOLOR"), [] { return G().Settings.OutDataColor; },
+                       QStringLiteral("F_DATERETURN"));
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([&] { ApplyCategoryFilter(); }); });
+    DBTreeView1->OnChange = [this](QObject *, trees::TTreeNode *) {
+        if (CheckBox1->isChecked())
+            guarded([&] { ApplyCategoryFilter(); });
+    };
+}
+
+QList<qint64> TDataForm::SelectedCategoryKeys() const
+{
+    trees::TTreeNode *node = DBTreeView1->currentItem();
+    if (!node)
+        return {};
+    const QVariant key = DBTreeView1->GetNodeKey(node);
+    if (key.isNull())
+        return {};
+    TTable *cat = G().DDM->tblCategory;
+    QList<TCategoryRow> rows;
+    const TField *id = cat->FieldByName(QStringLiteral("F_CATEGORYID"));
+    const TField *parent = cat->FieldByName(QStringLiteral("F_PARENTCATID"));
+    for (int r = 0; r < cat->RecordCount(); ++r)
+        rows << TCategoryRow{cat->valueAt(r, id).toLongLong(), cat->valueAt(r, parent).toLongLong()};
+    return CategoryWithDescendants(rows, key.toLongLong());
+}
+
+void TDataForm::ApplyCategoryFilter()
+{
+    TQuery *q = G().DDM->MainQuery;
+    FilterKeys = CheckBox1->isChecked() ? SelectedCategoryKeys() : QList<qint64>();
+    if (FilterKeys.isEmpty()) {
+        q->Filtered = false;
+        q->SetFilterExpr(TFilterExpr());
+    } else {
+        QVariantList keys;
+        for (qint64 k : FilterKeys)
+            keys << k;
+        q->SetFilterExpr(TFilterExpr::in(QStringLiteral("F_CATEGORYID"), keys));
+        q->Filtered = true;
+        q->Refilter();
+    }
+    RefreshCount();
+}
+
+void TDataForm::RefreshCount()
+{
+    TQuery *q = G().DDM->MainQuery;
+    lblCount->setText(QString::number(q->Active() ? q->RecordCount() : 0));
+}
+
+void TDataForm::ReopenList(const QString *order)
+{
+    TDDM *dm = G().DDM;
+    platform::widgets::ColumnEventsDetached detach(*gDiskList);
+    dm->ReopenMain([&] {
+        if (order)
+            dm->MainQuery->SQL[kOrderLine] = *order;
+    });
+    RefreshCount();
+}
+
+void TDataForm::LoadGridSettings()
+{
+    platform::Settings st;
+    Layout = kit::LoadLayout(st.store(), DiskLayoutNames(), Msg(QStringLiteral("DataGS")), Language->Separator(),
+                             kit::LayoutFieldsOf(*G().DDM->MainQuery));
+}
+
+void TDataForm::SaveGridSettings()
+{
+    Layout.RowHeight = gDiskList->RowHeight();
+    Layout.AutoFit = gDiskList->AutoFitColWidths();
+    platform::Settings st;
+    kit::SaveLayout(st.store(), DiskLayoutNames(), Layout);
+}
+
+void TDataForm::ApplyGridSettings()
+{
+    TQuery *q = G().DDM->MainQuery;
+    gDiskList->SetRowHeight(Layout.RowHeight);
+    gDiskList->SetAutoFitColWidths(Layout.AutoFit);
+    platform::widgets::ColumnEventsDetached detach(*gDiskList);
+    kit::ApplyLayoutToFields(Layout, *q);
+    const QString order = kit::OrderByFromRanks(Layout.Records, DiskOrderFields(kit::DataFieldNames(*q)));
+    if (!order.isEmpty() || !q->Active())
+        ReopenList(order.isEmpty() ? nullptr : &order);
+    gDiskList->ApplyColumnWidths();
+    kit::ShowLayoutSortMarks(*gDiskList, Layout);
+    RefreshCount();
+}
+
+void TDataForm::gDiskListSortMarkingChanged()
+{
+    TQuery *q = G().DDM->MainQuery;
+    const QString order = kit::OrderByFromMarks(gDiskList->SortMarking().marks(), Layout.Records,
+                                                DiskOrderFields(kit::DataFieldNames(*q)));
+    ReopenList(&order);
+}
+
+void TDataForm::gDiskListColumnMoved()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    kit::TakeColumnOrder(*gDiskList, Layout.Records);
+    SaveGridSettings();
+}
+
+void TDataForm::gDiskListColWidthsChanged()
+{
+    if (!isVisible() || !isActiveWindow())
+        return;
+    kit::TakeColumnWidths(*gDiskList, Layout.Records);
+    SaveGridSettings();
+}
+
+void TDataForm::acViewSetupExecute()
+{
+    Layout.RowHeight = gDiskList->RowHeight();
+    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{false, false});
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    gDiskList->SetAutoFitColWidths(Layout.AutoFit);
+    gDiskList->SetRowHeight(Layout.RowHeight);
+    SaveGridSettings();
+    ApplyGridSettings();
+}
+
+void TDataForm::acPrintExecute()
+{
+    kit::PrintListGrid(gDiskList, windowTitle(), Msg(QStringLiteral("DPrintFooter")), this);
+}
+
+void TDataForm::openEditor()
+{
+    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+}
+
+void TDataForm::acEditExecute()
+{
+    TDDM *dm = G().DDM;
+    if (!dm->tblDisk->Active() || dm->tblDisk->IsEmpty())
+        return;
+    openEditor();
+    ReopenList();
+}
+
+void TDataForm::acNewExecute()
+{
+    TDDM *dm = G().DDM;
+    const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
+    const int state = G().Settings.DefaultDataState;
+    const qint64 id = [&] {
+        TTransaction t(*dm->Main_Sess);
+        dm->Main_Sess->ExecSQL(
+            QStringLiteral("Insert Into T_DISKS(F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID) Values(?, 1, 1, ?)"),
+            {number, state >= 0 ? QVariant(state) : QVariant()});
+        const qint64 newId = dm->Main_Sess->SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        t.Commit();
+        return newId;
+    }();
+    // The new disk has no category yet: the filter waits while it is edited.
+    const bool filtered = CheckBox1->isChecked();
+    if (filtered) {
+        dm->MainQuery->Filtered = false;
+    }
+    auto restore = [&] {
+        if (filtered) {
+            dm->MainQuery->Filtered = true;
+            dm->MainQuery->Refilter();
+        }
+    };
+    try {
+        ReopenList();
+        dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
+        openEditor();
+        ReopenList();
+    } catch (...) {
+        restore();
+        RefreshCount();
+        throw;
+    }
+    restore();
+    dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
+    RefreshCount();
+}
+
+void TDataForm::acStateExecute()
+{
+    TDDM *dm = G().DDM;
+    if (!dm->tblDisk->Active() || dm->tblDisk->IsEmpty())
+        return;
+    TStateForm dlg(this);
+    dlg.exec();
+    RefreshCount();
+}
+
+void TDataForm::acDelExecute()
+{
+    TDDM *dm = G().DDM;
+    TQuery *q = dm->MainQuery;
+    if (!q->Active() || q->IsEmpty())
+        return;
+    const QString name = q->FieldValue(QStringLiteral("F_DISKNAME")).toString();
+    const unsigned answer = platform::ui().message(this, Msg(QStringLiteral("DDEL1")).arg(name), platform::MsgIcon::Question,
+                                                   platform::BtnOk | platform::BtnCancel);
+    if (answer != platform::BtnOk)
+        return;
+    platform::widgets::ColumnEventsDetached detach(*gDiskList);
+    dm->DeleteDiskSet(q->FieldValue(QStringLiteral("F_DISKID")).toLongLong());
+    ReopenList();
+}
+
+void TDataForm::acFindExecute()
+{
+    TfrmFind dlg(this);
+    dlg.exec();
+}
+
+void TDataForm::closeEvent(QCloseEvent *event)
+{
+    guarded([&] { SaveGridSettings(); });
+    event->accept();
+}
+
+} // namespace drive

@@ -1,0 +1,399 @@
+// The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
+// order, set deletion without orphans, new numbers, and the search over stored trees.
+#include "DiskFixture.h"
+
+#include "disks/DiskLogic.h"
+#include "disks/DiskSearch.h"
+#include "disks/TreeSearch.h"
+#include "disks/UData.h"
+#include "disks/UFind.h"
+#include "platform/core/PluginContract.h"
+#include "platform/widgets/DBGrid.h"
+#include "trees/dbtree.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+using namespace drive;
+using namespace disktest;
+
+namespace {
+
+QList<qint64> listIds(TQuery *q)
+{
+    QList<qint64> ids;
+    const TField *f = q->FieldByName(QStringLiteral("F_DISKID"));
+    for (int r = 0; r < q->RecordCount(); ++r)
+        ids << q->valueAt(r, f).toLongLong();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+trees::TTreeNode *findNode(trees::TDBTreeView *tree, const QString &text)
+{
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Names found by the search core, sorted.
+QStringList searchNames(TSession &s, const QList<TSearchDisk> &disks, const QString &text, int flags,
+                        QStringList *errors = nullptr)
+{
+    QStringList names;
+    TStoredTreeSearch search(s);
+    search.OnHit = [&](const TFileUnit &n, bool, const QString &disk) { names << disk + QStringLiteral(": ") + n.Name; };
+    search.OnError = [&](const QString &disk, const QString &) {
+        if (errors)
+            *errors << disk;
+    };
+    search.Run(disks, text, flags);
+    names.sort();
+    return names;
+}
+
+QList<TSearchDisk> allDisks()
+{
+    return {{1, QStringLiteral("Архив")}, {2, QStringLiteral("Docs")}, {3, QStringLiteral("Set")},
+            {6, QStringLiteral("Фильмы")}, {7, QStringLiteral("Broken")}};
+}
+
+} // namespace
+
+class TestDiskCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(!G().DDM); }
+    void cleanup() { drive::DestroyForm(); }
+
+    void runFormModesAndDestroy()
+    {
+        Catalogue c;
+        c.seed();
+        drive::DestroyForm(); // without an earlier RunForm: nothing
+        QVERIFY(!G().DDM);
+        QProgressBar bar;
+        bar.setRange(0, 100);
+        int moves = 0;
+        connect(&bar, &QProgressBar::valueChanged, this, [&] { ++moves; });
+        drive::RunForm(11, &bar); // another mode: the data module only
+        TDDM *dm = G().DDM;
+        QVERIFY(dm && dm->Opened());
+        QVERIFY(!G().DataForm);
+        QVERIFY(moves > 5);
+        QCOMPARE(bar.value(), 0);
+        QCOMPARE(dm->MainQuery->RecordCount(), 5); // main disks only
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCategory, dm->tblStates, dm->tblPlace, dm->tblParams,
+                                                              dm->tblParamValue, dm->tblCrParams, dm->tblDisk,
+                                                              dm->qChildDisk, dm->tblDiskStru, dm->tblImage})
+            QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        QVERIFY(form && form->isVisible());
+        drive::RunForm(10, nullptr);
+        QCOMPARE(G().DataForm, form);
+        QCOMPARE(G().DDM, dm);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Computer media"));
+        QCOMPARE(form->lblCount->text(), QStringLiteral("5"));
+
+        QPointer<TDataForm> watch(form);
+        drive::DestroyForm();
+        QVERIFY(!watch && !G().DDM && !G().DataFormCreated);
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DataForm && G().DDM);
+    }
+
+    void moduleEntryPoints()
+    {
+        Catalogue c;
+        QLibrary lib(QStringLiteral(CATALOG_BIN_DIR "/pln_drive.so"));
+        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+        auto type = reinterpret_cast<TGetTypeDLL>(lib.resolve(platform::plugin::kGetTypeDLL));
+        auto name = reinterpret_cast<TGetNameDLL>(lib.resolve(platform::plugin::kGetNameDLL));
+        auto destroy = reinterpret_cast<TDestroyForm>(lib.resolve(platform::plugin::kDestroyForm));
+        QVERIFY(type && name && destroy);
+        unsigned char buf[256] = {};
+        type(buf);
+        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("4"));
+        name(buf);
+        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("mDLL4"));
+        destroy();
+        QVERIFY(lib.unload());
+    }
+
+    void setMembersWithCachedUpdates()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(11, nullptr);
+        TDDM *dm = G().DDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        TQuery *q = dm->qChildDisk;
+        QCOMPARE(q->RecordCount(), 3);
+        QCOMPARE(q->FieldValue(QStringLiteral("F_DISKNOM")).toInt(), 1);
+        q->Next();
+        q->Edit();
+        q->FieldByName(QStringLiteral("F_LABEL"))->AsString = QStringLiteral("МЕТКА");
+        q->Post();
+        // Kept until the query closes, then on disk before the next statement.
+        QVERIFY(c.value(QStringLiteral("select F_LABEL from T_DISKS where F_DISKID = 4")).isNull());
+        dm->ReopenChildren();
+        QCOMPARE(c.value(QStringLiteral("select F_LABEL from T_DISKS where F_DISKID = 4")).toString(), QStringLiteral("МЕТКА"));
+        // A posted table row is there at once.
+        dm->tblDisk->Edit();
+        dm->tblDisk->FieldByName(QStringLiteral("F_DISKNAME"))->AsString = QStringLiteral("Новое имя");
+        dm->tblDisk->Post();
+        QCOMPARE(c.value(QStringLiteral("select F_DISKNAME from T_DISKS where F_DISKID = 3")).toString(), QStringLiteral("Новое имя"));
+    }
+
+    void categoryFilterOrder_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::addColumn<QList<qint64>>("disks");
+        QTest::newRow("S: S, A, B, C, D") << "S" << QList<qint64>{1, 2, 4, 5, 3} << QList<qint64>{1, 2, 3, 7};
+        QTest::newRow("A: A, B, C") << "A" << QList<qint64>{2, 4, 5} << QList<qint64>{2, 3};
+        QTest::newRow("leaf C") << "C" << QList<qint64>{5} << QList<qint64>{};
+        QTest::newRow("Cyrillic top level") << "Фильмы" << QList<qint64>{6} << QList<qint64>{6};
+    }
+    void categoryFilterOrder()
+    {
+        QFETCH(QString, category);
+        QFETCH(QList<qint64>, keys);
+        QFETCH(QList<qint64>, disks);
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        TQuery *list = G().DDM->MainQuery;
+        trees::TTreeNode *node = findNode(form->DBTreeView1, category);
+        QVERIFY(node);
+        form->DBTreeView1->setCurrentItem(node);
+        QCOMPARE(listIds(list).size(), 5); // not ticked: everything
+        form->CheckBox1->setChecked(true);
+        QCOMPARE(form->FilterKeys, keys);
+        QCOMPARE(listIds(list), disks);
+        QCOMPARE(form->lblCount->text(), QString::number(disks.size()));
+        form->CheckBox1->setChecked(false);
+        QCOMPARE(listIds(list).size(), 5);
+        QCOMPARE(form->lblCount->text(), QStringLiteral("5"));
+    }
+
+    void categoryClickWhileTicked()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("S")));
+        form->CheckBox1->setChecked(true);
+        form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("D")));
+        QCOMPARE(form->FilterKeys, QList<qint64>{3});
+        QCOMPARE(listIds(G().DDM->MainQuery), QList<qint64>{7});
+    }
+
+    void deleteSetLeavesNoOrphans()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        TDDM *dm = G().DDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        c.ui.pushButton(platform::BtnCancel);
+        form->acDel->trigger();
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_DISKS")).toInt(), 7);
+        QVERIFY(c.ui.requests.last().text.contains(QStringLiteral("Set of three")));
+
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        c.ui.pushButton(platform::BtnOk);
+        form->acDel->trigger();
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKID from T_DISKS order by 1")),
+                 (QStringList{"1", "2", "6", "7"}));
+        // Nothing anywhere points at a disk that is gone.
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKID from T_STRUCTURE where F_DISKID not in (select F_DISKID from T_DISKS)")), QStringList());
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKID from T_IMAGE where F_DISKID not in (select F_DISKID from T_DISKS)")), QStringList());
+        QCOMPARE(c.rows(QStringLiteral("select DiskID from CROSSPARAM where DiskID not in (select F_DISKID from T_DISKS)")), QStringList());
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKID from T_DISKS where F_MAINDISKID is not null and F_MAINDISKID not in (select F_DISKID from T_DISKS)")), QStringList());
+        // The other sets keep theirs.
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_STRUCTURE")).toInt(), 4);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_IMAGE")).toInt(), 1);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from CROSSPARAM")).toInt(), 1);
+        QVERIFY2(c.ui.messages().size() == 2, qPrintable(c.ui.messages().join(QLatin1Char('|'))));
+        QCOMPARE(form->lblCount->text(), QStringLiteral("4"));
+    }
+
+    void deleteSetRollsBackWhole()
+    {
+        Catalogue c;
+        c.seed();
+        // A trigger makes the last statement fail: nothing of the set may be gone.
+        c.exec({"create trigger no_delete before delete on T_DISKS begin select raise(abort, 'refused'); end"});
+        c.withSession([&](TSession &s) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, drive::DeleteDiskSet(s, 3));
+        });
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_STRUCTURE")).toInt(), 7);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_IMAGE")).toInt(), 2);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from CROSSPARAM")).toInt(), 2);
+    }
+
+    void newDiskNumbers_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty catalogue") << QStringList{} << "1";
+        QTest::newRow("only words") << QStringList{"abc", "1a"} << "1";
+        QTest::newRow("blanks and words") << QStringList{"  7", "abc", "12", "9 9"} << "13";
+        QTest::newRow("too long for a number") << QStringList{"5", "99999999999999999999"} << "6";
+    }
+    void newDiskNumbers()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, next);
+        Catalogue c;
+        for (const QString &n : numbers)
+            c.withSession([&](TSession &s) { s.ExecSQL(QStringLiteral("insert into T_DISKS(F_DISKNUM) values (?)"), {n}); });
+        QCOMPARE(NextDiskNumber(c.value(MaxDiskNumberSql())), next);
+    }
+
+    void newDiskFromWindow()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("C")));
+        form->CheckBox1->setChecked(true);
+        form->acNew->trigger();
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID from T_DISKS where F_DISKID = 8")),
+                 QStringList{"11|1|1|-"});
+        QVERIFY(G().DDM->MainQuery->Filtered());
+    }
+
+    void searchCore_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("DOC, case off") << "DOC" << false
+                                       << QStringList{"Docs: /media/docs", "Docs: DOC", "Docs: letter O'Neil.DOC", "Docs: x.doc",
+                                                      "Set: second.doc", "Архив: Doc files", "Архив: readme.doc"};
+        QTest::newRow("DOC, case on") << "DOC" << true << QStringList{"Docs: DOC", "Docs: letter O'Neil.DOC"};
+        QTest::newRow("Cyrillic, case off") << "отпуск" << false << QStringList{"Архив: ОТПУСК_2.JPG", "Архив: Отпуск.jpg"};
+        QTest::newRow("Cyrillic, case on") << "Отпуск" << true << QStringList{"Архив: Отпуск.jpg"};
+        QTest::newRow("% and _ are plain") << "% off_" << false << QStringList{"Архив: 50% off_sale.txt"};
+        QTest::newRow("quote") << "O'Neil" << false << QStringList{"Docs: letter O'Neil.DOC"};
+        QTest::newRow("every member of a set") << "part" << false << QStringList{"Set: part1", "Set: part2", "Set: part3"};
+        QTest::newRow("the root's name") << "/media/set" << false
+                                         << QStringList{"Set: /media/set1", "Set: /media/set2", "Set: /media/set3"};
+        QTest::newRow("empty text finds nothing") << "" << false << QStringList{};
+    }
+    void searchCore()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, matchCase);
+        QFETCH(QStringList, found);
+        Catalogue c;
+        c.seed();
+        QStringList errors;
+        c.withSession([&](TSession &s) {
+            QCOMPARE(searchNames(s, allDisks(), text, sfInName | (matchCase ? sfMatchCase : 0), &errors), found);
+        });
+        if (!text.isEmpty())
+            QCOMPARE(errors, QStringList{"Broken"});
+    }
+
+    void searchStopsAndKeeps()
+    {
+        Catalogue c;
+        c.seed();
+        c.withSession([&](TSession &s) {
+            bool stop = false;
+            QStringList names;
+            TStoredTreeSearch search(s);
+            search.StopFlag = &stop;
+            search.OnHit = [&](const TFileUnit &n, bool, const QString &) {
+                names << n.Name;
+                stop = true;
+            };
+            QVERIFY(!search.Run(allDisks(), QStringLiteral("o"), sfInName));
+            QCOMPARE(names.size(), 1);
+            QCOMPARE(search.TreesRead, 1);
+            // One tree at a time: never more nodes than the largest tree.
+            QVERIFY(search.PeakNodes <= 8);
+        });
+    }
+
+    void searchWindow()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        // The main window's category filter: A and below (disks 2 and 3 with its members).
+        form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("A")));
+        form->CheckBox1->setChecked(true);
+        TfrmFind find(form);
+        QCOMPARE(find.windowTitle(), QStringLiteral("Search"));
+        QCOMPARE(find.Button2->text(), QStringLiteral("Cancel"));
+        find.FindStr->setText(QStringLiteral("doc"));
+        find.Button1Click();
+        QStringList names;
+        for (int i = 0; i < find.ListView1->topLevelItemCount(); ++i)
+            names << find.ListView1->topLevelItem(i)->text(0);
+        names.sort();
+        QCOMPARE(names, (QStringList{"/media/docs", "DOC", "letter O'Neil.DOC", "second.doc", "x.doc"}));
+        QCOMPARE(find.StatusBar1->currentMessage(), QStringLiteral("Found - 5"));
+        QTreeWidgetItem *letter = find.ListView1->findItems(QStringLiteral("letter O'Neil.DOC"), Qt::MatchExactly).first();
+        QCOMPARE(letter->text(2).trimmed(), QStringLiteral("4 KB"));
+        QCOMPARE(letter->text(3), QStringLiteral("Docs 'quoted' 100%_x"));
+        QCOMPARE(letter->text(4), QStringLiteral("/media/docs/DOC/letter O'Neil.DOC"));
+        QVERIFY(!letter->text(1).trimmed().isEmpty());
+        QTreeWidgetItem *folder = find.ListView1->findItems(QStringLiteral("DOC"), Qt::MatchExactly).first();
+        QCOMPARE(folder->text(2).trimmed(), QStringLiteral("4 KB")); // the folder's sum
+        QCOMPARE(find.Button2->text(), QStringLiteral("Cancel"));
+
+        // Nowhere to search: the question and nothing else.
+        find.chkName->setChecked(false);
+        c.ui.requests.clear();
+        find.Button1Click();
+        QCOMPARE(c.ui.messages(), QStringList{"Where should I search?"});
+        QCOMPARE(find.ListView1->topLevelItemCount(), 5);
+
+        // Every disk: the broken tree shows its error and the search goes on.
+        form->CheckBox1->setChecked(false);
+        find.chkName->setChecked(true);
+        find.FindStr->setText(QStringLiteral("Солярис"));
+        c.ui.requests.clear();
+        find.Button1Click();
+        QCOMPARE(find.ListView1->topLevelItemCount(), 1);
+        QCOMPARE(find.ListView1->topLevelItem(0)->text(2).trimmed(), QLocale().toString(3 * 1024 * 1024) + QStringLiteral(" KB"));
+        QCOMPARE(c.ui.requests.size(), 1);
+        QVERIFY(c.ui.requests.first().text.startsWith(QStringLiteral("Error loading the folder tree: ")));
+    }
+
+    void dosDateText_data()
+    {
+        QTest::addColumn<quint32>("dos");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("no time") << 0u << true;
+        QTest::newRow("month 13") << ((44u << 25) | (13u << 21) | (1u << 16)) << true;
+        QTest::newRow("day 0") << ((44u << 25) | (2u << 21)) << true;
+        QTest::newRow("2024-05-17") << ((44u << 25) | (5u << 21) | (17u << 16)) << false;
+    }
+    void dosDateText()
+    {
+        QFETCH(quint32, dos);
+        QFETCH(bool, blank);
+        QCOMPARE(DosDateText(dos).isEmpty(), blank);
+    }
+};
+
+QTEST_MAIN(TestDiskCatalogue)
+#include "test_disk_catalogue.moc"
