@@ -188,10 +188,19 @@ int dictionaryCompare(const char *pa, int na, const char *pb, int nb)
 {
     const auto *a = reinterpret_cast<const unsigned char *>(pa);
     const auto *b = reinterpret_cast<const unsigned char *>(pb);
+    // The same bytes are the same letters: only what follows the common start decides, from the
+    // start of the character the first difference falls in (a sort meets long common starts).
+    const int n = std::min(na, nb);
+    int k = 0;
+    while (k < n && a[k] == b[k])
+        ++k;
+    if (k == na && k == nb)
+        return 0;
+    while (k > 0 && k < na && (a[k] & 0xC0) == 0x80)
+        --k;
     // Plain ASCII goes letter by letter; the first other byte hands the rest to the full rule
     // (every ASCII character is exactly one letter, so both texts are at the same place).
-    const int n = std::min(na, nb);
-    int i = 0;
+    int i = k;
     for (; i < n; ++i) {
         const unsigned char ca = a[i];
         const unsigned char cb = b[i];
@@ -227,7 +236,7 @@ int dictionaryCompare(const char *pa, int na, const char *pb, int nb)
         if (r != 0)
             return r < 0 ? -1 : 1;
     }
-    return bytesCompare(a, na, b, nb);
+    return bytesCompare(a + k, na - k, b + k, nb - k);
 }
 
 int dictionaryCompare(const QString &a, const QString &b)
