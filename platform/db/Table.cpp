@@ -215,7 +215,7 @@ QString TTable::selectSql()
             if (col.isEmpty())
                 dbError(QStringLiteral("Field '%1' not found").arg(det[i]));
             conds << quoteIdent(col) + QStringLiteral(" = ?");
-            anyNull = anyNull || !m_lastMaster.value(i).isValid() || m_lastMaster.value(i).isNull();
+            anyNull = anyNull || isNullValue(m_lastMaster.value(i));
         }
         // A master record without link values has no details.
         sql += QStringLiteral(" WHERE ") + (anyNull ? QStringLiteral("0") : conds.join(QStringLiteral(" AND ")));
@@ -297,7 +297,7 @@ qint64 TTable::writeInsert(const QVariantList &values, const std::vector<bool> &
     QVariantList params;
     for (int i = 0; i < int(m_columns.size()); ++i) {
         const QVariant &v = values[i];
-        if (!assigned[size_t(i)] || !v.isValid() || v.isNull())
+        if (!assigned[size_t(i)] || isNullValue(v))
             continue;
         cols << quoteIdent(m_columns[size_t(i)].origName);
         marks << QStringLiteral("?");
