@@ -3,7 +3,7 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

@@ -1,7 +1,7 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

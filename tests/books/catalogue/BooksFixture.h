@@ -3,7 +3,7 @@
 // books: Cyrillic and Latin names, an apostrophe, a genre tree of three levels, a hidden state.
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

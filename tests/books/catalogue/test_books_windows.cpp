@@ -6,7 +6,7 @@
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
-#include "trees/dbtree_l.h"
+#include "trees/LookupTree.h"
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UtilityPlugins.h"

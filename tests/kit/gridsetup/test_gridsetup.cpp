@@ -274,6 +274,8 @@ private slots:
         QTemporaryDir dir;
         const QString lng = dir.filePath(QStringLiteral("test.lng"));
         writeLanguage(lng);
+        if (QTest::currentTestFailed())
+            return;
         platform::ScriptedUiService ui;
         platform::setUi(&ui);
 
@@ -343,6 +345,8 @@ private slots:
         QTemporaryDir dir;
         const QString lng = dir.filePath(QStringLiteral("test.lng"));
         writeLanguage(lng);
+        if (QTest::currentTestFailed())
+            return;
         TGridLayout layout;
         layout.Records = {BuildDefaultRecord(QStringLiteral("Number=No."), videoFields()),
                           BuildDefaultRecord(QStringLiteral("Name=Name"), videoFields())};

@@ -2,7 +2,7 @@
 // A video catalogue built from the shipped schema in a temporary folder, with a few cassettes:
 // Cyrillic and Latin names, names with a quote, %, _ and ;, an overdue cassette, a cassette
 // without a name and one without any films.
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
