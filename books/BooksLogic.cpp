@@ -1,10 +1,7 @@
 #include "books/BooksLogic.h"
 
-#include "kit/colorbtn.h"
 #include "platform/db/Collation.h"
-#include "platform/db/Statement.h"
 
-#include <QHash>
 #include <QProcess>
 #include <QSet>
 
@@ -14,14 +11,10 @@ namespace leaf {
 
 namespace {
 
-bool isSet(const TFltCond &c, const QString &fltrAll)
-{
-    const QString t = c.CondText.trimmed();
-    return !t.isEmpty() && c.CondText != fltrAll;
-}
+bool isSet(const TFltCond &c, const QString &fltrAll) { return kit::CondIsSet(c, fltrAll); }
 
 // A LIKE pattern for "begins with".
-QString startsWith(const QString &v) { return v + QLatin1Char('%'); }
+QString startsWith(const QString &v) { return kit::LikeStarts(v); }
 
 QString authorsLike() { return QStringLiteral("Select ID From Authors Where ShortName Like ? or FullName Like ?"); }
 
@@ -57,14 +50,12 @@ QList<qint64> ParseIdList(const QString &list)
 
 TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    TSqlPart out;
-    QString clauses;
+    kit::TWhereBuilder w;
     auto add = [&](const TFltCond &c, const QString &plain, const QString &negated, const QVariantList &params) {
-        clauses += QStringLiteral(" And ") + (c.Negate ? negated : plain);
-        out.Params += params;
+        w.add(c, plain, negated, params);
     };
     // Negated forms that keep "books lacking the thing on every level" wrap the positive test.
-    auto notOf = [](const QString &plain) { return QStringLiteral(" Not (") + plain.trimmed() + QLatin1Char(')'); };
+    auto notOf = [](const QString &plain) { return kit::NotOf(plain); };
 
     if (isSet(rec.Author, fltrAll)) {
         const QString v = startsWith(rec.Author.CondText.trimmed());
@@ -149,18 +140,8 @@ TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *an
         add(rec.Title, plain, notOf(plain), {QLatin1Char('%') + v + QLatin1Char('%'), startsWith(v), startsWith(v)});
     }
     if (anySet)
-        *anySet = !clauses.isEmpty();
-    // Named placeholders :f1, :f2, ... in order (the clauses hold no literal "?").
-    QString named;
-    int k = 0;
-    for (const QChar c : std::as_const(clauses)) {
-        if (c == QLatin1Char('?'))
-            named += QStringLiteral(":f%1").arg(++k);
-        else
-            named += c;
-    }
-    out.Sql = QStringLiteral(" Where ") + BooksBaseCondition() + named;
-    return out;
+        *anySet = w.any();
+    return w.where(BooksBaseCondition());
 }
 
 QStringList BookQueryLines()
@@ -184,123 +165,22 @@ QStringList BookQueryLines()
     };
 }
 
-namespace {
-
-QString canonicalField(const QString &name, const QStringList &fieldNames)
+kit::TOrderFields BookOrderFields(const QStringList &listFieldNames)
 {
-    for (const QString &f : fieldNames)
-        if (f.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return f;
-    return QString();
+    // Several joined tables have an "ID" or a "Name": every list field sorts by the column its
+    // select item names, qualified by its table.
+    return kit::TOrderFields::fromSelect(listFieldNames, BookQueryLines().value(0));
 }
-
-// The column a list field comes from, qualified by its table: several joined tables have an "ID"
-// or a "Name", so a bare name in ORDER BY can be ambiguous. Taken from the list query's own
-// select list ("Table.Column [Alias]" items); a field that is not there stays a bare name.
-QString orderTerm(const QString &field)
-{
-    static const QHash<QString, QString> terms = [] {
-        QHash<QString, QString> out;
-        QString select = BookQueryLines().value(0).trimmed();
-        select.remove(0, int(qstrlen("SELECT")));
-        for (const QString &item : select.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList words = item.simplified().split(QLatin1Char(' '));
-            const QStringList source = words.value(0).split(QLatin1Char('.'));
-            if (source.size() != 2)
-                continue;
-            const QString name = words.size() > 1 ? words.last() : source[1];
-            out.insert(name.toLower(), platform::db::quoteIdent(source[0]) + QLatin1Char('.')
-                                           + platform::db::quoteIdent(source[1]));
-        }
-        return out;
-    }();
-    return platform::db::dictionaryOrder(terms.value(field.toLower(), platform::db::quoteIdent(field)));
-}
-
-bool ranked(int rank) { return rank != 0 && rank != kit::kSortRankNone; }
-
-} // namespace
 
 QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames)
 {
-    QStringList parts;
-    for (int place = 1; place <= 9; ++place) {
-        for (const kit::TGridFldRec &r : records) {
-            if (!ranked(r.SortRank) || std::abs(int(r.SortRank)) != place)
-                continue;
-            const QString f = canonicalField(r.FieldName(), fieldNames);
-            if (!f.isEmpty())
-                parts << orderTerm(f) + (r.SortRank < 0 ? QStringLiteral(" DESC") : QString());
-            break;
-        }
-    }
-    return parts.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
+    return kit::OrderByFromRanks(records, BookOrderFields(fieldNames));
 }
 
 QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
                          const QStringList &fieldNames)
 {
-    for (kit::TGridFldRec &r : records)
-        r.SortRank = 0;
-    QStringList parts;
-    for (int k = 0; k < marks.size(); ++k) {
-        const QString f = canonicalField(marks[k].fieldName, fieldNames);
-        if (f.isEmpty())
-            continue;
-        parts << orderTerm(f) + (marks[k].descending ? QStringLiteral(" DESC") : QString());
-        for (kit::TGridFldRec &r : records) {
-            if (r.FieldName().compare(f, Qt::CaseInsensitive) == 0) {
-                r.SortRank = qint8(marks[k].descending ? -(k + 1) : k + 1);
-                break;
-            }
-        }
-    }
-    return parts.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + parts.join(QStringLiteral(", "));
-}
-
-int Sign(int value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
-
-void PutOverdueFirst(QVector<kit::TGridFldRec> &records)
-{
-    int at = -1;
-    for (int i = 0; i < records.size(); ++i)
-        if (records[i].FieldName().compare(QLatin1String("DateReturn"), Qt::CaseInsensitive) == 0) {
-            at = i;
-            break;
-        }
-    if (at < 0)
-        return;
-    const int before = records[at].SortRank;
-    records[at].SortRank = -1;
-    if (before == -1 || before == 1)
-        return;
-    const int limit = ranked(before) ? std::abs(before) : 1000; // places moving down: below this
-    for (int i = 0; i < records.size(); ++i) {
-        if (i == at)
-            continue;
-        const int r = records[i].SortRank;
-        if (!ranked(r) || std::abs(r) >= limit)
-            continue;
-        const int moved = Sign(r) * std::min(std::abs(r) + 1, 126);
-        records[i].SortRank = qint8(moved);
-    }
-}
-
-std::optional<QColor> BookRowColor(const QVariant &lineColor, const QVariant &dateReturn, const QDate &today,
-                                   bool selected, int outBookColor)
-{
-    std::optional<QColor> c;
-    if (!lineColor.isNull() && lineColor.isValid() && !selected)
-        c = kit::ColorToQColor(kit::TColor(lineColor.toLongLong()));
-    if (!dateReturn.isNull() && dateReturn.isValid()) {
-        const QDate due = dateReturn.typeId() == QMetaType::QDate ? dateReturn.toDate()
-                                                                  : QDate::fromString(dateReturn.toString().left(10), Qt::ISODate);
-        if (due.isValid() && today > due)
-            c = kit::ColorToQColor(kit::TColor(outBookColor));
-    }
-    if (c && !c->isValid())
-        c.reset();
-    return c;
+    return kit::OrderByFromMarks(marks, records, BookOrderFields(fieldNames));
 }
 
 TLoanRule DecideLoanRule(int def, int oldState, const QDate &oldDue, int newState, const QDate &newDue)

@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the books catalogue that need no window: the filter record and its WHERE clause,
 // the ORDER BY texts of the list, the overdue-first rule, row colours and the lending history.
+#include "kit/FilterWhere.h"
 #include "kit/GridLayout.h"
+#include "kit/ListOrder.h"
 #include "platform/widgets/SortMarking.h"
 
 #include <QColor>
@@ -15,11 +17,8 @@
 
 namespace leaf {
 
-// One condition of the filter: not set while its text is the "all" marker (or empty).
-struct TFltCond {
-    bool Negate = false;
-    QString CondText;
-};
+using kit::TFltCond;
+using kit::TSqlPart;
 
 // The books filter record, in the order the filter window shows it.
 struct TBookFltRec {
@@ -36,12 +35,6 @@ struct TBookFltRec {
 // Every condition but the rating back to "not set".
 void ResetFilter(TBookFltRec &rec, const QString &fltrAllText);
 
-// A statement piece with its bound values: Params[i] belongs to the placeholder ":f<i+1>".
-struct TSqlPart {
-    QString Sql;
-    QVariantList Params;
-};
-
 // Books whose state is hidden never show; a state without the flag counts as visible.
 QString BooksBaseCondition();
 // " Where " + the base condition + one " And (...)" per set condition. anySet tells whether a
@@ -55,22 +48,15 @@ QStringList BookQueryLines();
 inline constexpr int kWhereLine = 8;
 inline constexpr int kOrderLine = 10;
 
-// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..9 the first record ranked
-// there, when it names one of fieldNames (the list query's fields; names match without case and
-// take the field's spelling). Empty when nothing qualifies.
-QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames);
-// The ORDER BY of the grid's sort markers; every rank is set anew from the marking (a field
-// that is not one of fieldNames takes no part).
+// The list's fields for ORDER BY, each qualified by the table its select item names.
+kit::TOrderFields BookOrderFields(const QStringList &listFieldNames);
+// The shared ORDER BY rules over the list's fields (see BookOrderFields).
+QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &listFieldNames);
 QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<kit::TGridFldRec> &records,
-                         const QStringList &fieldNames);
-// Puts "DateReturn" first, descending, moving the columns before it one place down.
-void PutOverdueFirst(QVector<kit::TGridFldRec> &records);
-int Sign(int value);
-
-// Background of a list cell: the overdue colour for a due date before today (even when
-// selected), else the state's colour when not selected; nullopt: the grid's own.
-std::optional<QColor> BookRowColor(const QVariant &lineColor, const QVariant &dateReturn, const QDate &today,
-                                   bool selected, int outBookColor);
+                         const QStringList &listFieldNames);
+// The overdue-first rule and row colours are the shared ones.
+using kit::PutOverdueFirst;
+using kit::Sign;
 
 // The lending history rule for one book.
 enum class TLoanRule { None, Lent, Returned, DueMoved, PassedOn };

@@ -25,55 +25,13 @@ TBDM::TBDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TBDM::~TBDM()
 {
-    m_cascade.reset();
-    delete m_listHolder;
+    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
+    m_parking.reset();
     if (Sess_book)
         Sess_book->Close();
     // Datasets go before the session they use.
-    for (int i = int(m_components.size()) - 1; i >= 0; --i)
-        if (auto *ds = qobject_cast<TDataSet *>(m_components[i]))
-            delete ds;
+    m_components.DeleteDataSets();
     delete Sess_book;
-}
-
-TTable *TBDM::table(const QString &name, const QString &tableName)
-{
-    auto *t = new TTable(Sess_book, this);
-    t->setObjectName(name);
-    t->TableName = tableName;
-    m_components << t;
-    return t;
-}
-
-TQuery *TBDM::query(const QString &name)
-{
-    auto *q = new TQuery(Sess_book, this);
-    q->setObjectName(name);
-    m_components << q;
-    return q;
-}
-
-TDataSource *TBDM::source(const QString &name, TDataSet *ds)
-{
-    auto *s = new TDataSource(this);
-    s->setObjectName(name);
-    if (ds)
-        s->SetDataSet(ds);
-    m_components << s;
-    return s;
-}
-
-TField *TBDM::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
-                    const QString &label)
-{
-    TField *f = ds->AddField(name, type, size);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    if (!label.isEmpty())
-        f->DisplayLabel = label;
-    m_components << f;
-    return f;
 }
 
 namespace {
@@ -98,13 +56,14 @@ void TBDM::build()
     Sess_book = new TSession(nullptr);
     Sess_book->setObjectName(QStringLiteral("Sess_book"));
     Sess_book->SessionName = QStringLiteral("Books");
-    m_components << Sess_book;
+    m_components.SetSession(Sess_book);
+    m_components.add(Sess_book);
 
-    BookQuery = query(QStringLiteral("BookQuery"));
+    BookQuery = m_components.query(QStringLiteral("BookQuery"));
     BookQuery->SQL.Assign(BookQueryLines());
     {
         auto tagged = [&](const QString &n, TFieldType t, int size, int tag, bool vis, int width) {
-            field(BookQuery, n, t, size, vis, width)->Tag = tag;
+            m_components.field(BookQuery, n, t, size, vis, width)->Tag = tag;
         };
         tagged(QStringLiteral("ShortName"), ftString, 50, 2, true, 20);
         tagged(QStringLiteral("Title"), ftString, 200, 3, true, 30);
@@ -118,102 +77,102 @@ void TBDM::build()
         for (const char *n : {"ID", "SerieID", "PublisherID", "StateID", "InfoID"})
             tagged(QLatin1String(n), ftInteger, 0, 0, false, 0);
     }
-    dsQuery = source(QStringLiteral("dsQuery"), nullptr);
-    tblBooks = table(QStringLiteral("tblBooks"), QStringLiteral("books.db"));
+    dsQuery = m_components.source(QStringLiteral("dsQuery"), nullptr);
+    tblBooks = m_components.table(QStringLiteral("tblBooks"), QStringLiteral("books.db"));
     tblBooks->IndexFieldNames = QStringLiteral("ID");
     tblBooks->SetMasterSource(dsQuery);
     tblBooks->MasterFields = QStringLiteral("ID");
     tblBooks->AfterScroll = [this](TDataSet &) { tblBooksAfterScroll(); };
-    dsBook = source(QStringLiteral("dsBook"), tblBooks);
+    dsBook = m_components.source(QStringLiteral("dsBook"), tblBooks);
 
-    tblAuthor = table(QStringLiteral("tblAuthor"), QStringLiteral("authors.DB"));
+    tblAuthor = m_components.table(QStringLiteral("tblAuthor"), QStringLiteral("authors.DB"));
     tblAuthor->IndexName = QStringLiteral("Name");
     tblAuthor->FilterOptions = foNoPartialCompare;
-    field(tblAuthor, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblAuthor, QStringLiteral("FullName"), ftString, 100, false);
-    field(tblAuthor, QStringLiteral("ShortName"), ftString, 40);
-    field(tblAuthor, QStringLiteral("BirthDay"), ftString, 10, false);
-    field(tblAuthor, QStringLiteral("DeadDay"), ftString, 10, false);
-    field(tblAuthor, QStringLiteral("Info"), ftMemo, 0, false);
-    field(tblAuthor, QStringLiteral("LangID"), ftInteger, 0, false);
-    field(tblAuthor, QStringLiteral("Email"), ftString, 50, false);
-    dsAuthor = source(QStringLiteral("dsAuthor"), tblAuthor);
+    m_components.field(tblAuthor, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblAuthor, QStringLiteral("FullName"), ftString, 100, false);
+    m_components.field(tblAuthor, QStringLiteral("ShortName"), ftString, 40);
+    m_components.field(tblAuthor, QStringLiteral("BirthDay"), ftString, 10, false);
+    m_components.field(tblAuthor, QStringLiteral("DeadDay"), ftString, 10, false);
+    m_components.field(tblAuthor, QStringLiteral("Info"), ftMemo, 0, false);
+    m_components.field(tblAuthor, QStringLiteral("LangID"), ftInteger, 0, false);
+    m_components.field(tblAuthor, QStringLiteral("Email"), ftString, 50, false);
+    dsAuthor = m_components.source(QStringLiteral("dsAuthor"), tblAuthor);
 
-    tblSeries = table(QStringLiteral("tblSeries"), QStringLiteral("series.db"));
+    tblSeries = m_components.table(QStringLiteral("tblSeries"), QStringLiteral("series.db"));
     tblSeries->IndexName = QStringLiteral("SerName");
     tblSeries->OnFilterRecord = literaryIs(false);
     tblSeries->Filtered = true;
-    dsSeries = source(QStringLiteral("dsSeries"), tblSeries);
-    tblPublisher = table(QStringLiteral("tblPublisher"), QStringLiteral("publisher.db"));
-    dsPublisher = source(QStringLiteral("dsPublisher"), tblPublisher);
-    field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblSeries, QStringLiteral("SeriesName"), ftString, 50, true, 0, QStringLiteral("Название серии"));
-    field(tblSeries, QStringLiteral("Volumes"), ftString, 3, true, 13, QStringLiteral("Количество томов"))->Alignment =
+    dsSeries = m_components.source(QStringLiteral("dsSeries"), tblSeries);
+    tblPublisher = m_components.table(QStringLiteral("tblPublisher"), QStringLiteral("publisher.db"));
+    dsPublisher = m_components.source(QStringLiteral("dsPublisher"), tblPublisher);
+    m_components.field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblSeries, QStringLiteral("SeriesName"), ftString, 50, true, 0, QStringLiteral("Название серии"));
+    m_components.field(tblSeries, QStringLiteral("Volumes"), ftString, 3, true, 13, QStringLiteral("Количество томов"))->Alignment =
         Qt::AlignHCenter;
-    field(tblSeries, QStringLiteral("Literary"), ftBoolean, 0, false);
-    field(tblSeries, QStringLiteral("PublishID"), ftInteger, 0, false);
+    m_components.field(tblSeries, QStringLiteral("Literary"), ftBoolean, 0, false);
+    m_components.field(tblSeries, QStringLiteral("PublishID"), ftInteger, 0, false);
     {
         TField *f = tblSeries->AddLookupField(QStringLiteral("Publisher"), ftString, 100, QStringLiteral("PublishID"),
                                               tblPublisher, QStringLiteral("ID"), QStringLiteral("Name"));
         f->DisplayWidth = 30;
-        m_components << f;
+        m_components.add(f);
     }
-    field(tblSeries, QStringLiteral("ParentID"), ftInteger, 0, false);
+    m_components.field(tblSeries, QStringLiteral("ParentID"), ftInteger, 0, false);
     tblPublisher->IndexName = QStringLiteral("PubName");
-    field(tblPublisher, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblPublisher, QStringLiteral("Name"), ftString, 100, true, 75, QStringLiteral("Издатель"));
+    m_components.field(tblPublisher, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblPublisher, QStringLiteral("Name"), ftString, 100, true, 75, QStringLiteral("Издатель"));
 
-    tblInfo = table(QStringLiteral("tblInfo"), QStringLiteral("info.db"));
+    tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("info.db"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
     tblInfo->SetMasterSource(dsBook);
     tblInfo->MasterFields = QStringLiteral("InfoID");
-    dsInfo = source(QStringLiteral("dsInfo"), tblInfo);
+    dsInfo = m_components.source(QStringLiteral("dsInfo"), tblInfo);
 
-    tblState = table(QStringLiteral("tblState"), QStringLiteral("states.db"));
+    tblState = m_components.table(QStringLiteral("tblState"), QStringLiteral("states.db"));
     tblState->IndexName = QStringLiteral("State");
-    field(tblState, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
-    field(tblState, QStringLiteral("LineColor"), ftInteger, 0, true, 20);
-    field(tblState, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblState, QStringLiteral("Address"), ftString, 50, false);
-    field(tblState, QStringLiteral("Phone"), ftString, 20, false);
-    field(tblState, QStringLiteral("NotVisible"), ftBoolean, 0, false)->DefaultExpression = QStringLiteral("False");
-    dsState = source(QStringLiteral("dsState"), tblState);
+    m_components.field(tblState, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
+    m_components.field(tblState, QStringLiteral("LineColor"), ftInteger, 0, true, 20);
+    m_components.field(tblState, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblState, QStringLiteral("Address"), ftString, 50, false);
+    m_components.field(tblState, QStringLiteral("Phone"), ftString, 20, false);
+    m_components.field(tblState, QStringLiteral("NotVisible"), ftBoolean, 0, false)->DefaultExpression = QStringLiteral("False");
+    dsState = m_components.source(QStringLiteral("dsState"), tblState);
     {
         TField *f = BookQuery->AddLookupField(QStringLiteral("LColor"), ftInteger, 0, QStringLiteral("StateID"), tblState,
                                               QStringLiteral("ID"), QStringLiteral("LineColor"));
         f->Visible = false;
-        m_components << f;
+        m_components.add(f);
     }
 
-    tblGenre = table(QStringLiteral("tblGenre"), QStringLiteral("genre.db"));
+    tblGenre = m_components.table(QStringLiteral("tblGenre"), QStringLiteral("genre.db"));
     tblGenre->IndexName = QStringLiteral("Genre");
-    field(tblGenre, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblGenre, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Жанр"));
-    field(tblGenre, QStringLiteral("ParentID"), ftInteger, 0, false);
-    dsGenre = source(QStringLiteral("dsGenre"), tblGenre);
-    dsCrGenre = source(QStringLiteral("dsCrGenre"), nullptr);
-    tblCrGenre = table(QStringLiteral("tblCrGenre"), QStringLiteral("cr_genre.db"));
+    m_components.field(tblGenre, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblGenre, QStringLiteral("Name"), ftString, 30, true, 0, QStringLiteral("Жанр"));
+    m_components.field(tblGenre, QStringLiteral("ParentID"), ftInteger, 0, false);
+    dsGenre = m_components.source(QStringLiteral("dsGenre"), tblGenre);
+    dsCrGenre = m_components.source(QStringLiteral("dsCrGenre"), nullptr);
+    tblCrGenre = m_components.table(QStringLiteral("tblCrGenre"), QStringLiteral("cr_genre.db"));
     dsCrGenre->SetDataSet(tblCrGenre);
 
-    TMPQuery = query(QStringLiteral("TMPQuery"));
+    TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from books"));
     TMPQuery->FilterOptions = foCaseInsensitive;
 
-    dsCont = source(QStringLiteral("dsCont"), nullptr);
-    tblContent = table(QStringLiteral("tblContent"), QStringLiteral("cont_unit.DB"));
+    dsCont = m_components.source(QStringLiteral("dsCont"), nullptr);
+    tblContent = m_components.table(QStringLiteral("tblContent"), QStringLiteral("cont_unit.DB"));
     dsCont->SetDataSet(tblContent);
-    tblTypes = table(QStringLiteral("tblTypes"), QStringLiteral("types.db"));
+    tblTypes = m_components.table(QStringLiteral("tblTypes"), QStringLiteral("types.db"));
     tblTypes->IndexName = QStringLiteral("Types");
-    field(tblTypes, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblTypes, QStringLiteral("TypeName"), ftString, 30);
-    dsTypes = source(QStringLiteral("dsTypes"), tblTypes);
-    dsCrCont = source(QStringLiteral("dsCrCont"), nullptr);
-    tblCrCont = table(QStringLiteral("tblCrCont"), QStringLiteral("cr_content.DB"));
+    m_components.field(tblTypes, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblTypes, QStringLiteral("TypeName"), ftString, 30);
+    dsTypes = m_components.source(QStringLiteral("dsTypes"), tblTypes);
+    dsCrCont = m_components.source(QStringLiteral("dsCrCont"), nullptr);
+    tblCrCont = m_components.table(QStringLiteral("tblCrCont"), QStringLiteral("cr_content.DB"));
     dsCrCont->SetDataSet(tblCrCont);
 
-    dsBAName = source(QStringLiteral("dsBAName"), nullptr);
-    dsContent = source(QStringLiteral("dsContent"), nullptr);
-    ContQuery = query(QStringLiteral("ContQuery"));
+    dsBAName = m_components.source(QStringLiteral("dsBAName"), nullptr);
+    dsContent = m_components.source(QStringLiteral("dsContent"), nullptr);
+    ContQuery = m_components.query(QStringLiteral("ContQuery"));
     ContQuery->SQL.Assign({
         QStringLiteral("SELECT Cont_Unit.ID, Cont_Unit.Name, Cont_Unit.TypeID, Cont_Unit.\"Year\", MIN(Authors.ShortName) ShortName, "),
         QStringLiteral("Cr_Content.BookID, Cr_Content.UnitID, Cr_Content.Pos_Start, Cr_Content.Pos_End"),
@@ -232,41 +191,41 @@ void TBDM::build()
         QStringLiteral("Cr_Content.UnitID, Cr_Content.Pos_Start, Cr_Content.Pos_End"),
         QStringLiteral("order by Cr_Content.Pos_Start"),
     });
-    field(ContQuery, QStringLiteral("Name"), ftString, 100, true, 25, QStringLiteral("Название"));
-    field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, 18, QStringLiteral("Автор"));
+    m_components.field(ContQuery, QStringLiteral("Name"), ftString, 100, true, 25, QStringLiteral("Название"));
+    m_components.field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, 18, QStringLiteral("Автор"));
     {
         TField *f = ContQuery->AddLookupField(QStringLiteral("TypeName"), ftString, 30, QStringLiteral("TypeID"), tblTypes,
                                               QStringLiteral("ID"), QStringLiteral("TypeName"));
         f->DisplayWidth = 30;
         f->DisplayLabel = QStringLiteral("Вид");
-        m_components << f;
+        m_components.add(f);
     }
-    field(ContQuery, QStringLiteral("Year"), ftString, 20, true, 0, QStringLiteral("Год"));
-    field(ContQuery, QStringLiteral("Pos_Start"), ftSmallint, 0, true, 0, QStringLiteral("Стр. с"));
-    field(ContQuery, QStringLiteral("Pos_End"), ftSmallint, 0, true, 0, QStringLiteral("Стр. по"));
+    m_components.field(ContQuery, QStringLiteral("Year"), ftString, 20, true, 0, QStringLiteral("Год"));
+    m_components.field(ContQuery, QStringLiteral("Pos_Start"), ftSmallint, 0, true, 0, QStringLiteral("Стр. с"));
+    m_components.field(ContQuery, QStringLiteral("Pos_End"), ftSmallint, 0, true, 0, QStringLiteral("Стр. по"));
     for (const char *n : {"ID", "TypeID", "BookID", "UnitID"})
-        field(ContQuery, QLatin1String(n), ftInteger, 0, false);
+        m_components.field(ContQuery, QLatin1String(n), ftInteger, 0, false);
     ContQuery->Filtered = true;
     dsContent->SetDataSet(ContQuery);
-    dsCAName = source(QStringLiteral("dsCAName"), nullptr);
+    dsCAName = m_components.source(QStringLiteral("dsCAName"), nullptr);
 
     auto authorLinks = [&](const QString &name, const QString &type, TDataSource *master) {
-        TTable *t = table(name, QStringLiteral("cr_authors.DB"));
+        TTable *t = m_components.table(name, QStringLiteral("cr_authors.DB"));
         t->IndexFieldNames = QStringLiteral("ID");
         t->SetMasterSource(master);
         t->MasterFields = QStringLiteral("ID");
         t->Filter = QStringLiteral("Type='%1'").arg(type);
         t->FilterOptions = foNoPartialCompare;
         t->Filtered = true;
-        field(t, QStringLiteral("ID"), ftInteger, 0, false);
-        field(t, QStringLiteral("AuthorID"), ftInteger, 0, false);
-        field(t, QStringLiteral("Type"), ftString, 1, false);
+        m_components.field(t, QStringLiteral("ID"), ftInteger, 0, false);
+        m_components.field(t, QStringLiteral("AuthorID"), ftInteger, 0, false);
+        m_components.field(t, QStringLiteral("Type"), ftString, 1, false);
         TField *f = t->AddLookupField(QStringLiteral("AuthorName"), ftString, 40, QStringLiteral("AuthorID"), tblAuthor,
                                       QStringLiteral("ID"), QStringLiteral("ShortName"));
         f->DisplayWidth = 40;
         f->DisplayLabel = QStringLiteral("Автор");
-        m_components << f;
-        field(t, QStringLiteral("Main"), ftBoolean, 0, true, 0, QStringLiteral("Основной"));
+        m_components.add(f);
+        m_components.field(t, QStringLiteral("Main"), ftBoolean, 0, true, 0, QStringLiteral("Основной"));
         setBefore(t, QStringLiteral("Type"), type);
         return t;
     };
@@ -277,62 +236,62 @@ void TBDM::build()
     tblCAName->AfterInsert = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("Main"))->AsBoolean = true; };
     dsBAName->SetDataSet(tblBAName);
     dsCAName->SetDataSet(tblCAName);
-    tblCrAuthors = table(QStringLiteral("tblCrAuthors"), QStringLiteral("cr_authors.DB"));
-    dsCrAuthor = source(QStringLiteral("dsCrAuthor"), tblCrAuthors);
+    tblCrAuthors = m_components.table(QStringLiteral("tblCrAuthors"), QStringLiteral("cr_authors.DB"));
+    dsCrAuthor = m_components.source(QStringLiteral("dsCrAuthor"), tblCrAuthors);
 
-    tblLSeries = table(QStringLiteral("tblLSeries"), QStringLiteral("series.DB"));
+    tblLSeries = m_components.table(QStringLiteral("tblLSeries"), QStringLiteral("series.DB"));
     tblLSeries->IndexName = QStringLiteral("SerName");
     tblLSeries->OnFilterRecord = literaryIs(true);
     tblLSeries->Filtered = true;
-    field(tblLSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblLSeries, QStringLiteral("SeriesName"), ftString, 50, true, 0, QStringLiteral("Название серии/цикла"));
-    field(tblLSeries, QStringLiteral("Volumes"), ftString, 3, false, 0, QStringLiteral("Количество книг"));
-    field(tblLSeries, QStringLiteral("Literary"), ftBoolean, 0, false);
-    field(tblLSeries, QStringLiteral("PublishID"), ftInteger, 0, false);
-    field(tblLSeries, QStringLiteral("ParentID"), ftInteger, 0, false);
-    dsLSeries = source(QStringLiteral("dsLSeries"), tblLSeries);
+    m_components.field(tblLSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblLSeries, QStringLiteral("SeriesName"), ftString, 50, true, 0, QStringLiteral("Название серии/цикла"));
+    m_components.field(tblLSeries, QStringLiteral("Volumes"), ftString, 3, false, 0, QStringLiteral("Количество книг"));
+    m_components.field(tblLSeries, QStringLiteral("Literary"), ftBoolean, 0, false);
+    m_components.field(tblLSeries, QStringLiteral("PublishID"), ftInteger, 0, false);
+    m_components.field(tblLSeries, QStringLiteral("ParentID"), ftInteger, 0, false);
+    dsLSeries = m_components.source(QStringLiteral("dsLSeries"), tblLSeries);
     setBefore(tblSeries, QStringLiteral("Literary"), false);
     setBefore(tblLSeries, QStringLiteral("Literary"), true);
 
-    tblTrans = table(QStringLiteral("tblTrans"), QStringLiteral("Trans.db"));
+    tblTrans = m_components.table(QStringLiteral("tblTrans"), QStringLiteral("Trans.db"));
     tblTrans->IndexName = QStringLiteral("TName");
     tblTrans->FilterOptions = foNoPartialCompare;
-    field(tblTrans, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblTrans, QStringLiteral("Name"), ftString, 30, true, 50, QStringLiteral("Переводчик"));
-    dsTrans = source(QStringLiteral("dsTrans"), tblTrans);
-    tblCrTrans = table(QStringLiteral("tblCrTrans"), QStringLiteral("Cr_Trans.db"));
+    m_components.field(tblTrans, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblTrans, QStringLiteral("Name"), ftString, 30, true, 50, QStringLiteral("Переводчик"));
+    dsTrans = m_components.source(QStringLiteral("dsTrans"), tblTrans);
+    tblCrTrans = m_components.table(QStringLiteral("tblCrTrans"), QStringLiteral("Cr_Trans.db"));
     tblCrTrans->IndexFieldNames = QStringLiteral("UnitID");
     tblCrTrans->SetMasterSource(dsCont);
     tblCrTrans->MasterFields = QStringLiteral("ID");
-    field(tblCrTrans, QStringLiteral("UnitID"), ftInteger);
-    field(tblCrTrans, QStringLiteral("TransID"), ftInteger);
-    m_components << tblCrTrans->AddLookupField(QStringLiteral("TransName"), ftString, 30, QStringLiteral("TransID"), tblTrans,
-                                               QStringLiteral("ID"), QStringLiteral("Name"));
-    dsCrTrans = source(QStringLiteral("dsCrTrans"), tblCrTrans);
+    m_components.field(tblCrTrans, QStringLiteral("UnitID"), ftInteger);
+    m_components.field(tblCrTrans, QStringLiteral("TransID"), ftInteger);
+    m_components.add(tblCrTrans->AddLookupField(QStringLiteral("TransName"), ftString, 30, QStringLiteral("TransID"), tblTrans,
+                                               QStringLiteral("ID"), QStringLiteral("Name")));
+    dsCrTrans = m_components.source(QStringLiteral("dsCrTrans"), tblCrTrans);
 
-    tblPlaces = table(QStringLiteral("tblPlaces"), QStringLiteral("places.db"));
+    tblPlaces = m_components.table(QStringLiteral("tblPlaces"), QStringLiteral("places.db"));
     tblPlaces->IndexFieldNames = QStringLiteral("BookID");
     tblPlaces->SetMasterSource(dsBook);
     tblPlaces->MasterFields = QStringLiteral("ID");
-    field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
-    field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 0, QStringLiteral("Позиция (№)"));
-    field(tblPlaces, QStringLiteral("BookID"), ftInteger, 0, false);
-    dsPlaces = source(QStringLiteral("dsPlaces"), tblPlaces);
+    m_components.field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
+    m_components.field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 0, QStringLiteral("Позиция (№)"));
+    m_components.field(tblPlaces, QStringLiteral("BookID"), ftInteger, 0, false);
+    dsPlaces = m_components.source(QStringLiteral("dsPlaces"), tblPlaces);
 
-    tblParams = table(QStringLiteral("tblParams"), QStringLiteral("Parameters.DB"));
-    field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblParams, QStringLiteral("Name"), ftString, 30);
-    dsParams = source(QStringLiteral("dsParams"), tblParams);
-    dsParamValue = source(QStringLiteral("dsParamValue"), nullptr);
-    dsCrParams = source(QStringLiteral("dsCrParams"), nullptr);
-    tblParamValue = table(QStringLiteral("tblParamValue"), QStringLiteral("ParamsValue.DB"));
+    tblParams = m_components.table(QStringLiteral("tblParams"), QStringLiteral("Parameters.DB"));
+    m_components.field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblParams, QStringLiteral("Name"), ftString, 30);
+    dsParams = m_components.source(QStringLiteral("dsParams"), tblParams);
+    dsParamValue = m_components.source(QStringLiteral("dsParamValue"), nullptr);
+    dsCrParams = m_components.source(QStringLiteral("dsCrParams"), nullptr);
+    tblParamValue = m_components.table(QStringLiteral("tblParamValue"), QStringLiteral("ParamsValue.DB"));
     tblParamValue->IndexName = QStringLiteral("Type");
     tblParamValue->SetMasterSource(dsParams);
     tblParamValue->MasterFields = QStringLiteral("ID");
-    field(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
-    field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
-    field(tblParamValue, QStringLiteral("ParamValue"), ftString, 50, true, 50, QStringLiteral("Значение"));
-    tblCrParams = table(QStringLiteral("tblCrParams"), QStringLiteral("CrossParam.db"));
+    m_components.field(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
+    m_components.field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
+    m_components.field(tblParamValue, QStringLiteral("ParamValue"), ftString, 50, true, 50, QStringLiteral("Значение"));
+    tblCrParams = m_components.table(QStringLiteral("tblCrParams"), QStringLiteral("CrossParam.db"));
     tblCrParams->IndexFieldNames = QStringLiteral("BookID");
     tblCrParams->SetMasterSource(dsBook);
     tblCrParams->MasterFields = QStringLiteral("ID");
@@ -340,39 +299,39 @@ void TBDM::build()
         TField *f = tblCrParams->AddLookupField(QStringLiteral("ParName"), ftString, 30, QStringLiteral("TypeID"), tblParams,
                                                 QStringLiteral("ID"), QStringLiteral("Name"));
         f->DisplayLabel = QStringLiteral("Параметр");
-        m_components << f;
+        m_components.add(f);
     }
-    field(tblCrParams, QStringLiteral("ParamValue"), ftString, 50, true, 0, QStringLiteral("Значение"));
-    field(tblCrParams, QStringLiteral("BookID"), ftInteger, 0, false);
-    field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
+    m_components.field(tblCrParams, QStringLiteral("ParamValue"), ftString, 50, true, 0, QStringLiteral("Значение"));
+    m_components.field(tblCrParams, QStringLiteral("BookID"), ftInteger, 0, false);
+    m_components.field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
     tblCrParams->AfterScroll = [this](TDataSet &) { tblCrParamsAfterScroll(); };
     dsParamValue->SetDataSet(tblParamValue);
     dsCrParams->SetDataSet(tblCrParams);
 
     auto placeValues = [&](const QString &name, const QString &type) {
-        TTable *t = table(name, QStringLiteral("PlaceValue.DB"));
+        TTable *t = m_components.table(name, QStringLiteral("PlaceValue.DB"));
         t->Filter = QStringLiteral("Type='%1'").arg(type);
         t->Filtered = true;
-        field(t, QStringLiteral("Value"), ftString, 15, true, 40, QStringLiteral("Место"));
-        field(t, QStringLiteral("Type"), ftString, 1, false);
+        m_components.field(t, QStringLiteral("Value"), ftString, 15, true, 40, QStringLiteral("Место"));
+        m_components.field(t, QStringLiteral("Type"), ftString, 1, false);
         setBefore(t, QStringLiteral("Type"), type);
         return t;
     };
     tblVPlace = placeValues(QStringLiteral("tblVPlace"), QStringLiteral("1"));
-    dsVPlace = source(QStringLiteral("dsVPlace"), tblVPlace);
+    dsVPlace = m_components.source(QStringLiteral("dsVPlace"), tblVPlace);
     tblVPos = placeValues(QStringLiteral("tblVPos"), QStringLiteral("2"));
-    dsVPos = source(QStringLiteral("dsVPos"), tblVPos);
+    dsVPos = m_components.source(QStringLiteral("dsVPos"), tblVPos);
 
-    tblPaths = table(QStringLiteral("tblPaths"), QStringLiteral("PATH_BK.DB"));
+    tblPaths = m_components.table(QStringLiteral("tblPaths"), QStringLiteral("PATH_BK.DB"));
     tblPaths->IndexFieldNames = QStringLiteral("BookID");
     tblPaths->SetMasterSource(dsBook);
     tblPaths->MasterFields = QStringLiteral("ID");
-    dsPath = source(QStringLiteral("dsPath"), tblPaths);
+    dsPath = m_components.source(QStringLiteral("dsPath"), tblPaths);
 
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("DMBooks"));
-    m_components << Language;
+    m_components.add(Language);
 
     struct Edition {
         TTable **t;
@@ -389,17 +348,17 @@ void TBDM::build()
         {&tblPubPlace, &dsPubPlace, "tblPubPlace", "PUBPLACE.DB", "dsPubPlace", 30},
     };
     for (const Edition &e : editions) {
-        *e.t = table(QLatin1String(e.name), QLatin1String(e.file));
-        field(*e.t, QStringLiteral("ID"), ftAutoInc, 0, false);
-        field(*e.t, QStringLiteral("Name"), ftString, e.size);
+        *e.t = m_components.table(QLatin1String(e.name), QLatin1String(e.file));
+        m_components.field(*e.t, QStringLiteral("ID"), ftAutoInc, 0, false);
+        m_components.field(*e.t, QStringLiteral("Name"), ftString, e.size);
     }
-    field(tblCondition, QStringLiteral("Number"), ftInteger);
-    field(tblLanguages, QStringLiteral("ShortName"), ftString, 6);
+    m_components.field(tblCondition, QStringLiteral("Number"), ftInteger);
+    m_components.field(tblLanguages, QStringLiteral("ShortName"), ftString, 6);
     for (const Edition &e : editions)
-        *e.ds = source(QLatin1String(e.dsName), *e.t);
+        *e.ds = m_components.source(QLatin1String(e.dsName), *e.t);
 
-    tblHistory = table(QStringLiteral("tblHistory"), QStringLiteral("HISTORY.DB"));
-    tblBookLook = table(QStringLiteral("tblBookLook"), QStringLiteral("books.db"));
+    tblHistory = m_components.table(QStringLiteral("tblHistory"), QStringLiteral("HISTORY.DB"));
+    tblBookLook = m_components.table(QStringLiteral("tblBookLook"), QStringLiteral("books.db"));
     tblBookLook->IndexFieldNames = QStringLiteral("ID");
     tblBookLook->ReadOnly = true;
     // Only the history's lookups read it, one book at a time.
@@ -414,59 +373,59 @@ void TBDM::build()
         TField *t = tblHistory->AddLookupField(QStringLiteral("BookTitle"), ftString, 200, QStringLiteral("BookID"), tblBookLook,
                                                QStringLiteral("ID"), QStringLiteral("Title"));
         t->DisplayWidth = 48;
-        m_components << a << t;
+        m_components.add(a);m_components.add(t);
     }
-    field(tblHistory, QStringLiteral("StateID"), ftInteger, 0, false);
-    field(tblHistory, QStringLiteral("BookID"), ftInteger, 0, false);
-    field(tblHistory, QStringLiteral("DTF"), ftDate);
-    field(tblHistory, QStringLiteral("DTTPlan"), ftDate, 0, false);
-    field(tblHistory, QStringLiteral("DTTFact"), ftDate);
-    dsHistory = source(QStringLiteral("dsHistory"), tblHistory);
-    dsBookLook = source(QStringLiteral("dsBookLook"), tblBookLook);
+    m_components.field(tblHistory, QStringLiteral("StateID"), ftInteger, 0, false);
+    m_components.field(tblHistory, QStringLiteral("BookID"), ftInteger, 0, false);
+    m_components.field(tblHistory, QStringLiteral("DTF"), ftDate);
+    m_components.field(tblHistory, QStringLiteral("DTTPlan"), ftDate, 0, false);
+    m_components.field(tblHistory, QStringLiteral("DTTFact"), ftDate);
+    dsHistory = m_components.source(QStringLiteral("dsHistory"), tblHistory);
+    dsBookLook = m_components.source(QStringLiteral("dsBookLook"), tblBookLook);
 
-    dsAuthorURL = source(QStringLiteral("dsAuthorURL"), nullptr);
-    tblAuthorURL = table(QStringLiteral("tblAuthorURL"), QStringLiteral("URLS.DB"));
+    dsAuthorURL = m_components.source(QStringLiteral("dsAuthorURL"), nullptr);
+    tblAuthorURL = m_components.table(QStringLiteral("tblAuthorURL"), QStringLiteral("URLS.DB"));
     tblAuthorURL->IndexFieldNames = QStringLiteral("ParentID");
     tblAuthorURL->SetMasterSource(dsAuthor);
     tblAuthorURL->MasterFields = QStringLiteral("ID");
     tblAuthorURL->Filter = QStringLiteral("Type='a'");
     tblAuthorURL->Filtered = true;
-    field(tblAuthorURL, QStringLiteral("Order"), ftInteger, 0, true, 5, QStringLiteral("#"));
-    field(tblAuthorURL, QStringLiteral("Name"), ftString, 30);
-    field(tblAuthorURL, QStringLiteral("URL"), ftString, 255, true, 50);
-    field(tblAuthorURL, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblAuthorURL, QStringLiteral("Type"), ftString, 1, false);
-    field(tblAuthorURL, QStringLiteral("ParentID"), ftInteger, 0, false);
+    m_components.field(tblAuthorURL, QStringLiteral("Order"), ftInteger, 0, true, 5, QStringLiteral("#"));
+    m_components.field(tblAuthorURL, QStringLiteral("Name"), ftString, 30);
+    m_components.field(tblAuthorURL, QStringLiteral("URL"), ftString, 255, true, 50);
+    m_components.field(tblAuthorURL, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblAuthorURL, QStringLiteral("Type"), ftString, 1, false);
+    m_components.field(tblAuthorURL, QStringLiteral("ParentID"), ftInteger, 0, false);
     setBefore(tblAuthorURL, QStringLiteral("Type"), QStringLiteral("a"));
     dsAuthorURL->SetDataSet(tblAuthorURL);
 
-    tblCrContest = table(QStringLiteral("tblCrContest"), QStringLiteral("CR_CONTEST.DB"));
-    dsCrContest = source(QStringLiteral("dsCrContest"), tblCrContest);
-    dsContest = source(QStringLiteral("dsContest"), nullptr);
-    tblContest = table(QStringLiteral("tblContest"), QStringLiteral("CONTESTS.DB"));
+    tblCrContest = m_components.table(QStringLiteral("tblCrContest"), QStringLiteral("CR_CONTEST.DB"));
+    dsCrContest = m_components.source(QStringLiteral("dsCrContest"), tblCrContest);
+    dsContest = m_components.source(QStringLiteral("dsContest"), nullptr);
+    tblContest = m_components.table(QStringLiteral("tblContest"), QStringLiteral("CONTESTS.DB"));
     tblContest->IndexName = QStringLiteral("Name");
     dsContest->SetDataSet(tblContest);
-    dsNomination = source(QStringLiteral("dsNomination"), nullptr);
-    tblNomination = table(QStringLiteral("tblNomination"), QStringLiteral("NOMINATION.DB"));
+    dsNomination = m_components.source(QStringLiteral("dsNomination"), nullptr);
+    tblNomination = m_components.table(QStringLiteral("tblNomination"), QStringLiteral("NOMINATION.DB"));
     tblNomination->IndexName = QStringLiteral("Name");
     dsNomination->SetDataSet(tblNomination);
     tblCrContest->IndexFieldNames = QStringLiteral("UnitID");
     tblCrContest->SetMasterSource(dsCont);
     tblCrContest->MasterFields = QStringLiteral("ID");
-    field(tblCrContest, QStringLiteral("UnitID"), ftInteger, 0, false);
-    field(tblCrContest, QStringLiteral("Year"), ftInteger);
-    field(tblCrContest, QStringLiteral("ContestID"), ftInteger, 0, false);
-    field(tblCrContest, QStringLiteral("NominationID"), ftInteger, 0, false);
-    field(tblCrContest, QStringLiteral("Place"), ftInteger);
-    m_components << tblCrContest->AddLookupField(QStringLiteral("ContestName"), ftString, 50, QStringLiteral("ContestID"),
-                                                 tblContest, QStringLiteral("ContestID"), QStringLiteral("ContestName"));
-    m_components << tblCrContest->AddLookupField(QStringLiteral("NominationName"), ftString, 100,
+    m_components.field(tblCrContest, QStringLiteral("UnitID"), ftInteger, 0, false);
+    m_components.field(tblCrContest, QStringLiteral("Year"), ftInteger);
+    m_components.field(tblCrContest, QStringLiteral("ContestID"), ftInteger, 0, false);
+    m_components.field(tblCrContest, QStringLiteral("NominationID"), ftInteger, 0, false);
+    m_components.field(tblCrContest, QStringLiteral("Place"), ftInteger);
+    m_components.add(tblCrContest->AddLookupField(QStringLiteral("ContestName"), ftString, 50, QStringLiteral("ContestID"),
+                                                 tblContest, QStringLiteral("ContestID"), QStringLiteral("ContestName")));
+    m_components.add(tblCrContest->AddLookupField(QStringLiteral("NominationName"), ftString, 100,
                                                  QStringLiteral("NominationID"), tblNomination,
-                                                 QStringLiteral("NominationID"), QStringLiteral("Name"));
-    field(tblContest, QStringLiteral("ContestID"), ftAutoInc, 0, false);
-    field(tblContest, QStringLiteral("ContestName"), ftString, 200);
-    field(tblNomination, QStringLiteral("NominationID"), ftAutoInc, 0, false);
-    field(tblNomination, QStringLiteral("Name"), ftString, 200);
+                                                 QStringLiteral("NominationID"), QStringLiteral("Name")));
+    m_components.field(tblContest, QStringLiteral("ContestID"), ftAutoInc, 0, false);
+    m_components.field(tblContest, QStringLiteral("ContestName"), ftString, 200);
+    m_components.field(tblNomination, QStringLiteral("NominationID"), ftAutoInc, 0, false);
+    m_components.field(tblNomination, QStringLiteral("Name"), ftString, 200);
 
     // Before-post and after-delete rules.
     tblState->BeforePost = [](TDataSet &ds) {
@@ -476,7 +435,7 @@ void TBDM::build()
     };
     for (TTable *t : {tblAuthor, tblSeries, tblPublisher, tblState, tblGenre, tblTypes, tblLSeries, tblTrans, tblParams,
                       tblBinding, tblCondition, tblFormats, tblLanguages, tblPubOrg, tblPubPlace})
-        t->AfterDelete = [this](TDataSet &ds) { afterListDelete(ds); };
+        t->AfterDelete = [this](TDataSet &) { m_cascade.Commit(); };
     tblAuthor->AfterPost = [this](TDataSet &ds) {
         const QVariant id = ds.FieldValue(QStringLiteral("ID"));
         ds.DisableControls();
@@ -520,49 +479,11 @@ void TBDM::build()
     };
 }
 
-void TBDM::cascadeStatements(const QStringList &statements, qint64 id)
-{
-    m_cascade = std::make_unique<TTransaction>(*Sess_book);
-    try {
-        for (const QString &sql : statements)
-            Sess_book->ExecSQL(sql, {id});
-    } catch (...) {
-        m_cascade.reset();
-        throw;
-    }
-}
+void TBDM::cascadeStatements(const QStringList &statements, qint64 id) { m_cascade.Run(*Sess_book, statements, id); }
 
-void TBDM::afterListDelete(TDataSet &)
-{
-    if (m_cascade) {
-        m_cascade->Commit();
-        m_cascade.reset();
-    }
-}
+bool TBDM::DeleteAuthor() { return m_cascade.Delete(*tblAuthor); }
 
-namespace {
-
-// Runs a delete whose before-delete handler opened the cascade's transaction; whatever stops it
-// rolls the cascade back.
-bool runCascadeDelete(TDataSet *ds, std::unique_ptr<TTransaction> &cascade)
-{
-    const int before = ds->RecordCount();
-    try {
-        ds->Delete();
-    } catch (...) {
-        cascade.reset();
-        throw;
-    }
-    const bool done = !cascade && ds->RecordCount() < before;
-    cascade.reset();
-    return done;
-}
-
-} // namespace
-
-bool TBDM::DeleteAuthor() { return runCascadeDelete(tblAuthor, m_cascade); }
-
-bool TBDM::DeleteParam() { return runCascadeDelete(tblParams, m_cascade); }
+bool TBDM::DeleteParam() { return m_cascade.Delete(*tblParams); }
 
 void TBDM::DeleteBook()
 {
@@ -582,41 +503,12 @@ void TBDM::DeleteBook()
 
 void TBDM::ReopenBookQuery(const std::function<void()> &change)
 {
-    if (!m_listHolder) {
-        m_listHolder = new TQuery(Sess_book, this);
-        m_listHolder->setObjectName(QStringLiteral("ListHolder"));
-        m_listHolder->SQL.Add(QStringLiteral("SELECT NULL AS ID"));
-    }
-    const bool linked = dsQuery->DataSet() == BookQuery;
-    if (linked) {
-        m_listHolder->Open();
-        dsQuery->SetDataSet(m_listHolder);
-    }
-    try {
-        change();
-    } catch (...) {
-        if (linked)
-            dsQuery->SetDataSet(BookQuery);
-        throw;
-    }
-    if (linked) {
-        dsQuery->SetDataSet(BookQuery);
-        m_listHolder->Close();
-    }
+    if (!m_parking)
+        m_parking = std::make_unique<kit::TListParking>(Sess_book, this);
+    m_parking->Run(*dsQuery, *BookQuery, change);
 }
 
-void TBDM::RunScratch(const QString &sql, const QVariantList &params)
-{
-    TMPQuery->Close();
-    TMPQuery->SQL.Clear();
-    TMPQuery->SQL.Add(sql);
-    if (!params.isEmpty()) {
-        QList<TParam> &ps = TMPQuery->Params();
-        for (int i = 0; i < ps.size() && i < params.size(); ++i)
-            ps[i].SetValue(params[i]);
-    }
-    TMPQuery->Open();
-}
+void TBDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TBDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
@@ -635,11 +527,7 @@ void TBDM::dmCreate(QProgressBar *progress)
         g.FontStyle = s.ReadInteger(QStringLiteral("FontStyle"), 0);
         g.FromLists = false;
         Sess_book->OpenAlias(QLatin1String(kBooksAlias));
-        platform::plugin::runProgressProtocol(progress, int(m_components.size()), [this](int i) {
-            if (auto *s = qobject_cast<TDataSource *>(m_components[i]))
-                if (s->DataSet() && !s->DataSet()->Active())
-                    s->DataSet()->Open();
-        });
+        m_components.OpenDataSources(progress);
         ContentsActive = false;
         Language->setLanguageFile(LanguageFile());
         Language->Translate();

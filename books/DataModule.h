@@ -3,6 +3,8 @@
 // the scratch query, the rules that complete rows before they are posted and the
 // cascades that delete dependent rows.
 #include "catalogs/Catalogues.h"
+#include "kit/CatalogueData.h"
+#include "kit/ComponentList.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -106,7 +108,7 @@ public:
     TTable *tblNomination = nullptr;
 
     // Every component in component order (they count in the opening progress).
-    const QList<QObject *> &Components() const { return m_components; }
+    const QList<QObject *> &Components() const { return m_components.items(); }
     // Whether dmCreate ran to its end.
     bool Opened() const { return m_opened; }
 
@@ -136,17 +138,12 @@ public:
 private:
     void build();
     void dmCreate(QProgressBar *progress);
-    TTable *table(const QString &name, const QString &tableName);
-    TQuery *query(const QString &name);
-    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
-    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
-                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
+    void flushAfterPost(TTable *t);
     void cascadeStatements(const QStringList &statements, qint64 id);
-    void afterListDelete(platform::db::TDataSet &ds);
 
-    QList<QObject *> m_components;
-    TQuery *m_listHolder = nullptr;
-    std::unique_ptr<platform::db::TTransaction> m_cascade;
+    kit::TComponentList m_components{this, nullptr};
+    kit::TCascade m_cascade;
+    std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;
 };
 

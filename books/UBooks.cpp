@@ -1,4 +1,6 @@
 #include "books/UBooks.h"
+
+#include "books/Converters.h"
 #include "books/BookReports.h"
 
 #include "books/BooksLogic.h"
@@ -95,19 +97,8 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
     g.FilterShown = false;
 
     PageControl2->setVisible(g.Settings.ShowAddBookInfo);
-    PageControl2->setTabVisible(0, g.Settings.BookInfo);
-    PageControl2->setTabVisible(1, g.Settings.BookContent);
-    PageControl2->setTabVisible(2, g.Settings.BookNote);
-    PageControl2->setTabVisible(3, g.Settings.BookPlace);
-    PageControl2->setTabVisible(4, false);
-    const bool flags[] = {g.Settings.BookInfo, g.Settings.BookContent, g.Settings.BookNote, g.Settings.BookPlace};
-    int page = 4;
-    for (int i = 0; i < 4; ++i)
-        if (flags[i]) {
-            page = i;
-            break;
-        }
-    PageControl2->setCurrentIndex(page);
+    kit::SetupDetailPages(PageControl2,
+                          {g.Settings.BookInfo, g.Settings.BookContent, g.Settings.BookNote, g.Settings.BookPlace}, 4);
 
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
     ResetFilter(g.Filter, g.FltrAllText);
@@ -390,15 +381,7 @@ void TBooksForm::buildForm()
     DBBooks->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { DBBooksSortMarkingChanged(); }); };
     DBBooks->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { DBBooksColWidthsChanged(); }); };
     DBBooks->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBBooksColumnMoved(); }); };
-    DBBooks->OnGetCellParams = [](TDBGrid &grid, platform::widgets::TCellParams &p) {
-        const auto c = BookRowColor(grid.RowValue(p.row, QStringLiteral("LColor")),
-                                    grid.RowValue(p.row, QStringLiteral("DateReturn")), QDate::currentDate(), p.selected,
-                                    G().Settings.OutBookColor);
-        if (c) {
-            p.background = *c;
-            p.foreground = c->lightness() < 110 ? QColor(Qt::white) : QColor(Qt::black);
-        }
-    };
+    kit::ColorListRows(*DBBooks, QStringLiteral("LColor"), [] { return G().Settings.OutBookColor; });
     dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
     // The works grid rebuilds its columns when its list is read again; the rule applies anew.
     connect(DBContent->datasetModel(), &QAbstractItemModel::modelReset, this, [this] { updateContentAuthorColumn(); });
@@ -443,17 +426,7 @@ void TBooksForm::LoadSettings()
 
 void TBooksForm::fillLetterTabs()
 {
-    TBDM *dm = G().BDM;
-    dm->TMPQuery->Filtered = false;
-    dm->TMPQuery->Filter = QString();
-    dm->RunScratch(kit::LetterTabsSql(QStringLiteral("Authors"), QStringLiteral("ShortName")));
-    const QSignalBlocker block(TabControl1);
-    for (dm->TMPQuery->First(); !dm->TMPQuery->Eof(); dm->TMPQuery->Next()) {
-        const QString letter = dm->TMPQuery->FieldByNumber(0)->AsString();
-        if (!letter.trimmed().isEmpty())
-            TabControl1->addTab(letter);
-    }
-    dm->TMPQuery->Close();
+    kit::FillLetterTabs(TabControl1, *G().BDM->TMPQuery, kit::LetterTabsSql(QStringLiteral("Authors"), QStringLiteral("ShortName")));
 }
 
 void TBooksForm::fillExportMenus()
@@ -483,14 +456,7 @@ void TBooksForm::setCountLabel()
     PageControl2->tabBar()->setEnabled(count > 0);
 }
 
-QStringList TBooksForm::ListFieldNames() const
-{
-    QStringList names;
-    for (TField *f : G().BDM->BookQuery->Fields())
-        if (f->FieldKind() == fkData)
-            names << f->FieldName();
-    return names;
-}
+QStringList TBooksForm::ListFieldNames() const { return kit::DataFieldNames(*G().BDM->BookQuery); }
 
 bool TBooksForm::ReopenList(const QString *order)
 {
@@ -504,8 +470,7 @@ bool TBooksForm::ReopenList(const QString *order)
             q->SQL[kWhereLine] = where.Sql;
             if (orderLine)
                 q->SQL[kOrderLine] = *orderLine;
-            for (int i = 0; i < where.Params.size(); ++i)
-                q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
+            kit::BindWhere(*q, where);
             q->Open();
         });
     };
@@ -594,29 +559,10 @@ void TBooksForm::ApplyGridSettings()
     const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
     const bool sorted = ReopenList(&order);
     // Field order, widths and visibility from the records.
-    q->DisableControls();
-    for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
-        TField *f = q->FindField(r.FieldName());
-        if (!f)
-            continue;
-        if (r.ColIndex > 0)
-            f->Index = std::min(int(r.ColIndex) - 1, q->FieldCount() - 1);
-        if (r.ColWidth > 0)
-            f->DisplayWidth = r.ColWidth;
-        f->Visible = r.ColVisible;
-        if (!r.Caption().isEmpty())
-            f->DisplayLabel = r.Caption();
-    }
-    q->EnableControls();
+    kit::ApplyLayoutToFields(Layout, *q);
     DBBooks->ApplyColumnWidths();
-    QStringList names;
-    QList<int> ranks;
-    for (const kit::TGridFldRec &r : std::as_const(Layout.Records)) {
-        names << r.FieldName();
-        ranks << (r.SortRank == kit::kSortRankNone ? 0 : int(r.SortRank));
-    }
     if (sorted)
-        DBBooks->SetSortMarks(platform::widgets::TSortMarking::fromRanks(names, ranks).marks());
+        kit::ShowLayoutSortMarks(*DBBooks, Layout);
     applyRatingColumn();
     setCountLabel();
 }
@@ -631,12 +577,7 @@ void TBooksForm::DBBooksColWidthsChanged()
 {
     if (!isVisible() || !isActiveWindow())
         return;
-    for (int c = 0; c < DBBooks->ColumnCount(); ++c) {
-        TField *f = DBBooks->ColumnField(c);
-        for (kit::TGridFldRec &r : Layout.Records)
-            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
-                r.ColWidth = quint8(std::clamp(f->DisplayWidth(), 0, 255));
-    }
+    kit::TakeColumnWidths(*DBBooks, Layout.Records);
     SaveGridSettings();
 }
 
@@ -644,16 +585,7 @@ void TBooksForm::DBBooksColumnMoved()
 {
     if (!isVisible() || !isActiveWindow())
         return;
-    for (int c = 0; c < DBBooks->ColumnCount(); ++c) {
-        TField *f = DBBooks->ColumnField(c);
-        for (kit::TGridFldRec &r : Layout.Records)
-            if (f && r.FieldName().compare(f->FieldName(), Qt::CaseInsensitive) == 0)
-                r.ColIndex = qint8(c + 1);
-    }
-    int next = DBBooks->ColumnCount();
-    for (kit::TGridFldRec &r : Layout.Records)
-        if (!r.ColVisible)
-            r.ColIndex = qint8(std::min(++next, 127));
+    kit::TakeColumnOrder(*DBBooks, Layout.Records);
     SaveGridSettings();
 }
 
@@ -854,50 +786,18 @@ void TBooksForm::BitBtn1Click()
     PrintBookList(this, *Language);
 }
 
-void TBooksForm::ExportBook(int, bool)
+void TBooksForm::ExportBook(int plugIndex, bool selected)
 {
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    ExportFromList(this, DBBooks, plugIndex, selected, *Language);
 }
 
-namespace {
-TDBGrid *focusedGrid(QWidget *form)
-{
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (auto *g = qobject_cast<TDBGrid *>(w))
-            return form->isAncestorOf(g) ? g : nullptr;
-    }
-    return nullptr;
-}
-} // namespace
+void TBooksForm::mCopyClick() { kit::CopyFocused(this, DBBooks); }
 
-void TBooksForm::mCopyClick()
-{
-    TDBGrid *g = focusedGrid(this);
-    (g ? g : DBBooks)->CopyToClipboard();
-}
+void TBooksForm::mSelectAllClick() { kit::SelectAllFocused(this, DBBooks); }
 
-void TBooksForm::mSelectAllClick()
-{
-    TDBGrid *g = focusedGrid(this);
-    g = g ? g : DBBooks;
-    if (g->MultiSelect)
-        g->SelectAll();
-}
+void TBooksForm::mSaveAsClick() { kit::SaveFocusedAs(this, DBBooks, QStringLiteral("books")); }
 
-void TBooksForm::mSaveAsClick()
-{
-    TDBGrid *g = focusedGrid(this);
-    (g ? g : DBBooks)->SaveAsDialog(QStringLiteral("books"));
-}
-
-void TBooksForm::mPrintClick()
-{
-    platform::widgets::TPrintDBGrid print;
-    print.DBGrid = DBBooks;
-    print.Title = windowTitle();
-    print.PageFooterText = Msg(QStringLiteral("BPrintFooter"));
-    print.Preview(this);
-}
+void TBooksForm::mPrintClick() { kit::PrintListGrid(DBBooks, windowTitle(), Msg(QStringLiteral("BPrintFooter")), this); }
 
 void TBooksForm::ShowPopup(const QPoint &globalPos, bool rightButton)
 {

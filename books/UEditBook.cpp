@@ -11,6 +11,7 @@
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
 #include "books/USpr.h"
+#include "books/Converters.h"
 #include "books/UNewUnit.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
@@ -462,6 +463,13 @@ void TEdBookForm::build()
         bExport->setMenu(named(new QMenu(bExport), "ExportMenu"));
         h->addWidget(bImport);
         h->addWidget(bExport);
+        const QList<TConverter> converters = ConvertersOf(G().Plugs);
+        FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
+                          [this](int index) { guarded([&] { ImportMenuClick(index); }); });
+        FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
+                          [this](int index) { guarded([&] { ExportForEditor(this, index, *Language); }); });
+        bImport->setEnabled(bImport->menu()->isEnabled());
+        bExport->setEnabled(bExport->menu()->isEnabled());
         h->addStretch();
         v->addLayout(h);
     }
@@ -884,6 +892,16 @@ void TEdBookForm::cmdDeleteClick()
         }
     }
     refreshCount();
+}
+
+void TEdBookForm::ImportMenuClick(int index)
+{
+    if (!TrySaveBook())
+        return;
+    TTable *books = G().BDM->tblBooks;
+    const QString isbn = books->Active() && !books->IsEmpty() ? books->FieldValue(QStringLiteral("ISBN")).toString() : QString();
+    ImportForEditor(this, index, isbn, G().Settings.BookFiles, *Language);
+    LoadBook(true);
 }
 
 void TEdBookForm::cmdSprClick()

@@ -126,6 +126,8 @@ public:
     void cmdEditClick();
     void cmdDeleteClick();
     void cmdSprClick();
+    // Saves the book, runs the converter at index (a file import or the ISBN look-up), reloads.
+    void ImportMenuClick(int index);
     void cmdNoteClick();
     void cmdPrintClick();
     void cmdEdAuthorClick();

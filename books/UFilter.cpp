@@ -67,40 +67,10 @@ void TfrmFilterB::build()
 
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
-    grid->setColumnStretch(2, 1);
-    grid->setHorizontalSpacing(8);
-    auto *lblNot = new QLabel(QStringLiteral("Н е  с о д е р ж и т"), this);
-    lblNot->setObjectName(QStringLiteral("lblNot"));
-    grid->addWidget(lblNot, 0, 0, 1, 2);
-    int row = 1;
+    kit::TFilterRows rows(this, grid, QStringLiteral("Н е  с о д е р ж и т"));
     auto mkRow = [&](const QString &chkName, QCheckBox *&chk, const QString &lblName, const QString &text, QWidget *field,
-                     QWidget *extra = nullptr) {
-        chk = new QCheckBox(this);
-        chk->setObjectName(chkName);
-        auto *l = new QLabel(text, this);
-        l->setObjectName(lblName);
-        l->setBuddy(field);
-        grid->addWidget(chk, row, 0);
-        grid->addWidget(l, row, 1);
-        if (extra) {
-            auto *h = new QHBoxLayout();
-            h->addWidget(field, 2);
-            h->addWidget(extra, 1);
-            grid->addLayout(h, row, 2);
-        } else {
-            grid->addWidget(field, row, 2);
-        }
-        ++row;
-    };
-    auto mkCombo = [&](const QString &name, bool editable) {
-        auto *c = new QComboBox(this);
-        c->setObjectName(name);
-        c->setEditable(editable);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumWidth(220);
-        c->setMaxVisibleItems(20);
-        return c;
-    };
+                     QWidget *extra = nullptr) { chk = rows.add(chkName, lblName, text, field, extra); };
+    auto mkCombo = [&](const QString &name, bool editable) { return rows.combo(name, editable); };
     cmbAuthors = mkCombo(QStringLiteral("cmbAuthors"), true);
     mkRow(QStringLiteral("chkAuthor"), chkAuthor, QStringLiteral("lblAuthor"), QStringLiteral("Автор"), cmbAuthors);
     cmbSeries = mkCombo(QStringLiteral("cmbSeries"), true);
@@ -200,18 +170,7 @@ void TfrmFilterB::fillLists()
     fill("Places", "Place, Place", "WHERE Place IS NOT NULL GROUP BY Place", cmbPlace);
     fill("Parameters", "ID, Name", "", cmbMoreParam);
 
-    ParamNames.clear();
-    ParamValues.clear();
-    TTable *params = dm->tblParams;
-    for (params->First(); !params->Eof(); params->Next()) {
-        ParamNames << params->FieldValue(QStringLiteral("Name")).toString() + QLatin1Char('=') +
-                          QString::number(params->FieldValue(QStringLiteral("ID")).toLongLong());
-        QStringList values;
-        TTable *pv = dm->tblParamValue;
-        for (pv->First(); !pv->Eof(); pv->Next())
-            values << pv->FieldValue(QStringLiteral("ParamValue")).toString();
-        ParamValues << values;
-    }
+    Params.Load(*dm->tblParams, *dm->tblParamValue);
 
     // The genre rows for the id lists of the genre tree.
     Genres.clear();
@@ -248,12 +207,9 @@ void TfrmFilterB::showRecord()
     ePlace->setText(r.Position);
     cmbPlaceClick();
     cmbMoreParam->setCurrentIndex(0);
-    for (int i = 0; i < ParamNames.size(); ++i)
-        if (ParamNames[i].section(QLatin1Char('='), -1) == r.Param.CondText.trimmed()) {
-            const int at = cmbMoreParam->findText(ParamNames[i].section(QLatin1Char('='), 0, -2));
-            if (at > 0)
-                cmbMoreParam->setCurrentIndex(at);
-        }
+    const QString paramName = Params.NameOf(r.Param.CondText);
+    if (!paramName.isEmpty() && cmbMoreParam->findText(paramName) > 0)
+        cmbMoreParam->setCurrentIndex(cmbMoreParam->findText(paramName));
     cmbMoreParamClick();
     cmbMoreValue->setEditText(r.ParamValueText);
     Edit1->setText(r.Title.CondText);
@@ -265,36 +221,11 @@ void TfrmFilterB::showRecord()
 
 void TfrmFilterB::ShowAuthor(const QString &text) { cmbAuthors->setEditText(text); }
 
-void TfrmFilterB::cmbAuthorsExit(QComboBox *box)
-{
-    if (box->currentText().trimmed().isEmpty())
-        box->setCurrentIndex(0);
-}
+void TfrmFilterB::cmbAuthorsExit(QComboBox *box) { kit::ComboExitRule(box, G().FltrAllText); }
 
-void TfrmFilterB::cmbPlaceClick() { ePlace->setEnabled(cmbPlace->currentIndex() > 0); }
+void TfrmFilterB::cmbPlaceClick() { kit::PlaceClick(cmbPlace, ePlace); }
 
-void TfrmFilterB::cmbMoreParamClick()
-{
-    const int i = cmbMoreParam->currentIndex();
-    if (i <= 0) {
-        cmbMoreValue->clear();
-        cmbMoreValue->setEnabled(false);
-        return;
-    }
-    cmbMoreValue->setEnabled(true);
-    const QString name = cmbMoreParam->currentText().trimmed();
-    int line = 0;
-    for (int k = 0; k < ParamNames.size(); ++k)
-        if (ParamNames[k].section(QLatin1Char('='), 0, -2) == name) {
-            line = k;
-            break;
-        }
-    const QString keep = cmbMoreValue->currentText();
-    cmbMoreValue->clear();
-    if (line < ParamValues.size())
-        cmbMoreValue->addItems(ParamValues[line]);
-    cmbMoreValue->setEditText(keep);
-}
+void TfrmFilterB::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreValue, Params); }
 
 void TfrmFilterB::cmbGenreCloseUp()
 {
@@ -312,16 +243,7 @@ void TfrmFilterB::cmdFindClick()
     if (cmbMoreValue->isEnabled() && cmbMoreValue->currentText().isEmpty() && cmbMoreValue->count() > 0)
         cmbMoreValue->setCurrentIndex(0);
 
-    auto take = [&](QComboBox *box, QCheckBox *chk, TFltCond &c) {
-        const QString text = box->currentText().trimmed();
-        if (text.isEmpty() || text == all) {
-            c.CondText = all;
-            return false;
-        }
-        c.Negate = chk->isChecked();
-        c.CondText = text.left(255);
-        return true;
-    };
+    auto take = [&](QComboBox *box, QCheckBox *chk, TFltCond &c) { return kit::TakeComboCondition(box, chk, c, all); };
     take(cmbAuthors, chkAuthor, r.Author);
     take(cmbSeries, chkSeries, r.Series);
     take(cmbLSeries, chkLSeries, r.LSeries);
@@ -347,11 +269,8 @@ void TfrmFilterB::cmdFindClick()
         r.ParamValueText.clear();
     } else {
         r.Param.Negate = chkMore->isChecked();
-        const QString name = cmbMoreParam->currentText().trimmed();
-        r.Param.CondText = all;
-        for (const QString &line : std::as_const(ParamNames))
-            if (line.section(QLatin1Char('='), 0, -2) == name)
-                r.Param.CondText = line.section(QLatin1Char('='), -1).trimmed();
+        const QString id = Params.IdOf(cmbMoreParam->currentText().trimmed());
+        r.Param.CondText = id.isEmpty() ? all : id;
         r.ParamValueText = cmbMoreValue->currentText().left(255);
     }
     if (cmbRating->currentIndex() < 0) {
@@ -395,20 +314,9 @@ void TfrmFilterB::cmdRestoreClick()
 
 bool TfrmFilterB::HandleKey(int key, Qt::KeyboardModifiers mods)
 {
-    const Qt::KeyboardModifiers m = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (m & Qt::ControlModifier)) {
-        guarded([&] { cmdFindClick(); });
-        return true;
-    }
-    if (key == Qt::Key_Q && m == Qt::ControlModifier) {
-        close();
-        return true;
-    }
-    if (key == Qt::Key_R && m == Qt::ControlModifier) {
-        guarded([&] { cmdRestoreClick(); });
-        return true;
-    }
-    return false;
+    return kit::RunFilterKey(
+        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
+        [this] { guarded([&] { cmdRestoreClick(); }); });
 }
 
 bool TfrmFilterB::eventFilter(QObject *watched, QEvent *event)

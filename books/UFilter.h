@@ -1,6 +1,7 @@
 #pragma once
 // The modeless filter window of the books list.
 #include "books/BooksLogic.h"
+#include "kit/FilterForm.h"
 
 #include <QDialog>
 #include <QList>
@@ -41,8 +42,7 @@ public:
     QPushButton *cmdFind = nullptr, *cmdCancel = nullptr, *cmdRestore = nullptr;
 
     // "name=id" per parameter, and the values offered for each.
-    QStringList ParamNames;
-    QList<QStringList> ParamValues;
+    kit::TParamLists Params;
     // The id list of the genre chosen last (set when the genre list closes on a choice).
     QString GenreIds;
     // The genre rows as the list holds them (for the id lists).

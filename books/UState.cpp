@@ -5,6 +5,7 @@
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "kit/Language.h"
+#include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
@@ -101,88 +102,32 @@ void TStateForm::build()
     FormCaption1 = new kit::TMX_FormCaption(this);
     FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
 
-    auto *v = new QVBoxLayout(this);
-    auto *grid = new QGridLayout();
-    Label1 = new QLabel(QStringLiteral("Адресат/Состояние"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    DBLookupComboBox1 = new platform::widgets::TDBLookupComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->SetListSource(dm->dsState);
-    DBLookupComboBox1->SetListFields(QStringLiteral("ID"), QStringLiteral("Name"));
-    DBLookupComboBox1->SetDataSource(dm->dsBook);
-    DBLookupComboBox1->SetDataField(QStringLiteral("StateID"));
-    DBLookupComboBox1->setMinimumWidth(240);
-    Label2 = new QLabel(QStringLiteral("Вернуть до"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    DBDateEdit1 = new platform::widgets::TDBDateEdit(this);
-    DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
-    DBDateEdit1->SetDateFormat(QStringLiteral("dd.MM.yyyy"));
-    DBDateEdit1->SetDataSource(dm->dsBook);
-    DBDateEdit1->SetDataField(QStringLiteral("DateReturn"));
-    cmdXState = new QPushButton(QStringLiteral("X"), this);
-    cmdXState->setObjectName(QStringLiteral("cmdXState"));
-    cmdXState->setToolTip(QStringLiteral("Сбросить дату"));
-    cmdXState->setFixedWidth(32);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(DBLookupComboBox1, 0, 1, 1, 2);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(DBDateEdit1, 1, 1);
-    grid->addWidget(cmdXState, 1, 2);
-    grid->setColumnStretch(1, 1);
-    v->addLayout(grid);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    cmdOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *b : {cmdOk, cmdCancel}) {
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
-    v->addLayout(buttons);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    kit::TLendingSetup setup;
+    setup.States = dm->dsState;
+    setup.StateField = QStringLiteral("Name");
+    setup.Item = dm->dsBook;
+    setup.StateLabel = QStringLiteral("Адресат/Состояние");
+    setup.DateLabel = QStringLiteral("Вернуть до");
+    setup.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
+    setup.AddQuestion = [this](const QString &text) { return kit::AddQuestion(Language, text); };
+    setup.StateChosen = [this] { DBLookupComboBox1Click(); };
+    setup.ResetDate = [this] { cmdXStateClick(); };
+    setup.Save = [this] { cmdOkClick(); };
+    setup.Cancel = [this] { cmdCancelClick(); };
+    static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
 
-    DBLookupComboBox1->OnChange = [this](platform::widgets::TDBLookupComboBox &) {
-        try {
-            DBLookupComboBox1Click();
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    };
-    DBLookupComboBox1->OnNotInList = platform::widgets::TDBLookupComboBox::addToList(
-        [] { return G().Settings.AddSprQuery; },
-        [this](const QString &text) { return Language->GetMessageText(QStringLiteral("AddSQ")).arg(text); });
-    connect(cmdXState, &QPushButton::clicked, this, [this] {
-        try {
-            cmdXStateClick();
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    });
-    connect(cmdOk, &QPushButton::clicked, this, &TStateForm::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &TStateForm::cmdCancelClick);
 }
 
 void TStateForm::DBLookupComboBox1Click()
 {
-    TTable *books = G().BDM->tblBooks;
-    if (books->State() != dsEdit)
-        return;
-    const QVariant key = DBLookupComboBox1->KeyValue();
-    if (stateOf(key) != G().Settings.DefaultBookState)
-        books->FieldByName(QStringLiteral("DateReturn"))->AsDate = QDate::currentDate().addDays(30);
-    else
-        books->FieldByName(QStringLiteral("DateReturn"))->Clear();
+    // A lent book is due back in a month.
+    kit::ApplyStateRule(*G().BDM->tblBooks, DBLookupComboBox1->KeyValue(), G().Settings.DefaultBookState,
+                        QDate::currentDate().addDays(30));
 }
 
 void TStateForm::cmdXStateClick()
 {
-    TTable *books = G().BDM->tblBooks;
-    if (books->State() != dsEdit && books->State() != dsInsert)
-        books->Edit();
-    books->FieldByName(QStringLiteral("DateReturn"))->Clear();
+    kit::ClearReturnDate(*G().BDM->tblBooks);
 }
 
 void TStateForm::WriteHistory()

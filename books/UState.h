@@ -1,6 +1,8 @@
 #pragma once
 // The lending dialog: the state and due date of the current book or of every selected book,
 // and the lending history they leave.
+#include "kit/LendingForm.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -26,7 +28,7 @@ namespace leaf {
 void WriteLoanHistory(platform::db::TSession &session, int defaultState, qint64 bookId, int oldState,
                       const QDate &oldDue, int newState, const QDate &newDue, const QDate &today);
 
-class TStateForm : public QDialog {
+class TStateForm : public QDialog, public kit::TLendingControls {
     Q_OBJECT
 public:
     explicit TStateForm(QWidget *owner);
@@ -34,10 +36,6 @@ public:
 
     kit::TLanguage *Language = nullptr;
     kit::TMX_FormCaption *FormCaption1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    platform::widgets::TDBLookupComboBox *DBLookupComboBox1 = nullptr;
-    platform::widgets::TDBDateEdit *DBDateEdit1 = nullptr;
-    QPushButton *cmdXState = nullptr, *cmdOk = nullptr, *cmdCancel = nullptr;
 
     // Kept while the dialog is open.
     qint64 BookID = 0;

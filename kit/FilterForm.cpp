@@ -138,4 +138,23 @@ TFilterKey FilterKey(int key, Qt::KeyboardModifiers mods)
     return TFilterKey::None;
 }
 
+bool RunFilterKey(int key, Qt::KeyboardModifiers modifiers, const std::function<void()> &apply,
+                  const std::function<void()> &close, const std::function<void()> &remove)
+{
+    switch (FilterKey(key, modifiers)) {
+    case TFilterKey::Apply:
+        apply();
+        return true;
+    case TFilterKey::Close:
+        close();
+        return true;
+    case TFilterKey::Remove:
+        remove();
+        return true;
+    case TFilterKey::None:
+        break;
+    }
+    return false;
+}
+
 } // namespace kit

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -63,5 +65,8 @@ void ParamClick(QComboBox *param, QComboBox *value, const TParamLists &lists);
 // The filter window's keys: Ctrl+Enter applies, Ctrl+Q closes, Ctrl+R removes the filter.
 enum class TFilterKey { None, Apply, Close, Remove };
 TFilterKey FilterKey(int key, Qt::KeyboardModifiers modifiers);
+// Runs what a key of the filter window does; true when the key was one of them.
+bool RunFilterKey(int key, Qt::KeyboardModifiers modifiers, const std::function<void()> &apply,
+                  const std::function<void()> &close, const std::function<void()> &remove);
 
 } // namespace kit

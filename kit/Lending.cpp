@@ -6,12 +6,6 @@ namespace kit {
 
 using namespace platform::db;
 
-QVariant ReturnDateForState(const QVariant &stateId, int defaultState, const QDate &dueDate)
-{
-    const int state = stateId.isNull() || !stateId.isValid() ? 0 : stateId.toInt();
-    return state == defaultState ? QVariant() : QVariant(dueDate);
-}
-
 void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
                     const QString &dateField)
 {

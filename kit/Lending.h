@@ -1,6 +1,9 @@
 #pragma once
-// The state rule of the catalogues' lending dialogs: an item put back into the default state
-// is at home (no return date); any other state lends it until the given date.
+// The state rule of the catalogues' lending dialogs on the item's row: an item put back into
+// the default state is at home (no return date, ReturnDateForState); any other state lends it
+// until the given date.
+#include "kit/EditRules.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -10,10 +13,6 @@ class TDataSet;
 }
 
 namespace kit {
-
-// The return date a state choice gives: null for the default state, dueDate for any other.
-// A null state counts as 0.
-QVariant ReturnDateForState(const QVariant &stateId, int defaultState, const QDate &dueDate);
 
 // Applies the rule to the row's "DateReturn" while the row is being edited (else nothing).
 void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,

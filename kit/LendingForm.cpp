@@ -1,5 +1,6 @@
 #include "kit/LendingForm.h"
 
+#include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
 
 #include <QDialog>
@@ -58,6 +59,23 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
     v->setSizeConstraint(QLayout::SetFixedSize);
     c.DBLookupComboBox1->OnNotInList =
         platform::widgets::TDBLookupComboBox::addToList(s.AskBeforeAdd, s.AddQuestion);
+    auto guarded = [dlg](const std::function<void()> &f) {
+        return [dlg, f] {
+            try {
+                if (f)
+                    f();
+            } catch (const std::exception &e) {
+                platform::ui().error(dlg, QString::fromUtf8(e.what()));
+            }
+        };
+    };
+    const auto chosen = guarded(s.StateChosen);
+    c.DBLookupComboBox1->OnChange = [chosen](platform::widgets::TDBLookupComboBox &) { chosen(); };
+    QObject::connect(c.cmdXState, &QPushButton::clicked, dlg, guarded(s.ResetDate));
+    if (s.Save)
+        QObject::connect(c.cmdOk, &QPushButton::clicked, dlg, s.Save);
+    if (s.Cancel)
+        QObject::connect(c.cmdCancel, &QPushButton::clicked, dlg, s.Cancel);
     return c;
 }
 

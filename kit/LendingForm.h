@@ -35,9 +35,12 @@ struct TLendingSetup {
     QString StateLabel, DateLabel;               // the form's own texts
     std::function<bool()> AskBeforeAdd;          // the setting that asks before adding a state
     std::function<QString(const QString &typed)> AddQuestion;
+    // The dialog's handlers: a state chosen, the date reset (errors of these two are shown),
+    // Save and Cancel.
+    std::function<void()> StateChosen, ResetDate, Save, Cancel;
 };
 
-// Lays the controls out on the dialog (fixed size). The handlers are the caller's.
+// Lays the controls out on the dialog (fixed size) and connects the handlers.
 TLendingControls BuildLendingControls(QDialog *dialog, const TLendingSetup &setup);
 
 } // namespace kit

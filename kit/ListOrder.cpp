@@ -20,16 +20,34 @@ QString TOrderFields::canonical(const QString &name) const
     return QString();
 }
 
+TOrderFields TOrderFields::fromSelect(const QStringList &names, const QString &selectLine)
+{
+    TOrderFields out(names);
+    QString select = selectLine.trimmed();
+    if (select.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        select.remove(0, int(qstrlen("SELECT")));
+    for (const QString &item : select.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = item.simplified().split(QLatin1Char(' '));
+        const QStringList source = words.value(0).split(QLatin1Char('.'));
+        if (source.size() != 2)
+            continue;
+        const QString name = words.size() > 1 ? words.last() : source[1];
+        out.Qualified.insert(name.toLower(), platform::db::quoteIdent(source[0]) + QLatin1Char('.')
+                                                 + platform::db::quoteIdent(source[1]));
+    }
+    return out;
+}
+
 QString TOrderFields::expression(const QString &canonicalName) const
 {
     const auto it = Qualified.constFind(canonicalName.toLower());
     return platform::db::dictionaryOrder(it != Qualified.constEnd() ? *it : platform::db::quoteIdent(canonicalName));
 }
 
-QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields)
+QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields, int places)
 {
     QStringList parts;
-    for (int place = 1; place <= records.size(); ++place) {
+    for (int place = 1; place <= places; ++place) {
         for (const TGridFldRec &r : records) {
             if (!ranked(r.SortRank) || std::abs(int(r.SortRank)) != place)
                 continue;

@@ -24,15 +24,18 @@ struct TOrderFields {
 
     TOrderFields() = default;
     TOrderFields(const QStringList &names) : Names(names) {} // NOLINT: a plain list is common
+    // Every field that a "Table.Column [Alias]" item of the select list names sorts by that
+    // quoted "Table"."Column"; selectLine may start with SELECT.
+    static TOrderFields fromSelect(const QStringList &names, const QString &selectLine);
     // The field's own spelling; empty when it is not one of Names.
     QString canonical(const QString &name) const;
     // The quoted SQL text that sorts by the field (text in dictionary order).
     QString expression(const QString &canonicalName) const;
 };
 
-// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..records.size() the first
-// record ranked there, when it names one of the fields. Empty when nothing qualifies.
-QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields);
+// "ORDER BY "A" DESC, "B"" from the layout ranks: for each place 1..places the first record
+// ranked there, when it names one of the fields. Empty when nothing qualifies.
+QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields, int places = 9);
 // The ORDER BY of the grid's sort markers; every rank is set anew from the marking (a field
 // that is not one of the fields takes no part).
 QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVector<TGridFldRec> &records,

@@ -38,61 +38,8 @@ TVDM::~TVDM()
     if (Sess_video)
         Sess_video->Close();
     // Datasets go before the session they use.
-    for (int i = int(m_components.size()) - 1; i >= 0; --i)
-        if (auto *ds = qobject_cast<TDataSet *>(m_components[i]))
-            delete ds;
+    m_components.DeleteDataSets();
     delete Sess_video;
-}
-
-TTable *TVDM::table(const QString &name, const QString &tableName)
-{
-    auto *t = new TTable(Sess_video, this);
-    t->setObjectName(name);
-    t->TableName = tableName;
-    m_components << t;
-    return t;
-}
-
-TQuery *TVDM::query(const QString &name)
-{
-    auto *q = new TQuery(Sess_video, this);
-    q->setObjectName(name);
-    m_components << q;
-    return q;
-}
-
-TDataSource *TVDM::source(const QString &name, TDataSet *ds)
-{
-    auto *s = new TDataSource(this);
-    s->setObjectName(name);
-    if (ds)
-        s->SetDataSet(ds);
-    m_components << s;
-    return s;
-}
-
-TField *TVDM::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
-                    const QString &label)
-{
-    TField *f = ds->AddField(name, type, size);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    if (!label.isEmpty())
-        f->DisplayLabel = label;
-    m_components << f;
-    return f;
-}
-
-TField *TVDM::lookup(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
-                     const QString &fromKey, const QString &result, bool visible, int width)
-{
-    TField *f = ds->AddLookupField(name, ftString, size, key, from, fromKey, result);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    m_components << f;
-    return f;
 }
 
 void TVDM::build()
@@ -100,6 +47,15 @@ void TVDM::build()
     Sess_video = new TSession(nullptr);
     Sess_video->setObjectName(QStringLiteral("Sess_video"));
     Sess_video->SessionName = QStringLiteral("Video");
+    m_components.SetSession(Sess_video);
+    auto lookupField = [this](TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
+                              const QString &fromKey, const QString &result, bool visible = true, int width = 0) {
+        TField *f = m_components.lookup(ds, name, ftString, size, key, from, fromKey, result);
+        f->Visible = visible;
+        if (width > 0)
+            f->DisplayWidth = width;
+        return f;
+    };
 
     // The list query comes first: the cassette table follows it.
     VideoQuery = new TQuery(Sess_video, this);
@@ -109,68 +65,68 @@ void TVDM::build()
     dsQuery->setObjectName(QStringLiteral("dsQuery"));
     dsQuery->SetDataSet(VideoQuery);
 
-    tblCassette = table(QStringLiteral("tblCassette"), QStringLiteral("Cassette.db"));
+    tblCassette = m_components.table(QStringLiteral("tblCassette"), QStringLiteral("Cassette.db"));
     tblCassette->IndexFieldNames = QStringLiteral("ID");
     tblCassette->SetMasterSource(dsQuery);
     tblCassette->MasterFields = QStringLiteral("ID");
     tblCassette->AfterScroll = [this](TDataSet &) { tblCassetteAfterScroll(); };
-    dsCassette = source(QStringLiteral("dsCassette"), tblCassette);
-    dsFilms = source(QStringLiteral("dsFilms"), nullptr);
-    tblFilms = table(QStringLiteral("tblFilms"), QStringLiteral("Films.db"));
+    dsCassette = m_components.source(QStringLiteral("dsCassette"), tblCassette);
+    dsFilms = m_components.source(QStringLiteral("dsFilms"), nullptr);
+    tblFilms = m_components.table(QStringLiteral("tblFilms"), QStringLiteral("Films.db"));
     dsFilms->SetDataSet(tblFilms);
 
-    dsStates = source(QStringLiteral("dsStates"), nullptr);
-    tblStates = table(QStringLiteral("tblStates"), QStringLiteral("States.db"));
+    dsStates = m_components.source(QStringLiteral("dsStates"), nullptr);
+    tblStates = m_components.table(QStringLiteral("tblStates"), QStringLiteral("States.db"));
     tblStates->IndexName = QStringLiteral("SName");
-    field(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblStates, QStringLiteral("State"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
-    field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет в таблице"));
+    m_components.field(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblStates, QStringLiteral("State"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
+    m_components.field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет в таблице"));
     dsStates->SetDataSet(tblStates);
 
-    dsPublisher = source(QStringLiteral("dsPublisher"), nullptr);
-    tblComPublish = table(QStringLiteral("tblComPublish"), QStringLiteral("Company.DB"));
+    dsPublisher = m_components.source(QStringLiteral("dsPublisher"), nullptr);
+    tblComPublish = m_components.table(QStringLiteral("tblComPublish"), QStringLiteral("Company.DB"));
     tblComPublish->IndexName = QStringLiteral("CName");
     tblComPublish->Filter = QStringLiteral("Type='p'");
     tblComPublish->Filtered = true;
-    field(tblComPublish, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblComPublish, QStringLiteral("Type"), ftString, 1, false);
-    field(tblComPublish, QStringLiteral("Name"), ftString, 40, true, 60);
+    m_components.field(tblComPublish, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblComPublish, QStringLiteral("Type"), ftString, 1, false);
+    m_components.field(tblComPublish, QStringLiteral("Name"), ftString, 40, true, 60);
     setBefore(tblComPublish, QStringLiteral("Type"), QStringLiteral("p"));
     dsPublisher->SetDataSet(tblComPublish);
 
-    dsGenres = source(QStringLiteral("dsGenres"), nullptr);
-    tblGenres = table(QStringLiteral("tblGenres"), QStringLiteral("Genres.db"));
+    dsGenres = m_components.source(QStringLiteral("dsGenres"), nullptr);
+    tblGenres = m_components.table(QStringLiteral("tblGenres"), QStringLiteral("Genres.db"));
     tblGenres->IndexName = QStringLiteral("GName");
-    field(tblGenres, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblGenres, QStringLiteral("Genre"), ftString, 20);
+    m_components.field(tblGenres, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblGenres, QStringLiteral("Genre"), ftString, 20);
     dsGenres->SetDataSet(tblGenres);
-    dsCrGenre = source(QStringLiteral("dsCrGenre"), nullptr);
-    tblCrGenre = table(QStringLiteral("tblCrGenre"), QStringLiteral("Cr_genre.db"));
+    dsCrGenre = m_components.source(QStringLiteral("dsCrGenre"), nullptr);
+    tblCrGenre = m_components.table(QStringLiteral("tblCrGenre"), QStringLiteral("Cr_genre.db"));
     dsCrGenre->SetDataSet(tblCrGenre);
 
-    dsCrFilms = source(QStringLiteral("dsCrFilms"), nullptr);
-    tblCrFilms = table(QStringLiteral("tblCrFilms"), QStringLiteral("Cr_films.db"));
+    dsCrFilms = m_components.source(QStringLiteral("dsCrFilms"), nullptr);
+    tblCrFilms = m_components.table(QStringLiteral("tblCrFilms"), QStringLiteral("Cr_films.db"));
     dsCrFilms->SetDataSet(tblCrFilms);
     tblFilms->IndexFieldNames = QStringLiteral("ID");
     tblFilms->SetMasterSource(dsCrFilms);
     tblFilms->MasterFields = QStringLiteral("FilmID");
 
-    dsCreator = source(QStringLiteral("dsCreator"), nullptr);
-    tblComCreator = table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
+    dsCreator = m_components.source(QStringLiteral("dsCreator"), nullptr);
+    tblComCreator = m_components.table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
     tblComCreator->IndexName = QStringLiteral("CName");
     tblComCreator->Filter = QStringLiteral("Type='c'");
     tblComCreator->Filtered = true;
-    field(tblComCreator, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblComCreator, QStringLiteral("Type"), ftString, 1, false);
-    field(tblComCreator, QStringLiteral("Name"), ftString, 40, true, 35);
-    field(tblComCreator, QStringLiteral("CountryID"), ftInteger, 0, false);
+    m_components.field(tblComCreator, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblComCreator, QStringLiteral("Type"), ftString, 1, false);
+    m_components.field(tblComCreator, QStringLiteral("Name"), ftString, 40, true, 35);
+    m_components.field(tblComCreator, QStringLiteral("CountryID"), ftInteger, 0, false);
     setBefore(tblComCreator, QStringLiteral("Type"), QStringLiteral("c"));
     dsCreator->SetDataSet(tblComCreator);
 
-    m_components << Sess_video << VideoQuery;
+    m_components.add(Sess_video);m_components.add(VideoQuery);
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
-            field(VideoQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
+            m_components.field(VideoQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
         };
         f("Number", ftString, 10, true, 0, nullptr);
         f("Name", ftString, 100, true, 60, "Название");
@@ -187,156 +143,156 @@ void TVDM::build()
         VideoQuery->FieldByName(QStringLiteral("Type"))->Alignment = Qt::AlignHCenter;
     }
     VideoQuery->AfterScroll = [this](TDataSet &) { VideoQueryAfterScroll(); };
-    m_components << dsQuery;
+    m_components.add(dsQuery);
 
-    TMPQuery = query(QStringLiteral("TMPQuery"));
+    TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from states"));
-    dsTMP = source(QStringLiteral("dsTMP"), TMPQuery);
+    dsTMP = m_components.source(QStringLiteral("dsTMP"), TMPQuery);
 
-    tblPeople = table(QStringLiteral("tblPeople"), QStringLiteral("Peoples.db"));
+    tblPeople = m_components.table(QStringLiteral("tblPeople"), QStringLiteral("Peoples.db"));
     tblPeople->IndexName = QStringLiteral("PName");
-    field(tblPeople, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblPeople, QStringLiteral("Name"), ftString, 30, true, 60, QStringLiteral("Имя, ..."));
-    field(tblPeople, QStringLiteral("Image"), ftGraphic, 0, false);
-    field(tblPeople, QStringLiteral("Note"), ftMemo, 0, false);
-    dsPeople = source(QStringLiteral("dsPeople"), tblPeople);
+    m_components.field(tblPeople, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblPeople, QStringLiteral("Name"), ftString, 30, true, 60, QStringLiteral("Имя, ..."));
+    m_components.field(tblPeople, QStringLiteral("Image"), ftGraphic, 0, false);
+    m_components.field(tblPeople, QStringLiteral("Note"), ftMemo, 0, false);
+    dsPeople = m_components.source(QStringLiteral("dsPeople"), tblPeople);
 
-    dsInfo = source(QStringLiteral("dsInfo"), nullptr);
-    tblInfo = table(QStringLiteral("tblInfo"), QStringLiteral("info.DB"));
+    dsInfo = m_components.source(QStringLiteral("dsInfo"), nullptr);
+    tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("info.DB"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
     tblInfo->SetMasterSource(dsCassette);
     tblInfo->MasterFields = QStringLiteral("InfoID");
     dsInfo->SetDataSet(tblInfo);
 
-    tblSpec = table(QStringLiteral("tblSpec"), QStringLiteral("Specialty.DB"));
+    tblSpec = m_components.table(QStringLiteral("tblSpec"), QStringLiteral("Specialty.DB"));
     tblSpec->IndexName = QStringLiteral("CName");
-    field(tblSpec, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblSpec, QStringLiteral("Specialty"), ftString, 30, true, 0, QStringLiteral("Специальности"));
-    field(tblSpec, QStringLiteral("ShortSpec"), ftString, 5);
-    dsSpec = source(QStringLiteral("dsSpec"), tblSpec);
+    m_components.field(tblSpec, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblSpec, QStringLiteral("Specialty"), ftString, 30, true, 0, QStringLiteral("Специальности"));
+    m_components.field(tblSpec, QStringLiteral("ShortSpec"), ftString, 5);
+    dsSpec = m_components.source(QStringLiteral("dsSpec"), tblSpec);
 
-    ContQuery = query(QStringLiteral("ContQuery"));
+    ContQuery = m_components.query(QStringLiteral("ContQuery"));
     ContQuery->SQL.Assign(ContQueryLines());
     {
-        TField *pos = field(ContQuery, QStringLiteral("LabelPos"), ftTime, 0, true, 0, QStringLiteral("Метка"));
+        TField *pos = m_components.field(ContQuery, QStringLiteral("LabelPos"), ftTime, 0, true, 0, QStringLiteral("Метка"));
         pos->DisplayFormat = QStringLiteral("hh:nn:ss");
-        field(ContQuery, QStringLiteral("Name"), ftString, 80, true, 50, QStringLiteral("Название"));
-        field(ContQuery, QStringLiteral("Year"), ftInteger, 0, true, 0, QStringLiteral("Год"));
-        field(ContQuery, QStringLiteral("System"), ftString, 10);
-        field(ContQuery, QStringLiteral("Sound"), ftString, 10);
-        field(ContQuery, QStringLiteral("Speed"), ftString, 5);
-        field(ContQuery, QStringLiteral("Trans"), ftString, 20, false);
-        field(ContQuery, QStringLiteral("ID_1"), ftInteger, 0, false);
-        field(ContQuery, QStringLiteral("FilmID"), ftInteger, 0, false);
-        field(ContQuery, QStringLiteral("ID"), ftInteger, 0, false);
-        field(ContQuery, QStringLiteral("FilmLength"), ftString, 10);
+        m_components.field(ContQuery, QStringLiteral("Name"), ftString, 80, true, 50, QStringLiteral("Название"));
+        m_components.field(ContQuery, QStringLiteral("Year"), ftInteger, 0, true, 0, QStringLiteral("Год"));
+        m_components.field(ContQuery, QStringLiteral("System"), ftString, 10);
+        m_components.field(ContQuery, QStringLiteral("Sound"), ftString, 10);
+        m_components.field(ContQuery, QStringLiteral("Speed"), ftString, 5);
+        m_components.field(ContQuery, QStringLiteral("Trans"), ftString, 20, false);
+        m_components.field(ContQuery, QStringLiteral("ID_1"), ftInteger, 0, false);
+        m_components.field(ContQuery, QStringLiteral("FilmID"), ftInteger, 0, false);
+        m_components.field(ContQuery, QStringLiteral("ID"), ftInteger, 0, false);
+        m_components.field(ContQuery, QStringLiteral("FilmLength"), ftString, 10);
     }
     // Nothing shows until a cassette is current.
     ContQuery->Filter = QStringLiteral("ID = -1");
     ContQuery->Filtered = true;
-    dsContent = source(QStringLiteral("dsContent"), ContQuery);
+    dsContent = m_components.source(QStringLiteral("dsContent"), ContQuery);
     tblCrFilms->IndexFieldNames = QStringLiteral("ID;FilmID");
     tblCrFilms->SetMasterSource(dsContent);
     tblCrFilms->MasterFields = QStringLiteral("ID;FilmID");
 
-    dsTypes = source(QStringLiteral("dsTypes"), nullptr);
-    tblTypes = table(QStringLiteral("tblTypes"), QStringLiteral("CTypes.DB"));
+    dsTypes = m_components.source(QStringLiteral("dsTypes"), nullptr);
+    tblTypes = m_components.table(QStringLiteral("tblTypes"), QStringLiteral("CTypes.DB"));
     tblTypes->IndexName = QStringLiteral("TName");
-    field(tblTypes, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblTypes, QStringLiteral("Type"), ftString, 15, true, 30, QStringLiteral("Тип кассеты"));
-    field(tblTypes, QStringLiteral("Times"), ftString, 5, true, 0, QStringLiteral("Продолжительность"));
+    m_components.field(tblTypes, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblTypes, QStringLiteral("Type"), ftString, 15, true, 30, QStringLiteral("Тип кассеты"));
+    m_components.field(tblTypes, QStringLiteral("Times"), ftString, 5, true, 0, QStringLiteral("Продолжительность"));
     for (const char *n : {"ShowLabel", "ShowMainT", "ShowDigiT", "ShowNoteT", "ShowSpeed"})
-        field(tblTypes, QLatin1String(n), ftBoolean, 0, false);
+        m_components.field(tblTypes, QLatin1String(n), ftBoolean, 0, false);
     dsTypes->SetDataSet(tblTypes);
 
-    dsCrPeople = source(QStringLiteral("dsCrPeople"), nullptr);
-    tblCrPeople = table(QStringLiteral("tblCrPeople"), QStringLiteral("Cr_people.DB"));
+    dsCrPeople = m_components.source(QStringLiteral("dsCrPeople"), nullptr);
+    tblCrPeople = m_components.table(QStringLiteral("tblCrPeople"), QStringLiteral("Cr_people.DB"));
     tblCrPeople->IndexFieldNames = QStringLiteral("ID;SpecialtyID;PeopleID");
-    field(tblCrPeople, QStringLiteral("ID"), ftInteger);
-    field(tblCrPeople, QStringLiteral("SpecialtyID"), ftInteger);
-    field(tblCrPeople, QStringLiteral("PeopleID"), ftInteger);
-    lookup(tblCrPeople, QStringLiteral("Name"), 30, QStringLiteral("PeopleID"), tblPeople, QStringLiteral("ID"),
+    m_components.field(tblCrPeople, QStringLiteral("ID"), ftInteger);
+    m_components.field(tblCrPeople, QStringLiteral("SpecialtyID"), ftInteger);
+    m_components.field(tblCrPeople, QStringLiteral("PeopleID"), ftInteger);
+    lookupField(tblCrPeople, QStringLiteral("Name"), 30, QStringLiteral("PeopleID"), tblPeople, QStringLiteral("ID"),
            QStringLiteral("Name"), true, 50);
-    lookup(tblCrPeople, QStringLiteral("ShortSpec"), 10, QStringLiteral("SpecialtyID"), tblSpec, QStringLiteral("ID"),
+    lookupField(tblCrPeople, QStringLiteral("ShortSpec"), 10, QStringLiteral("SpecialtyID"), tblSpec, QStringLiteral("ID"),
            QStringLiteral("ShortSpec"));
     dsCrPeople->SetDataSet(tblCrPeople);
 
-    dsCrCreator = source(QStringLiteral("dsCrCreator"), nullptr);
-    tblCrCreator = table(QStringLiteral("tblCrCreator"), QStringLiteral("Cr_Creator.DB"));
+    dsCrCreator = m_components.source(QStringLiteral("dsCrCreator"), nullptr);
+    tblCrCreator = m_components.table(QStringLiteral("tblCrCreator"), QStringLiteral("Cr_Creator.DB"));
     tblCrCreator->IndexFieldNames = QStringLiteral("FilmID");
     tblCrCreator->SetMasterSource(dsFilms);
     tblCrCreator->MasterFields = QStringLiteral("ID");
-    field(tblCrCreator, QStringLiteral("FilmID"), ftInteger, 0, false);
-    field(tblCrCreator, QStringLiteral("CompanyID"), ftInteger, 0, false);
-    lookup(tblCrCreator, QStringLiteral("Company"), 50, QStringLiteral("CompanyID"), tblComCreator, QStringLiteral("ID"),
+    m_components.field(tblCrCreator, QStringLiteral("FilmID"), ftInteger, 0, false);
+    m_components.field(tblCrCreator, QStringLiteral("CompanyID"), ftInteger, 0, false);
+    lookupField(tblCrCreator, QStringLiteral("Company"), 50, QStringLiteral("CompanyID"), tblComCreator, QStringLiteral("ID"),
            QStringLiteral("Name"), true, 30);
     dsCrCreator->SetDataSet(tblCrCreator);
 
     auto placeValues = [&](const QString &name, const QString &type, const QString &label, int width) {
-        TTable *t = table(name, QStringLiteral("PLACEVALUE.DB"));
+        TTable *t = m_components.table(name, QStringLiteral("PLACEVALUE.DB"));
         t->Filter = QStringLiteral("Type='%1'").arg(type);
         t->Filtered = true;
-        field(t, QStringLiteral("Value"), ftString, 15, true, width, label);
-        field(t, QStringLiteral("Type"), ftString, 1, false);
+        m_components.field(t, QStringLiteral("Value"), ftString, 15, true, width, label);
+        m_components.field(t, QStringLiteral("Type"), ftString, 1, false);
         setBefore(t, QStringLiteral("Type"), type);
         return t;
     };
     tblVPlace = placeValues(QStringLiteral("tblVPlace"), QStringLiteral("1"), QStringLiteral("Место"), 30);
     tblVPlace->IndexName = QStringLiteral("VName");
-    dsVPlace = source(QStringLiteral("dsVPlace"), tblVPlace);
+    dsVPlace = m_components.source(QStringLiteral("dsVPlace"), tblVPlace);
     tblVPos = placeValues(QStringLiteral("tblVPos"), QStringLiteral("2"), QStringLiteral("Позиция (№)"), 25);
-    dsVPos = source(QStringLiteral("dsVPos"), tblVPos);
+    dsVPos = m_components.source(QStringLiteral("dsVPos"), tblVPos);
 
-    tblPlaces = table(QStringLiteral("tblPlaces"), QStringLiteral("PLACES.DB"));
+    tblPlaces = m_components.table(QStringLiteral("tblPlaces"), QStringLiteral("PLACES.DB"));
     tblPlaces->IndexFieldNames = QStringLiteral("ID");
     tblPlaces->SetMasterSource(dsCassette);
     tblPlaces->MasterFields = QStringLiteral("ID");
-    field(tblPlaces, QStringLiteral("ID"), ftInteger, 0, false);
-    field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
-    field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 20, QStringLiteral("Позиция (№)"));
-    dsPlaces = source(QStringLiteral("dsPlaces"), tblPlaces);
+    m_components.field(tblPlaces, QStringLiteral("ID"), ftInteger, 0, false);
+    m_components.field(tblPlaces, QStringLiteral("Place"), ftString, 15, true, 20, QStringLiteral("Место"));
+    m_components.field(tblPlaces, QStringLiteral("Position"), ftString, 15, true, 20, QStringLiteral("Позиция (№)"));
+    dsPlaces = m_components.source(QStringLiteral("dsPlaces"), tblPlaces);
 
-    tblParams = table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
-    tblCrParam = table(QStringLiteral("tblCrParam"), QStringLiteral("CROSSPARAM.DB"));
+    tblParams = m_components.table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
+    tblCrParam = m_components.table(QStringLiteral("tblCrParam"), QStringLiteral("CROSSPARAM.DB"));
     tblCrParam->IndexFieldNames = QStringLiteral("ID");
     tblCrParam->SetMasterSource(dsCassette);
     tblCrParam->MasterFields = QStringLiteral("ID");
-    field(tblCrParam, QStringLiteral("ID"), ftInteger, 0, false);
-    field(tblCrParam, QStringLiteral("TypeID"), ftInteger, 0, false);
-    lookup(tblCrParam, QStringLiteral("ParamName"), 30, QStringLiteral("TypeID"), tblParams, QStringLiteral("ID"),
+    m_components.field(tblCrParam, QStringLiteral("ID"), ftInteger, 0, false);
+    m_components.field(tblCrParam, QStringLiteral("TypeID"), ftInteger, 0, false);
+    lookupField(tblCrParam, QStringLiteral("ParamName"), 30, QStringLiteral("TypeID"), tblParams, QStringLiteral("ID"),
            QStringLiteral("Name"))
         ->DisplayLabel = QStringLiteral("Параметр");
-    field(tblCrParam, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
-    dsCrParams = source(QStringLiteral("dsCrParams"), tblCrParam);
+    m_components.field(tblCrParam, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
+    dsCrParams = m_components.source(QStringLiteral("dsCrParams"), tblCrParam);
 
     tblParams->IndexName = QStringLiteral("CName");
-    field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblParams, QStringLiteral("Name"), ftString, 30);
-    dsParams = source(QStringLiteral("dsParams"), tblParams);
-    dsParamValue = source(QStringLiteral("dsParamValue"), nullptr);
-    tblParamValue = table(QStringLiteral("tblParamValue"), QStringLiteral("PARAMSVALUE.DB"));
+    m_components.field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblParams, QStringLiteral("Name"), ftString, 30);
+    dsParams = m_components.source(QStringLiteral("dsParams"), tblParams);
+    dsParamValue = m_components.source(QStringLiteral("dsParamValue"), nullptr);
+    tblParamValue = m_components.table(QStringLiteral("tblParamValue"), QStringLiteral("PARAMSVALUE.DB"));
     tblParamValue->IndexName = QStringLiteral("Type");
     tblParamValue->SetMasterSource(dsParams);
     tblParamValue->MasterFields = QStringLiteral("ID");
     tblParamValue->IndexFieldNames = QStringLiteral("TypeID");
-    field(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
-    field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
-    field(tblParamValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
+    m_components.field(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
+    m_components.field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
+    m_components.field(tblParamValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
     dsParamValue->SetDataSet(tblParamValue);
 
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("DMVideo"));
-    m_components << Language;
+    m_components.add(Language);
 
-    tblCountry = table(QStringLiteral("tblCountry"), QStringLiteral("COUNTRY.DB"));
+    tblCountry = m_components.table(QStringLiteral("tblCountry"), QStringLiteral("COUNTRY.DB"));
     tblCountry->IndexName = QStringLiteral("CName");
-    dsCountry = source(QStringLiteral("dsCountry"), tblCountry);
-    tblSeries = table(QStringLiteral("tblSeries"), QStringLiteral("SERIES.DB"));
+    dsCountry = m_components.source(QStringLiteral("dsCountry"), tblCountry);
+    tblSeries = m_components.table(QStringLiteral("tblSeries"), QStringLiteral("SERIES.DB"));
     tblSeries->IndexName = QStringLiteral("SerName");
-    field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblSeries, QStringLiteral("SerieName"), ftString, 50);
-    dsSeries = source(QStringLiteral("dsSeries"), tblSeries);
+    m_components.field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
+    m_components.field(tblSeries, QStringLiteral("SerieName"), ftString, 50);
+    dsSeries = m_components.source(QStringLiteral("dsSeries"), tblSeries);
 
     // Film companies: the insert flag, the film list of the companies page, the cascade.
     tblComCreator->BeforeInsert = [this](TDataSet &) { CreatorInserting = true; };
@@ -432,11 +388,7 @@ void TVDM::dmCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         Sess_video->OpenAlias(QLatin1String(kVideoAlias));
-        platform::plugin::runProgressProtocol(progress, int(m_components.size()), [this](int i) {
-            if (auto *s = qobject_cast<TDataSource *>(m_components[i]))
-                if (s->DataSet() && !s->DataSet()->Active())
-                    s->DataSet()->Open();
-        });
+        m_components.OpenDataSources(progress);
         m_opened = true;
     } catch (const EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());

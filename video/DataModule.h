@@ -4,6 +4,7 @@
 // cascades that delete dependent rows and the handlers that keep detail lists in step.
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
+#include "kit/ComponentList.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -93,7 +94,7 @@ public:
     TDataSource *dsSeries = nullptr;
 
     // Every component in component order (they count in the opening progress).
-    const QList<QObject *> &Components() const { return m_components; }
+    const QList<QObject *> &Components() const { return m_components.items(); }
     // Whether dmCreate ran to its end.
     bool Opened() const { return m_opened; }
 
@@ -122,18 +123,10 @@ public:
 private:
     void build();
     void dmCreate(QProgressBar *progress);
-    TTable *table(const QString &name, const QString &tableName);
-    TQuery *query(const QString &name);
-    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
-    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
-                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
-    platform::db::TField *lookup(platform::db::TDataSet *ds, const QString &name, int size, const QString &key,
-                                 platform::db::TDataSet *from, const QString &fromKey, const QString &result,
-                                 bool visible = true, int width = 0);
     void cascadeStatements(const QStringList &statements, qint64 id);
     void commitCascade();
 
-    QList<QObject *> m_components;
+    kit::TComponentList m_components{this, nullptr};
     kit::TCascade m_cascade;
     std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;

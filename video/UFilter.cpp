@@ -267,20 +267,9 @@ void TfrmFilterV::cmdRestoreClick()
 
 bool TfrmFilterV::HandleKey(int key, Qt::KeyboardModifiers mods)
 {
-    switch (kit::FilterKey(key, mods)) {
-    case kit::TFilterKey::Apply:
-        guarded([&] { cmdFindClick(); });
-        return true;
-    case kit::TFilterKey::Close:
-        close();
-        return true;
-    case kit::TFilterKey::Remove:
-        guarded([&] { cmdRestoreClick(); });
-        return true;
-    case kit::TFilterKey::None:
-        break;
-    }
-    return false;
+    return kit::RunFilterKey(
+        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
+        [this] { guarded([&] { cmdRestoreClick(); }); });
 }
 
 bool TfrmFilterV::eventFilter(QObject *watched, QEvent *event)

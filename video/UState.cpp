@@ -32,7 +32,11 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     setup.StateLabel = QStringLiteral("Состояние");
     setup.DateLabel = QStringLiteral("Дата возврата");
     setup.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
-    setup.AddQuestion = [this](const QString &text) { return Language->GetMessageText(QStringLiteral("AddSQ")).arg(text); };
+    setup.AddQuestion = [this](const QString &text) { return kit::AddQuestion(Language, text); };
+    setup.StateChosen = [this] { DBLookupComboBox1Click(); };
+    setup.ResetDate = [this] { cmdXStateClick(); };
+    setup.Save = [this] { cmdOkClick(); };
+    setup.Cancel = [this] { cmdCancelClick(); };
     static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
@@ -42,22 +46,6 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     TTable *cassette = dm->tblCassette;
     if (cassette->Active() && !cassette->IsEmpty() && cassette->State() == dsBrowse)
         cassette->Edit();
-    DBLookupComboBox1->OnChange = [this](platform::widgets::TDBLookupComboBox &) {
-        try {
-            DBLookupComboBox1Click();
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    };
-    connect(cmdXState, &QPushButton::clicked, this, [this] {
-        try {
-            cmdXStateClick();
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    });
-    connect(cmdOk, &QPushButton::clicked, this, &TStateForm::cmdOkClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &TStateForm::cmdCancelClick);
 }
 
 TStateForm::~TStateForm()

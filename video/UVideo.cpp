@@ -424,7 +424,8 @@ void TVideoForm::ApplyGridSettings()
     DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     kit::ApplyLayoutToFields(Layout, *q);
-    const QString order = kit::OrderByFromRanks(Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)));
+    const QString order =
+        kit::OrderByFromRanks(Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)), kit::VideoLayoutNames().Count);
     // Without a ranked column the line keeps the order it has.
     if (!order.isEmpty() || !q->Active())
         ReopenList(order.isEmpty() ? nullptr : &order);

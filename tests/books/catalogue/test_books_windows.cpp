@@ -239,8 +239,8 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->cmbAuthors->currentText(), QStringLiteral("(all)"));
         QVERIFY(w->cmbPublish->findText(QStringLiteral("O'Brien Press")) > 0);
-        QCOMPARE(w->ParamNames, QStringList{"Format=1"});
-        QCOMPARE(w->ParamValues.value(0).size(), 2);
+        QCOMPARE(w->Params.ParamNames, QStringList{"Format=1"});
+        QCOMPARE(w->Params.ParamValues.value(0).size(), 2);
 
         w->cmbPublish->setEditText(QStringLiteral("o'brien"));
         w->chkPublish->setChecked(true);

@@ -135,7 +135,7 @@ private slots:
         QFETCH(QVariant, dateReturn);
         QFETCH(bool, selected);
         QFETCH(QString, expected);
-        const auto c = BookRowColor(lineColor, dateReturn, QDate(2026, 5, 10), selected, 0x00FF00);
+        const auto c = kit::ListRowColor(lineColor, dateReturn, QDate(2026, 5, 10), selected, 0x00FF00);
         QCOMPARE(c ? c->name() : QStringLiteral("none"), expected);
     }
 

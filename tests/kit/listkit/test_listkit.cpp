@@ -82,6 +82,28 @@ private slots:
         QCOMPARE(c.isEmpty() ? QString() : f.expression(c), expression);
     }
 
+    // Select items "T.Col" and "T.Col Alias" qualify their field; expressions and bare names do not.
+    void orderFieldsFromSelect_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("column") << "Title" << "\"Books\".\"Title\" COLLATE UNOCASE";
+        QTest::newRow("alias") << "shortname" << "\"Books\".\"MainAuthor\" COLLATE UNOCASE";
+        QTest::newRow("joined") << "SName" << "\"States\".\"Name\" COLLATE UNOCASE";
+        QTest::newRow("bare item") << "Rating" << "\"Rating\" COLLATE UNOCASE";
+        QTest::newRow("not a field") << "Name" << "";
+    }
+    void orderFieldsFromSelect()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, expression);
+        const kit::TOrderFields f = kit::TOrderFields::fromSelect(
+            {"Title", "ShortName", "SName", "Rating"},
+            QStringLiteral("SELECT Books.Title, Books.MainAuthor ShortName,  States.Name SName, Rating"));
+        const QString c = f.canonical(field);
+        QCOMPARE(c.isEmpty() ? QString() : f.expression(c), expression);
+    }
+
     // Rank +3 on DateReturn with +1 and +2 before it: -1, +2, +3; a fourth at +4 stays.
     void putOverdueFirst_data()
     {

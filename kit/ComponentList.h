@@ -1,0 +1,42 @@
+#pragma once
+// The components of a catalogue's data module in component order, as they count in its opening
+// progress, with the helpers that create them on the module's session.
+#include "platform/db/Db.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QProgressBar;
+
+namespace kit {
+
+class TComponentList {
+public:
+    // owner: the data module (parent of every component); session: the datasets' session.
+    TComponentList(QObject *owner, platform::db::TSession *session) : m_owner(owner), m_session(session) {}
+
+    platform::db::TTable *table(const QString &name, const QString &tableName);
+    platform::db::TQuery *query(const QString &name);
+    platform::db::TDataSource *source(const QString &name, platform::db::TDataSet *ds);
+    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
+                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
+    platform::db::TField *lookup(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type, int size,
+                                 const QString &key, platform::db::TDataSet *from, const QString &fromKey,
+                                 const QString &result);
+    void add(QObject *component) { m_items << component; }
+    void SetSession(platform::db::TSession *session) { m_session = session; }
+
+    const QList<QObject *> &items() const { return m_items; }
+    // Opens the dataset of every data source in component order, moving the progress bar.
+    void OpenDataSources(QProgressBar *progress) const;
+    // Deletes the datasets, last first (before the session they use).
+    void DeleteDataSets();
+
+private:
+    QObject *m_owner;
+    platform::db::TSession *m_session;
+    QList<QObject *> m_items;
+};
+
+} // namespace kit
