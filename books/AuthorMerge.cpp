@@ -2,6 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -61,8 +62,8 @@ TfrmAuthorMerge::TfrmAuthorMerge(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmAuthorMerge"));
     setWindowTitle(QStringLiteral("Объединение авторов"));
-    Language = new kit::TLanguage(this);
-    Language->setIniSection(QStringLiteral("AuthorMerge"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("AuthorMerge"), LanguageFile(), QString()});
+    Language = texts.Language;
     auto *grid = new QGridLayout(this);
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));
@@ -95,8 +96,7 @@ TfrmAuthorMerge::TfrmAuthorMerge(QWidget *owner) : QDialog(owner)
     }
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
 }

@@ -48,100 +48,149 @@ QList<qint64> ParseIdList(const QString &list)
     return ids;
 }
 
-TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
-{
-    kit::TWhereBuilder w;
-    auto add = [&](const TFltCond &c, const QString &plain, const QString &negated, const QVariantList &params) {
-        w.add(c, plain, negated, params);
-    };
-    // Negated forms that keep "books lacking the thing on every level" wrap the positive test.
-    auto notOf = [](const QString &plain) { return kit::NotOf(plain); };
+namespace {
 
-    if (isSet(rec.Author, fltrAll)) {
-        const QString v = startsWith(rec.Author.CondText.trimmed());
-        // The matching authors are found once and used for both the book and the work links.
-        const QString plain = QStringLiteral(
-            " Books.ID in (With A(ID) as (%1) Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors "
-            "Where Type='2' and AuthorID in A) Union Select ID From Cr_Authors Where Type='1' and AuthorID in A)")
-                                  .arg(authorsLike());
-        add(rec.Author, plain, QStringLiteral(" Not") + plain, {v, v});
+// A condition on names that begin with the typed text: the record's condition, the positive
+// clause, the negated one (empty: "Not" before the positive one) and how often the pattern binds.
+struct TNameCondition {
+    TFltCond TBookFltRec::*Cond;
+    QString Plain, Negated;
+    int Binds = 1;
+};
+
+// The matching authors are found once and used for both the book and the work links.
+const TNameCondition &authorCondition()
+{
+    static const TNameCondition c{
+        &TBookFltRec::Author,
+        QStringLiteral(" Books.ID in (With A(ID) as (%1) Select BookID From Cr_Content Where UnitID in (Select ID From "
+                       "Cr_Authors Where Type='2' and AuthorID in A) Union Select ID From Cr_Authors Where Type='1' and "
+                       "AuthorID in A)")
+            .arg(authorsLike()),
+        QString(), 2};
+    return c;
+}
+
+const TNameCondition kSeries{
+    &TBookFltRec::Series,
+    QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And SeriesName Like ?)"),
+    QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And Not SeriesName Like ?)")};
+const TNameCondition kLiterarySeries{
+    &TBookFltRec::LSeries,
+    QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cont_Unit Where "
+                   "LiterarySerie in (Select ID From Series Where Literary = 1 And SeriesName Like ?)))"),
+    QString()};
+const TNameCondition kTranslator{
+    &TBookFltRec::Trans,
+    QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From Cr_Trans Where "
+                   "TransID in (Select ID From Trans Where Name Like ?)))"),
+    QString()};
+const TNameCondition kPublisher{&TBookFltRec::Publisher,
+                                QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
+                                QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)")};
+const TNameCondition kState{&TBookFltRec::State,
+                            QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"),
+                            QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)")};
+
+// One filter record turned into clauses, a condition at a time.
+class TBookWhere {
+public:
+    TBookWhere(const TBookFltRec &rec, const QString &fltrAll) : m_rec(rec), m_all(fltrAll) {}
+
+    void names(const TNameCondition &c)
+    {
+        const TFltCond &cond = m_rec.*c.Cond;
+        if (!isSet(cond, m_all))
+            return;
+        const QString v = startsWith(cond.CondText.trimmed());
+        QVariantList params;
+        for (int i = 0; i < c.Binds; ++i)
+            params << v;
+        m_w.add(cond, c.Plain, c.Negated.isEmpty() ? QStringLiteral(" Not") + c.Plain : c.Negated, params);
     }
-    if (isSet(rec.Series, fltrAll)) {
-        const QString v = startsWith(rec.Series.CondText.trimmed());
-        add(rec.Series,
-            QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And SeriesName Like ?)"),
-            QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And Not SeriesName Like ?)"),
-            {v});
-    }
-    if (isSet(rec.LSeries, fltrAll)) {
-        const QString v = startsWith(rec.LSeries.CondText.trimmed());
-        const QString plain = QStringLiteral(
-            " Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cont_Unit Where LiterarySerie in "
-            "(Select ID From Series Where Literary = 1 And SeriesName Like ?)))");
-        add(rec.LSeries, plain, QStringLiteral(" Not") + plain, {v});
-    }
-    if (isSet(rec.Trans, fltrAll)) {
-        const QString v = startsWith(rec.Trans.CondText.trimmed());
-        const QString plain = QStringLiteral(
-            " Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From Cr_Trans Where TransID in "
-            "(Select ID From Trans Where Name Like ?)))");
-        add(rec.Trans, plain, QStringLiteral(" Not") + plain, {v});
-    }
-    if (isSet(rec.Publisher, fltrAll)) {
-        const QString v = startsWith(rec.Publisher.CondText.trimmed());
-        add(rec.Publisher, QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
-            QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)"), {v});
-    }
-    const QList<qint64> genres = ParseIdList(rec.Genre.CondText);
-    if (!genres.isEmpty()) {
+    void genres()
+    {
+        const QList<qint64> ids = ParseIdList(m_rec.Genre.CondText);
+        if (ids.isEmpty())
+            return;
         QStringList marks;
-        QVariantList ids;
-        for (qint64 id : genres) {
+        QVariantList params;
+        for (qint64 id : ids) {
             marks << QStringLiteral("?");
-            ids << id;
+            params << id;
         }
-        const QString plain =
-            QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))").arg(marks.join(QLatin1Char(',')));
-        add(rec.Genre, plain, QStringLiteral(" Not") + plain, ids);
+        const QString plain = QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))")
+                                  .arg(marks.join(QLatin1Char(',')));
+        m_w.add(m_rec.Genre, plain, QStringLiteral(" Not") + plain, params);
     }
-    if (isSet(rec.State, fltrAll)) {
-        const QString v = startsWith(rec.State.CondText.trimmed());
-        add(rec.State, QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"),
-            QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)"), {v});
-    }
-    if (isSet(rec.Place, fltrAll)) {
-        const QString p = startsWith(rec.Place.CondText.trimmed());
-        const QString q = startsWith(rec.Position.trimmed());
+    void place()
+    {
+        if (!isSet(m_rec.Place, m_all))
+            return;
         const QString plain = QStringLiteral(
             " Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and Coalesce(\"Position\", '') Like ?)");
-        add(rec.Place, plain, QStringLiteral(" Not") + plain, {p, q});
+        m_w.add(m_rec.Place, plain, QStringLiteral(" Not") + plain,
+                {startsWith(m_rec.Place.CondText.trimmed()), startsWith(m_rec.Position.trimmed())});
     }
-    if (isSet(rec.Param, fltrAll)) {
+    void parameter()
+    {
+        if (!isSet(m_rec.Param, m_all))
+            return;
         bool ok = false;
-        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
-        if (ok) {
-            const QString w = startsWith(rec.ParamValueText.trimmed());
-            const QString plain = QStringLiteral(
-                " Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') Like ?)");
-            add(rec.Param, plain, QStringLiteral(" Not") + plain, {typeId, w});
-        }
+        const qint64 typeId = m_rec.Param.CondText.trimmed().toLongLong(&ok);
+        if (!ok)
+            return;
+        const QString plain =
+            QStringLiteral(" Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') Like ?)");
+        m_w.add(m_rec.Param, plain, QStringLiteral(" Not") + plain, {typeId, startsWith(m_rec.ParamValueText.trimmed())});
     }
-    if (!rec.Rating.CondText.trimmed().isEmpty()) {
+    void rating()
+    {
         bool ok = false;
-        const int r = rec.Rating.CondText.trimmed().toInt(&ok);
+        const int r = m_rec.Rating.CondText.trimmed().toInt(&ok);
         if (ok)
-            add(rec.Rating, QStringLiteral(" Books.Rating = ?"), QStringLiteral(" Not Books.Rating = ?"), {r});
+            m_w.add(m_rec.Rating, QStringLiteral(" Books.Rating = ?"), QStringLiteral(" Not Books.Rating = ?"), {r});
     }
-    if (!rec.Title.CondText.trimmed().isEmpty()) {
-        const QString v = rec.Title.CondText.trimmed();
+    // In the title or in a work's name; negated, the whole positive test.
+    void title()
+    {
+        const QString v = m_rec.Title.CondText.trimmed();
+        if (v.isEmpty())
+            return;
         const QString plain = QStringLiteral(
             " (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where Cr_Content.UnitID = "
             "Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like ?)))");
-        add(rec.Title, plain, notOf(plain), {QLatin1Char('%') + v + QLatin1Char('%'), startsWith(v), startsWith(v)});
+        m_w.add(m_rec.Title, plain, kit::NotOf(plain),
+                {QLatin1Char('%') + v + QLatin1Char('%'), startsWith(v), startsWith(v)});
     }
+    const kit::TWhereBuilder &builder() const { return m_w; }
+
+private:
+    const TBookFltRec &m_rec;
+    const QString &m_all;
+    kit::TWhereBuilder m_w;
+};
+
+} // namespace
+
+TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
+{
+    // In the filter window's order.
+    TBookWhere w(rec, fltrAll);
+    w.names(authorCondition());
+    w.names(kSeries);
+    w.names(kLiterarySeries);
+    w.names(kTranslator);
+    w.names(kPublisher);
+    w.genres();
+    w.names(kState);
+    w.place();
+    w.parameter();
+    w.rating();
+    w.title();
     if (anySet)
-        *anySet = w.any();
-    return w.where(BooksBaseCondition());
+        *anySet = w.builder().any();
+    return w.builder().where(BooksBaseCondition());
 }
 
 QStringList BookQueryLines()
@@ -163,6 +212,14 @@ QStringList BookQueryLines()
             .arg(platform::db::dictionaryOrder(QStringLiteral("\"ShortName\"")),
                  platform::db::dictionaryOrder(QStringLiteral("\"Title\""))),
     };
+}
+
+const kit::TGridLayoutNames &BookLayoutNames()
+{
+    static const kit::TGridLayoutNames n{QStringLiteral("BGridFld"), 9, QStringLiteral("BookGridAutoFit"),
+                                         QStringLiteral("BookGridRowHeight"), QStringLiteral("BookGS"),
+                                         QStringLiteral("BookQuery"), true};
+    return n;
 }
 
 kit::TOrderFields BookOrderFields(const QStringList &listFieldNames)

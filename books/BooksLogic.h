@@ -48,6 +48,9 @@ QStringList BookQueryLines();
 inline constexpr int kWhereLine = 8;
 inline constexpr int kOrderLine = 10;
 
+// Registry names and messages of the list's column layout.
+const kit::TGridLayoutNames &BookLayoutNames();
+
 // The list's fields for ORDER BY, each qualified by the table its select item names.
 kit::TOrderFields BookOrderFields(const QStringList &listFieldNames);
 // The shared ORDER BY rules over the list's fields (see BookOrderFields).

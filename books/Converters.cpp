@@ -455,25 +455,12 @@ void ExportFromList(QWidget *parent, platform::widgets::TDBGrid *grid, int index
         platform::ui().error(parent, out.message);
 }
 
-void ImportForEditor(QWidget *parent, int index, const QString &isbn, const QString &bookFiles,
-                     const kit::TLanguage &language)
+namespace {
+
+// Shows what went wrong and lets the book's tables read what the parser wrote.
+void afterImport(QWidget *parent, const TConvOutcome &out)
 {
     TBDM *dm = G().BDM;
-    const QList<TConverter> all = ConvertersOf(G().Plugs);
-    if (index < 0 || index >= all.size() || !dm->tblBooks->Active() || dm->tblBooks->IsEmpty())
-        return;
-    const qint64 book = dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
-    TConvOutcome out;
-    if (all[index].kind == kConvKindImport) {
-        const QString file = platform::ui().openFile(parent, QString(), bookFiles,
-                                                     all[index].description + QStringLiteral(" (*") + all[index].name +
-                                                         QLatin1Char(')'));
-        if (file.isEmpty())
-            return;
-        out = ImportBookFile(*dm->Sess_book, book, all, file, language);
-    } else if (all[index].kind == kConvKindLookup) {
-        out = ImportByISBN(*dm->Sess_book, book, all, index, isbn, language);
-    }
     if (!out.message.isEmpty())
         platform::ui().error(parent, out.message);
     if (out.done) {
@@ -481,6 +468,36 @@ void ImportForEditor(QWidget *parent, int index, const QString &isbn, const QStr
             if (ds->Active())
                 ds->Refresh();
     }
+}
+
+} // namespace
+
+void ImportForEditor(QWidget *parent, int index, const QString &isbn, const QString &bookFiles,
+                     const kit::TLanguage &language)
+{
+    TBDM *dm = G().BDM;
+    const QList<TConverter> all = ConvertersOf(G().Plugs);
+    if (index < 0 || index >= all.size() || !dm->tblBooks->Active() || dm->tblBooks->IsEmpty())
+        return;
+    if (all[index].kind == kConvKindImport) {
+        const QString file = platform::ui().openFile(parent, QString(), bookFiles,
+                                                     all[index].description + QStringLiteral(" (*") + all[index].name +
+                                                         QLatin1Char(')'));
+        if (!file.isEmpty())
+            ImportFileForEditor(parent, file, language);
+    } else if (all[index].kind == kConvKindLookup) {
+        const qint64 book = dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
+        afterImport(parent, ImportByISBN(*dm->Sess_book, book, all, index, isbn, language));
+    }
+}
+
+void ImportFileForEditor(QWidget *parent, const QString &file, const kit::TLanguage &language)
+{
+    TBDM *dm = G().BDM;
+    if (!dm->tblBooks->Active() || dm->tblBooks->IsEmpty())
+        return;
+    const qint64 book = dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
+    afterImport(parent, ImportBookFile(*dm->Sess_book, book, ConvertersOf(G().Plugs), file, language));
 }
 
 void ExportForEditor(QWidget *parent, int index, const kit::TLanguage &language)

@@ -86,5 +86,7 @@ void ExportFromList(QWidget *parent, platform::widgets::TDBGrid *grid, int index
 void ImportForEditor(QWidget *parent, int index, const QString &isbn, const QString &bookFiles,
                      const kit::TLanguage &language);
 void ExportForEditor(QWidget *parent, int index, const kit::TLanguage &language);
+// The import chain on a file chosen for the edited book (its e-book file).
+void ImportFileForEditor(QWidget *parent, const QString &file, const kit::TLanguage &language);
 
 } // namespace leaf

@@ -6,11 +6,13 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
@@ -88,9 +90,8 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
     TBDM *dm = g.BDM;
     buildForm();
     // Creation: settings, language, settings again (translated defaults).
-    Language->setLanguageFile(LanguageFile());
     LoadSettings();
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     LoadSettings();
     dm->ContentsActive = false;
     guarded([&] { fillLetterTabs(); });
@@ -143,94 +144,52 @@ void TBooksForm::buildForm()
     platform::setHelpContext(this, 2060);
     setMinimumSize(640, 480);
     resize(900, 640);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("Books"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("Books"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *root = new QHBoxLayout(this);
     auto *left = new QVBoxLayout();
     root->addLayout(left, 1);
 
-    TabControl1 = new QTabBar(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setDrawBase(false);
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
-    TabControl1->addTab(QStringLiteral("*"));
+    TabControl1 = kit::NewLetterTabs(this);
     left->addWidget(TabControl1);
 
-    auto *split = new QSplitter(Qt::Vertical, this);
-    DBBooks = new TDBGrid(split);
-    DBBooks->setObjectName(QStringLiteral("DBBooks"));
-    DBBooks->SetReadOnly(true);
-    DBBooks->MultiSelect = true;
-    DBBooks->SetDataSource(dm->dsQuery);
-    DBBooks->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(DBBooks);
+    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBBooks"), QStringLiteral("PageControl2"), dm->dsQuery);
+    DBBooks = area.Grid;
+    PageControl2 = area.Pages;
+    left->addWidget(area.Split, 1);
 
-    PageControl2 = new QTabWidget(split);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->setMinimumHeight(170);
-    split->addWidget(PageControl2);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    left->addWidget(split, 1);
-
-    auto mkGrid = [&](QWidget *parent, const QString &name, TDataSource *src) {
-        auto *gr = new TDBGrid(parent);
-        gr->setObjectName(name);
-        gr->SetReadOnly(true);
-        gr->TitleSortMarking = false;
-        gr->SetDataSource(src);
-        return gr;
-    };
-    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
-        auto *t = new platform::widgets::TDBText(parent);
-        t->setObjectName(QStringLiteral("db") + fieldName);
-        t->SetDataSource(src);
-        t->SetDataField(fieldName);
-        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        t->setMinimumWidth(60);
-        return t;
-    };
-    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(name);
-        return l;
-    };
 
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     {
         auto *h = new QHBoxLayout(TabSheet1);
-        DBAuthors = mkGrid(TabSheet1, QStringLiteral("DBAuthors"), dm->dsBAName);
+        DBAuthors = kit::NewDetailGrid(TabSheet1, QStringLiteral("DBAuthors"), dm->dsBAName);
         DBAuthors->setMinimumWidth(180);
         h->addWidget(DBAuthors, 2);
         auto *form = new QFormLayout();
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblTitle"), QStringLiteral("Название:")),
-                     mkText(TabSheet1, dm->dsBook, QStringLiteral("Title")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblSeries"), QStringLiteral("Серия:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("SeriesName")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издательство:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("PubName")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblTitle"), QStringLiteral("Название:")),
+                     kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Title")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblSeries"), QStringLiteral("Серия:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("SeriesName")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издательство:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("PubName")));
         auto *row = new QHBoxLayout();
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("PublishYear")));
-        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblVolume"), QStringLiteral("Том:")));
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Volume")));
-        row->addWidget(mkLabel(TabSheet1, QStringLiteral("lblRating"), QStringLiteral("Рейтинг:")));
-        row->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("Rating")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("PublishYear")));
+        row->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblVolume"), QStringLiteral("Том:")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Volume")));
+        row->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblRating"), QStringLiteral("Рейтинг:")));
+        row->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("Rating")));
         row->addStretch();
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")), row);
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")), row);
         auto *codes = new QHBoxLayout();
-        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("ISBN")));
-        codes->addWidget(mkLabel(TabSheet1, QStringLiteral("lblBBK"), QStringLiteral("ББК:")));
-        codes->addWidget(mkText(TabSheet1, dm->dsBook, QStringLiteral("BBK")));
+        codes->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("ISBN")));
+        codes->addWidget(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblBBK"), QStringLiteral("ББК:")));
+        codes->addWidget(kit::NewFieldText(TabSheet1, dm->dsBook, QStringLiteral("BBK")));
         codes->addStretch();
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
         h->addLayout(form, 3);
     }
     PageControl2->addTab(TabSheet1, QStringLiteral("Данные"));
@@ -239,7 +198,7 @@ void TBooksForm::buildForm()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     {
         auto *v = new QVBoxLayout(TabSheet2);
-        DBContent = mkGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
+        DBContent = kit::NewDetailGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
         v->addWidget(DBContent);
     }
     PageControl2->addTab(TabSheet2, QStringLiteral("Содержание"));
@@ -261,10 +220,10 @@ void TBooksForm::buildForm()
     {
         auto *h = new QHBoxLayout(TabSheet5);
         auto *v = new QVBoxLayout();
-        DBPlaces = mkGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
+        DBPlaces = kit::NewDetailGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
         v->addWidget(DBPlaces, 1);
         auto *pathRow = new QHBoxLayout();
-        pathRow->addWidget(mkLabel(TabSheet5, QStringLiteral("lblPath"), QStringLiteral("Файл:")));
+        pathRow->addWidget(kit::NewNamedLabel(TabSheet5, QStringLiteral("lblPath"), QStringLiteral("Файл:")));
         dbPath = new platform::widgets::TDBEdit(TabSheet5);
         dbPath->setObjectName(QStringLiteral("dbPath"));
         dbPath->setReadOnly(true);
@@ -290,9 +249,9 @@ void TBooksForm::buildForm()
     PageControl2->addTab(TabSheet4, QString());
 
     auto *status = new QHBoxLayout();
-    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    Panel6 = mkLabel(this, QStringLiteral("Panel6"), QString());
+    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    Panel6 = kit::NewNamedLabel(this, QStringLiteral("Panel6"), QString());
     for (QLabel *l : {lblCatalog, lblCount, Panel6}) {
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
@@ -305,13 +264,7 @@ void TBooksForm::buildForm()
 
     // Actions and the button column.
     auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key, void (TBooksForm::*slot)()) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
+        QAction *a = kit::NewFormAction(this, name, text, key);
         connect(a, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
         return a;
     };
@@ -334,11 +287,9 @@ void TBooksForm::buildForm()
     side->setLayout(buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     auto mkButton = [&](const QString &name, const QString &text, std::function<void()> f) {
-        auto *b = new QPushButton(text, side);
-        b->setObjectName(name);
+        QPushButton *b = kit::NewColumnButton(side, buttons, name, text);
         b->setMinimumHeight(30);
         connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        buttons->addWidget(b);
         return b;
     };
     cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Изменить"), [this] { acEditExecute(); });
@@ -527,7 +478,7 @@ void TBooksForm::applyRatingColumn()
 void TBooksForm::LoadGridSettings()
 {
     platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
+    Layout = kit::LoadLayout(st.store(), BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
                              kit::LayoutFieldsOf(*G().BDM->BookQuery));
     for (int i = 0; i < 6; ++i) {
         // A zero width (a hidden author column stored as such) would leave an empty stub column.
@@ -544,7 +495,7 @@ void TBooksForm::SaveGridSettings()
     Layout.RowHeight = DBBooks->RowHeight();
     Layout.AutoFit = DBBooks->AutoFitColWidths();
     platform::Settings st;
-    kit::SaveLayout(st.store(), kit::BookLayoutNames(), Layout);
+    kit::SaveLayout(st.store(), BookLayoutNames(), Layout);
     for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i)
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i), i == 1 ? ContentAuthorWidth : DBContent->columnWidth(i));
 }
@@ -811,7 +762,7 @@ void TBooksForm::JPGImageDblClick()
         Preview->hide();
         return;
     }
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().BDM->dsBook);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
 }
 
 void TBooksForm::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -67,8 +68,7 @@ void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const s
 TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
 {
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
@@ -92,9 +92,8 @@ void TEdAuthorForm::build()
 {
     setObjectName(QStringLiteral("EdAuthorForm"));
     setWindowTitle(QStringLiteral("Авторы"));
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookAuthor"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookAuthor"), LanguageFile(), QString()});
+    Language = texts.Language;
     BuildCheckListDialog(this, AList, "AList", cmdSave, cmdCancel, [this] { cmdSaveClick(); });
     AList->setMinimumSize(320, 360);
 }

@@ -6,13 +6,14 @@
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/UAddName.h"
@@ -102,8 +103,7 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {
     TBDM *dm = G().BDM;
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     LoadBook(true);
@@ -157,12 +157,9 @@ void TEdBookForm::build()
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookEdit"));
-    Language->setSeparator(QStringLiteral("|"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookEdit"), LanguageFile(), QStringLiteral("|"), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));
@@ -839,7 +836,9 @@ void TEdBookForm::cmdAddClick()
         TField *title = books->FieldByName(QStringLiteral("Title"));
         if (bName->text().isEmpty() && G().Settings.AddEmpty) {
             title->AsString = work;
-        } else if (kit::TfrmAddName::Ask(kit::TAddNameKind::BookWork, G().Settings.AddQuery, this)) {
+        } else if (kit::TfrmAddName::Ask(
+                       {QStringLiteral("lblWork"), QStringLiteral("Добавить выбранное произведение в название книги ?")},
+                       kit::TAddNameOption::PaintedCaption, G().Settings.AddQuery, this)) {
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
         editor.LoadWork();
@@ -1096,7 +1095,7 @@ void TEdBookForm::cmdClearClick()
 
 void TEdBookForm::Button1Click()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Audio, this, G().BDM->dsBook);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
 }
 
 // --- location ---------------------------------------------------------------------------------
@@ -1138,7 +1137,11 @@ void TEdBookForm::cmdSelectClick()
     }
     paths->FieldByName(QStringLiteral("Path"))->AsString = StoredBookPath(file, s.BookFiles);
     paths->Post();
-    // The converters that fill a card from a file come with a later part of the catalogue.
+    // A converter for the file's extension may fill the card from the file.
+    if (FindImportConverter(ConvertersOf(G().Plugs), file) >= 0 && TrySaveBook()) {
+        ImportFileForEditor(this, file, *Language);
+        LoadBook(true);
+    }
 }
 
 void TEdBookForm::cmdStartClick()

@@ -7,6 +7,7 @@
 #include "books/UEditAuthors.h"
 #include "books/UEditBook.h"
 #include "books/UEditTrans.h"
+#include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
@@ -93,8 +94,7 @@ TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
     m_keptAuthorsPage = dm->AuthorsPageActive;
     dm->AuthorsPageActive = false;
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     PageControl1->setCurrentIndex(0);
@@ -115,11 +115,9 @@ void TEdPosForm::build()
     setObjectName(QStringLiteral("EdPosForm"));
     setWindowTitle(QStringLiteral("Произведение"));
     setMinimumSize(510, 390);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookPos"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookPos"), LanguageFile(), QString(), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         return w;

@@ -5,6 +5,7 @@
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -24,8 +25,7 @@ using namespace platform::db;
 TEdTransForm::TEdTransForm(QWidget *owner) : QDialog(owner)
 {
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
@@ -45,9 +45,8 @@ void TEdTransForm::build()
 {
     setObjectName(QStringLiteral("EdTransForm"));
     setWindowTitle(QStringLiteral("Переводчики"));
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookTrans"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookTrans"), LanguageFile(), QString()});
+    Language = texts.Language;
     BuildCheckListDialog(this, TList, "TList", cmdSave, cmdCancel, [this] { cmdSaveClick(); });
     TList->setMinimumSize(300, 320);
 }

@@ -4,6 +4,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
@@ -42,9 +43,7 @@ TfrmFilterB::TfrmFilterB(QWidget *owner) : QWidget(owner, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TranslateForm(this, Language, UserFont(font()));
     guarded([&] { fillLists(); });
     showRecord();
     platform::attachPlacement(this, QStringLiteral("BFilter"), platform::PlacementKind::PositionOnly);
@@ -58,12 +57,9 @@ void TfrmFilterB::build()
     setWindowTitle(QStringLiteral("Фильтр"));
     platform::fixedWindowFrame(this);
     platform::setHelpContext(this, 2090);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookFilter"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookFilter"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
@@ -124,22 +120,11 @@ void TfrmFilterB::build()
     mkRow(QStringLiteral("chkName"), chkName, QStringLiteral("lblName"), QStringLiteral("Название"), Edit1);
     v->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto mkButton = [&](const QString &name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Применить"), QStringLiteral("Ctrl+Enter"));
-    cmdRestore = mkButton(QStringLiteral("cmdRestore"), QStringLiteral("Очистить"), QStringLiteral("Ctrl+R"));
-    cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
-    cmdFind->setDefault(true);
-    v->addLayout(buttons);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применить"), QStringLiteral("Очистить"),
+                                                              QStringLiteral("Закрыть"));
+    cmdFind = buttons.Find;
+    cmdRestore = buttons.Restore;
+    cmdCancel = buttons.Cancel;
 
     connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });

@@ -2,6 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
@@ -44,8 +45,7 @@ template <class F> void TNewUnitForm::guarded(F &&f)
 TNewUnitForm::TNewUnitForm(QWidget *owner) : QDialog(owner)
 {
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
@@ -83,12 +83,9 @@ void TNewUnitForm::build()
     TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("NewUnitForm"));
     setWindowTitle(QStringLiteral("Добавление произведений"));
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookNewPos"));
-    Language->setSeparator(QStringLiteral("|"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookNewPos"), LanguageFile(), QStringLiteral("|"), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QLatin1String(name));
         return w;

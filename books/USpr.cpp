@@ -464,6 +464,7 @@ QWidget *TfrmSpr::buildAuthorsPage()
     RxDBRichEdit1->SetDataSource(dm->dsAuthor);
     RxDBRichEdit1->SetDataField(QStringLiteral("Info"));
     RxDBRichEdit1->setMinimumHeight(60);
+    RxDBRichEdit1->setMaximumHeight(140); // the works below get the room
     form->addWidget(RxDBRichEdit1, 5, 0, 1, 4);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
@@ -1129,7 +1130,7 @@ void TfrmSpr::bNextAImgClick()
 
 void TfrmSpr::cmdViewClick()
 {
-    kit::TfrmPreview::ShowPicture(m_preview, kit::TPreviewKind::Audio, this, dsAuthorImage);
+    kit::TfrmPreview::ShowPicture(m_preview, kit::TPreviewOptions(), this, dsAuthorImage);
 }
 
 void TfrmSpr::SpeedButton1Click()

@@ -4,6 +4,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
@@ -65,8 +66,7 @@ void WriteLoanHistory(TSession &s, int def, qint64 bookId, int oldState, const Q
 TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
 {
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
@@ -96,11 +96,9 @@ void TStateForm::build()
     setObjectName(QStringLiteral("StateForm"));
     setWindowTitle(QStringLiteral("Состояние книги"));
     platform::setHelpContext(this, 2087);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("State"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("State"), LanguageFile(), QString(), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     kit::TLendingSetup setup;
     setup.States = dm->dsState;

@@ -28,6 +28,7 @@ TDDM::~TDDM()
             qChildDisk->Close();
     } catch (...) {
     }
+    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
     m_parking.reset();
     for (int i = int(m_components.size()) - 1; i >= 0; --i)
         if (auto *ds = qobject_cast<TDataSet *>(m_components[i]))
@@ -134,6 +135,14 @@ void TDDM::build()
     field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
     field(tblParams, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Параметр"));
     dsParams = source(QStringLiteral("dsParams"), tblParams);
+    // A parameter takes its offered values and the disks' values of it along.
+    tblParams->BeforeDelete = [this](TDataSet &ds) {
+        m_cascade.Run(*Main_Sess,
+                      {QStringLiteral("Delete From PARAMSVALUE Where TypeID = ?"),
+                       QStringLiteral("Delete From CROSSPARAM Where TypeID = ?")},
+                      ds.FieldValue(QStringLiteral("ID")));
+    };
+    tblParams->AfterDelete = [this](TDataSet &) { m_cascade.Commit(); };
     dsParamValue = source(QStringLiteral("dsParamValue"), nullptr);
     dsCrParams = source(QStringLiteral("dsCrParams"), nullptr);
 
@@ -277,14 +286,7 @@ void TDDM::DeleteCategory(qint64 id)
     t.Commit();
 }
 
-void TDDM::DeleteParam(qint64 id)
-{
-    TTransaction t(*Main_Sess);
-    Main_Sess->ExecSQL(QStringLiteral("Delete From PARAMSVALUE Where TypeID = ?"), {id});
-    Main_Sess->ExecSQL(QStringLiteral("Delete From CROSSPARAM Where TypeID = ?"), {id});
-    Main_Sess->ExecSQL(QStringLiteral("Delete From PARAMETERS Where ID = ?"), {id});
-    t.Commit();
-}
+bool TDDM::DeleteParam() { return m_cascade.Delete(*tblParams); }
 
 QString TDDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
 

@@ -80,8 +80,9 @@ public:
     // Removes a category with every sub-category below it (their disks lose the category), in
     // one transaction.
     void DeleteCategory(qint64 id);
-    // Removes a parameter with its offered values and the disks' values of it.
-    void DeleteParam(qint64 id);
+    // Removes the current parameter with its offered values and the disks' values of it, in one
+    // transaction; false when the delete was abandoned.
+    bool DeleteParam();
 
     QString Msg(const QString &id) const;
 
@@ -95,6 +96,7 @@ private:
 
     QList<QObject *> m_components;
     std::unique_ptr<kit::TListParking> m_parking;
+    kit::TCascade m_cascade;
     bool m_opened = false;
 };
 

@@ -9,8 +9,22 @@ TDiskInfo::TDiskInfo()
     SetDisk(QStringLiteral("/"));
 }
 
+std::function<QStringList()> &TDiskInfo::DriveSource()
+{
+    static std::function<QStringList()> source;
+    return source;
+}
+
+std::function<platform::VolumeData(const QString &)> &TDiskInfo::VolumeSource()
+{
+    static std::function<platform::VolumeData(const QString &)> source;
+    return source;
+}
+
 QStringList TDiskInfo::Drives()
 {
+    if (DriveSource())
+        return DriveSource()();
     QStringList result;
     for (const platform::MountEntry &m : platform::mountedVolumes())
         result << m.mountPoint;
@@ -25,7 +39,7 @@ QString TDiskInfo::FormatSerial(quint32 serial)
 
 void TDiskInfo::SetDisk(const QString &mountPoint)
 {
-    const platform::VolumeData v = platform::readVolumeData(mountPoint);
+    const platform::VolumeData v = VolumeSource() ? VolumeSource()(mountPoint) : platform::readVolumeData(mountPoint);
     if (!v.found)
         return;
     disk_ = v.mountPoint;

@@ -2,6 +2,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+namespace platform {
+struct VolumeData;
+}
+
 namespace drive {
 
 // Drive type codes as the disks table stores them.
@@ -30,6 +36,11 @@ public:
 
     // "11DD-026F": eight upper-case hex digits, most significant first, a dash after four.
     static QString FormatSerial(quint32 serial);
+
+    // Where drives and their volume data come from; empty: the mounted file systems. Tests put
+    // folders and image files here.
+    static std::function<QStringList()> &DriveSource();
+    static std::function<platform::VolumeData(const QString &drive)> &VolumeSource();
 
 private:
     QString disk_;

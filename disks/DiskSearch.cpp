@@ -1,5 +1,6 @@
 #include "disks/DiskSearch.h"
 
+#include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
 #include "platform/db/Db.h"
 
@@ -25,6 +26,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         }
         return !stopped();
     };
+    TStreamPacker packer; // one for all trees: its buffers are allocated once
     for (const TSearchDisk &disk : disks) {
         if (stopped())
             return false;
@@ -42,7 +44,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
                 continue;
             TFileUnit root;
             try {
-                UnpackTree(blob, root);
+                UnpackTree(packer, blob, root);
             } catch (const ETreeFormat &e) {
                 FreeTree(root);
                 if (OnError)

@@ -9,7 +9,11 @@ namespace drive {
 // A growable byte buffer with a read/write position.
 class TMemoryStream {
 public:
-    void Clear() { data_.clear(); pos_ = 0; }
+    // Empties the buffer; its room stays for the next content (a packer reused for many trees
+    // does not allocate again).
+    void Clear() { data_.resize(0); pos_ = 0; }
+    // Empties the buffer and gives its room back.
+    void Release() { data_ = QByteArray(); pos_ = 0; }
     qint64 Size() const { return data_.size(); }
     qint64 Position() const { return pos_; }
     void SetPosition(qint64 pos) { pos_ = pos < 0 ? 0 : (pos > Size() ? Size() : pos); }

@@ -2,9 +2,11 @@
 
 #include "disks/DataModule.h"
 #include "disks/DiskLogic.h"
+#include "disks/UEditDisk.h"
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
@@ -33,16 +35,7 @@ namespace drive {
 using namespace platform::db;
 using platform::widgets::TDBGrid;
 
-template <class F> void TDataForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TDataForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
 {
@@ -396,7 +389,16 @@ void TDataForm::acPrintExecute()
 
 void TDataForm::openEditor()
 {
-    platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
+    TDDM *dm = G().DDM;
+    TfrmEditDisk editor(this);
+    dm->EditForm = &editor;
+    try {
+        editor.exec();
+    } catch (...) {
+        dm->EditForm = nullptr;
+        throw;
+    }
+    dm->EditForm = nullptr;
 }
 
 void TDataForm::acEditExecute()

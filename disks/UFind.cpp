@@ -92,6 +92,7 @@ TfrmFind::TfrmFind(QWidget *owner) : QDialog(owner)
     ListView1->setColumnWidth(1, 80);
     ListView1->setColumnWidth(2, 100);
     ListView1->setColumnWidth(3, 130);
+    ListView1->header()->setStretchLastSection(false);
     v->addWidget(ListView1, 1);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -195,6 +196,8 @@ void TfrmFind::finish()
         return;
     m_searching = false;
     StopFlag = true;
+    // Paths are shown whole; the list scrolls sideways for long ones.
+    ListView1->resizeColumnToContents(4);
     Button2->setText(Msg(QStringLiteral("DCancel")));
     Button1->setEnabled(true);
     StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(ListView1->topLevelItemCount()));

@@ -399,8 +399,13 @@ QByteArray PackTree(const TFileUnit &root)
 
 void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset)
 {
-    FreeTree(root);
     TStreamPacker packer;
+    UnpackTree(packer, blob, root, charset);
+}
+
+void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset)
+{
+    FreeTree(root);
     packer.Action = TStreamAction::aDecompress;
     packer.MaxOutput = kMaxInflatedTree;
     packer.InStream.Assign(blob);

@@ -90,6 +90,8 @@ void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<vo
 // Whole round trips through the blob form of the structure table.
 QByteArray PackTree(const TFileUnit &root);
 void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
+// The same through a packer kept for many trees, so that its buffers are allocated once.
+void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
 
 // Size limit of inflated stored trees (about 15 million entries).
 constexpr qint64 kMaxInflatedTree = qint64(1) << 30;

@@ -3,6 +3,7 @@
 #include "catalogs/Catalogues.h"
 #include "disks/DataModule.h"
 #include "disks/UData.h"
+#include "disks/USpr.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "platform/core/Settings.h"
@@ -80,7 +81,13 @@ void RunForm(int mode, QProgressBar *progress)
             g.DataForm->raise();
             g.DataForm->activateWindow();
         } else if (mode == catalogs::referenceListMode(catalogs::kDisks)) {
-            platform::ui().info(nullptr, g.DDM->Msg(QStringLiteral("BNotYet")));
+            if (!g.SprFormCreated) {
+                g.SprForm = new TSprFormData();
+                g.SprFormCreated = true;
+            }
+            g.SprForm->show();
+            g.SprForm->raise();
+            g.SprForm->activateWindow();
         }
     } catch (const platform::db::EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());
@@ -95,6 +102,10 @@ void DestroyForm()
     if (g.DataFormCreated && g.DataForm) {
         g.DataForm->close();
         delete g.DataForm;
+    }
+    if (g.SprFormCreated && g.SprForm) {
+        g.SprForm->close();
+        delete g.SprForm;
     }
     g.DataForm = nullptr;
     g.SprForm = nullptr;

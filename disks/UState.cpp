@@ -3,6 +3,7 @@
 #include "disks/DataModule.h"
 #include "disks/UData.h"
 #include "disks/UMyVar.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "platform/core/UiService.h"
@@ -40,15 +41,7 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     TTable *disk = dm->tblDisk;
     if (disk->Active() && !disk->IsEmpty() && disk->State() == dsBrowse)
         disk->Edit();
-    auto guarded = [this](auto f) {
-        try {
-            f();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(this, e.message());
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    };
+    auto guarded = [this](auto f) { kit::Guarded(this, f); };
     DBLookupComboBox1->OnChange = [this, guarded](platform::widgets::TDBLookupComboBox &) {
         guarded([this] { DBLookupComboBox1Click(); });
     };

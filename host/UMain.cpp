@@ -5,6 +5,7 @@
 #include "host/Splash.h"
 #include "host/UOption.h"
 #include "host/UpdateVersion.h"
+#include "kit/FormTexts.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
@@ -128,16 +129,15 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Zelbrin"));
     setWindowIcon(artwork::catalogueWindowIcon(1));
 
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    // The language file follows the language chosen (TranslateForm).
+    const kit::TFormTexts texts =
+        kit::AttachFormTexts(this, {QStringLiteral("MainForm"), QString(), QString(), true, QStringLiteral("Language1")});
+    FormCaption1 = texts.Caption;
+    Language = texts.Language;
     FormCaption1->SetCaption(QStringLiteral("Zelbrin"));
     QFont captionFont(QStringLiteral("Arial"));
     captionFont.setBold(true);
     FormCaption1->SetFont(captionFont);
-
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language1"));
-    Language->setIniSection(QStringLiteral("MainForm"));
 
     auto makeAction = [this](const char *name, const QString &caption) {
         auto *a = new QAction(caption, this);

@@ -9,6 +9,7 @@
 #include "host/TableBuilder.h"
 #include "host/UMain.h"
 #include "host/UPlugGrid.h"
+#include "kit/FormTexts.h"
 #include "kit/Exlibris.h"
 #include "kit/TableCombo.h"
 #include "kit/FormFont.h"
@@ -378,12 +379,11 @@ TOptionForm::TOptionForm(TOptionShared &shared, QWidget *parent) : QDialog(paren
     setWindowTitle(u("Настройки"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-    Language1 = new kit::TLanguage(this);
-    Language1->setObjectName(QStringLiteral("Language1"));
-    Language1->setIniSection(QStringLiteral("Option"));
-    Language1->setSeparator(QStringLiteral("\\n"));
+    // The language file follows the language chosen on the page (translate).
+    const kit::TFormTexts texts = kit::AttachFormTexts(
+        this, {QStringLiteral("Option"), QString(), QStringLiteral("\\n"), true, QStringLiteral("Language1")});
+    FormCaption1 = texts.Caption;
+    Language1 = texts.Language;
 
     buildPages();
     resize(645, 494);

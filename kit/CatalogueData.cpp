@@ -19,10 +19,15 @@ void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
 
 void TCascade::Run(TSession &session, const QStringList &statements, const QVariant &id)
 {
+    Run(session, statements, QVariantList{id});
+}
+
+void TCascade::Run(TSession &session, const QStringList &statements, const QVariantList &params)
+{
     m_open = std::make_unique<TTransaction>(session);
     try {
         for (const QString &sql : statements)
-            session.ExecSQL(sql, {id});
+            session.ExecSQL(sql, params);
     } catch (...) {
         m_open.reset();
         throw;

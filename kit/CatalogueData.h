@@ -21,6 +21,8 @@ class TCascade {
 public:
     // Opens the transaction and runs the statements, each with the one value id.
     void Run(platform::db::TSession &session, const QStringList &statements, const QVariant &id);
+    // The same with several values, bound in order in every statement ("?1", "?2" may repeat).
+    void Run(platform::db::TSession &session, const QStringList &statements, const QVariantList &params);
     // After-delete: the row went, the cascade stays.
     void Commit();
     // Deletes the current row of ds with its cascade; false when the delete was abandoned.

@@ -2,14 +2,39 @@
 
 #include "platform/db/Db.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace kit {
+
+TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString &findText, const QString &restoreText,
+                                const QString &closeText)
+{
+    auto *row = new QHBoxLayout();
+    row->addStretch();
+    auto button = [&](const QString &name, const QString &text, const QString &hint) {
+        auto *b = new QPushButton(text, form);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setMinimumWidth(100);
+        row->addWidget(b);
+        return b;
+    };
+    TFilterButtons b;
+    b.Find = button(QStringLiteral("cmdFind"), findText, QStringLiteral("Ctrl+Enter"));
+    b.Restore = button(QStringLiteral("cmdRestore"), restoreText, QStringLiteral("Ctrl+R"));
+    b.Cancel = button(QStringLiteral("cmdCancel"), closeText, QStringLiteral("Ctrl+Q"));
+    b.Find->setDefault(true);
+    column->addLayout(row);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    return b;
+}
 
 TFilterRows::TFilterRows(QWidget *form, QGridLayout *grid, const QString &notText) : m_form(form), m_grid(grid)
 {

@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
+class QPushButton;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -36,6 +38,14 @@ private:
     QGridLayout *m_grid;
     int m_row = 1;
 };
+
+// Apply, remove and close in a row under the conditions, Apply the default; the window keeps
+// its size.
+struct TFilterButtons {
+    QPushButton *Find = nullptr, *Restore = nullptr, *Cancel = nullptr;
+};
+TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString &findText, const QString &restoreText,
+                                const QString &closeText);
 
 // An editable combo left empty (or on the "all" text) goes back to its first item.
 void ComboExitRule(QComboBox *box, const QString &fltrAllText);

@@ -9,8 +9,9 @@ namespace kit {
 QFont FontFromSettings(const QString &name, int pointSize, int style, const QFont &base)
 {
     QFont f = base;
+    // A copy of its own: the font cache outlives a plug-in whose constant text the name may be.
     if (!name.isEmpty())
-        f.setFamily(name);
+        f.setFamily(QString(name.constData(), name.size()));
     if (pointSize > 0 && pointSize < 1000)
         f.setPointSize(pointSize);
     f.setBold(style & 1);

@@ -66,38 +66,6 @@ QString TGridFldRec::Caption() const
     return eq < 0 ? FieldTitle : FieldTitle.mid(eq + 1);
 }
 
-const TGridLayoutNames &VideoLayoutNames()
-{
-    static const TGridLayoutNames n{QStringLiteral("VGridFld"), 7, QStringLiteral("VideoGridAutoFit"),
-                                    QStringLiteral("VideoGridRowHeight"), QStringLiteral("VideoGS"),
-                                    QStringLiteral("VideoQuery"), true};
-    return n;
-}
-
-const TGridLayoutNames &BookLayoutNames()
-{
-    static const TGridLayoutNames n{QStringLiteral("BGridFld"), 9, QStringLiteral("BookGridAutoFit"),
-                                    QStringLiteral("BookGridRowHeight"), QStringLiteral("BookGS"),
-                                    QStringLiteral("BookQuery"), true};
-    return n;
-}
-
-const TGridLayoutNames &AudioLayoutNames()
-{
-    static const TGridLayoutNames n{QStringLiteral("AGridFld"), 10, QStringLiteral("AudioGridAutoFit"),
-                                    QStringLiteral("AudioGridRowHeight"), QStringLiteral("AudioGS"),
-                                    QStringLiteral("MainQuery"), true};
-    return n;
-}
-
-const TGridLayoutNames &DataLayoutNames()
-{
-    static const TGridLayoutNames n{QStringLiteral("DGridFld"), 5, QStringLiteral("DataGridAutoFit"),
-                                    QStringLiteral("DataGridRowHeight"), QStringLiteral("DataGS"),
-                                    QStringLiteral("MainQuery"), false};
-    return n;
-}
-
 QString GridLayoutKey() { return platform::Settings::catalogKey(); }
 
 QStringList SplitDefaults(const QString &message, const QString &separator)

@@ -53,10 +53,7 @@ struct TGridLayoutNames {
     QString ListQuery;       // "VideoQuery"
     bool HasOutFirst = true;
 };
-const TGridLayoutNames &VideoLayoutNames();
-const TGridLayoutNames &BookLayoutNames();
-const TGridLayoutNames &AudioLayoutNames();
-const TGridLayoutNames &DataLayoutNames();
+// Each catalogue defines its own names.
 
 // What a missing record takes from the list query's field of the same name.
 struct TLayoutField {

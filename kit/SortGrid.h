@@ -2,7 +2,7 @@
 // The sortable string grid as a widget: a thin view over TSortGridModel that draws the header
 // (cut with "..", sort arrow), check, combo and ellipsis cells and bevels, edits in place,
 // searches by key, sizes columns and passes mouse and keys to the model's rules.
-#include "MyGrids.h"
+#include "kit/GridBase.h"
 #include "SortGridModel.h"
 
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "UAddName.h"
+#include "kit/FormTexts.h"
 
 #include "FormFont.h"
 #include "Language.h"
@@ -17,30 +18,17 @@
 
 namespace kit {
 
-TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, platform::RegistryStore *store,
+TfrmAddName::TfrmAddName(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent, platform::RegistryStore *store,
                          const QString &languageFile)
-    : QDialog(parent), m_kind(kind), m_addQuery(addQuery), m_store(store)
+    : QDialog(parent), m_options(options), m_addQuery(addQuery), m_store(store)
 {
     setObjectName(QStringLiteral("frmAddName"));
     setWindowTitle(QString::fromUtf8("Добавление"));
 
-    // Each plug-in's question has a label of its own, so one language file serves all three.
-    Label1 = new QLabel(this);
+    // Each plug-in's question has a label of its own, so one language file serves all.
+    Label1 = new QLabel(question.Text, this);
+    Label1->setObjectName(question.LabelName);
     Label1->setWordWrap(true);
-    switch (kind) {
-    case TAddNameKind::Film:
-        Label1->setObjectName(QStringLiteral("lblFilm"));
-        Label1->setText(QString::fromUtf8("Добавить выбраный фильм в название кассеты ?"));
-        break;
-    case TAddNameKind::BookWork:
-        Label1->setObjectName(QStringLiteral("lblWork"));
-        Label1->setText(QString::fromUtf8("Добавить выбранное произведение в название книги ?"));
-        break;
-    case TAddNameKind::CDWork:
-        Label1->setObjectName(QStringLiteral("lblCDWork"));
-        Label1->setText(QString::fromUtf8("Добавить выбранное произведение в название ?"));
-        break;
-    }
     CheckBox1 = new QCheckBox(QString::fromUtf8("Больше не задавать этот вопрос"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     cmdOk = new QPushButton(QString::fromUtf8("Да"), this);
@@ -59,19 +47,11 @@ TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, pla
     main->addWidget(CheckBox1);
     main->addLayout(buttons);
 
-    if (kind == TAddNameKind::BookWork) {
-        FormCaption1 = new TMX_FormCaption(this);
-        FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-    }
-
-    Language = new TLanguage(this);
-    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
-    Language->setIniSection(QStringLiteral("AddName"));
-    try {
-        Language->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    const TFormTexts texts =
+        AttachFormTexts(this, {QStringLiteral("AddName"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString(), options.testFlag(TAddNameOption::PaintedCaption)});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
+    TranslateFormShowingErrors(this, Language);
     if (FormCaption1) {
         FormCaption1->Charset = Language->Charset();
         FormCaption1->SetCaption(windowTitle());
@@ -94,7 +74,7 @@ TfrmAddName::TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent, pla
 void TfrmAddName::CheckBox1Click()
 {
     m_addQuery = !CheckBox1->isChecked();
-    if (m_kind == TAddNameKind::BookWork)
+    if (!m_options.testFlag(TAddNameOption::StoresChoice))
         return;
     try {
         platform::Settings settings(m_store);
@@ -104,11 +84,11 @@ void TfrmAddName::CheckBox1Click()
     }
 }
 
-bool TfrmAddName::Ask(TAddNameKind kind, bool &addQuery, QWidget *parent)
+bool TfrmAddName::Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent)
 {
     if (!addQuery)
         return false;
-    TfrmAddName dlg(kind, addQuery, parent);
+    TfrmAddName dlg(question, options, addQuery, parent);
     return dlg.exec() == QDialog::Accepted;
 }
 

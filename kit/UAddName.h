@@ -16,16 +16,24 @@ namespace kit {
 class TLanguage;
 class TMX_FormCaption;
 
-// Which plug-in asks: the film for a cassette and the CD's work keep the choice in the settings;
-// the book's work keeps it until the plug-in is loaded again.
-enum class TAddNameKind { Film, BookWork, CDWork };
+// The question: the name of its label (the language file's key) and its text before translation.
+struct TAddNameQuestion {
+    QString LabelName, Text;
+};
+// What sets a question apart. Without options it has the user font and "do not ask again" holds
+// until the plug-in is loaded again.
+enum class TAddNameOption {
+    PaintedCaption = 0x1, // a painted caption instead of the user font
+    StoresChoice = 0x2    // "do not ask again" is written to the settings
+};
+Q_DECLARE_FLAGS(TAddNameOptions, TAddNameOption)
 
 class TfrmAddName : public QDialog {
     Q_OBJECT
 public:
     // addQuery: the plug-in's AddQuery variable, changed by the check box.
     // store: the registry for the setting (nullptr: the user's). languageFile: empty = the user's.
-    TfrmAddName(TAddNameKind kind, bool &addQuery, QWidget *parent = nullptr,
+    TfrmAddName(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent = nullptr,
                 platform::RegistryStore *store = nullptr, const QString &languageFile = QString());
 
     QLabel *Label1 = nullptr;
@@ -33,17 +41,19 @@ public:
     QPushButton *cmdCancel = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     TLanguage *Language = nullptr;
-    TMX_FormCaption *FormCaption1 = nullptr; // books only
+    TMX_FormCaption *FormCaption1 = nullptr; // with PaintedCaption only
 
     void CheckBox1Click();
 
     // Asks when addQuery is set; true when the answer was "yes". Without the setting: false.
-    static bool Ask(TAddNameKind kind, bool &addQuery, QWidget *parent);
+    static bool Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent);
 
 private:
-    TAddNameKind m_kind;
+    TAddNameOptions m_options;
     bool &m_addQuery;
     platform::RegistryStore *m_store;
 };
 
 } // namespace kit
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(kit::TAddNameOptions)

@@ -1,4 +1,5 @@
 #include "UGridSetup.h"
+#include "kit/FormTexts.h"
 
 #include "FormFont.h"
 #include "Language.h"
@@ -121,10 +122,7 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     for (int c = 0; c < 5; ++c)
         Grid->SetColWidths(c, widths[c]);
 
-    Language = new TLanguage(this);
-    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
-    Language->setIniSection(QStringLiteral("BSGrid"));
-    Language->setSeparator(QStringLiteral("|"));
+    Language = AttachFormTexts(this, {QStringLiteral("BSGrid"), languageFile.isEmpty() ? languageFilePath() : languageFile, QStringLiteral("|")}).Language;
 
     // 3. Header texts; 4. a row per record.
     for (int c = 0; c < 5; ++c)
@@ -143,11 +141,8 @@ TfrmGridSetup::TfrmGridSetup(TGridLayout &layout, QWidget *parent, const QString
     };
 
     // 5. Translate, then the user font.
-    try {
-        Language->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    TranslateFormShowingErrors(this, Language);
+    // The caption comes after the texts: it starts as the translated title.
     if (style.PaintedCaption) {
         FormCaption1 = new TMX_FormCaption(this);
         FormCaption1->setObjectName(QStringLiteral("FormCaption1"));

@@ -1,4 +1,5 @@
 #include "UNote.h"
+#include "kit/FormTexts.h"
 
 #include "kit/FormFont.h"
 #include "kit/Language.h"
@@ -213,19 +214,12 @@ TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
     buildColorMenu(ColorMenu, false);
     buildColorMenu(BackgroundMenu, true);
 
-    FormCaption1 = new TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-
     // Texts of the form.
-    Language1 = new TLanguage(this);
-    Language1->setObjectName(QStringLiteral("Language1"));
-    Language1->setLanguageFile(languageFilePath());
-    Language1->setIniSection(QStringLiteral("Notes"));
-    try {
-        Language1->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    const TFormTexts texts =
+        AttachFormTexts(this, {QStringLiteral("Notes"), languageFilePath(), QString(), true, QStringLiteral("Language1")});
+    FormCaption1 = texts.Caption;
+    Language1 = texts.Language;
+    TranslateFormShowingErrors(this, Language1);
     platform::attachPlacement(this, QStringLiteral("Note"));
 
     // Toolbar actions.

@@ -1,4 +1,5 @@
 #include "UPreview.h"
+#include "kit/FormTexts.h"
 
 #include "Language.h"
 #include "platform/core/UiService.h"
@@ -12,8 +13,8 @@
 
 namespace kit {
 
-TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile)
-    : QWidget(owner, Qt::Tool), m_kind(kind) // a tool window stays above its owner, not above every window
+TfrmPreview::TfrmPreview(TPreviewOptions options, QWidget *owner, const QString &languageFile)
+    : QWidget(owner, Qt::Tool) // a tool window stays above its owner, not above every window
 {
     setObjectName(QStringLiteral("frmPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -23,7 +24,7 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
     DBJPEGImage1 = new platform::widgets::TDBJPEGImage;
     DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
     DBJPEGImage1->Center = true;
-    if (kind == TPreviewKind::Video) {
+    if (options & TPreviewOption::OnPanel) {
         Panel1 = new QLabel(QStringLiteral("No Image"));
         Panel1->setObjectName(QStringLiteral("Panel1"));
         Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -42,19 +43,13 @@ TfrmPreview::TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &langu
     }
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::PictureChanged, this, [this] { fitToPicture(); });
 
-    Language = new TLanguage(this);
-    Language->setLanguageFile(languageFile.isEmpty() ? languageFilePath() : languageFile);
-    Language->setIniSection(QStringLiteral("Preview"));
-    try {
-        Language->Translate();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    Language = AttachFormTexts(this, {QStringLiteral("Preview"), languageFile.isEmpty() ? languageFilePath() : languageFile}).Language;
+    TranslateFormShowingErrors(this, Language);
     fitToPicture();
-    // Centred on the desktop; a stored position (video) wins when the window first shows.
+    // Centred on the desktop; a stored position wins when the window first shows.
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    if (kind == TPreviewKind::Video)
+    if (options & TPreviewOption::KeepsPosition)
         platform::attachPlacement(this, QStringLiteral("VPreview"), platform::PlacementKind::PositionOnly);
 }
 
@@ -79,11 +74,11 @@ void TfrmPreview::fitToPicture()
     setFixedSize(s);
 }
 
-TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewKind kind, QWidget *owner,
+TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
                                       platform::db::TDataSource *source)
 {
     if (!current)
-        current = new TfrmPreview(kind, owner);
+        current = new TfrmPreview(options, owner);
     current->Bind(source);
     current->show();
     current->raise();

@@ -16,16 +16,20 @@ namespace kit {
 
 class TLanguage;
 
-// Video: the picture lies on a sunken panel that says "No Image" without one, and the window
-// keeps its position. Audio: the picture fills the window; nothing is stored.
-enum class TPreviewKind { Video, Audio };
+// What sets a preview window apart. Without options the picture fills the window, a label says
+// when there is none, and nothing is stored.
+enum class TPreviewOption {
+    OnPanel = 0x1,      // the picture lies on a sunken panel that says "No Image" without one
+    KeepsPosition = 0x2 // the window's position is stored
+};
+Q_DECLARE_FLAGS(TPreviewOptions, TPreviewOption)
 
 class TfrmPreview : public QWidget {
     Q_OBJECT
 public:
-    TfrmPreview(TPreviewKind kind, QWidget *owner, const QString &languageFile = QString());
+    TfrmPreview(TPreviewOptions options, QWidget *owner, const QString &languageFile = QString());
 
-    QLabel *Panel1 = nullptr; // video only
+    QLabel *Panel1 = nullptr; // with OnPanel only
     QLabel *lblNoPicture = nullptr; // the others: shown instead of an empty picture
     platform::widgets::TDBJPEGImage *DBJPEGImage1 = nullptr;
     TLanguage *Language = nullptr;
@@ -34,12 +38,13 @@ public:
 
     // The plug-in's one preview: created (owned by owner) when there is none, else rebound and
     // shown again. Closing the window deletes it, which clears current.
-    static TfrmPreview *ShowPicture(QPointer<TfrmPreview> &current, TPreviewKind kind, QWidget *owner,
+    static TfrmPreview *ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
                                     platform::db::TDataSource *source);
 
 private:
     void fitToPicture();
-    TPreviewKind m_kind;
 };
 
 } // namespace kit
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(kit::TPreviewOptions)

@@ -1,5 +1,6 @@
 #include "video/UFilter.h"
 
+#include "kit/FormTexts.h"
 #include "kit/CatalogueData.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
@@ -39,9 +40,7 @@ TfrmFilterV::TfrmFilterV(QWidget *owner) : QWidget(owner, Qt::Window | Qt::Windo
 {
     setAttribute(Qt::WA_DeleteOnClose);
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TranslateForm(this, Language, UserFont(font()));
     guarded([&] { fillLists(); });
     showRecord();
     platform::attachPlacement(this, QStringLiteral("VFilter"), platform::PlacementKind::PositionOnly);
@@ -59,12 +58,9 @@ void TfrmFilterV::build()
     setObjectName(QStringLiteral("frmFilterV"));
     setWindowTitle(QStringLiteral("Фильтр"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("VideoFilter"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("VideoFilter"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *v = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
@@ -107,22 +103,11 @@ void TfrmFilterV::build()
     row(cmbType, "cmbType", true, chkType, "chkType", "lblType", "Носитель");
     v->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto mkButton = [&](const QString &name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Применть"), QStringLiteral("Ctrl+Enter"));
-    cmdRestore = mkButton(QStringLiteral("cmdRestore"), QStringLiteral("Убрать"), QStringLiteral("Ctrl+R"));
-    cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
-    cmdFind->setDefault(true);
-    v->addLayout(buttons);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"),
+                                                              QStringLiteral("Закрыть"));
+    cmdFind = buttons.Find;
+    cmdRestore = buttons.Restore;
+    cmdCancel = buttons.Cancel;
 
     connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });

@@ -1,5 +1,6 @@
 #include "video/UState.h"
 
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
@@ -20,11 +21,9 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     TVDM *dm = G().VDM;
     setObjectName(QStringLiteral("StateForm"));
     setWindowTitle(QStringLiteral("Состояние"));
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("VideoState"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("VideoState"), LanguageFile(), QString(), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
     kit::TLendingSetup setup;
     setup.States = dm->dsStates;
     setup.StateField = QStringLiteral("State");
@@ -38,9 +37,7 @@ TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
     setup.Save = [this] { cmdOkClick(); };
     setup.Cancel = [this] { cmdCancelClick(); };
     static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TranslateForm(this, Language, UserFont(font()));
 
     // The state rule works on the cassette row being edited.
     TTable *cassette = dm->tblCassette;

@@ -1,9 +1,11 @@
 #include "video/UVideo.h"
 
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
+#include "kit/ListLayout.h"
+#include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
-#include "kit/UGridSetup.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Settings.h"
@@ -64,8 +66,7 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
     kit::SetupDetailPages(PageControl1,
                           {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},
                           2);
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
+    kit::TranslateForm(this, Language);
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
     setFont(UserFont(font()));
     ResetVideoFilter(g.Filter, g.FltrAllText, false);
@@ -100,12 +101,9 @@ void TVideoForm::buildForm()
     setWindowTitle(QStringLiteral("Видео"));
     setMinimumSize(640, 480);
     resize(900, 640);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("MainVideo"));
-    Language->setSeparator(QStringLiteral(","));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
+    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("MainVideo"), LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
 
     auto *outer = new QVBoxLayout(this);
     auto *root = new QHBoxLayout();
@@ -113,53 +111,15 @@ void TVideoForm::buildForm()
     auto *left = new QVBoxLayout();
     root->addLayout(left, 1);
 
-    TabControl1 = new QTabBar(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setDrawBase(false);
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
-    TabControl1->addTab(QStringLiteral("*"));
+    TabControl1 = kit::NewLetterTabs(this);
     left->addWidget(TabControl1);
 
-    auto *split = new QSplitter(Qt::Vertical, this);
-    DBGrid1 = new TDBGrid(split);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->MultiSelect = true;
+    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), dm->dsQuery);
+    DBGrid1 = area.Grid;
     DBGrid1->SetRowHeight(15);
-    DBGrid1->SetDataSource(dm->dsQuery);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(DBGrid1);
-    PageControl1 = new QTabWidget(split);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setMinimumHeight(170);
-    split->addWidget(PageControl1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    left->addWidget(split, 1);
+    PageControl1 = area.Pages;
+    left->addWidget(area.Split, 1);
 
-    auto mkGrid = [&](QWidget *parent, const QString &name, TDataSource *src) {
-        auto *gr = new TDBGrid(parent);
-        gr->setObjectName(name);
-        gr->SetReadOnly(true);
-        gr->TitleSortMarking = false;
-        gr->SetDataSource(src);
-        return gr;
-    };
-    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
-        auto *t = new platform::widgets::TDBText(parent);
-        t->setObjectName(QStringLiteral("db") + fieldName);
-        t->SetDataSource(src);
-        t->SetDataField(fieldName);
-        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        t->setMinimumWidth(60);
-        return t;
-    };
-    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(name);
-        return l;
-    };
 
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -167,16 +127,16 @@ void TVideoForm::buildForm()
         auto *h = new QHBoxLayout(TabSheet1);
         auto *form = new QFormLayout();
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblName"), QStringLiteral("Название:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Name")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblNumber"), QStringLiteral("Номер:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Number")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издатель:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Publisher")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")),
-                     mkText(TabSheet1, dm->dsCassette, QStringLiteral("Year")));
-        form->addRow(mkLabel(TabSheet1, QStringLiteral("lblType"), QStringLiteral("Носитель:")),
-                     mkText(TabSheet1, dm->dsQuery, QStringLiteral("Type")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblName"), QStringLiteral("Название:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("Name")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblNumber"), QStringLiteral("Номер:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("Number")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblPublisher"), QStringLiteral("Издатель:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("Publisher")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblYear"), QStringLiteral("Год:")),
+                     kit::NewFieldText(TabSheet1, dm->dsCassette, QStringLiteral("Year")));
+        form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblType"), QStringLiteral("Носитель:")),
+                     kit::NewFieldText(TabSheet1, dm->dsQuery, QStringLiteral("Type")));
         h->addLayout(form, 3);
         DBJPEGImage1 = new platform::widgets::TDBJPEGImage(TabSheet1);
         DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
@@ -191,7 +151,7 @@ void TVideoForm::buildForm()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     {
         auto *v = new QVBoxLayout(TabSheet2);
-        DBContent = mkGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
+        DBContent = kit::NewDetailGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
         v->addWidget(DBContent);
     }
     PageControl1->addTab(TabSheet2, QStringLiteral("Содержание"));
@@ -213,7 +173,7 @@ void TVideoForm::buildForm()
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
     {
         auto *v = new QVBoxLayout(TabSheet5);
-        DBPlaces = mkGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
+        DBPlaces = kit::NewDetailGrid(TabSheet5, QStringLiteral("DBPlaces"), dm->dsPlaces);
         v->addWidget(DBPlaces);
     }
     PageControl1->addTab(TabSheet5, QStringLiteral("Местоположение"));
@@ -221,33 +181,21 @@ void TVideoForm::buildForm()
     // The button column.
     auto *buttons = new QVBoxLayout();
     root->addLayout(buttons);
-    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key = {}) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        return a;
-    };
-    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
-    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
-    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    acPrint = mkAction(QStringLiteral("acPrint"), QStringLiteral("Печать"));
-    acFilter = mkAction(QStringLiteral("acFilter"), QStringLiteral("Фильтр"));
-    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"));
-    acGridSetup = mkAction(QStringLiteral("acGridSetup"), QStringLiteral("Вид ..."));
-    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"));
-    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
-    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
-    N9 = mkAction(QStringLiteral("N9"), QStringLiteral("Печать ..."));
+    acEdit = kit::NewFormAction(this, QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
+    acNew = kit::NewFormAction(this, QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    acState = kit::NewFormAction(this, QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
+    acDel = kit::NewFormAction(this, QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    acPrint = kit::NewFormAction(this, QStringLiteral("acPrint"), QStringLiteral("Печать"));
+    acFilter = kit::NewFormAction(this, QStringLiteral("acFilter"), QStringLiteral("Фильтр"));
+    acExit = kit::NewFormAction(this, QStringLiteral("acExit"), QStringLiteral("Выход"));
+    acGridSetup = kit::NewFormAction(this, QStringLiteral("acGridSetup"), QStringLiteral("Вид ..."));
+    mCopy = kit::NewFormAction(this, QStringLiteral("mCopy"), QStringLiteral("Копировать"));
+    mSelectAll = kit::NewFormAction(this, QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
+    mSaveAs = kit::NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
+    N9 = kit::NewFormAction(this, QStringLiteral("N9"), QStringLiteral("Печать ..."));
     auto mkButton = [&](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
+        QPushButton *b = kit::NewColumnButton(this, buttons, name, text);
         b->setMinimumWidth(110);
-        buttons->addWidget(b);
         return b;
     };
     cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
@@ -261,10 +209,10 @@ void TVideoForm::buildForm()
     cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
 
     auto *status = new QHBoxLayout();
-    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог видеокассет"));
-    Panel5 = mkLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
-    lblCountText = mkLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Количество кассет  -  "));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог видеокассет"));
+    Panel5 = kit::NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+    lblCountText = kit::NewNamedLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Количество кассет  -  "));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
     for (QLabel *l : {lblCatalog, Panel5})
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->addWidget(lblCatalog);
@@ -317,6 +265,8 @@ void TVideoForm::buildForm()
     kit::ColorListRows(*DBGrid1, QStringLiteral("LineColor"), [] { return G().Settings.OutVideoColor; });
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
             [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
+    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->VideoQuery, VideoLayoutNames(), &VideoOrderFields,
+                                                    [this](const QString *order) { ReopenList(order); });
 }
 
 void TVideoForm::LoadSettings()
@@ -398,77 +348,43 @@ void TVideoForm::ApplyFilter()
 
 void TVideoForm::LoadGridSettings()
 {
-    platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), Msg(QStringLiteral("VideoGS")), Language->Separator(),
-                             kit::LayoutFieldsOf(*G().VDM->VideoQuery));
+    ListLayout->Load(Msg(QStringLiteral("VideoGS")), Language->Separator());
 }
 
 void TVideoForm::SaveGridSettings()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.AutoFit = DBGrid1->AutoFitColWidths();
-    platform::Settings st;
-    kit::SaveLayout(st.store(), kit::VideoLayoutNames(), Layout);
+    ListLayout->Save();
 }
 
 void TVideoForm::PutOverdueFirst()
 {
-    if (G().Settings.OutFirst)
-        kit::PutOverdueFirst(Layout.Records);
+    ListLayout->PutOverdueFirst(G().Settings.OutFirst);
 }
 
 void TVideoForm::ApplyGridSettings()
 {
-    TQuery *q = G().VDM->VideoQuery;
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    kit::ApplyLayoutToFields(Layout, *q);
-    const QString order =
-        kit::OrderByFromRanks(Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)), kit::VideoLayoutNames().Count);
-    // Without a ranked column the line keeps the order it has.
-    if (!order.isEmpty() || !q->Active())
-        ReopenList(order.isEmpty() ? nullptr : &order);
-    DBGrid1->ApplyColumnWidths();
-    kit::ShowLayoutSortMarks(*DBGrid1, Layout);
+    ListLayout->Apply();
     RefreshCount();
 }
 
 void TVideoForm::DBGrid1SortMarkingChanged()
 {
-    TQuery *q = G().VDM->VideoQuery;
-    const QString order =
-        kit::OrderByFromMarks(DBGrid1->SortMarking().marks(), Layout.Records, VideoOrderFields(kit::DataFieldNames(*q)));
-    ReopenList(&order);
+    ListLayout->SortMarkingChanged();
 }
 
 void TVideoForm::DBGrid1ColumnMoved()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnOrder(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColumnMoved(this);
 }
 
 void TVideoForm::DBGrid1ColWidthsChanged()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnWidths(*DBGrid1, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColWidthsChanged(this);
 }
 
 void TVideoForm::acGridSetupExecute()
 {
-    Layout.RowHeight = DBGrid1->RowHeight();
-    Layout.OutFirst = G().Settings.OutFirst;
-    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    DBGrid1->SetAutoFitColWidths(Layout.AutoFit);
-    DBGrid1->SetRowHeight(Layout.RowHeight);
-    SaveGridSettings();
-    ApplyGridSettings();
+    ListLayout->Setup(this, LanguageFile(), G().Settings.OutFirst);
 }
 
 void TVideoForm::TabControl1Change(int index)
@@ -625,7 +541,7 @@ QVariant TVideoForm::frReport1GetValue(const QString &name) const
 
 void TVideoForm::DBJPEGImage1DblClick()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewKind::Video, this, G().VDM->dsCassette);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this, G().VDM->dsCassette);
 }
 
 void TVideoForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ namespace kit {
 class TLanguage;
 class TMX_FormCaption;
 class TfrmPreview;
+class TListLayout;
 } // namespace kit
 namespace platform::widgets {
 class TDBGrid;
@@ -56,6 +58,7 @@ public:
 
     // The column layout of the list.
     kit::TGridLayout Layout;
+    std::unique_ptr<kit::TListLayout> ListLayout;
     QPointer<TfrmFilterV> FilterForm;
     QPointer<kit::TfrmPreview> Preview;
     // The cassette editor, when the build has one; without it the editor's place says so.

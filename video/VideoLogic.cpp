@@ -134,6 +134,14 @@ QStringList ContQueryLines()
     };
 }
 
+const kit::TGridLayoutNames &VideoLayoutNames()
+{
+    static const kit::TGridLayoutNames n{QStringLiteral("VGridFld"), 7, QStringLiteral("VideoGridAutoFit"),
+                                         QStringLiteral("VideoGridRowHeight"), QStringLiteral("VideoGS"),
+                                         QStringLiteral("VideoQuery"), true};
+    return n;
+}
+
 kit::TOrderFields VideoOrderFields(const QStringList &listFieldNames)
 {
     kit::TOrderFields f(listFieldNames);

@@ -42,6 +42,9 @@ QStringList ContQueryLines();
 
 // The list's sortable fields; the bare names that several joined tables have sort by the
 // cassette's (or the type's) column.
+// Registry names and messages of the cassette list's column layout.
+const kit::TGridLayoutNames &VideoLayoutNames();
+
 kit::TOrderFields VideoOrderFields(const QStringList &listFieldNames);
 
 // The greatest all-digit cassette number (blanks around it allowed); null when there is none.

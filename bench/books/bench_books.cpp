@@ -1,5 +1,6 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
+#include "../ShellCompare.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
@@ -89,13 +90,6 @@ void fill(const QString &alias)
     s.Close();
 }
 
-// The shell has no dictionary collation: its built-in NOCASE stands in for ours.
-QString shellCollation(QString sql)
-{
-    return sql.replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
-                       QStringLiteral("COLLATE NOCASE"));
-}
-
 // The shell's parameters and the whole statement.
 QString shellScript(const QStringList &lines, const TSqlPart &where)
 {
@@ -104,7 +98,7 @@ QString shellScript(const QStringList &lines, const TSqlPart &where)
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
     QStringList sql = lines;
     sql[kWhereLine] = where.Sql;
-    return script + shellCollation(sql.join(QLatin1Char('\n'))) + QStringLiteral(";");
+    return script + bench::shellCollation(sql.join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
+#include "../ShellCompare.h"
 #include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
@@ -26,37 +27,6 @@ namespace {
 
 constexpr int kCassettes = 100000;
 constexpr int kFilms = 150000;
-
-double bestOf3(const std::function<void()> &f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
-double shell(const QString &program, const QString &file, const QString &script)
-{
-    return bestOf3([&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, {QStringLiteral("-batch"), file});
-        p.waitForStarted();
-        p.write((QStringLiteral(".output /dev/null\n") + script + QStringLiteral("\n.quit\n")).toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-    });
-}
-
-void line(const char *name, double ours, double ref)
-{
-    std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
-    std::fflush(stdout);
-}
 
 void fill(const QString &alias)
 {
@@ -86,21 +56,6 @@ void fill(const QString &alias)
                              "where ID % 2 = 0").arg(kCassettes));
     t.Commit();
     s.Close();
-}
-
-// The shell's parameters and the whole statement.
-QString shellScript(QStringList lines, const TSqlPart &where, const QString &order)
-{
-    QString script;
-    for (int i = 0; i < where.Params.size(); ++i)
-        script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
-    lines[kWhereLine] = where.Sql;
-    lines[kOrderLine] = order;
-    // The shell has no dictionary collation: its built-in NOCASE stands in for ours.
-    return script
-           + lines.join(QLatin1Char('\n')).replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
-                                                   QStringLiteral("COLLATE NOCASE"))
-           + QStringLiteral(";");
 }
 
 } // namespace
@@ -153,11 +108,11 @@ int main(int argc, char **argv)
     const TSqlPart none = BuildVideoWhere(rec, all);
     const QString defaultOrder = lines[kOrderLine];
     int rows = 0;
-    const double openOurs = bestOf3([&] {
+    const double openOurs = bench::bestOf3([&] {
         reopen(none, defaultOrder);
         rows = q->RecordCount();
     });
-    line("video_list_open", openOurs, shell(program, file, shellScript(lines, none, defaultOrder)));
+    bench::line("video_list_open", openOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, defaultOrder)));
 
     const QString byName = kit::OrderByFromRanks({[] {
                                                      kit::TGridFldRec r;
@@ -166,17 +121,17 @@ int main(int argc, char **argv)
                                                      return r;
                                                  }()},
                                                  VideoOrderFields(kit::DataFieldNames(*q)));
-    const double sortOurs = bestOf3([&] { reopen(none, byName); });
-    line("video_list_sort_name", sortOurs, shell(program, file, shellScript(lines, none, byName)));
+    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
+    bench::line("video_list_sort_name", sortOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, byName)));
 
     rec.Genre.CondText = QStringLiteral("Жанр Б");
     const TSqlPart byGenre = BuildVideoWhere(rec, all);
     int filteredRows = 0;
-    const double filterOurs = bestOf3([&] {
+    const double filterOurs = bench::bestOf3([&] {
         reopen(byGenre, byName);
         filteredRows = q->RecordCount();
     });
-    line("video_list_filter_genre", filterOurs, shell(program, file, shellScript(lines, byGenre, byName)));
+    bench::line("video_list_filter_genre", filterOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, byGenre, byName)));
     std::printf("rows: %d listed, %d by genre\n", rows, filteredRows);
     reel::DestroyForm();
     return 0;

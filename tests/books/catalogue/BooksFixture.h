@@ -3,16 +3,9 @@
 // books: Cyrillic and Latin names, an apostrophe, a genre tree of three levels, a hidden state.
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "host/DatabaseCheck.h"
-#include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
-#include "platform/db/Db.h"
+#include "../../fixtures/CatalogueFolder.h"
 
-#include <QFile>
 #include <QMenu>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace bookstest {
@@ -21,67 +14,11 @@ using namespace platform::db;
 
 inline const QString kAlias = QStringLiteral("BooksDB");
 
-struct Catalogue {
-    QTemporaryDir dir;
-    platform::ScriptedUiService ui;
+struct Catalogue : cataloguetest::CatalogueFolder {
+    Catalogue() : CatalogueFolder(kAlias, QStringLiteral("bookdb.ini")) {}
+    ~Catalogue() { leaf::DestroyForm(); }
 
-    Catalogue()
-    {
-        platform::setUi(&ui);
-        // Every case starts with empty settings and layouts.
-        QDir(platform::configDir()).removeRecursively();
-        QDir().mkpath(platform::configDir());
-        const QString prog = dir.filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog);
-        for (const char *f : {"english.lng", "russian.lng"})
-            QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog + QLatin1Char('/') + QLatin1String(f));
-        platform::setProgramDir(prog);
-        setAliasFolder(kAlias, dir.filePath(QStringLiteral("db")));
-        if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), kAlias, false, false))
-            qFatal("schema not found");
-    }
-    ~Catalogue()
-    {
-        leaf::DestroyForm();
-        deleteAlias(kAlias);
-        platform::setUi(nullptr);
-    }
-
-    // Statements on a connection of its own.
-    void exec(const QStringList &statements)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        for (const QString &sql : statements)
-            s.ExecSQL(sql);
-        s.Close();
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        const QVariant v = s.SelectValue(sql, params);
-        s.Close();
-        return v;
-    }
-    QStringList column(const QString &sql)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        QStringList out;
-        QSqlQuery q(s.database());
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(sql));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-            out << row.join(QLatin1Char('|'));
-        }
-        q.finish();
-        s.Close();
-        return out;
-    }
+    QStringList column(const QString &sql) { return rows(sql); }
 
     void seed()
     {

@@ -6,7 +6,7 @@
 #include "books/BooksLogic.h"
 #include "books/UBooks.h"
 #include "books/UState.h"
-#include "platform/core/PluginContract.h"
+#include "../../fixtures/PluginModule.h"
 
 #include <QLibrary>
 #include <QProgressBar>
@@ -135,27 +135,20 @@ private slots:
     void moduleEntryPoints()
     {
         Catalogue c;
-        QLibrary lib(QStringLiteral(CATALOG_BIN_DIR "/pln_leaf.so"));
-        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        auto type = reinterpret_cast<TGetTypeDLL>(lib.resolve(platform::plugin::kGetTypeDLL));
-        auto name = reinterpret_cast<TGetNameDLL>(lib.resolve(platform::plugin::kGetNameDLL));
-        auto run = reinterpret_cast<TRunForm>(lib.resolve(platform::plugin::kRunForm));
-        auto destroy = reinterpret_cast<TDestroyForm>(lib.resolve(platform::plugin::kDestroyForm));
-        QVERIFY(type && name && run && destroy);
-        unsigned char buf[kShortStringSize] = {};
-        type(buf);
-        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("1"));
-        name(buf);
-        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("mDLL1"));
+        cataloguetest::PluginModule module(QStringLiteral("pln_leaf.so"));
+        const QString error = module.load();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(module.typeText(), QStringLiteral("1"));
+        QCOMPARE(module.nameText(), QStringLiteral("mDLL1"));
         QProgressBar bar;
         bar.setRange(0, 100);
         int moves = 0;
         connect(&bar, &QProgressBar::valueChanged, this, [&] { ++moves; });
-        run(nullptr, nullptr, nullptr, 0x100 | 2, &bar, nullptr); // only the low byte is the mode
+        module.run(nullptr, nullptr, nullptr, 0x100 | 2, &bar, nullptr); // only the low byte is the mode
         QVERIFY(moves > 10);
         QCOMPARE(bar.value(), 0);
-        destroy();
-        QVERIFY(lib.unload());
+        module.destroy();
+        QVERIFY(module.lib.unload());
     }
 
     void missingCatalogueIsReported()

@@ -2,7 +2,7 @@
 #include "BooksFixture.h"
 
 #include "books/BooksLogic.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
@@ -30,28 +30,10 @@ using platform::widgets::TDBGrid;
 
 namespace {
 
-QList<qint64> listIds()
-{
-    QList<qint64> ids;
-    TQuery *q = G().BDM->BookQuery;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, q->FieldByName(QStringLiteral("ID"))).toLongLong();
-    return ids;
-}
+using cataloguetest::hasCyrillic;
+using cataloguetest::sorted;
 
-QList<qint64> sorted(QList<qint64> l)
-{
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
-            return true;
-    return false;
-}
+QList<qint64> listIds() { return cataloguetest::listIds(*G().BDM->BookQuery); }
 
 } // namespace
 
@@ -101,7 +83,7 @@ private slots:
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
-        kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+        kit::TGridLayout saved = kit::LoadLayout(st.store(), leaf::BookLayoutNames(), QString(), QStringLiteral(","), {});
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == QLatin1String("Title") ? 1 : 0);
     }
@@ -189,14 +171,14 @@ private slots:
         c.seed();
         {
             platform::Settings st;
-            kit::TGridLayout layout = kit::LoadLayout(st.store(), kit::BookLayoutNames(), QString(), QStringLiteral(","), {});
+            kit::TGridLayout layout = kit::LoadLayout(st.store(), leaf::BookLayoutNames(), QString(), QStringLiteral(","), {});
             for (kit::TGridFldRec &r : layout.Records)
                 r.SortRank = 0;
             layout.Records[8].FieldTitle = field + QStringLiteral("=Sorted");
             layout.Records[8].SortRank = -2;
             layout.Records[0].FieldTitle = QStringLiteral("DateReturn=Return by");
             layout.Records[0].SortRank = -1;
-            kit::SaveLayout(st.store(), kit::BookLayoutNames(), layout);
+            kit::SaveLayout(st.store(), leaf::BookLayoutNames(), layout);
         }
         leaf::RunForm(1, nullptr, nullptr);
         TQuery *q = G().BDM->BookQuery;

@@ -4,10 +4,13 @@
 
 #include "books/Converters.h"
 #include "books/UBooks.h"
+#include "books/UEditBook.h"
 #include "kit/Language.h"
+#include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QTextStream>
+#include <QToolButton>
 
 using namespace bookstest;
 
@@ -232,6 +235,57 @@ private slots:
         out = leaf::ExportBooks(t.s, l[6], {{3, three}}, t.lang);
         QVERIFY(out.message.contains(module("noentry")));
         QVERIFY(!QFile::exists(three));
+    }
+
+    void menus()
+    {
+        Converting t;
+        const QList<leaf::TConverter> l = t.list(chain());
+        QMenu m;
+        QList<int> ran;
+        leaf::FillConverterMenu(&m, l, {kConvKindImport, kConvKindLookup}, [&](int i) { ran << i; });
+        QStringList texts;
+        for (QAction *a : m.actions())
+            texts << a->text();
+        QCOMPARE(texts, (QStringList{"x2y", "y2z", "loop", "failing", "noentry", "lookup"}));
+        m.actions().at(5)->trigger();
+        QCOMPARE(ran, QList<int>{7});
+        leaf::FillConverterMenu(&m, l, {kConvKindExport}, [&](int i) { ran << i; });
+        QCOMPARE(m.actions().size(), 1);
+        QVERIFY(m.isEnabled());
+        leaf::FillConverterMenu(&m, {}, {kConvKindExport}, [&](int i) { ran << i; });
+        QVERIFY(!m.isEnabled());
+    }
+
+    void editor()
+    {
+        Converting t;
+        t.list(chain());
+        leaf::RunForm(1, nullptr, t.m_plugs.data());
+        QVERIFY(leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 4));
+        auto ed = std::make_unique<leaf::TEdBookForm>(leaf::G().BooksForm);
+        QCOMPARE(ed->bImport->menu()->actions().size(), 6);
+        QCOMPARE(ed->bExport->menu()->actions().size(), 1);
+        // A file through the import menu: the chain fills the card, which shows it.
+        const QString x = t.write(QStringLiteral("menu.x"), QStringLiteral("Title=Из меню\n"));
+        t.c.ui.pushText(x);
+        ed->ImportMenuClick(1);
+        QCOMPARE(t.book(4).section(QLatin1Char('|'), 0, 0), QStringLiteral("Из меню"));
+        QCOMPARE(ed->bName->text(), QStringLiteral("Из меню"));
+        // The e-book file chosen for the book goes through the chain too.
+        const QString y = t.write(QStringLiteral("ebook.y"), QStringLiteral("Title=Из файла книги\n"));
+        t.c.ui.pushText(y);
+        ed->cmdSelectClick();
+        QCOMPARE(t.book(4).section(QLatin1Char('|'), 0, 0), QStringLiteral("Из файла книги"));
+        QCOMPARE(t.c.value("select count(*) from PATH_BK where BookID = 4").toInt(), 1);
+        // The look-up without an ISBN says so; with one it fills the card.
+        t.c.ui.requests.clear();
+        ed->ImportMenuClick(7);
+        QCOMPARE(t.c.ui.messages(), QStringList{QStringLiteral("ISBN is empty")});
+        t.c.exec({"update Books set ISBN = '978-5-17' where ID = 4"});
+        ed->LoadBook(true);
+        ed->ImportMenuClick(7);
+        QCOMPARE(t.book(4).section(QLatin1Char('|'), 0, 1), QStringLiteral("Found by ISBN|978-5-17"));
     }
 
     void exportFromTheList()

@@ -5,7 +5,7 @@
 
 #include "books/BookEditLogic.h"
 #include "books/EditVars.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditBook.h"

@@ -3,7 +3,7 @@
 #include "../catalogue/BooksFixture.h"
 
 #include "books/AuthorMerge.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 
 #include <QCheckBox>
 #include <QComboBox>

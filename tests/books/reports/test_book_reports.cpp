@@ -3,7 +3,7 @@
 #include "../catalogue/BooksFixture.h"
 
 #include "books/BookReports.h"
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 #include "books/UBooks.h"
 #include "kit/Language.h"
 #include "platform/report/Report.h"

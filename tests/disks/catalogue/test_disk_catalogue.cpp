@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace drive;
@@ -270,7 +271,16 @@ private slots:
         TDataForm *form = G().DataForm;
         form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("C")));
         form->CheckBox1->setChecked(true);
+        // The editor opens on the new disk; it is closed as soon as it shows.
+        QString edited;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                edited = w->windowTitle();
+                w->close();
+            }
+        });
         form->acNew->trigger();
+        QCOMPARE(edited, QString()); // a new disk has no name yet
         QCOMPARE(c.rows(QStringLiteral("select F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID from T_DISKS where F_DISKID = 8")),
                  QStringList{"11|1|1|-"});
         QVERIFY(G().DDM->MainQuery->Filtered());

@@ -297,21 +297,22 @@ private slots:
 
     void addNameSetting_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("options");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("film") << int(TAddNameKind::Film) << true;
-        QTest::newRow("cd work") << int(TAddNameKind::CDWork) << true;
-        QTest::newRow("book work") << int(TAddNameKind::BookWork) << false;
+        QTest::newRow("stored") << int(TAddNameOption::StoresChoice) << true;
+        QTest::newRow("stored, painted caption") << int(TAddNameOption::StoresChoice | TAddNameOption::PaintedCaption) << true;
+        QTest::newRow("until reloaded, painted caption") << int(TAddNameOption::PaintedCaption) << false;
     }
     void addNameSetting()
     {
-        QFETCH(int, kind);
+        QFETCH(int, options);
         QFETCH(bool, stored);
+        const TAddNameQuestion question{QStringLiteral("lblFilm"), QStringLiteral("?")};
         QTemporaryDir dir;
         platform::RegistryStore store(dir.filePath(QStringLiteral("registry.reg")));
         bool addQuery = true;
         {
-            TfrmAddName dlg(TAddNameKind(kind), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
+            TfrmAddName dlg(question, TAddNameOptions(options), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
             dlg.CheckBox1->click();
             QCOMPARE(addQuery, false);
             dlg.cmdOk->click();
@@ -326,7 +327,7 @@ private slots:
             QCOMPARE(reopened.readString(settings.key(), QStringLiteral("AddQuery")), QStringLiteral("0"));
         }
         // Unticking before answering restores the question.
-        TfrmAddName again(TAddNameKind(kind), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
+        TfrmAddName again(question, TAddNameOptions(options), addQuery, nullptr, &store, QStringLiteral("/nonexistent.lng"));
         again.CheckBox1->setChecked(true);
         again.CheckBox1->click();
         QCOMPARE(addQuery, true);
@@ -337,7 +338,7 @@ private slots:
     void addNameNotAskedWhenSwitchedOff()
     {
         bool addQuery = false;
-        QVERIFY(!TfrmAddName::Ask(TAddNameKind::Film, addQuery, nullptr));
+        QVERIFY(!TfrmAddName::Ask({QStringLiteral("lblFilm"), QString()}, TAddNameOption::StoresChoice, addQuery, nullptr));
     }
 };
 

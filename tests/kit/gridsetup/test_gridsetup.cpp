@@ -17,6 +17,11 @@ using namespace kit;
 
 namespace {
 
+// A list layout of seven records, as a plug-in names it.
+const TGridLayoutNames kNames{QStringLiteral("VGridFld"), 7, QStringLiteral("VideoGridAutoFit"),
+                              QStringLiteral("VideoGridRowHeight"), QStringLiteral("VideoGS"),
+                              QStringLiteral("VideoQuery"), true};
+
 const QString kVideoDefaults = QStringLiteral(
     "Number=No.,Name=Name,Genre=Genre,State=State,DateReturn=Return,Place=Place,Missing=Not in query");
 
@@ -143,7 +148,7 @@ private slots:
     {
         QTemporaryDir dir;
         platform::RegistryStore store(dir.filePath(QStringLiteral("registry.reg")));
-        const TGridLayoutNames &names = VideoLayoutNames();
+        const TGridLayoutNames &names = kNames;
 
         // First start: everything from the defaults.
         TGridLayout l = LoadLayout(store, names, kVideoDefaults, QStringLiteral(","), videoFields());
@@ -190,7 +195,7 @@ private slots:
         case 2: store.writeBinary(GridLayoutKey(), name, QByteArray(300, '\x01')); break;
         case 3: store.writeDword(GridLayoutKey(), name, 5); break;
         }
-        const TGridLayout l = LoadLayout(store, VideoLayoutNames(), kVideoDefaults, QStringLiteral(","), videoFields());
+        const TGridLayout l = LoadLayout(store, kNames, kVideoDefaults, QStringLiteral(","), videoFields());
         QCOMPARE(l.Records[1], BuildDefaultRecord(QStringLiteral("Name=Name"), videoFields()));
         QVERIFY(l.Records[1].ColVisible);
     }

@@ -47,7 +47,7 @@ private slots:
 
         QWidget owner;
         QPointer<TfrmPreview> current;
-        TfrmPreview *w = TfrmPreview::ShowPicture(current, TPreviewKind::Video, &owner, &ds);
+        TfrmPreview *w = TfrmPreview::ShowPicture(current, TPreviewOption::OnPanel | TPreviewOption::KeepsPosition, &owner, &ds);
         QVERIFY(w);
         QCOMPARE(current.data(), w);
         QCOMPARE(w->windowTitle(), QStringLiteral("View")); // no language file beside the test program
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(!w->DBJPEGImage1->HasPicture());
 
         // A second request shows the same window.
-        QCOMPARE(TfrmPreview::ShowPicture(current, TPreviewKind::Video, &owner, &ds), w);
+        QCOMPARE(TfrmPreview::ShowPicture(current, TPreviewOption::OnPanel | TPreviewOption::KeepsPosition, &owner, &ds), w);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(current.isNull());
@@ -77,10 +77,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[Preview]\nfrmPreview.Caption=Picture\nfrmPreview.Panel1.Caption=Nothing here\n");
         }
-        TfrmPreview video(TPreviewKind::Video, nullptr, lng);
+        TfrmPreview video(TPreviewOption::OnPanel | TPreviewOption::KeepsPosition, nullptr, lng);
         QCOMPARE(video.windowTitle(), QStringLiteral("Picture"));
         QCOMPARE(video.Panel1->text(), QStringLiteral("Nothing here"));
-        TfrmPreview audio(TPreviewKind::Audio, nullptr, lng);
+        TfrmPreview audio(TPreviewOptions(), nullptr, lng);
         QVERIFY(!audio.Panel1);
         // Above its owner only: a question from any other window is not hidden under it.
         QVERIFY(!(audio.windowFlags() & Qt::WindowStaysOnTopHint));

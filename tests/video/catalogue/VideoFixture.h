@@ -2,17 +2,10 @@
 // A video catalogue built from the shipped schema in a temporary folder, with a few cassettes:
 // Cyrillic and Latin names, names with a quote, %, _ and ;, an overdue cassette, a cassette
 // without a name and one without any films.
-#include "host/DatabaseCheck.h"
-#include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
-#include "platform/db/Db.h"
+#include "../../fixtures/CatalogueFolder.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
 
-#include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace videotest {
@@ -21,72 +14,9 @@ using namespace platform::db;
 
 inline const QString kAlias = QStringLiteral("VideoDB");
 
-struct Catalogue {
-    QTemporaryDir dir;
-    platform::ScriptedUiService ui;
-
-    Catalogue()
-    {
-        platform::setUi(&ui);
-        // Every case starts with empty settings and layouts.
-        QDir(platform::configDir()).removeRecursively();
-        QDir().mkpath(platform::configDir());
-        const QString prog = dir.filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog + QStringLiteral("/reports/video"));
-        for (const char *f : {"english.lng", "russian.lng"})
-            QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog + QLatin1Char('/') + QLatin1String(f));
-        QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/reports/video/pln_film.fr3"),
-                    prog + QStringLiteral("/reports/video/pln_film.fr3"));
-        platform::setProgramDir(prog);
-        setAliasFolder(kAlias, dir.filePath(QStringLiteral("db")));
-        if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), kAlias, false, false))
-            qFatal("schema not found");
-    }
-    ~Catalogue()
-    {
-        reel::DestroyForm();
-        deleteAlias(kAlias);
-        platform::setUi(nullptr);
-    }
-
-    // Statements on a connection of its own.
-    void exec(const QStringList &statements)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        for (const QString &sql : statements)
-            s.ExecSQL(sql);
-        s.Close();
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        const QVariant v = s.SelectValue(sql, params);
-        s.Close();
-        return v;
-    }
-    int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
-    // Every row of a statement, columns joined by "|", nulls as "-".
-    QStringList rows(const QString &sql)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        QStringList out;
-        {
-            QSqlQuery q(s.database());
-            if (!q.exec(sql))
-                qFatal("%s", qPrintable(sql));
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-                out << row.join(QLatin1Char('|'));
-            }
-        }
-        s.Close();
-        return out;
-    }
+struct Catalogue : cataloguetest::CatalogueFolder {
+    Catalogue() : CatalogueFolder(kAlias, QStringLiteral("videodb.ini"), {QStringLiteral("reports/video/pln_film.fr3")}) {}
+    ~Catalogue() { reel::DestroyForm(); }
 
     void seed()
     {

@@ -5,7 +5,7 @@
 
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
-#include "platform/core/PluginContract.h"
+#include "../../fixtures/PluginModule.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
 
@@ -111,24 +111,17 @@ private slots:
     void moduleEntryPoints()
     {
         Catalogue c;
-        QLibrary lib(QStringLiteral(CATALOG_BIN_DIR "/pln_reel.so"));
-        QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-        auto type = reinterpret_cast<TGetTypeDLL>(lib.resolve(platform::plugin::kGetTypeDLL));
-        auto name = reinterpret_cast<TGetNameDLL>(lib.resolve(platform::plugin::kGetNameDLL));
-        auto run = reinterpret_cast<TRunForm>(lib.resolve(platform::plugin::kRunForm));
-        auto destroy = reinterpret_cast<TDestroyForm>(lib.resolve(platform::plugin::kDestroyForm));
-        QVERIFY(type && name && run && destroy);
-        unsigned char buf[kShortStringSize] = {};
-        type(buf);
-        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("2"));
-        name(buf);
-        QCOMPARE(platform::plugin::readShortString(buf), QStringLiteral("mDLL2"));
+        cataloguetest::PluginModule module(QStringLiteral("pln_reel.so"));
+        const QString error = module.load();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(module.typeText(), QStringLiteral("2"));
+        QCOMPARE(module.nameText(), QStringLiteral("mDLL2"));
         QProgressBar bar;
         bar.setRange(0, 100);
-        run(nullptr, nullptr, nullptr, 0x100 | 4, &bar, nullptr); // only the low byte is the mode
+        module.run(nullptr, nullptr, nullptr, 0x100 | 4, &bar, nullptr); // only the low byte is the mode
         QVERIFY(!c.ui.messages().join(QString()).contains(QLatin1String("rror")));
-        destroy();
-        QVERIFY(lib.unload());
+        module.destroy();
+        QVERIFY(module.lib.unload());
     }
 
     void missingCatalogueIsReported()

@@ -25,28 +25,10 @@ using namespace videotest;
 
 namespace {
 
-QList<qint64> listIds()
-{
-    QList<qint64> ids;
-    TQuery *q = G().VDM->VideoQuery;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, q->FieldByName(QStringLiteral("ID"))).toLongLong();
-    return ids;
-}
+using cataloguetest::hasCyrillic;
+using cataloguetest::sorted;
 
-QList<qint64> sorted(QList<qint64> l)
-{
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
-            return true;
-    return false;
-}
+QList<qint64> listIds() { return cataloguetest::listIds(*G().VDM->VideoQuery); }
 
 TVideoForm *openWindow(Catalogue &c)
 {
@@ -118,7 +100,7 @@ private slots:
         QCOMPARE(q->RecordCount(), 5);
         f->close();
         platform::Settings st;
-        const kit::TGridLayout saved = kit::LoadLayout(st.store(), kit::VideoLayoutNames(), QString(), QStringLiteral(","), {});
+        const kit::TGridLayout saved = kit::LoadLayout(st.store(), reel::VideoLayoutNames(), QString(), QStringLiteral(","), {});
         QCOMPARE(saved.Records.size(), 7);
         for (const kit::TGridFldRec &r : saved.Records)
             QCOMPARE(int(r.SortRank), r.FieldName() == field ? 1 : 0);

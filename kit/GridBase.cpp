@@ -1,4 +1,4 @@
-#include "MyGrids.h"
+#include "kit/GridBase.h"
 
 #include <QApplication>
 #include <QKeyEvent>

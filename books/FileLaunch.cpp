@@ -1,4 +1,4 @@
-#include "books/MyProc.h"
+#include "books/FileLaunch.h"
 
 #include "books/BooksLogic.h"
 

@@ -1,0 +1,68 @@
+#pragma once
+// What the list benchmarks share: the best of three runs, the same statement timed in the
+// sqlite3 shell, the result line, and the list statement with its WHERE and ORDER BY lines
+// and the shell's parameters.
+#include "kit/FilterWhere.h"
+#include "platform/db/Connection.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace bench {
+
+inline double bestOf3(const std::function<void()> &f)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+inline double shell(const QString &program, const QString &file, const QString &script)
+{
+    return bestOf3([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, {QStringLiteral("-batch"), file});
+        p.waitForStarted();
+        p.write((QStringLiteral(".output /dev/null\n") + script + QStringLiteral("\n.quit\n")).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+    });
+}
+
+inline void line(const char *name, double ours, double ref)
+{
+    std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
+    std::fflush(stdout);
+}
+
+// The shell has no dictionary collation: its built-in NOCASE stands in for ours.
+inline QString shellCollation(QString sql)
+{
+    return sql.replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
+                       QStringLiteral("COLLATE NOCASE"));
+}
+
+// The shell's parameters and the whole statement.
+inline QString shellScript(QStringList lines, int whereLine, int orderLine, const kit::TSqlPart &where,
+                           const QString &order)
+{
+    QString script;
+    for (int i = 0; i < where.Params.size(); ++i)
+        script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
+    lines[whereLine] = where.Sql;
+    lines[orderLine] = order;
+    return script + shellCollation(lines.join(QLatin1Char('\n'))) + QStringLiteral(";");
+}
+
+} // namespace bench

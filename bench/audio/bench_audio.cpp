@@ -1,0 +1,140 @@
+// The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
+// default order, re-sorted by name and filtered by band, each beside the same SQL run by the
+// sqlite3 shell.
+#include "../ShellCompare.h"
+#include "cd/CdLogic.h"
+#include "cd/DataModule.h"
+#include "cd/UMyVar.h"
+#include "host/DatabaseCheck.h"
+#include "kit/ListWindow.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace platform::db;
+using namespace disc;
+
+namespace {
+
+constexpr int kDiscs = 100000;
+constexpr int kSongs = 200000;
+constexpr int kBands = 2000;
+
+void fill(const QString &alias)
+{
+    TSession s;
+    s.OpenAlias(alias);
+    TTransaction t(s);
+    auto seq = [](int n) { return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ").arg(n); };
+    s.ExecSQL(QStringLiteral("insert into States(ID, Name, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280), "
+                             "(3, 'Петров', null)"));
+    s.ExecSQL(QStringLiteral("insert into STypes(TypeID, Name, Sides) values (1, 'CD', '1'), (2, 'LP', '2')"));
+    s.ExecSQL(seq(300) + QStringLiteral("insert into Publisher(ID, Name) select i, 'Лейбл ' || i from n"));
+    s.ExecSQL(seq(40) + QStringLiteral("insert into Genres(GenreID, Name) select i, 'Стиль ' || char(1040 + i % 32) || i from n"));
+    s.ExecSQL(seq(kBands) + QStringLiteral("insert into Bands(BandID, Band) select i, 'Группа ' || char(1040 + i % 32) "
+                                           "|| ((i * 7919) % %1) from n").arg(kBands));
+    s.ExecSQL(seq(kSongs) + QStringLiteral("insert into Songs(SongID, Song, \"Time\") select i, 'Песня ' || "
+                                           "char(1040 + i % 32) || ((i * 104729) % %1), '3:30' from n").arg(kSongs));
+    s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) select SongID, 1 + SongID % %1 from Songs").arg(kBands));
+    s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) select SongID, 1 + (SongID * 7) % %1 from Songs "
+                             "where SongID % 10 = 0").arg(kBands));
+    s.ExecSQL(seq(kDiscs) + QStringLiteral(
+        "insert into CD(DiscID, InfoID, DiscNum, Name, TypeID, PublisherID, GenreID, StateID, DateReturn, \"Year\") "
+        "select i, 0, i, char(1040 + i % 32) || 'Альбом ' || ((i * 15485863) % %1), 1 + i % 2, 1 + i % 300, "
+        "1 + i % 40, case when i % 50 = 0 then 2 when i % 7 = 0 then 3 else 1 end, "
+        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end, 1960 + i % 60 from n").arg(kDiscs));
+    for (int track = 0; track < 3; ++track)
+        s.ExecSQL(QStringLiteral("insert into Cr_CD(SongID, DiscID, Number, Side) select 1 + (DiscID * 2 + %1) % %2, "
+                                 "DiscID, %3, case when TypeID = 2 then '%4' end from CD")
+                      .arg(track)
+                      .arg(kSongs)
+                      .arg(track + 1)
+                      .arg(track < 2 ? 1 : 2));
+    t.Commit();
+    s.Close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
+    platform::ScriptedUiService ui;
+    platform::setUi(&ui);
+    platform::setProgramDir(dir.path());
+    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"), dir.filePath(QStringLiteral("russian.lng")));
+    const QString alias = QLatin1String(kCdAlias);
+    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
+    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+        return 1;
+    fill(alias);
+    const QString file = aliasDatabaseFile(alias);
+    if (argc > 1) // keep a copy of the catalogue for looking into it
+        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 shell not found\n");
+        return 1;
+    }
+
+    disc::RunForm(8, nullptr); // the data module only
+    TCDDM *dm = G().CDDM;
+    if (!dm || !dm->Opened())
+        return 1;
+    TQuery *q = dm->MainQuery;
+    const QStringList lines = MainQueryLines();
+    const QString all = QStringLiteral("(all)");
+    TCdFltRec rec;
+    ResetCdFilter(rec, all);
+    // As the main window reopens its list (the disc table follows it).
+    auto reopen = [&](const TSqlPart &where, const QString &order) {
+        dm->ReopenMainQuery([&] {
+            q->Close();
+            q->SQL[kWhereLine] = where.Sql;
+            q->SQL[kOrderLine] = order;
+            kit::BindWhere(*q, where);
+            q->Open();
+        });
+        q->Last();
+    };
+    auto script = [&](const TSqlPart &where, const QString &order) {
+        return bench::shellScript(lines, kWhereLine, kOrderLine, where, order);
+    };
+
+    const TSqlPart none = BuildCdWhere(rec, all);
+    const QString defaultOrder = lines[kOrderLine];
+    int rows = 0;
+    const double openOurs = bench::bestOf3([&] {
+        reopen(none, defaultOrder);
+        rows = q->RecordCount();
+    });
+    bench::line("audio_list_open", openOurs, bench::shell(program, file, script(none, defaultOrder)));
+
+    kit::TGridFldRec byNameRec;
+    byNameRec.FieldTitle = QStringLiteral("Name=x");
+    byNameRec.SortRank = 1;
+    const QString byName = kit::OrderByFromRanks({byNameRec}, CdOrderFields(kit::DataFieldNames(*q)));
+    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
+    bench::line("audio_list_sort_name", sortOurs, bench::shell(program, file, script(none, byName)));
+
+    rec.Band.CondText = QStringLiteral("Группа Б");
+    const TSqlPart byBand = BuildCdWhere(rec, all);
+    int filteredRows = 0;
+    const double filterOurs = bench::bestOf3([&] {
+        reopen(byBand, byName);
+        filteredRows = q->RecordCount();
+    });
+    bench::line("audio_list_filter_band", filterOurs, bench::shell(program, file, script(byBand, byName)));
+    std::printf("rows: %d listed, %d by band\n", rows, filteredRows);
+    disc::DestroyForm();
+    return 0;
+}

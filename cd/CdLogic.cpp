@@ -1,0 +1,149 @@
+#include "cd/CdLogic.h"
+
+namespace disc {
+
+using kit::CondIsSet;
+using kit::LikeContains;
+using kit::LikeStarts;
+using platform::db::TFilterExpr;
+
+void ResetCdFilter(TCdFltRec &rec, const QString &fltrAll)
+{
+    rec = TCdFltRec();
+    for (TFltCond *c : {&rec.Band, &rec.Album, &rec.Publisher, &rec.Genre, &rec.State, &rec.Place, &rec.Param})
+        c->CondText = fltrAll;
+}
+
+TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAll, bool *anySet)
+{
+    kit::TWhereBuilder w;
+    // "Not" of a disc-level test: no track, place or value of the disc matches.
+    auto whole = [&](const TFltCond &c, const QString &plain, const QVariantList &params) {
+        if (CondIsSet(c, fltrAll))
+            w.add(c, plain, kit::NotOf(plain), params);
+    };
+    // "Not" of a reference: the disc's publisher (genre, state) does not match.
+    auto inner = [&](const TFltCond &c, const QString &plain, const QString &negated) {
+        if (CondIsSet(c, fltrAll))
+            w.add(c, plain, negated, {LikeContains(c.CondText)});
+    };
+    whole(rec.Band,
+          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Bands Where "
+                         "BandID in (Select BandID From Bands Where Band Like ?)))"),
+          {LikeStarts(rec.Band.CondText)});
+    whole(rec.Album,
+          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Albums Where "
+                         "AlbumID in (Select AlbumID From Albums Where Album Like ?)))"),
+          {LikeContains(rec.Album.CondText)});
+    inner(rec.Publisher, QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Name Like ?)"),
+          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Not Name Like ?)"));
+    inner(rec.Genre, QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where Genres.Name Like ?)"),
+          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where Genres.Name Not Like ?)"));
+    inner(rec.State, QStringLiteral(" CD.StateID in (Select ID From States Where Name Like ?)"),
+          QStringLiteral(" CD.StateID in (Select ID From States Where Not Name Like ?)"));
+    if (CondIsSet(rec.Param, fltrAll)) {
+        bool ok = false;
+        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
+        if (ok)
+            whole(rec.Param,
+                  QStringLiteral(" CD.DiscID in (Select DiscID From CrossParam Where TypeID = ? and ParamValue Like ?)"),
+                  {typeId, LikeContains(rec.ParamValue)});
+    }
+    whole(rec.Place,
+          QStringLiteral(" CD.DiscID in (Select DiscID From Places Where Place Like ? and Places.\"Position\" Like ?)"),
+          {LikeContains(rec.Place.CondText), LikeContains(rec.Position)});
+    if (!rec.Name.CondText.trimmed().isEmpty()) {
+        const QString p = LikeContains(rec.Name.CondText);
+        // A disc matches by its own name or by the title of one of its songs; "not" is the
+        // negation of that whole test (a disc without a name counts as not matching by name).
+        const QString test = QStringLiteral(
+            "Coalesce(CD.Name, '') Like ? or CD.DiscID in (Select DiscID From Cr_CD, Songs Where Cr_CD.SongID = "
+            "Songs.SongID And Songs.Song Like ?)");
+        w.add(rec.Name, QStringLiteral(" (") + test + QLatin1Char(')'), kit::NotOf(test), {p, p});
+    }
+    if (anySet)
+        *anySet = w.any();
+    return w.where();
+}
+
+QStringList MainQueryLines()
+{
+    return {
+        QStringLiteral("SELECT Cd.DiscID, Cd.\"Year\", Cd.InfoID, Cd.CDDBSN,"),
+        QStringLiteral("MIN( Bands.Band ) AS Band, Cd.Name, Cd.DiscNum,"),
+        QStringLiteral("COUNT(  DISTINCT Bands.Band ) AS \"COUNT OF Band\", Cd.StateID, Cd.PublisherID,"),
+        QStringLiteral("Cd.GenreID, Cd.\"Time\", Genres.Name AS Name_1, Cd.DateReturn, States.Name AS State, "
+                       "Publisher.Name AS Publisher, States.LineColor AS LColor"),
+        QStringLiteral("FROM CD Cd"),
+        QStringLiteral("   LEFT OUTER JOIN CR_CD Cr_cd"),
+        QStringLiteral("   ON  (Cd.DiscID = Cr_cd.DiscID)"),
+        QStringLiteral("   LEFT OUTER JOIN GENRES Genres"),
+        QStringLiteral("   ON  (Cd.GenreID = Genres.GenreID)"),
+        QStringLiteral("   LEFT OUTER JOIN CR_BANDS Cr_bands"),
+        QStringLiteral("   ON  (Cr_cd.SongID = Cr_bands.SongID)"),
+        QStringLiteral("   LEFT OUTER JOIN BANDS Bands ON  (Cr_bands.BandID = Bands.BandID)"),
+        QStringLiteral("   Left join States on (States.ID=Cd.StateID)"),
+        QStringLiteral("   left join Publisher on (Publisher.ID=Cd.PublisherID)"),
+        QString(),
+        QStringLiteral("GROUP BY Cd.DiscID"),
+        QString(),
+        QString(),
+        QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC, \"Band\", \"Cd\".\"Name\", \"Cd\".\"DiscNum\""),
+        QStringLiteral(" "),
+    };
+}
+
+QStringList ContentsLines()
+{
+    return {
+        QStringLiteral("SELECT Cr_cd.DiscID, Cr_cd.Side, Songs.Song, Cr_cd.\"Time\", Songs.\"Year\", Cr_cd.Number, "
+                       "Songs.SongID"),
+        QStringLiteral("FROM CR_CD Cr_cd"),
+        QStringLiteral("   LEFT OUTER JOIN SONGS Songs"),
+        QStringLiteral("   ON  (Songs.SongID = Cr_cd.SongID)  "),
+        QStringLiteral("ORDER BY 2, 6"),
+    };
+}
+
+TFilterExpr TrackFilter(const QVariant &discId, int side)
+{
+    TFilterExpr e = discId.isNull() ? TFilterExpr::alwaysFalse() : TFilterExpr::equals(QStringLiteral("DiscID"), discId);
+    if (side == 1 || side == 2)
+        e = e && TFilterExpr::equals(QStringLiteral("Side"), QString::number(side));
+    return e;
+}
+
+kit::TOrderFields CdOrderFields(const QStringList &listFieldNames)
+{
+    kit::TOrderFields f(listFieldNames);
+    // Discs, genres, states and publishers all have a Name; Year and Time are key words of
+    // other engines: each sorts by the disc's own column.
+    for (const char *n : {"DiscID", "Year", "InfoID", "CDDBSN", "Name", "DiscNum", "StateID", "PublisherID", "GenreID",
+                          "Time", "DateReturn"})
+        f.Qualified.insert(QString::fromLatin1(n).toLower(), QStringLiteral("\"Cd\".\"%1\"").arg(QLatin1String(n)));
+    return f;
+}
+
+const kit::TGridLayoutNames &CdLayoutNames()
+{
+    static const kit::TGridLayoutNames n{QStringLiteral("AGridFld"),         10, QStringLiteral("AudioGridAutoFit"),
+                                         QStringLiteral("AudioGridRowHeight"), QStringLiteral("AudioGS"),
+                                         QStringLiteral("MainQuery"),          true};
+    return n;
+}
+
+QString MaxDiscNumberSql()
+{
+    return QStringLiteral(
+        "Select Max(Cast(Trim(DiscNum) As Integer)) From CD Where Trim(DiscNum) <> '' And "
+        "Length(Trim(DiscNum)) <= 9 And Trim(DiscNum) Not Glob '*[^0-9]*'");
+}
+
+QString NextDiscNumber(const QVariant &maxNumber)
+{
+    bool ok = false;
+    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
+    return QString::number((ok && n > 0 ? n : 0) + 1);
+}
+
+} // namespace disc

@@ -1,0 +1,58 @@
+#pragma once
+// The rules of the audio catalogue that need no window: the filter record and its WHERE
+// clause, the list and track queries, the track list's side filter, the sortable fields of the
+// list, the column layout's names and new disc numbers.
+#include "kit/FilterWhere.h"
+#include "kit/GridLayout.h"
+#include "kit/ListOrder.h"
+#include "platform/db/Filter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace disc {
+
+using kit::TFltCond;
+using kit::TSqlPart;
+
+// The audio filter record, in the order of its conditions.
+struct TCdFltRec {
+    TFltCond Band, Album, Publisher, Genre, State, Place;
+    QString Position; // no flag of its own
+    TFltCond Param;   // the parameter's id as decimal text
+    QString ParamValue;
+    TFltCond Name; // not set when empty
+};
+
+// Every condition back to "not set": not negated, the "all" text (the name, the position and
+// the parameter value empty).
+void ResetCdFilter(TCdFltRec &rec, const QString &fltrAllText);
+
+// " Where ..." with one conjunct per set condition (empty when none is set); anySet tells
+// whether a condition took part.
+TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAllText, bool *anySet = nullptr);
+
+// The list query's SQL lines: line 14 takes the WHERE clause, line 18 the ORDER BY clause.
+QStringList MainQueryLines();
+inline constexpr int kWhereLine = 14;
+inline constexpr int kOrderLine = 18;
+// The tracks of all discs (the contents page filters it to the current disc).
+QStringList ContentsLines();
+
+// The track list of a disc, and of one side of it when side is 1 or 2.
+platform::db::TFilterExpr TrackFilter(const QVariant &discId, int side);
+
+// The list's sortable fields; bare names that several joined tables have sort by the disc's
+// column.
+kit::TOrderFields CdOrderFields(const QStringList &listFieldNames);
+
+// The names under which the list's column layout is stored.
+const kit::TGridLayoutNames &CdLayoutNames();
+
+// The greatest all-digit disc number (blanks around it allowed); null when there is none.
+QString MaxDiscNumberSql();
+// One more than the greatest number; "1" for a catalogue without one.
+QString NextDiscNumber(const QVariant &maxNumber);
+
+} // namespace disc

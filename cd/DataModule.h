@@ -1,0 +1,141 @@
+#pragma once
+// The audio catalogue's data module: every table and query of the catalogue on its alias, the
+// scratch query, the rules that complete rows before they are posted, the cascades that
+// delete dependent rows and the handlers that keep detail lists in step.
+#include "catalogs/Catalogues.h"
+#include "kit/CatalogueData.h"
+#include "kit/ComponentList.h"
+#include "platform/db/Db.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+
+namespace kit {
+class TLanguage;
+}
+
+namespace disc {
+
+class TCDForm;
+
+inline constexpr const char *kCdAlias = catalogs::catalogueInfo(catalogs::kAudioCd).alias;
+
+class TCDDM : public QObject {
+    Q_OBJECT
+public:
+    using TTable = platform::db::TTable;
+    using TQuery = platform::db::TQuery;
+    using TDataSource = platform::db::TDataSource;
+
+    // Builds the components and runs DataModuleCreate: translates the module and opens the
+    // datasets with the progress bar. An error is shown through the UI service and stops the
+    // opening (Opened() stays false).
+    explicit TCDDM(QProgressBar *progress, QObject *parent = nullptr);
+    ~TCDDM() override;
+
+    bool ParamGridActive = false;
+    bool BandInserting = false;
+    bool ContentsActive = false;
+    bool BandsPageActive = false;
+    TCDForm *MainWindow = nullptr;
+    // The reference lists' song and album lists of the current band (set while they show it).
+    std::function<void(qint64 bandId)> OnBandScroll;
+    // The song editor's album grid, repainted when the song-band row changes.
+    std::function<void()> OnCrBandsScroll;
+
+    platform::db::TSession *Sess_cd = nullptr;
+    TDataSource *dsCD = nullptr;
+    TQuery *MainQuery = nullptr;
+    TTable *tblBands = nullptr;
+    TDataSource *dsBands = nullptr;
+    TTable *tblGenres = nullptr;
+    TDataSource *dsGenres = nullptr;
+    TTable *tblPublisher = nullptr;
+    TDataSource *dsPublisher = nullptr;
+    TTable *tblState = nullptr;
+    TDataSource *dsState = nullptr;
+    TTable *tblParams = nullptr;
+    TDataSource *dsParams = nullptr;
+    TTable *tblPValue = nullptr;
+    TDataSource *dsPValue = nullptr;
+    TTable *tblDisc = nullptr;
+    TDataSource *dsDisc = nullptr;
+    TTable *tblAlbums = nullptr;
+    TDataSource *dsAlbums = nullptr;
+    TDataSource *dsInfo = nullptr;
+    TTable *tblInfo = nullptr;
+    TDataSource *dsSongs = nullptr;
+    TTable *tblSongs = nullptr;
+    TDataSource *dsCrCD = nullptr;
+    TTable *tblCrCD = nullptr;
+    TDataSource *dsCrBands = nullptr;
+    TTable *tblCrBands = nullptr;
+    TQuery *TMPQuery = nullptr;
+    TDataSource *dsTMP = nullptr;
+    TTable *tblCrABands = nullptr;
+    TDataSource *dsCrABands = nullptr;
+    TQuery *qContents = nullptr;
+    TDataSource *dsCont = nullptr;
+    TTable *tblCrAlbums = nullptr;
+    TDataSource *dsCrAlbums = nullptr;
+    TQuery *qBAlbums = nullptr;
+    TDataSource *dsBAlbums = nullptr;
+    TTable *tblCrParams = nullptr;
+    TDataSource *dsCrParams = nullptr;
+    TTable *tblPlaces = nullptr;
+    TTable *tblVPlace = nullptr;
+    TDataSource *dsPlaces = nullptr;
+    TDataSource *dsVPlace = nullptr;
+    TTable *tblVPos = nullptr;
+    TDataSource *dsVPos = nullptr;
+    kit::TLanguage *Language = nullptr;
+    TTable *tblSTypes = nullptr;
+    TDataSource *dsSTypes = nullptr;
+    TTable *tblFormats = nullptr;
+    TDataSource *dsFormats = nullptr;
+
+    // Every component in component order (they count in the opening progress).
+    const QList<QObject *> &Components() const { return m_components.items(); }
+    bool Opened() const { return m_opened; }
+
+    // The disc table's scroll handler: the track list follows the current disc (and the side
+    // chosen), its side column shows only for two-sided media. Only while ContentsActive.
+    void tblDiscAfterScroll();
+    void tblBandsAfterScroll();
+
+    // Scratch query: close, clear, one statement, run.
+    void RunScratch(const QString &sql, const QVariantList &params = {});
+
+    // Deletions with everything that goes with them, each in one transaction (rolled back whole
+    // on error). A disc takes its tracks, note, places and parameter values.
+    void DeleteDisc(qint64 discId, qint64 infoId);
+    // A song takes its tracks and its band and album links.
+    void DeleteSong(qint64 songId);
+    // The current row of the table with its cascade (the band's after the "DELCDPos"
+    // question); false when it was not deleted.
+    bool DeleteBand();
+    bool DeleteAlbum();
+    bool DeleteParam();
+    bool DeleteSongBand();
+
+    // Runs change with the list's data source parked on an empty stand-in, so that the tables
+    // following the list do not re-read for every row while it is closed and reopened.
+    void ReopenMainQuery(const std::function<void()> &change);
+
+    QString Msg(const QString &id) const;
+
+private:
+    void build();
+    void DataModuleCreate(QProgressBar *progress);
+
+    kit::TComponentList m_components{this, nullptr};
+    kit::TCascade m_cascade;
+    std::unique_ptr<kit::TListParking> m_parking;
+    bool m_opened = false;
+};
+
+} // namespace disc

@@ -1,0 +1,581 @@
+#include "disks/UEditDisk.h"
+
+#include "disks/DataModule.h"
+#include "disks/DiskLogic.h"
+#include "disks/UMyVar.h"
+#include "disks/UScan.h"
+#include "disks/USpr.h"
+#include "kit/Guard.h"
+#include "kit/Language.h"
+#include "kit/Lending.h"
+#include "kit/UNote.h"
+#include "kit/NoteEditor.h"
+#include "platform/core/UiService.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace drive {
+
+using namespace platform::db;
+using namespace platform::widgets;
+
+namespace {
+
+const TFileUnit *unitOf(const QTreeWidgetItem *item)
+{
+    return reinterpret_cast<const TFileUnit *>(item->data(0, Qt::UserRole).value<quintptr>());
+}
+
+using kit::Guarded;
+
+} // namespace
+
+TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
+{
+    TDDM *dm = G().DDM;
+    setObjectName(QStringLiteral("frmEditDisk"));
+    setMinimumSize(720, 520);
+    resize(820, 600);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("EditData"));
+    Language->setSeparator(QStringLiteral(","));
+
+    auto mkLabel = [&](QWidget *p, const QString &name, const QString &text) {
+        auto *l = new QLabel(text, p);
+        l->setObjectName(name);
+        return l;
+    };
+    auto mkText = [&](QWidget *p, const QString &name, const QString &field) {
+        auto *t = new TDBText(p);
+        t->setObjectName(name);
+        t->SetDataSource(dm->dsChildDisk);
+        t->SetDataField(field);
+        t->setMinimumWidth(80);
+        return t;
+    };
+    auto mkLookup = [&](const QString &name, TDataSource *list, const QString &key, const QString &text,
+                        const QString &field) {
+        auto *c = new TDBLookupComboBox(this);
+        c->setObjectName(name);
+        c->SetListSource(list);
+        c->SetListFields(key, text);
+        c->SetDataSource(dm->dsDisk);
+        c->SetDataField(field);
+        c->OnNotInList = TDBLookupComboBox::addToList(
+            [] { return G().Settings.AddQuery; },
+            [this](const QString &t) { return Msg(QStringLiteral("AddSQ")).arg(t); });
+        return c;
+    };
+
+    auto *outer = new QHBoxLayout(this);
+    auto *main = new QVBoxLayout();
+    outer->addLayout(main, 1);
+    auto *setGrid = new QGridLayout();
+    lblNum = mkLabel(this, QStringLiteral("lblNum"), QStringLiteral("Номер"));
+    edNum = new TDBEdit(this);
+    edNum->setObjectName(QStringLiteral("edNum"));
+    edNum->SetDataSource(dm->dsDisk);
+    edNum->SetDataField(QStringLiteral("F_DISKNUM"));
+    lblName = mkLabel(this, QStringLiteral("lblName"), QStringLiteral("Название"));
+    edName = new TDBEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->SetDataSource(dm->dsDisk);
+    edName->SetDataField(QStringLiteral("F_DISKNAME"));
+    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("Дисков"));
+    edCount = new TDBSpinEdit(this);
+    edCount->setObjectName(QStringLiteral("edCount"));
+    edCount->setRange(0, 999);
+    edCount->SetDataSource(dm->dsDisk);
+    edCount->SetDataField(QStringLiteral("F_DISKCOUNT"));
+    lblState = mkLabel(this, QStringLiteral("lblState"), QStringLiteral("Адресат"));
+    cbState = mkLookup(QStringLiteral("cbState"), dm->dsStates, QStringLiteral("ID"), QStringLiteral("NAME"),
+                       QStringLiteral("F_STATEID"));
+    lblCategory = mkLabel(this, QStringLiteral("lblCategory"), QStringLiteral("Категория"));
+    cbCategory = mkLookup(QStringLiteral("cbCategory"), dm->dsCategory, QStringLiteral("F_CATEGORYID"),
+                          QStringLiteral("F_CATEGORYNAME"), QStringLiteral("F_CATEGORYID"));
+    lblPlace = mkLabel(this, QStringLiteral("lblPlace"), QStringLiteral("Местоположение"));
+    cbPlace = mkLookup(QStringLiteral("cbPlace"), dm->dsPlace, QStringLiteral("F_PLACEID"), QStringLiteral("F_PLACENAME"),
+                       QStringLiteral("F_PLACEID"));
+    setGrid->addWidget(lblNum, 0, 0);
+    setGrid->addWidget(edNum, 0, 1);
+    setGrid->addWidget(lblName, 0, 2);
+    setGrid->addWidget(edName, 0, 3, 1, 3);
+    setGrid->addWidget(lblCount, 1, 0);
+    setGrid->addWidget(edCount, 1, 1);
+    setGrid->addWidget(lblState, 1, 2);
+    setGrid->addWidget(cbState, 1, 3);
+    setGrid->addWidget(lblCategory, 1, 4);
+    setGrid->addWidget(cbCategory, 1, 5);
+    setGrid->addWidget(lblPlace, 2, 2);
+    setGrid->addWidget(cbPlace, 2, 3);
+    setGrid->setColumnStretch(3, 2);
+    setGrid->setColumnStretch(5, 1);
+    main->addLayout(setGrid);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    main->addWidget(PageControl1, 1);
+    tsDisk = new QWidget();
+    tsDisk->setObjectName(QStringLiteral("tsDisk"));
+    {
+        auto *h = new QHBoxLayout(tsDisk);
+        auto *form = new QFormLayout();
+        lblSerie = mkLabel(tsDisk, QStringLiteral("lblSerie"), QStringLiteral("Серия"));
+        txSerie = mkText(tsDisk, QStringLiteral("txSerie"), QStringLiteral("F_DISKSERIE"));
+        form->addRow(lblSerie, txSerie);
+        lblLabel = mkLabel(tsDisk, QStringLiteral("lblLabel"), QStringLiteral("Метка"));
+        txLabel = mkText(tsDisk, QStringLiteral("txLabel"), QStringLiteral("F_LABEL"));
+        form->addRow(lblLabel, txLabel);
+        lblSize = mkLabel(tsDisk, QStringLiteral("lblSize"), QStringLiteral("Размер, Kb"));
+        txSize = mkText(tsDisk, QStringLiteral("txSize"), QStringLiteral("F_DISKSIZE"));
+        form->addRow(lblSize, txSize);
+        lblFree = mkLabel(tsDisk, QStringLiteral("lblFree"), QStringLiteral("Свободно, Kb"));
+        txFree = mkText(tsDisk, QStringLiteral("txFree"), QStringLiteral("F_DISKFREE"));
+        form->addRow(lblFree, txFree);
+        lblNom = mkLabel(tsDisk, QStringLiteral("lblNom"), QStringLiteral("№"));
+        auto *nomRow = new QHBoxLayout();
+        edNom = new TDBEdit(tsDisk);
+        edNom->setObjectName(QStringLiteral("edNom"));
+        edNom->SetDataSource(dm->dsChildDisk);
+        edNom->SetDataField(QStringLiteral("F_DISKNOM"));
+        edNom->setMaximumWidth(60);
+        lblOf = mkLabel(tsDisk, QStringLiteral("lblOf"), QStringLiteral("из"));
+        txOf = new TDBText(tsDisk);
+        txOf->setObjectName(QStringLiteral("txOf"));
+        txOf->SetDataSource(dm->dsDisk);
+        txOf->SetDataField(QStringLiteral("F_DISKCOUNT"));
+        nomRow->addWidget(edNom);
+        nomRow->addWidget(lblOf);
+        nomRow->addWidget(txOf);
+        nomRow->addStretch();
+        form->addRow(lblNom, nomRow);
+        lblType = mkLabel(tsDisk, QStringLiteral("lblType"), QStringLiteral("Тип"));
+        cbType = new QComboBox(tsDisk);
+        cbType->setObjectName(QStringLiteral("cbType"));
+        form->addRow(lblType, cbType);
+        lblFS = mkLabel(tsDisk, QStringLiteral("lblFS"), QStringLiteral("Система"));
+        txFS = mkText(tsDisk, QStringLiteral("txFS"), QStringLiteral("F_DISKFS"));
+        form->addRow(lblFS, txFS);
+        auto *nav = new QHBoxLayout();
+        auto mkTool = [&](const QString &name, QStyle::StandardPixmap icon) {
+            auto *b = new QToolButton(tsDisk);
+            b->setObjectName(name);
+            b->setIcon(style()->standardIcon(icon));
+            nav->addWidget(b);
+            return b;
+        };
+        btnPrev = mkTool(QStringLiteral("btnPrev"), QStyle::SP_ArrowLeft);
+        btnNext = mkTool(QStringLiteral("btnNext"), QStyle::SP_ArrowRight);
+        btnNew = mkTool(QStringLiteral("btnNew"), QStyle::SP_FileDialogNewFolder);
+        nav->addStretch();
+        form->addRow(nav);
+        h->addLayout(form);
+        auto *treeBox = new QVBoxLayout();
+        lblTree = mkLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
+        TreeView1 = new QTreeWidget(tsDisk);
+        TreeView1->setObjectName(QStringLiteral("TreeView1"));
+        TreeView1->setHeaderHidden(true);
+        TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        TreeView1->setUniformRowHeights(true);
+        treeBox->addWidget(lblTree);
+        treeBox->addWidget(TreeView1, 1);
+        h->addLayout(treeBox, 1);
+    }
+    PageControl1->addTab(tsDisk, QStringLiteral("Диск"));
+    tsExtra = new QWidget();
+    tsExtra->setObjectName(QStringLiteral("tsExtra"));
+    {
+        auto *h = new QHBoxLayout(tsExtra);
+        auto *left = new QVBoxLayout();
+        lblParams = mkLabel(tsExtra, QStringLiteral("lblParams"), QStringLiteral("Параметры"));
+        gParams = new TDBGrid(tsExtra);
+        gParams->setObjectName(QStringLiteral("gParams"));
+        gParams->TitleSortMarking = false;
+        gParams->SetDataSource(dm->dsCrParams);
+        left->addWidget(lblParams);
+        left->addWidget(gParams, 1);
+        h->addLayout(left, 1);
+        auto *right = new QVBoxLayout();
+        lblPictures = mkLabel(tsExtra, QStringLiteral("lblPictures"), QStringLiteral("Картинки"));
+        DBImage = new TDBJPEGImage(tsExtra);
+        DBImage->setObjectName(QStringLiteral("DBImage"));
+        DBImage->Stretch = true;
+        DBImage->setMinimumSize(160, 160);
+        DBImage->SetDataSource(dm->dsImage);
+        DBImage->SetDataField(QStringLiteral("F_IMAGE"));
+        navImage = new TDBNavigator(tsExtra);
+        navImage->setObjectName(QStringLiteral("navImage"));
+        navImage->SetDataSource(dm->dsImage);
+        navImage->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
+                                     TDBNavigator::nbLast, TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                                     TDBNavigator::nbPost, TDBNavigator::nbCancel});
+        cmdChoose = new QPushButton(QStringLiteral("Выбрать"), tsExtra);
+        cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
+        right->addWidget(lblPictures);
+        right->addWidget(DBImage, 1);
+        right->addWidget(navImage);
+        right->addWidget(cmdChoose);
+        h->addLayout(right, 1);
+    }
+    PageControl1->addTab(tsExtra, QStringLiteral("Дополнительно"));
+
+    auto *buttons = new QVBoxLayout();
+    auto mkButton = [&](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setMinimumWidth(110);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdSpr = mkButton(QStringLiteral("cmdSpr"), QStringLiteral("Справочники"));
+    cmdNote = mkButton(QStringLiteral("cmdNote"), QStringLiteral("Примечания"));
+    cmdScan = mkButton(QStringLiteral("cmdScan"), QStringLiteral("Сканировать"));
+    cmdPrint = mkButton(QStringLiteral("cmdPrint"), QStringLiteral("Печать"));
+    cmdPrint->setEnabled(false);
+    buttons->addStretch();
+    cmdClose = mkButton(QStringLiteral("cmdClose"), QStringLiteral("Закрыть"));
+    outer->addLayout(buttons);
+
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    cbType->addItems(DriveTypeNames(Msg(QStringLiteral("DiskType"))));
+    navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
+
+    // The parameter ids and their offered values.
+    Guarded(this, [&] {
+        QSqlQuery q(dm->Main_Sess->database());
+        q.exec(QStringLiteral("Select ID From PARAMETERS Order By ID"));
+        while (q.next())
+            ParamIds << q.value(0).toString();
+        for (const QString &id : ParamIds) {
+            QStringList values;
+            QSqlQuery v(dm->Main_Sess->database());
+            v.prepare(QStringLiteral("Select ParamValue From PARAMSVALUE Where TypeID = ? Order By ParamID"));
+            v.addBindValue(id.toLongLong());
+            v.exec();
+            while (v.next())
+                values << v.value(0).toString();
+            ParamValues << values;
+        }
+    });
+
+    connect(btnPrev, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnPrevClick(); }); });
+    connect(btnNext, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnNextClick(); }); });
+    connect(btnNew, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnNewClick(); }); });
+    connect(cmdScan, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdScanClick(); }); });
+    connect(cmdSpr, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdSprClick(); }); });
+    connect(cmdNote, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdNoteClick(); }); });
+    connect(cmdChoose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdChooseClick(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { accept(); });
+    connect(TreeView1, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (item->childCount() == 0)
+            AddChildNodes(item, *unitOf(item));
+    });
+    connect(edCount, &QSpinBox::editingFinished, this, [this] { Guarded(this, [this] { SetMemberButtons(); }); });
+    edName->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
+    edNum->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
+    connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { setWindowTitle(t); });
+    cbState->OnChange = [this](TDBLookupComboBox &) { Guarded(this, [this] { cbStateChange(); }); };
+    connect(cbType, &QComboBox::activated, this, [this](int index) {
+        Guarded(this, [&] {
+            TQuery *q = G().DDM->qChildDisk;
+            if (!q->Active() || q->IsEmpty())
+                return;
+            if (q->State() == dsBrowse)
+                q->Edit();
+            q->FieldByName(QStringLiteral("F_DISKTYPE"))->SetValue(index);
+            q->Post();
+        });
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() != tsDisk)
+            Guarded(this, [this] { applyMembers(); });
+    });
+
+    Guarded(this, [&] {
+        SetMemberButtons();
+        ShowMember();
+    });
+    dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
+    gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
+    FillParamPickList();
+    setWindowTitle(dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
+                       ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
+                       : QString());
+    PageControl1->setCurrentIndex(0);
+}
+
+TfrmEditDisk::~TfrmEditDisk()
+{
+    if (TDDM *dm = G().DDM)
+        dm->tblCrParams->AfterScroll = nullptr;
+    TreeView1->clear();
+    FreeTree(Root);
+}
+
+QString TfrmEditDisk::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TfrmEditDisk::postDisk()
+{
+    TTable *disk = G().DDM->tblDisk;
+    if (disk->State() == dsEdit || disk->State() == dsInsert)
+        disk->Post();
+}
+
+void TfrmEditDisk::applyMembers()
+{
+    TQuery *q = G().DDM->qChildDisk;
+    if (q->State() == dsEdit || q->State() == dsInsert)
+        q->Post();
+    if (q->UpdatesPending()) {
+        q->ApplyUpdates();
+        q->CommitUpdates();
+    }
+}
+
+void TfrmEditDisk::SetMemberButtons()
+{
+    TDDM *dm = G().DDM;
+    TQuery *q = dm->qChildDisk;
+    const QVariant count = dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
+                               ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKCOUNT"))
+                               : QVariant();
+    // The box's own value counts before it is posted.
+    const int n = edCount->hasFocus() || edCount->text() != count.toString() ? edCount->value() : count.toInt();
+    if (n > 1) {
+        btnPrev->setEnabled(!q->Bof());
+        btnNext->setEnabled(!q->Eof() && q->RecNo() < q->RecordCount());
+        btnNew->setEnabled(q->RecordCount() < n);
+    } else {
+        btnPrev->setEnabled(false);
+        btnNext->setEnabled(false);
+        btnNew->setEnabled(false);
+    }
+    postDisk();
+}
+
+void TfrmEditDisk::ShowMember()
+{
+    TQuery *q = G().DDM->qChildDisk;
+    const QSignalBlocker block(cbType);
+    cbType->setCurrentIndex(q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("F_DISKTYPE")).toInt() : -1);
+    LoadStructure();
+}
+
+void TfrmEditDisk::btnPrevClick()
+{
+    TQuery *q = G().DDM->qChildDisk;
+    if (!q->Bof())
+        q->Prior();
+    SetMemberButtons();
+    ShowMember();
+}
+
+void TfrmEditDisk::btnNextClick()
+{
+    TQuery *q = G().DDM->qChildDisk;
+    if (q->RecNo() < q->RecordCount())
+        q->Next();
+    SetMemberButtons();
+    ShowMember();
+}
+
+void TfrmEditDisk::btnNewClick()
+{
+    TDDM *dm = G().DDM;
+    TQuery *q = dm->qChildDisk;
+    postDisk();
+    const int count = dm->tblDisk->FieldValue(QStringLiteral("F_DISKCOUNT")).toInt();
+    if (q->RecordCount() >= count)
+        return;
+    if (platform::ui().message(this, Msg(QStringLiteral("DAddDisk")), platform::MsgIcon::Question,
+                               platform::BtnOk | platform::BtnCancel) != platform::BtnOk)
+        return;
+    const qint64 mainId = dm->tblDisk->FieldValue(QStringLiteral("F_DISKID")).toLongLong();
+    dm->ReopenChildren();
+    const int members = q->RecordCount();
+    q->Append();
+    q->FieldByName(QStringLiteral("F_MAINDISKID"))->SetValue(mainId);
+    q->FieldByName(QStringLiteral("F_DISKNOM"))->SetValue(members + 1);
+    q->Post();
+    dm->ReopenChildren();
+    SetMemberButtons();
+    ShowMember();
+}
+
+bool TfrmEditDisk::CompareNodes(const TFileUnit *a, const TFileUnit *b)
+{
+    const bool da = a->Attr & faDirectory, db = b->Attr & faDirectory;
+    if (da != db)
+        return da;
+    return a->Name.toUtf8() < b->Name.toUtf8();
+}
+
+void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
+{
+    if (!unit.IsDir)
+        return;
+    std::vector<const TFileUnit *> children(unit.Children, unit.Children + unit.Count);
+    std::stable_sort(children.begin(), children.end(), CompareNodes);
+    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon file = style()->standardIcon(QStyle::SP_FileIcon);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(int(children.size()));
+    for (const TFileUnit *c : children) {
+        auto *it = new QTreeWidgetItem({c->Name});
+        it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
+        it->setIcon(0, c->IsDir ? folder : file);
+        if (c->IsDir)
+            it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        items << it;
+    }
+    item->addChildren(items);
+}
+
+void TfrmEditDisk::LoadStructure()
+{
+    TDDM *dm = G().DDM;
+    TreeView1->clear();
+    FreeTree(Root);
+    Root.Name.clear();
+    TTable *stru = dm->tblDiskStru;
+    if (!stru->Active() || stru->IsEmpty() || !dm->qChildDisk->Active() || dm->qChildDisk->IsEmpty())
+        return;
+    const QByteArray blob = stru->FieldByName(QStringLiteral("F_DISKSTRU"))->AsBytes();
+    if (blob.isEmpty())
+        return;
+    try {
+        UnpackTree(blob, Root);
+    } catch (const ETreeFormat &e) {
+        FreeTree(Root);
+        platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    auto *top = new QTreeWidgetItem(TreeView1, {Root.Name});
+    top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
+    top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
+    AddChildNodes(top, Root);
+    top->setExpanded(true);
+}
+
+void TfrmEditDisk::FillParamPickList()
+{
+    TDDM *dm = G().DDM;
+    TTable *cross = dm->tblCrParams;
+    QStringList values;
+    if (cross->Active() && !cross->IsEmpty()) {
+        const QVariant type = cross->FieldValue(QStringLiteral("TypeID"));
+        const int at = ParamIds.indexOf(type.toString().trimmed());
+        if (at >= 0) {
+            values = ParamValues.value(at);
+            dm->tblParams->Locate(QStringLiteral("ID"), type);
+        }
+    }
+    gParams->Column(QStringLiteral("ParamValue")).PickList = values;
+}
+
+void TfrmEditDisk::cbStateChange()
+{
+    TTable *disk = G().DDM->tblDisk;
+    if (disk->State() != dsEdit)
+        return;
+    kit::ApplyStateRule(*disk, cbState->KeyValue(), G().Settings.DefaultDataState, QDate::currentDate(),
+                        QStringLiteral("F_DATERETURN"));
+    disk->Post();
+}
+
+void TfrmEditDisk::cmdScanClick()
+{
+    applyMembers();
+    {
+        TfrmScan scan(this);
+        scan.exec();
+    }
+    ShowMember();
+}
+
+void TfrmEditDisk::cmdSprClick()
+{
+    TDriveGlobals &g = G();
+    postDisk();
+    if (g.SprFormCreated && g.SprForm && g.SprForm->isVisible()) {
+        g.SprForm->close();
+        delete g.SprForm;
+        g.SprForm = nullptr;
+        g.SprFormCreated = false;
+    }
+    if (!g.SprFormCreated) {
+        g.SprForm = new TSprFormData();
+        g.SprFormCreated = true;
+    }
+    g.SprForm->setWindowModality(Qt::ApplicationModal);
+    g.SprForm->show();
+    QEventLoop loop;
+    connect(g.SprForm, &TSprFormData::closed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (g.SprForm)
+        g.SprForm->setWindowModality(Qt::NonModal);
+}
+
+void TfrmEditDisk::cmdNoteClick()
+{
+    postDisk();
+    kit::TNoteForm note(this);
+    note.setFont(font());
+    note.Editor->setFont(font());
+    note.Editor->DataField = QStringLiteral("F_DISKDESCR");
+    note.Editor->SetDataSource(G().DDM->dsDisk);
+    note.exec();
+}
+
+void TfrmEditDisk::cmdChooseClick()
+{
+    TTable *images = G().DDM->tblImage;
+    const QString file = platform::ui().openFile(this, QString(), QString(), Msg(QStringLiteral("DJpegFilter")));
+    if (file.isEmpty())
+        return;
+    if (images->IsEmpty() && images->State() == dsBrowse)
+        images->Append();
+    loadJpegFile(*DBImage, file);
+    images->Post();
+}
+
+void TfrmEditDisk::done(int r)
+{
+    if (!m_closing) {
+        m_closing = true;
+        Guarded(this, [this] {
+            TDDM *dm = G().DDM;
+            for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCrParams, dm->tblImage})
+                if (ds->State() == dsEdit || ds->State() == dsInsert)
+                    ds->Post();
+            postDisk();
+            applyMembers();
+        });
+    }
+    QDialog::done(r);
+}
+
+} // namespace drive

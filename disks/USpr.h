@@ -1,0 +1,67 @@
+#pragma once
+// The reference lists of the disk catalogue: the category tree, the states with their colours,
+// the extra parameters with their offered values, and the places.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTabWidget;
+
+namespace kit {
+class TLanguage;
+}
+namespace platform::widgets {
+class TDBGrid;
+}
+namespace trees {
+class TDBTreeView;
+}
+
+namespace drive {
+
+class TSprFormData : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSprFormData(QWidget *parent = nullptr);
+    ~TSprFormData() override;
+
+    kit::TLanguage *Language = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tsCategory = nullptr, *tsStates = nullptr, *tsOther = nullptr;
+    trees::TDBTreeView *DBTreeView1 = nullptr;
+    platform::widgets::TDBGrid *gStates = nullptr, *gParams = nullptr, *gValues = nullptr, *gPlaces = nullptr;
+    QLabel *lblParams = nullptr, *lblValues = nullptr, *lblPlaces = nullptr, *lblCountText = nullptr,
+           *lblCount = nullptr;
+    QLineEdit *eName = nullptr;
+    QPushButton *cmdAdd = nullptr, *cmdExit = nullptr;
+    QMenu *popTree = nullptr;
+    QAction *mAddSame = nullptr, *mAddChild = nullptr, *mToTop = nullptr, *mDelete = nullptr;
+
+    void RefreshCount();
+    void cmdAddClick();
+    void eNameChange();
+    void mAddSameClick();
+    void mAddChildClick();
+    void mToTopClick();
+    void mDeleteClick();
+    // Ctrl + digit, Ctrl + Q, Ctrl + Enter.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    QString Msg(const QString &id) const;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void addCategory(const QVariant &parent, const QString &name);
+    QVariant currentCategory(const QString &field) const;
+};
+
+} // namespace drive

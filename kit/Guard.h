@@ -1,0 +1,24 @@
+#pragma once
+// Runs a handler and shows any error it throws through the UI service, so that no exception
+// leaves a slot.
+#include "platform/core/UiService.h"
+#include "platform/db/DataSet.h"
+
+#include <QWidget>
+
+#include <exception>
+
+namespace kit {
+
+template <class F> void Guarded(QWidget *parent, F &&f)
+{
+    try {
+        f();
+    } catch (const platform::db::EDatabaseError &e) {
+        platform::ui().error(parent, e.message());
+    } catch (const std::exception &e) {
+        platform::ui().error(parent, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+// The widgets every catalogue's list window is made of, built alike: the first-letter tabs, the
+// list grid above the detail pages, the read-only grids and field texts of the pages, named
+// labels, the form's actions with their keys, and the buttons of the side column.
+#include <QKeySequence>
+#include <QString>
+
+class QAction;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabBar;
+class QTabWidget;
+class QWidget;
+
+namespace platform::db {
+class TDataSource;
+}
+namespace platform::widgets {
+class TDBGrid;
+class TDBText;
+} // namespace platform::widgets
+
+namespace kit {
+
+// The first-letter tab bar ("TabControl1"), holding "*" (every letter).
+QTabBar *NewLetterTabs(QWidget *form);
+
+// The list grid (read-only, several rows selectable, its own context menu) above the detail
+// pages, 3 to 2, in a vertical splitter.
+struct TListArea {
+    QSplitter *Split = nullptr;
+    platform::widgets::TDBGrid *Grid = nullptr;
+    QTabWidget *Pages = nullptr;
+};
+TListArea NewListArea(QWidget *form, const QString &gridName, const QString &pagesName, platform::db::TDataSource *list);
+
+// A read-only grid of a detail page; its titles do not sort.
+platform::widgets::TDBGrid *NewDetailGrid(QWidget *parent, const QString &name, platform::db::TDataSource *source);
+// The selectable text of a field ("db" + field name).
+platform::widgets::TDBText *NewFieldText(QWidget *parent, platform::db::TDataSource *source, const QString &field);
+QLabel *NewNamedLabel(QWidget *parent, const QString &name, const QString &text);
+
+// An action of the form; a key works anywhere in the form.
+QAction *NewFormAction(QWidget *form, const QString &name, const QString &text, const QKeySequence &key = {});
+// A button appended to a column of buttons.
+QPushButton *NewColumnButton(QWidget *parent, QBoxLayout *column, const QString &name, const QString &text);
+
+} // namespace kit

@@ -1,0 +1,437 @@
+// The audio windows on a small catalogue: list, band tabs, sorting, row colours, the filter
+// window, new numbers, deleting, the lending dialog, the song editor and the texts of
+// english.lng.
+#include "CdFixture.h"
+
+#include "cd/CdLogic.h"
+#include "cd/UCD.h"
+#include "cd/UEditPos.h"
+#include "cd/UFilter.h"
+#include "cd/UState.h"
+#include "kit/GridLayout.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace disc;
+using namespace cdtest;
+
+namespace {
+
+QList<qint64> listIds()
+{
+    QList<qint64> ids;
+    TQuery *q = G().CDDM->MainQuery;
+    for (int r = 0; r < q->RecordCount(); ++r)
+        ids << q->valueAt(r, q->FieldByName(QStringLiteral("DiscID"))).toLongLong();
+    return ids;
+}
+
+QList<qint64> sorted(QList<qint64> l)
+{
+    std::sort(l.begin(), l.end());
+    return l;
+}
+
+bool hasCyrillic(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
+            return true;
+    return false;
+}
+
+TCDForm *openWindow(Catalogue &c, bool seed = true)
+{
+    if (seed)
+        c.seed();
+    disc::RunForm(7, nullptr);
+    return G().CDForm;
+}
+
+int tabOf(QTabBar *tabs, const QString &text)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestCdWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { disc::DestroyForm(); }
+
+    void listOpensWithOverdueFirstAndColours()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        QVERIFY(f && f->isVisible());
+        QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('|'))));
+        TQuery *q = G().CDDM->MainQuery;
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC"));
+        QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
+        QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
+        QStringList tabs;
+        for (int i = 0; i < f->TabControl1->count(); ++i)
+            tabs << f->TabControl1->tabText(i);
+        QCOMPARE(tabs.first(), QStringLiteral("*"));
+        for (const char *t : {"К", "B", "O", "А"})
+            QVERIFY2(tabs.contains(QString::fromUtf8(t)), t);
+        // Overdue: the overdue colour even when selected; a state colour only when not selected.
+        const int overdue = int(listIds().indexOf(2)), home = int(listIds().indexOf(1)), none = int(listIds().indexOf(4));
+        platform::widgets::TCellParams p;
+        p.row = overdue;
+        p.selected = true;
+        f->DBGrid1->paintCellParams(p);
+        QCOMPARE(p.background, QColor(Qt::red));
+        platform::widgets::TCellParams h;
+        h.row = home;
+        f->DBGrid1->paintCellParams(h);
+        QCOMPARE(h.background, QColor(Qt::white));
+        platform::widgets::TCellParams n;
+        n.row = none;
+        f->DBGrid1->paintCellParams(n);
+        QVERIFY(!n.background.isValid());
+        // The due date of today is not overdue.
+        c.exec({QStringLiteral("update CD set DateReturn = '%1' where DiscID = 2").arg(QDate::currentDate().toString(Qt::ISODate))});
+        f->ReopenList();
+        p = {};
+        p.row = int(listIds().indexOf(2));
+        f->DBGrid1->paintCellParams(p);
+        QCOMPARE(p.background, QColor(65280 & 0xff, (65280 >> 8) & 0xff, 0));
+    }
+
+    void sortMarkersQualifiedAndSaved_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("name") << "Name" << "ORDER BY \"Cd\".\"Name\"";
+        QTest::newRow("genre") << "Name_1" << "ORDER BY \"Name_1\"";
+        QTest::newRow("band") << "Band" << "ORDER BY \"Band\"";
+        QTest::newRow("year") << "Year" << "ORDER BY \"Cd\".\"Year\"";
+    }
+    void sortMarkersQualifiedAndSaved()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, order);
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        const int col = f->DBGrid1->ColumnOf(field);
+        QVERIFY(col >= 0);
+        f->DBGrid1->ClickTitle(col, false);
+        TQuery *q = G().CDDM->MainQuery;
+        QCOMPARE(q->SQL[kOrderLine], order);
+        QVERIFY(q->Active());
+        QCOMPARE(q->RecordCount(), 5);
+        f->close();
+        platform::Settings st;
+        const kit::TGridLayout saved = kit::LoadLayout(st.store(), CdLayoutNames(), QString(), QStringLiteral(","), {});
+        QCOMPARE(saved.Records.size(), 10);
+        for (const kit::TGridFldRec &r : saved.Records)
+            QCOMPARE(int(r.SortRank), r.FieldName() == field ? 1 : 0);
+    }
+
+    void outFirstOnStoredRanks()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        for (kit::TGridFldRec &r : f->Layout.Records)
+            r.SortRank = r.FieldName() == QLatin1String("Band")         ? 1
+                         : r.FieldName() == QLatin1String("Name")       ? 2
+                         : r.FieldName() == QLatin1String("DateReturn") ? 3
+                                                                        : 0;
+        f->close();
+        disc::DestroyForm();
+        disc::RunForm(7, nullptr);
+        QCOMPARE(G().CDDM->MainQuery->SQL[kOrderLine],
+                 QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC, \"Band\", \"Cd\".\"Name\""));
+    }
+
+    void tabsAndFilterWindow()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        f->cmdFilterClick();
+        TfrmFilter *w = f->FilterForm;
+        QVERIFY(w && G().FilterShown);
+        QCOMPARE(f->cmdFilter->text(), QStringLiteral("Hide filter"));
+        QCOMPARE(w->cmbBands->itemText(0), QStringLiteral("(all)"));
+        QVERIFY(w->cmbBands->findText(QStringLiteral("O'Brien; 50%_x")) > 0);
+        QVERIFY(w->cmbPlace->findText(QStringLiteral("Полка")) > 0);
+        // A letter tab sets the band condition; the filter window shows it.
+        f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("А")));
+        QCOMPARE(w->cmbBands->currentText(), QStringLiteral("А"));
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2}));
+        QCOMPARE(f->Panel5->text(), QStringLiteral("Filter on"));
+        f->TabControl1->setCurrentIndex(0);
+        QCOMPARE(listIds().size(), 5);
+        QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
+        // Conditions from the window, one negated.
+        w->cmbGenre->setEditText(QStringLiteral("Рок"));
+        w->chkGenre->setChecked(true);
+        w->cmdFindClick();
+        QVERIFY(G().Filter.Genre.Negate);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3}));
+        QCOMPARE(f->lblCount->text(), QStringLiteral("2"));
+        // The parameter with an empty value: discs that have a value of it.
+        w->cmbGenre->setCurrentIndex(0);
+        w->cmbMoreParam->setCurrentIndex(w->cmbMoreParam->findText(QStringLiteral("Качество")));
+        w->cmbMoreParamClick();
+        QVERIFY(w->cmbMoreValue->isEnabled());
+        QCOMPARE(w->cmbMoreValue->count(), 2);
+        w->cmdFindClick();
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2}));
+        // Clear keeps the "not" boxes ticked and shows everything.
+        w->chkName->setChecked(true);
+        w->cmdRestoreClick();
+        QVERIFY(w->chkName->isChecked() && w->chkGenre->isChecked());
+        QCOMPARE(listIds().size(), 5);
+        // The next condition uses the ticked box.
+        w->Edit1->setText(QStringLiteral("крови"));
+        w->cmdFindClick();
+        QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3, 4, 5}));
+        // Ctrl+Q closes: the button says so, the next press makes a fresh window.
+        QPointer<TfrmFilter> watch(w);
+        QVERIFY(w->HandleKey(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch && !G().FilterShown);
+        QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
+        f->cmdFilterClick();
+        QVERIFY(f->FilterForm && G().FilterShown);
+        QCOMPARE(f->FilterForm->Edit1->text(), QString());
+    }
+
+    void newDiscNumbers()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c, false);
+        QCOMPARE(f->lblCount->text(), QStringLiteral("0"));
+        f->cmdAddClick();
+        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/1"});
+        QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
+        c.exec({"insert into CD(DiscNum) values ('2'), ('10'), ('x9')"});
+        f->cmdAddClick();
+        QCOMPARE(c.value("select DiscNum from CD order by DiscID desc").toString(), QStringLiteral("11"));
+        QCOMPARE(G().CDDM->MainQuery->FieldValue(QStringLiteral("DiscNum")).toString(), QStringLiteral("11"));
+    }
+
+    void deleteAsks()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        c.ui.pushButton(platform::BtnCancel);
+        f->cmdDeleteClick();
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the disc 'Группа крови' ?"));
+        QCOMPARE(c.count(QStringLiteral("CD")), 5);
+        c.ui.pushButton(platform::BtnOk);
+        f->cmdDeleteClick();
+        QCOMPARE(c.count(QStringLiteral("CD")), 4);
+        QCOMPARE(c.orphans(), 0);
+        QCOMPARE(f->lblCount->text(), QStringLiteral("4"));
+    }
+
+    void lendingStateRule()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        {
+            TStateForm dlg(f);
+            dlg.DBLookupComboBox1->SetKeyValue(2);
+            dlg.DBLookupComboBox1Click();
+            QCOMPARE(dm->tblDisc->FieldByName(QStringLiteral("DateReturn"))->AsDate(), QDate::currentDate());
+            // Back to the default before saving: no date.
+            dlg.DBLookupComboBox1->SetKeyValue(1);
+            dlg.DBLookupComboBox1Click();
+            QVERIFY(dm->tblDisc->FieldByName(QStringLiteral("DateReturn"))->IsNull());
+            dlg.DBLookupComboBox1->SetKeyValue(2);
+            dlg.DBLookupComboBox1Click();
+            dlg.cmdOkClick();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(c.rows("select StateID, DateReturn from CD where DiscID = 1"),
+                 QStringList{"2/" + QDate::currentDate().toString(Qt::ISODate)});
+        QCOMPARE(dm->MainQuery->FieldValue(QStringLiteral("DiscID")).toInt(), 1);
+        QCOMPARE(dm->MainQuery->FieldValue(QStringLiteral("State")).toString(), QStringLiteral("Иванов"));
+        {
+            TStateForm dlg(f);
+            dlg.cmdXStateClick();
+            QVERIFY(dm->tblDisc->FieldByName(QStringLiteral("DateReturn"))->IsNull());
+            QCOMPARE(dm->tblDisc->FieldValue(QStringLiteral("StateID")).toInt(), 2);
+            dlg.cmdOkClick();
+        }
+        QCOMPARE(c.rows("select StateID, DateReturn from CD where DiscID = 1"), QStringList{"2/-"});
+    }
+
+    void lendingCancelAndCloseBox_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Cancel button, 1 close box
+        QTest::newRow("cancel button") << 0;
+        QTest::newRow("close box") << 1;
+    }
+    void lendingCancelAndCloseBox()
+    {
+        QFETCH(int, how);
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        const QStringList before = c.rows("select DiscID, StateID, DateReturn from CD order by 1");
+        {
+            TStateForm dlg(f);
+            dlg.DBLookupComboBox1->SetKeyValue(3);
+            dlg.DBLookupComboBox1Click();
+            dlg.DBDateEdit1->SetDate(QDate(2031, 5, 6));
+            if (how == 0) {
+                dlg.cmdCancelClick();
+            } else {
+                dlg.show();
+                dlg.close();
+            }
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(dm->tblDisc->State(), platform::db::dsBrowse);
+        }
+        QCOMPARE(c.rows("select DiscID, StateID, DateReturn from CD order by 1"), before);
+    }
+
+    void lendingTypedState()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        TStateForm dlg(f);
+        // Blanks are refused without a question.
+        c.ui.requests.clear();
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("   "));
+        QVERIFY(!dlg.DBLookupComboBox1->commitText());
+        QVERIFY(c.ui.requests.isEmpty());
+        c.ui.pushButton(platform::BtnNo);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
+        QVERIFY(!dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Add \"Сосед 'Петя'\" to the list?"));
+        QCOMPARE(c.count(QStringLiteral("States")), 3);
+        c.ui.pushButton(platform::BtnYes);
+        dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
+        QVERIFY(dlg.DBLookupComboBox1->commitText());
+        QCOMPARE(c.value("select count(*) from States where Name = ?", {QStringLiteral("Сосед 'Петя'")}).toInt(), 1);
+    }
+
+    void songEditorSideField_data()
+    {
+        QTest::addColumn<qint64>("disc");
+        QTest::addColumn<bool>("fromLists");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("two-sided record") << qint64(2) << false << true << true;
+        QTest::newRow("one-sided CD") << qint64(1) << false << true << false;
+        QTest::newRow("no medium") << qint64(3) << false << true << false;
+        QTest::newRow("from the lists") << qint64(2) << true << false << false;
+    }
+    void songEditorSideField()
+    {
+        QFETCH(qint64, disc);
+        QFETCH(bool, fromLists);
+        QFETCH(bool, number);
+        QFETCH(bool, side);
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), disc));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        G().EditSongID = dm->qContents->FieldValue(QStringLiteral("SongID")).toLongLong();
+        G().FromLists = fromLists;
+        TEdPosForm dlg(f);
+        QVERIFY(G().PosFormOpen);
+        dlg.show();
+        QCOMPARE(dlg.eNumber->isVisible(), number);
+        QCOMPARE(dlg.eSide->isVisible(), side);
+        QCOMPARE(dlg.eSong->text(), dm->qContents->FieldValue(QStringLiteral("Song")).toString());
+        QCOMPARE(dlg.grdBands->DataSet()->RecordCount() > 0, true);
+        dlg.close();
+        QVERIFY(!G().PosFormOpen);
+        G().FromLists = false;
+    }
+
+    void songEditorSaves()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        G().EditSongID = 3;
+        TEdPosForm dlg(f);
+        dlg.show();
+        dlg.eSong->selectAll();
+        QTest::keyClicks(dlg.eSong, QStringLiteral("Let It Be (remaster) 'x' 100%"));
+        dlg.eSide->selectAll();
+        QTest::keyClicks(dlg.eSide, QStringLiteral("1"));
+        dlg.eNumber->setText(QStringLiteral("7"));
+        QVERIFY(dlg.eNumber->commit());
+        dlg.cmdSaveClick();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(c.rows("select Song from Songs where SongID = 3"), QStringList{"Let It Be (remaster) 'x' 100%"});
+        QCOMPARE(c.rows("select Number, Side from Cr_CD where SongID = 3"), QStringList{"7/1"});
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("SongID")).toInt(), 3);
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
+    }
+
+    void englishTextsEverywhere()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        f->cmdFilterClick();
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        G().EditSongID = 2;
+        TStateForm dlg(f);
+        TEdPosForm song(f);
+        for (QWidget *top : {static_cast<QWidget *>(f), static_cast<QWidget *>(f->FilterForm.data()),
+                             static_cast<QWidget *>(&dlg), static_cast<QWidget *>(&song)}) {
+            QVERIFY2(!hasCyrillic(top->windowTitle()), qPrintable(top->windowTitle()));
+            for (QWidget *w : top->findChildren<QWidget *>()) {
+                if (qobject_cast<platform::widgets::TDBText *>(w) || qobject_cast<QLineEdit *>(w))
+                    continue; // data
+                QString text;
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    text = l->text();
+                else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                    text = b->text();
+                text += w->toolTip();
+                QVERIFY2(!hasCyrillic(text), qPrintable(w->objectName() + QStringLiteral(": ") + text));
+            }
+        }
+        for (int i = 0; i < f->PageControl1->count(); ++i)
+            QVERIFY(!hasCyrillic(f->PageControl1->tabText(i)));
+        for (QAction *a : f->PopupMenu1->actions())
+            QVERIFY2(!hasCyrillic(a->text()), qPrintable(a->text()));
+        for (platform::widgets::TDBGrid *g : {f->DBGrid1, f->DBGrid2, song.grdBands, song.grdAlbums})
+            for (int col = 0; col < g->ColumnCount(); ++col)
+                QVERIFY2(!hasCyrillic(g->model()->headerData(col, Qt::Horizontal).toString()),
+                         qPrintable(g->objectName() + QStringLiteral(": ") + g->model()->headerData(col, Qt::Horizontal).toString()));
+        QCOMPARE(f->frReport1GetValue(QStringLiteral("cdBand")).toString(), QStringLiteral("Band"));
+        QVERIFY(f->frReport1GetValue(QStringLiteral("other")).isNull());
+    }
+};
+
+QTEST_MAIN(TestCdWindows)
+#include "test_cd_windows.moc"
