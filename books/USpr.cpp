@@ -137,7 +137,11 @@ TfrmSpr::~TfrmSpr()
     if (TBDM *dm = G().BDM) {
         dm->AuthorsPageActive = false;
         dm->tblHistory->SetMasterSource(nullptr);
+        // The data module outlives this window: nothing of it may call back here.
+        dm->dsAuthorURL->OnDataChange = nullptr;
     }
+    if (G().SprForm == this)
+        G().SprForm = nullptr;
     delete m_preview;
     // The grids and trees let go of the datasets before those go.
     for (TDBGrid *g : findChildren<TDBGrid *>())

@@ -9,6 +9,7 @@
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListLayout.h"
+#include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
@@ -116,45 +117,15 @@ void TCDForm::buildForm()
     auto *left = new QVBoxLayout();
     root->addLayout(left, 1);
 
-    TabControl1 = new QTabBar(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    TabControl1->setDrawBase(false);
-    TabControl1->setExpanding(false);
-    TabControl1->setUsesScrollButtons(true);
-    TabControl1->addTab(QStringLiteral("*"));
+    TabControl1 = kit::NewLetterTabs(this);
     left->addWidget(TabControl1);
 
-    auto *split = new QSplitter(Qt::Vertical, this);
-    DBGrid1 = new TDBGrid(split);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->MultiSelect = true;
+    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), dm->dsCD);
+    DBGrid1 = area.Grid;
     DBGrid1->SetRowHeight(15);
-    DBGrid1->SetDataSource(dm->dsCD);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    split->addWidget(DBGrid1);
-    PageControl1 = new QTabWidget(split);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setMinimumHeight(170);
-    split->addWidget(PageControl1);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    left->addWidget(split, 1);
+    PageControl1 = area.Pages;
+    left->addWidget(area.Split, 1);
 
-    auto mkText = [&](QWidget *parent, TDataSource *src, const QString &fieldName) {
-        auto *t = new platform::widgets::TDBText(parent);
-        t->setObjectName(QStringLiteral("db") + fieldName);
-        t->SetDataSource(src);
-        t->SetDataField(fieldName);
-        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        t->setMinimumWidth(60);
-        return t;
-    };
-    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(name);
-        return l;
-    };
 
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -168,8 +139,8 @@ void TCDForm::buildForm()
             {"lblTime", "Время:", dm->dsDisc, "Time"},      {"lblCDDBSN", "CDDB ID:", dm->dsDisc, "CDDBSN"},
             {"lblType", "Тип носителя:", dm->dsDisc, "SType"}};
         for (const auto &[name, text, src, fieldName] : rows)
-            form->addRow(mkLabel(TabSheet1, QLatin1String(name), QString::fromUtf8(text)),
-                         mkText(TabSheet1, src, QLatin1String(fieldName)));
+            form->addRow(kit::NewNamedLabel(TabSheet1, QLatin1String(name), QString::fromUtf8(text)),
+                         kit::NewFieldText(TabSheet1, src, QLatin1String(fieldName)));
         h->addLayout(form, 3);
         DBJPEGImage1 = new platform::widgets::TDBJPEGImage(TabSheet1);
         DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
@@ -184,11 +155,7 @@ void TCDForm::buildForm()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     {
         auto *v = new QVBoxLayout(TabSheet2);
-        DBGrid2 = new TDBGrid(TabSheet2);
-        DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-        DBGrid2->SetReadOnly(true);
-        DBGrid2->TitleSortMarking = false;
-        DBGrid2->SetDataSource(dm->dsCont);
+        DBGrid2 = kit::NewDetailGrid(TabSheet2, QStringLiteral("DBGrid2"), dm->dsCont);
         v->addWidget(DBGrid2);
     }
     PageControl1->addTab(TabSheet2, QStringLiteral("Содержание"));
@@ -210,50 +177,33 @@ void TCDForm::buildForm()
 
     auto *buttons = new QVBoxLayout();
     root->addLayout(buttons);
-    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key = {}) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        return a;
-    };
-    aEdit = mkAction(QStringLiteral("aEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
-    aNew = mkAction(QStringLiteral("aNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    aState = mkAction(QStringLiteral("aState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
-    aDelete = mkAction(QStringLiteral("aDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    aFilter = mkAction(QStringLiteral("aFilter"), QStringLiteral("Фильтр"));
-    aPrint = mkAction(QStringLiteral("aPrint"), QStringLiteral("Печать"));
-    aClose = mkAction(QStringLiteral("aClose"), QStringLiteral("Выход"));
-    aGridSetup = mkAction(QStringLiteral("aGridSetup"), QStringLiteral("Вид..."));
-    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"));
-    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
-    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
-    N6 = mkAction(QStringLiteral("N6"), QStringLiteral("Печать"));
-    auto mkButton = [&](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setMinimumWidth(110);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
-    cmdAdd = mkButton(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
-    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
-    cmdDelete = mkButton(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
+    aEdit = kit::NewFormAction(this, QStringLiteral("aEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
+    aNew = kit::NewFormAction(this, QStringLiteral("aNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    aState = kit::NewFormAction(this, QStringLiteral("aState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
+    aDelete = kit::NewFormAction(this, QStringLiteral("aDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    aFilter = kit::NewFormAction(this, QStringLiteral("aFilter"), QStringLiteral("Фильтр"));
+    aPrint = kit::NewFormAction(this, QStringLiteral("aPrint"), QStringLiteral("Печать"));
+    aClose = kit::NewFormAction(this, QStringLiteral("aClose"), QStringLiteral("Выход"));
+    aGridSetup = kit::NewFormAction(this, QStringLiteral("aGridSetup"), QStringLiteral("Вид..."));
+    mCopy = kit::NewFormAction(this, QStringLiteral("mCopy"), QStringLiteral("Копировать"));
+    mSelectAll = kit::NewFormAction(this, QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
+    mSaveAs = kit::NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
+    N6 = kit::NewFormAction(this, QStringLiteral("N6"), QStringLiteral("Печать"));
+    cmdEdit = kit::NewColumnButton(this, buttons, QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
+    cmdAdd = kit::NewColumnButton(this, buttons, QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
+    cmdState = kit::NewColumnButton(this, buttons, QStringLiteral("cmdState"), QStringLiteral("Состояние"));
+    cmdDelete = kit::NewColumnButton(this, buttons, QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
     buttons->addSpacing(12);
-    cmdFilter = mkButton(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
-    cmdPrint = mkButton(QStringLiteral("cmdPrint"), QStringLiteral("Печать"));
+    cmdFilter = kit::NewColumnButton(this, buttons, QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
+    cmdPrint = kit::NewColumnButton(this, buttons, QStringLiteral("cmdPrint"), QStringLiteral("Печать"));
     buttons->addStretch();
-    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
+    cmdExit = kit::NewColumnButton(this, buttons, QStringLiteral("cmdExit"), QStringLiteral("Выход"));
 
     auto *status = new QHBoxLayout();
-    lblCatalog = mkLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Фонотека"));
-    Panel5 = mkLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
-    lblCountText = mkLabel(this, QStringLiteral("lblCountText"), QStringLiteral("    Количество  -  "));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Фонотека"));
+    Panel5 = kit::NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+    lblCountText = kit::NewNamedLabel(this, QStringLiteral("lblCountText"), QStringLiteral("    Количество  -  "));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
     for (QLabel *l : {lblCatalog, Panel5})
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status->addWidget(lblCatalog);

@@ -95,22 +95,11 @@ void TfrmFilter::build()
                        Edit1);
     v->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto mkButton = [&](const QString &name, const QString &text, const QString &hint) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Применть"), QStringLiteral("Ctrl+Enter"));
-    cmdRestore = mkButton(QStringLiteral("cmdRestore"), QStringLiteral("Убрать"), QStringLiteral("Ctrl+R"));
-    cmdCancel = mkButton(QStringLiteral("cmdCancel"), QStringLiteral("Закрыть"), QStringLiteral("Ctrl+Q"));
-    cmdFind->setDefault(true);
-    v->addLayout(buttons);
-    v->setSizeConstraint(QLayout::SetFixedSize);
+    const kit::TFilterButtons buttons = kit::AddFilterButtons(this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"),
+                                                              QStringLiteral("Закрыть"));
+    cmdFind = buttons.Find;
+    cmdRestore = buttons.Restore;
+    cmdCancel = buttons.Cancel;
 
     connect(cmdFind, &QPushButton::clicked, this, [this] { guarded([&] { cmdFindClick(); }); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { guarded([&] { cmdRestoreClick(); }); });
@@ -208,20 +197,9 @@ void TfrmFilter::cmdRestoreClick()
 
 bool TfrmFilter::HandleKey(int key, Qt::KeyboardModifiers mods)
 {
-    switch (kit::FilterKey(key, mods)) {
-    case kit::TFilterKey::Apply:
-        guarded([&] { cmdFindClick(); });
-        return true;
-    case kit::TFilterKey::Close:
-        close();
-        return true;
-    case kit::TFilterKey::Remove:
-        guarded([&] { cmdRestoreClick(); });
-        return true;
-    case kit::TFilterKey::None:
-        break;
-    }
-    return false;
+    return kit::RunFilterKey(
+        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
+        [this] { guarded([&] { cmdRestoreClick(); }); });
 }
 
 bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)

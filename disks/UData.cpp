@@ -8,6 +8,7 @@
 #include "disks/UState.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/ListLayout.h"
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
@@ -119,6 +120,8 @@ void TDataForm::buildForm()
     gDiskList->SetDataSource(dm->dsMain);
     gDiskList->setContextMenuPolicy(Qt::CustomContextMenu);
     vsplit->addWidget(gDiskList);
+    ListLayout = std::make_unique<kit::TListLayout>(Layout, gDiskList, dm->MainQuery, DiskLayoutNames(), &DiskOrderFields,
+                                                    [this](const QString *order) { ReopenList(order); });
     auto *bottom = new QWidget(vsplit);
     auto *bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
@@ -318,68 +321,38 @@ void TDataForm::ReopenList(const QString *order)
 
 void TDataForm::LoadGridSettings()
 {
-    platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), DiskLayoutNames(), Msg(QStringLiteral("DataGS")), Language->Separator(),
-                             kit::LayoutFieldsOf(*G().DDM->MainQuery));
+    ListLayout->Load(Msg(QStringLiteral("DataGS")), Language->Separator());
 }
 
 void TDataForm::SaveGridSettings()
 {
-    Layout.RowHeight = gDiskList->RowHeight();
-    Layout.AutoFit = gDiskList->AutoFitColWidths();
-    platform::Settings st;
-    kit::SaveLayout(st.store(), DiskLayoutNames(), Layout);
+    ListLayout->Save();
 }
 
 void TDataForm::ApplyGridSettings()
 {
-    TQuery *q = G().DDM->MainQuery;
-    gDiskList->SetRowHeight(Layout.RowHeight);
-    gDiskList->SetAutoFitColWidths(Layout.AutoFit);
-    platform::widgets::ColumnEventsDetached detach(*gDiskList);
-    kit::ApplyLayoutToFields(Layout, *q);
-    const QString order = kit::OrderByFromRanks(Layout.Records, DiskOrderFields(kit::DataFieldNames(*q)));
-    if (!order.isEmpty() || !q->Active())
-        ReopenList(order.isEmpty() ? nullptr : &order);
-    gDiskList->ApplyColumnWidths();
-    kit::ShowLayoutSortMarks(*gDiskList, Layout);
+    ListLayout->Apply();
     RefreshCount();
 }
 
 void TDataForm::gDiskListSortMarkingChanged()
 {
-    TQuery *q = G().DDM->MainQuery;
-    const QString order = kit::OrderByFromMarks(gDiskList->SortMarking().marks(), Layout.Records,
-                                                DiskOrderFields(kit::DataFieldNames(*q)));
-    ReopenList(&order);
+    ListLayout->SortMarkingChanged();
 }
 
 void TDataForm::gDiskListColumnMoved()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnOrder(*gDiskList, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColumnMoved(this);
 }
 
 void TDataForm::gDiskListColWidthsChanged()
 {
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnWidths(*gDiskList, Layout.Records);
-    SaveGridSettings();
+    ListLayout->ColWidthsChanged(this);
 }
 
 void TDataForm::acViewSetupExecute()
 {
-    Layout.RowHeight = gDiskList->RowHeight();
-    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{false, false});
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    gDiskList->SetAutoFitColWidths(Layout.AutoFit);
-    gDiskList->SetRowHeight(Layout.RowHeight);
-    SaveGridSettings();
-    ApplyGridSettings();
+    ListLayout->Setup(this, LanguageFile(), false);
 }
 
 void TDataForm::acPrintExecute()

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -15,7 +17,8 @@ class QTabWidget;
 
 namespace kit {
 class TLanguage;
-}
+class TListLayout;
+} // namespace kit
 namespace platform::widgets {
 class TDBGrid;
 class TDBRichView;
@@ -48,6 +51,7 @@ public:
     QMenu *popMain = nullptr;
 
     kit::TGridLayout Layout;
+    std::unique_ptr<kit::TListLayout> ListLayout;
 
     // The keys the category filter lets through, in the order it names them (empty: no filter).
     QList<qint64> FilterKeys;

@@ -485,6 +485,22 @@ private slots:
                          qPrintable(g->objectName() + QLatin1Char(' ') + g->ColumnField(c)->FieldName()));
     }
 
+    void windowGoesBeforeDataModule()
+    {
+        Lists l;
+        delete l.f;
+        QVERIFY(!leaf::G().SprForm);
+        QVERIFY(!leaf::G().SprFormCreated);
+        // The data module goes on without calling into the window.
+        QVERIFY(l.dm()->tblAuthor->Locate(QStringLiteral("ID"), 1));
+        l.dm()->tblAuthorURL->Refresh();
+        l.dm()->tblAuthor->Next();
+        QVERIFY(!l.dm()->dsAuthorURL->OnDataChange);
+        // A new request builds a new window.
+        leaf::RunForm(3, nullptr, nullptr);
+        QVERIFY(leaf::G().SprForm);
+    }
+
     void destroyFormFreesWindow()
     {
         Lists l;

@@ -199,6 +199,25 @@ private slots:
         QCOMPARE(listIds(G().DDM->MainQuery), QList<qint64>{7});
     }
 
+    void sortMarkersKeptAcrossLaunches()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        TQuery *list = G().DDM->MainQuery;
+        const int col = form->gDiskList->ColumnOf(QStringLiteral("F_DISKNAME"));
+        QVERIFY(col >= 0);
+        form->gDiskList->ClickTitle(col, false);
+        QVERIFY2(list->SQL.Strings(kOrderLine).contains(QStringLiteral("F_DISKNAME")), qPrintable(list->SQL.Strings(kOrderLine)));
+        QCOMPARE(list->RecordCount(), 5);
+        QCOMPARE(list->valueAt(0, list->FieldByName(QStringLiteral("F_DISKNAME"))).toString(), QStringLiteral("D disk"));
+        form->close();
+        drive::DestroyForm();
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DDM->MainQuery->SQL.Strings(kOrderLine).contains(QStringLiteral("F_DISKNAME")));
+    }
+
     void deleteSetLeavesNoOrphans()
     {
         Catalogue c;
