@@ -6,6 +6,8 @@
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
 #include "video/DataModule.h"
+#include "video/UEditCasset.h"
+#include "video/USpr.h"
 #include "video/UVideo.h"
 
 #include <QProgressBar>
@@ -33,6 +35,7 @@ void RunForm(int mode, QProgressBar *progress)
             if (!g.VDM->Opened())
                 return; // the opening error has been shown
             if (!g.VideoFormCreated) {
+                TVideoForm::CassetteEditor() = EditCassette;
                 g.VideoForm = new TVideoForm();
                 g.VideoFormCreated = true;
             }
@@ -40,8 +43,9 @@ void RunForm(int mode, QProgressBar *progress)
             g.VideoForm->raise();
             g.VideoForm->activateWindow();
         } else if (mode == catalogs::referenceListMode(catalogs::kVideo)) {
-            // The reference lists come with a later part of the catalogue.
-            platform::ui().info(nullptr, g.VDM->Msg(QStringLiteral("BNotYet")));
+            if (!g.VDM->Opened())
+                return;
+            ShowReferenceLists();
         }
     } catch (const platform::db::EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());
@@ -59,7 +63,7 @@ void DestroyForm()
     }
     g.VideoForm = nullptr;
     g.VideoFormCreated = false;
-    g.SprFormCreated = false;
+    DestroyReferenceLists();
     g.FilterShown = false;
     if (g.VDM) {
         delete g.VDM;

@@ -93,15 +93,16 @@ private slots:
         reel::RunForm(4, nullptr);
         QCOMPARE(G().VideoForm, form);
         c.ui.requests.clear();
-        reel::RunForm(6, nullptr); // reference lists: not in this build, the module is shared
+        reel::RunForm(6, nullptr); // the reference lists, modeless, on the same module
         QCOMPARE(G().VDM, dm);
-        QCOMPARE(c.ui.requests.size(), 1);
+        QVERIFY(G().SprFormCreated);
+        QCOMPARE(c.ui.requests.size(), 0);
 
         QPointer<TVideoForm> watch(form);
         QPointer<TVDM> watchDm(dm);
         reel::DestroyForm();
         QVERIFY(!watch && !watchDm);
-        QVERIFY(!G().VDM && !G().VideoForm && !G().VideoFormCreated);
+        QVERIFY(!G().VDM && !G().VideoForm && !G().VideoFormCreated && !G().SprFormCreated);
         reel::RunForm(4, nullptr); // fresh objects after a destroy
         QVERIFY(G().VideoForm && G().VDM);
         reel::DestroyForm();

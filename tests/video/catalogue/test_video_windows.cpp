@@ -193,7 +193,12 @@ private slots:
     {
         Catalogue c;
         TVideoForm *f = openWindow(c);
+        // The new cassette opens in the editor (answered here without a window).
+        qint64 edited = 0;
+        TVideoForm::CassetteEditor() = [&](QWidget *) { edited = G().VDM->tblCassette->FieldValue(QStringLiteral("ID")).toLongLong(); };
         f->acNewExecute();
+        TVideoForm::CassetteEditor() = nullptr;
+        QCOMPARE(edited, 6);
         QCOMPARE(c.rows("select Number, StateID from Cassette where ID = 6"), QStringList{"        11|1"});
         QCOMPARE(G().VDM->VideoQuery->FieldValue(QStringLiteral("ID")).toInt(), 6);
         QCOMPARE(f->lblCount->text(), QStringLiteral("6"));

@@ -1,0 +1,234 @@
+#include "video/UChngPeoples.h"
+
+#include "kit/Language.h"
+#include "kit/STreeView.h"
+#include "kit/UNewItem.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "video/DataModule.h"
+#include "video/Guard.h"
+#include "video/UMyVar.h"
+#include "video/VideoSql.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace reel {
+
+using namespace platform::db;
+
+namespace {
+
+QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVariant &id, int kind)
+{
+    auto *n = new QTreeWidgetItem(parent, {text});
+    n->setData(0, Qt::UserRole, id);
+    n->setData(0, Qt::UserRole + 1, kind);
+    return n;
+}
+
+QTreeWidgetItem *root(QTreeWidget *tree, const QString &text)
+{
+    auto *n = new QTreeWidgetItem(tree, {text});
+    n->setData(0, Qt::UserRole, 0);
+    n->setData(0, Qt::UserRole + 1, TPeoplesForm::kRoot);
+    return n;
+}
+
+} // namespace
+
+template <class F> void TPeoplesForm::guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
+
+int TPeoplesForm::Kind(const QTreeWidgetItem *n) { return n ? n->data(0, Qt::UserRole + 1).toInt() : -1; }
+qint64 TPeoplesForm::Id(const QTreeWidgetItem *n) { return n ? n->data(0, Qt::UserRole).toLongLong() : 0; }
+
+TPeoplesForm::TPeoplesForm(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("PeoplesForm"));
+    setWindowTitle(QStringLiteral("Режиссеры, актеры и ..."));
+    setFixedWidth(640);
+    resize(640, 480);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("ChngPpls"));
+    auto named = [](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto button = [&](const char *name, const QString &text, std::function<void()> f) {
+        auto *b = named(new QPushButton(text, this), name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+        return b;
+    };
+    auto tree = [&](const char *name) {
+        auto *t = named(new kit::TSTreeView(this), name);
+        t->setHeaderHidden(true);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return t;
+    };
+    auto *g = new QGridLayout(this);
+    g->addWidget(named(new QLabel(QStringLiteral("Выбранные"), this), "Label1"), 0, 0);
+    g->addWidget(named(new QLabel(QStringLiteral("Все"), this), "Label2"), 0, 2);
+    TreeView1 = tree("TreeView1");
+    TreeView2 = tree("TreeView2");
+    g->addWidget(TreeView1, 1, 0);
+    g->addWidget(TreeView2, 1, 2);
+    auto *mid = new QVBoxLayout();
+    cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
+    cmdRemove = button("cmdRemove", QStringLiteral("Убрать"), [this] { cmdRemoveClick(); });
+    cmdRemoveAll = button("cmdRemoveAll", QStringLiteral("Убрать Все"), [this] { cmdRemoveAllClick(); });
+    cmdNew = named(new QToolButton(this), "cmdNew");
+    cmdNew->setText(QStringLiteral("Append"));
+    cmdNew->setPopupMode(QToolButton::InstantPopup);
+    cmdNew->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    popNew = named(new QMenu(cmdNew), "popNew");
+    QAction *people = popNew->addAction(QStringLiteral("People"));
+    people->setObjectName(QStringLiteral("People1"));
+    QAction *spec = popNew->addAction(QStringLiteral("Specialty"));
+    spec->setObjectName(QStringLiteral("Spec1"));
+    connect(people, &QAction::triggered, this, [this] { guarded([&] { NewItem(true); }); });
+    connect(spec, &QAction::triggered, this, [this] { guarded([&] { NewItem(false); }); });
+    cmdNew->setMenu(popNew);
+    mid->addStretch();
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdRemove, cmdRemoveAll, cmdNew}) {
+        w->setMinimumWidth(100);
+        w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        mid->addWidget(w);
+    }
+    mid->addStretch();
+    g->addLayout(mid, 1, 1);
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(2, 1);
+    auto *bottom = new QHBoxLayout();
+    bottom->addStretch();
+    cmdSave = button("cmdSave", QStringLiteral("Сохранить"), [this] { cmdSaveClick(); });
+    cmdCancel = button("cmdCancel", QStringLiteral("Отмена"), [this] { reject(); });
+    bottom->addWidget(cmdSave);
+    bottom->addWidget(cmdCancel);
+    g->addLayout(bottom, 2, 0, 1, 3);
+    LoadTrees();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+}
+
+void TPeoplesForm::LoadTrees()
+{
+    TVDM *dm = G().VDM;
+    TSession &s = *dm->Sess_video;
+    const QString all = dm->Msg(QStringLiteral("FltrAll"));
+    TreeView1->clear();
+    TreeView2->clear();
+    QTreeWidgetItem *left = root(TreeView1, all);
+    QTreeWidgetItem *right = root(TreeView2, all);
+    for (const QVariantList &sp : SelectRows(s, QStringLiteral("Select ID, Specialty From Specialty"))) {
+        const QVariant id = sp.value(0);
+        QTreeWidgetItem *l = node(left, sp.value(1).toString(), id, kSpecialty);
+        for (const QVariantList &p : SelectRows(s, QStringLiteral("Select c.PeopleID, p.Name From Cr_People c Join Peoples p On "
+                                                                  "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
+                                                {G().EditFilmID, id}))
+            node(l, p.value(1).toString(), p.value(0), kPerson);
+        QTreeWidgetItem *r = node(right, QLatin1Char('.') + sp.value(1).toString(), id, kSpecialty);
+        std::set<QString> seen;
+        for (const QVariantList &p : SelectRows(s, QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
+                                                                  "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),
+                                                {id}))
+            if (seen.insert(p.value(1).toString()).second)
+                node(r, p.value(1).toString(), p.value(0), kPerson);
+    }
+    for (const QVariantList &p : SelectRows(s, QStringLiteral("Select ID, Name From Peoples Where ID Not In (Select PeopleID "
+                                                              "From Cr_People Where PeopleID Is Not Null)")))
+        node(right, p.value(1).toString(), p.value(0), kPerson);
+    for (kit::TSTreeView *t : {TreeView1, TreeView2}) {
+        t->sortItems(0, Qt::AscendingOrder);
+        t->topLevelItem(0)->setExpanded(true);
+    }
+}
+
+void TPeoplesForm::cmdAddClick()
+{
+    QTreeWidgetItem *person = TreeView2->currentItem();
+    QTreeWidgetItem *target = TreeView1->currentItem();
+    if (Kind(person) != kPerson || !target || Kind(target) == kRoot)
+        return;
+    if (Kind(target) == kPerson)
+        target = target->parent();
+    for (int i = 0; i < target->childCount(); ++i)
+        if (target->child(i)->text(0) == person->text(0))
+            return;
+    node(target, person->text(0), person->data(0, Qt::UserRole), kPerson);
+    target->sortChildren(0, Qt::AscendingOrder);
+    target->setExpanded(true);
+}
+
+void TPeoplesForm::cmdRemoveClick()
+{
+    QTreeWidgetItem *n = TreeView1->currentItem();
+    if (Kind(n) == kPerson)
+        delete n;
+}
+
+void TPeoplesForm::cmdRemoveAllClick()
+{
+    QTreeWidgetItem *left = TreeView1->topLevelItem(0);
+    if (!left)
+        return;
+    for (int i = 0; i < left->childCount(); ++i)
+        qDeleteAll(left->child(i)->takeChildren());
+}
+
+void TPeoplesForm::cmdSaveClick()
+{
+    TVDM *dm = G().VDM;
+    TSession &s = *dm->Sess_video;
+    const qint64 film = G().EditFilmID;
+    {
+        TTransaction t(s);
+        s.ExecSQL(QStringLiteral("Delete From Cr_People Where ID = ?"), {film});
+        QTreeWidgetItem *left = TreeView1->topLevelItem(0);
+        for (int i = 0; left && i < left->childCount(); ++i) {
+            QTreeWidgetItem *spec = left->child(i);
+            for (int j = 0; j < spec->childCount(); ++j)
+                s.ExecSQL(QStringLiteral("Insert Into Cr_People(ID, PeopleID, SpecialtyID) Values(?, ?, ?)"),
+                          {film, Id(spec->child(j)), Id(spec)});
+        }
+        t.Commit();
+    }
+    if (dm->tblCrPeople->Active())
+        dm->tblCrPeople->Refresh();
+    accept();
+}
+
+void TPeoplesForm::NewItem(bool people)
+{
+    TVDM *dm = G().VDM;
+    kit::TfrmNewItem picker(this, LanguageFile());
+    picker.setWindowTitle(Language->GetMessageText(QStringLiteral("VFAdd")));
+    picker.Label1->setText(Language->GetMessageText(people ? QStringLiteral("VPplAdd") : QStringLiteral("VSpcAdd")));
+    TTable *list = people ? dm->tblPeople : dm->tblSpec;
+    picker.SetList(list, people ? QStringLiteral("Name") : QStringLiteral("Specialty"));
+    picker.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
+    picker.setFont(font());
+    const bool ok = picker.exec() == QDialog::Accepted;
+    LoadTrees();
+    if (!ok || picker.Key().isNull())
+        return;
+    const qint64 key = picker.Key().toLongLong();
+    kit::TSTreeView *tree = people ? TreeView2 : TreeView1;
+    QTreeWidgetItem *top = tree->topLevelItem(0);
+    for (int i = 0; top && i < top->childCount(); ++i)
+        if (Id(top->child(i)) == key && Kind(top->child(i)) == (people ? kPerson : kSpecialty)) {
+            tree->setCurrentItem(top->child(i));
+            break;
+        }
+}
+
+} // namespace reel

@@ -1,0 +1,482 @@
+#include "video/UEditCasset.h"
+
+#include "kit/EditRules.h"
+#include "kit/Language.h"
+#include "kit/Lending.h"
+#include "kit/NoteRow.h"
+#include "kit/UAddName.h"
+#include "kit/UNote.h"
+#include "kit/UPreview.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
+#include "video/DataModule.h"
+#include "video/Guard.h"
+#include "video/EditLogic.h"
+#include "video/UFilms.h"
+#include "video/UMyVar.h"
+#include "video/UNewUnit.h"
+#include "video/UPPreview.h"
+#include "video/USpr.h"
+#include "video/UVideo.h"
+#include "video/VideoLogic.h"
+#include "video/VideoSql.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace reel {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+using platform::widgets::TDBLookupComboBox;
+
+namespace {
+
+bool editing(TDataSet *ds) { return ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+} // namespace
+
+template <class F> void TEdCassetForm::guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
+
+void EditCassette(QWidget *owner)
+{
+    TEdCassetForm f(owner);
+    f.exec();
+}
+
+TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
+{
+    build();
+    PageControl1->setCurrentIndex(0);
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    Init();
+}
+
+TEdCassetForm::~TEdCassetForm()
+{
+    if (TVDM *dm = G().VDM) {
+        dm->ParamGridActive = false;
+        dm->dsCrParams->OnDataChange = nullptr;
+    }
+    if (Preview)
+        delete Preview.data();
+}
+
+QString TEdCassetForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TEdCassetForm::build()
+{
+    TVDM *dm = G().VDM;
+    setObjectName(QStringLiteral("EdCassetForm"));
+    setWindowTitle(QStringLiteral("Кассета"));
+    setMinimumSize(600, 350);
+    resize(760, 560);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("CassetEdit"));
+
+    auto named = [](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto label = [&](const char *name, const QString &text, QWidget *parent) { return named(new QLabel(text, parent), name); };
+    auto button = [&](const char *name, const QString &text, QWidget *parent, std::function<void()> f) {
+        auto *b = named(new QPushButton(text, parent), name);
+        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+        return b;
+    };
+    auto edit = [&](const char *name, const QString &field, QWidget *parent) {
+        auto *e = named(new platform::widgets::TDBEdit(parent), name);
+        e->SetDataSource(dm->dsCassette);
+        e->SetDataField(field);
+        return e;
+    };
+    auto lookup = [&](const char *name, const QString &field, TDataSource *list, const QString &listField, QWidget *parent) {
+        auto *c = named(new TDBLookupComboBox(parent), name);
+        c->SetListSource(list);
+        c->SetListFields(QStringLiteral("ID"), listField);
+        c->SetDataSource(dm->dsCassette);
+        c->SetDataField(field);
+        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+        return c;
+    };
+
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout();
+    auto *g = new QGridLayout();
+    int row = 0;
+    bName = edit("bName", QStringLiteral("Name"), this);
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    g->addWidget(label("lblName", QStringLiteral("Описание"), this), row, 0);
+    g->addWidget(bName, row++, 1, 1, 3);
+    DBEdit1 = edit("DBEdit1", QStringLiteral("Number"), this);
+    DBEdit1->OnExit = [this](platform::widgets::TDBEdit &) { DBEdit1Exit(); };
+    bYear = edit("bYear", QStringLiteral("Year"), this);
+    g->addWidget(label("lblNumber", QStringLiteral("№ кассеты"), this), row, 0);
+    g->addWidget(DBEdit1, row, 1);
+    g->addWidget(label("lblYear", QStringLiteral("Год издания"), this), row, 2);
+    g->addWidget(bYear, row++, 3);
+    cmbDPublish = lookup("cmbDPublish", QStringLiteral("PublishID"), dm->dsPublisher, QStringLiteral("Name"), this);
+    g->addWidget(label("lblPublish", QStringLiteral("Издатель"), this), row, 0);
+    g->addWidget(cmbDPublish, row++, 1, 1, 3);
+    cmdState = lookup("cmdState", QStringLiteral("StateID"), dm->dsStates, QStringLiteral("State"), this);
+    cmdState->OnChange = [this](TDBLookupComboBox &) { guarded([&] { cmdStateClick(); }); };
+    g->addWidget(label("lblState", QStringLiteral("Состояние"), this), row, 0);
+    g->addWidget(cmdState, row++, 1, 1, 3);
+    DBLookupComboBox1 = lookup("DBLookupComboBox1", QStringLiteral("TypeID"), dm->dsTypes, QStringLiteral("Type"), this);
+    g->addWidget(label("lblType", QStringLiteral("Тип"), this), row, 0);
+    g->addWidget(DBLookupComboBox1, row++, 1, 1, 3);
+    cmbSerie = lookup("cmbSerie", QStringLiteral("SerieID"), dm->dsSeries, QStringLiteral("SerieName"), this);
+    g->addWidget(label("lblSerie", QStringLiteral("Серия"), this), row, 0);
+    g->addWidget(cmbSerie, row++, 1, 1, 3);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(row, 1);
+    top->addLayout(g, 3);
+
+    grpImage = named(new QGroupBox(QStringLiteral(" Изображение "), this), "grpImage");
+    auto *pv = new QVBoxLayout(grpImage);
+    JPGImage = named(new platform::widgets::TDBJPEGImage(grpImage), "JPGImage");
+    JPGImage->SetDataSource(dm->dsCassette);
+    JPGImage->SetDataField(QStringLiteral("Image"));
+    JPGImage->Stretch = true;
+    JPGImage->setMinimumSize(130, 130);
+    pv->addWidget(JPGImage, 1);
+    auto *pb = new QHBoxLayout();
+    cmdFindImage = button("cmdFindImage", QStringLiteral("Выбрать"), grpImage, [this] { cmdFindImageClick(); });
+    cmdClear = button("cmdClear", QStringLiteral("Очистить"), grpImage, [this] { cmdClearClick(); });
+    Button1 = button("Button1", QStringLiteral("Посмотреть"), grpImage, [this] { Button1Click(); });
+    pb->addWidget(cmdFindImage);
+    pb->addWidget(cmdClear);
+    pb->addWidget(Button1);
+    pv->addLayout(pb);
+    top->addWidget(grpImage, 2);
+    root->addLayout(top);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Прочее"));
+    root->addWidget(PageControl1, 1);
+    {
+        auto *h = new QHBoxLayout(TabSheet1);
+        DBContent = named(new TDBGrid(TabSheet1), "DBContent");
+        DBContent->SetDataSource(dm->dsContent);
+        DBContent->MultiSelect = false;
+        DBContent->TitleSortMarking = false;
+        DBContent->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
+        h->addWidget(DBContent, 1);
+        auto *side = new QVBoxLayout();
+        cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), TabSheet1, [this] { cmdAddClick(); });
+        cmdEdit = button("cmdEdit", QStringLiteral("Изменить"), TabSheet1, [this] { cmdEditClick(); });
+        cmdDelete = button("cmdDelete", QStringLiteral("Удалить"), TabSheet1, [this] { cmdDeleteClick(); });
+        cmdNote = button("cmdNote", QStringLiteral("Примечания"), TabSheet1, [this] { cmdNoteClick(); });
+        cmdSpr = button("cmdSpr", QStringLiteral("Справочники"), TabSheet1, [this] { cmdSprClick(); });
+        cmdPrint = button("cmdPrint", QStringLiteral("Наклейка"), TabSheet1, [this] { cmdPrintClick(); });
+        for (QPushButton *b : {cmdAdd, cmdEdit, cmdDelete, cmdNote, cmdSpr, cmdPrint}) {
+            b->setMinimumWidth(110);
+            side->addWidget(b);
+        }
+        side->addStretch();
+        h->addLayout(side);
+    }
+    {
+        auto *h = new QHBoxLayout(TabSheet2);
+        DBPLace = named(new TDBGrid(TabSheet2), "DBPLace");
+        DBPLace->SetDataSource(dm->dsPlaces);
+        DBPLace->SetReadOnly(false);
+        DBPLace->MultiSelect = false;
+        DBPLace->TitleSortMarking = false;
+        grdMoreInfo = named(new TDBGrid(TabSheet2), "grdMoreInfo");
+        grdMoreInfo->SetDataSource(dm->dsCrParams);
+        grdMoreInfo->SetReadOnly(false);
+        grdMoreInfo->MultiSelect = false;
+        grdMoreInfo->TitleSortMarking = false;
+        grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
+        dm->dsCrParams->OnDataChange = [this](TDataSource &, TField *field) {
+            if (!field)
+                grdMoreInfoPickList();
+        };
+        for (TDBGrid *grid : {DBPLace, grdMoreInfo}) {
+            grid->installEventFilter(this);
+            h->addWidget(grid, 1);
+        }
+    }
+    auto *bottom = new QHBoxLayout();
+    bottom->addStretch();
+    cmdExit = button("cmdExit", QStringLiteral("Выход"), this, [this] { close(); });
+    cmdExit->setAutoDefault(false);
+    bottom->addWidget(cmdExit);
+    root->addLayout(bottom);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+}
+
+void TEdCassetForm::Init()
+{
+    TVDM *dm = G().VDM;
+    ParamIDs.clear();
+    ParamValueLists.clear();
+    QHash<qint64, int> at;
+    TSession &s = *dm->Sess_video;
+    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select ID From Parameters Order By ID"))) {
+        at.insert(r.value(0).toLongLong(), int(ParamIDs.size()));
+        ParamIDs << r.value(0).toString();
+        ParamValueLists << QStringList();
+    }
+    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select TypeID, ParamValue From ParamsValue Order By ParamID"))) {
+        const int k = at.value(r.value(0).toLongLong(), -1);
+        if (k >= 0)
+            ParamValueLists[k] << r.value(1).toString();
+    }
+    QStringList places, positions;
+    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select Value, \"Type\" From PlaceValue Order By rowid")))
+        (r.value(1).toString() == QLatin1String("1") ? places : positions) << r.value(0).toString();
+    DBPLace->Column(QStringLiteral("Place")).PickList = places;
+    DBPLace->Column(QStringLiteral("Position")).PickList = positions;
+}
+
+void TEdCassetForm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    setWindowTitle(bName->text());
+    if (QScreen *sc = screen())
+        move(sc->availableGeometry().center() - rect().center());
+}
+
+void TEdCassetForm::DBEdit1Exit()
+{
+    TField *f = DBEdit1->Field();
+    if (!f)
+        return;
+    const QString padded = PadCassetteNumber(DBEdit1->text());
+    if (padded != f->Text() || DBEdit1->text() != padded) {
+        if (!editing(f->DataSet()))
+            f->DataSet()->Edit();
+        f->SetText(padded);
+    }
+}
+
+void TEdCassetForm::cmdStateClick()
+{
+    TTable *c = G().VDM->tblCassette;
+    if (!editing(c))
+        return;
+    kit::ApplyStateRule(*c, c->FieldValue(QStringLiteral("StateID")), G().Settings.DefaultVideoState, QDate::currentDate());
+}
+
+void TEdCassetForm::cmdFindImageClick()
+{
+    const QString file = platform::ui().openFile(this, QString(), QString(), Msg(QStringLiteral("JPGFilter")));
+    if (file.isEmpty())
+        return;
+    platform::widgets::loadJpegFile(*JPGImage, file);
+}
+
+void TEdCassetForm::cmdClearClick()
+{
+    TTable *c = G().VDM->tblCassette;
+    if (!editing(c))
+        c->Edit();
+    c->FieldByName(QStringLiteral("Image"))->Clear();
+    c->Post();
+}
+
+void TEdCassetForm::Button1Click()
+{
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this,
+                                  G().VDM->dsCassette);
+}
+
+void TEdCassetForm::cmdAddClick()
+{
+    TVDM *dm = G().VDM;
+    {
+        TNewUnitForm adder(this);
+        if (adder.exec() != QDialog::Accepted)
+            return;
+    }
+    TTable *c = dm->tblCassette;
+    if (!editing(c))
+        c->Edit();
+    const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
+    TReelGlobals &g = G();
+    const auto name = CassetteNameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
+        return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"), QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
+                                     kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
+    });
+    if (name)
+        c->FieldByName(QStringLiteral("Name"))->SetValue(*name);
+    setWindowTitle(bName->text());
+    g.EditFilmID = dm->ContQuery->FieldValue(QStringLiteral("FilmID")).toLongLong();
+    TEdFilmForm editor(this);
+    editor.exec();
+}
+
+void TEdCassetForm::cmdEditClick()
+{
+    TVDM *dm = G().VDM;
+    if (!dm->ContQuery->Active() || dm->ContQuery->IsEmpty())
+        return;
+    G().EditFilmID = dm->ContQuery->FieldValue(QStringLiteral("FilmID")).toLongLong();
+    TEdFilmForm editor(this);
+    editor.exec();
+}
+
+void TEdCassetForm::cmdDeleteClick()
+{
+    TVDM *dm = G().VDM;
+    TQuery *q = dm->ContQuery;
+    if (!q->Active() || q->IsEmpty())
+        return;
+    const QString text = Msg(QStringLiteral("VFDel1")) + QLatin1Char('\'') + q->FieldValue(QStringLiteral("Name")).toString()
+                         + QLatin1Char('\'');
+    if (!(platform::ui().message(this, text, platform::MsgIcon::Warning, platform::BtnOk | platform::BtnCancel,
+                                 Msg(QStringLiteral("VFDel2")))
+          & platform::BtnOk))
+        return;
+    {
+        TTransaction t(*dm->Sess_video);
+        dm->Sess_video->ExecSQL(QStringLiteral("Delete From Cr_Films Where FilmID = ? And ID = ?"),
+                                {q->FieldValue(QStringLiteral("FilmID")), q->FieldValue(QStringLiteral("ID"))});
+        t.Commit();
+    }
+    q->Close();
+    q->Open();
+}
+
+void TEdCassetForm::cmdNoteClick()
+{
+    TVDM *dm = G().VDM;
+    kit::EnsureNoteRow(dm->tblCassette, dm->tblInfo);
+    kit::TNoteForm note(this);
+    note.setFont(font());
+    note.Editor->SetDataSource(dm->dsInfo);
+    note.exec();
+}
+
+void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
+
+void TEdCassetForm::cmdPrintClick()
+{
+    TfrmPrint print(G().VideoForm ? static_cast<QWidget *>(G().VideoForm) : this);
+    print.exec();
+}
+
+void TEdCassetForm::grdMoreInfoPickList()
+{
+    TTable *cr = G().VDM->tblCrParam;
+    QStringList list;
+    if (!ParamIDs.isEmpty() && cr->Active() && !cr->IsEmpty()) {
+        const QVariant type = cr->FieldValue(QStringLiteral("TypeID"));
+        const int k = type.isNull() ? -1 : int(ParamIDs.indexOf(type.toString()));
+        if (k >= 0)
+            list = ParamValueLists.value(k);
+    }
+    grdMoreInfo->Column(QStringLiteral("ParamValue")).PickList = list;
+}
+
+void TEdCassetForm::keyPressEvent(QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_Q) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TEdCassetForm::eventFilter(QObject *watched, QEvent *event)
+{
+    TVDM *dm = G().VDM;
+    if (event->type() == QEvent::FocusIn && watched == grdMoreInfo) {
+        dm->ParamGridActive = true;
+        grdMoreInfoPickList();
+    } else if (event->type() == QEvent::FocusOut && (watched == grdMoreInfo || watched == DBPLace)) {
+        auto *w = static_cast<QWidget *>(watched);
+        QWidget *to = QApplication::focusWidget();
+        if (!(to && w->isAncestorOf(to)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            if (watched == grdMoreInfo)
+                dm->ParamGridActive = false;
+            TDataSet *ds = watched == grdMoreInfo ? static_cast<TDataSet *>(dm->tblCrParam) : dm->tblPlaces;
+            guarded([&] {
+                if (editing(ds))
+                    ds->Post();
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TEdCassetForm::finish()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    TVDM *dm = G().VDM;
+    dm->ContentsActive = false;
+    // Nothing is left half-posted: a row that does not post is given up.
+    for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblPlaces), static_cast<TDataSet *>(dm->tblCrParam),
+                         static_cast<TDataSet *>(dm->tblCassette)}) {
+        if (!editing(ds))
+            continue;
+        try {
+            ds->Post();
+        } catch (const EAbort &) {
+            ds->Cancel();
+        } catch (const EDatabaseError &e) {
+            platform::ui().error(this, e.message());
+            ds->Cancel();
+        }
+    }
+    const QVariant id = dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()
+                            ? dm->tblCassette->FieldValue(QStringLiteral("ID"))
+                            : QVariant();
+    guarded([&] {
+        if (G().VideoForm)
+            G().VideoForm->ReopenList();
+        else if (dm->VideoQuery->Active())
+            dm->ReopenVideoQuery([&] {
+                dm->VideoQuery->Close();
+                dm->VideoQuery->Open();
+            });
+        if (!id.isNull())
+            dm->VideoQuery->Locate(QStringLiteral("ID"), id);
+    });
+    if (Preview)
+        Preview->close();
+}
+
+void TEdCassetForm::closeEvent(QCloseEvent *e)
+{
+    finish();
+    QDialog::closeEvent(e);
+}
+
+void TEdCassetForm::reject()
+{
+    finish();
+    QDialog::reject();
+}
+
+} // namespace reel
