@@ -1,121 +1,53 @@
 #include "cd/UState.h"
 
-#include "kit/EditRules.h"
-#include "kit/Language.h"
-#include "kit/Lending.h"
-#include "kit/mx_formcaption.h"
-#include "platform/core/UiService.h"
-#include "platform/widgets/DBControls.h"
 #include "cd/DataModule.h"
-#include "cd/UMyVar.h"
 #include "cd/UCD.h"
-
-#include <QPushButton>
+#include "cd/UMyVar.h"
 
 namespace disc {
 
-using namespace platform::db;
+namespace {
 
-TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
+kit::TLendingDialogSetup stateSetup()
 {
     TCDDM *dm = G().CDDM;
-    setObjectName(QStringLiteral("StateForm"));
-    setWindowTitle(QStringLiteral("Состояние"));
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("CDState"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-    kit::TLendingSetup setup;
-    setup.States = dm->dsState;
-    setup.StateField = QStringLiteral("Name");
-    setup.Item = dm->dsDisc;
-    setup.StateLabel = QStringLiteral("Состояние");
-    setup.DateLabel = QStringLiteral("Дата возврата");
-    setup.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
-    setup.AddQuestion = [this](const QString &text) { return kit::AddQuestion(Language, text); };
-    setup.StateChosen = [this] { DBLookupComboBox1Click(); };
-    setup.ResetDate = [this] { cmdXStateClick(); };
-    setup.Save = [this] { cmdOkClick(); };
-    setup.Cancel = [this] { cmdCancelClick(); };
-    static_cast<kit::TLendingControls &>(*this) = kit::BuildLendingControls(this, setup);
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
-
-    // The state rule works on the disc row being edited.
-    TTable *row = dm->tblDisc;
-    if (row->Active() && !row->IsEmpty() && row->State() == dsBrowse)
-        row->Edit();
-}
-
-TStateForm::~TStateForm()
-{
-    // Whatever closed the dialog, the disc is not left in edit mode.
-    if (TCDDM *dm = G().CDDM) {
-        try {
-            if (dm->tblDisc->State() == dsEdit)
-                dm->tblDisc->Cancel();
-        } catch (...) {
-        }
-    }
-}
-
-void TStateForm::DBLookupComboBox1Click()
-{
-    kit::ApplyStateRule(*G().CDDM->tblDisc, DBLookupComboBox1->KeyValue(), G().Settings.DefaultCDState,
-                        QDate::currentDate());
-}
-
-void TStateForm::cmdXStateClick() { kit::ClearReturnDate(*G().CDDM->tblDisc); }
-
-void TStateForm::cmdOkClick()
-{
-    TCDDM *dm = G().CDDM;
-    const bool contents = dm->ContentsActive;
-    try {
-        TQuery *list = dm->MainQuery;
-        const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("DiscID")) : QVariant();
+    kit::TLendingDialogSetup s;
+    s.States = dm->dsState;
+    s.StateField = QStringLiteral("Name");
+    s.Item = dm->dsDisc;
+    s.ItemTable = dm->tblDisc;
+    s.StateLabel = QStringLiteral("Состояние");
+    s.DateLabel = QStringLiteral("Дата возврата");
+    s.AskBeforeAdd = [] { return G().Settings.AddSprQuery; };
+    s.Section = QStringLiteral("CDState");
+    s.LanguageFile = LanguageFile();
+    s.Font = [](const QFont &base) { return UserFont(base); };
+    s.DefaultState = [] { return G().Settings.DefaultCDState; };
+    s.AfterSave = [dm] {
+        // The track list does not follow the list while it is reopened.
+        const bool contents = dm->ContentsActive;
         dm->ContentsActive = false;
-        TTable *row = dm->tblDisc;
-        if (row->State() == dsEdit) {
-            row->UpdateRecord();
-            row->Post();
+        try {
+            if (TCDForm *main = dm->MainWindow) {
+                main->ReopenList();
+                main->RefreshCount();
+            } else {
+                dm->ReopenMainQuery([dm] {
+                    dm->MainQuery->Close();
+                    dm->MainQuery->Open();
+                });
+            }
+        } catch (...) {
+            dm->ContentsActive = contents;
+            throw;
         }
-        if (TCDForm *main = dm->MainWindow) {
-            main->ReopenList();
-            main->RefreshCount();
-        } else {
-            dm->ReopenMainQuery([&] {
-                list->Close();
-                list->Open();
-            });
-        }
-        if (!id.isNull() && !list->IsEmpty())
-            list->Locate(QStringLiteral("DiscID"), id);
         dm->ContentsActive = contents;
-        accept();
-    } catch (const EDatabaseError &e) {
-        dm->ContentsActive = contents;
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        dm->ContentsActive = contents;
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    };
+    return s;
 }
 
-void TStateForm::cmdCancelClick() { reject(); }
+} // namespace
 
-void TStateForm::reject()
-{
-    try {
-        TTable *row = G().CDDM->tblDisc;
-        if (row->State() == dsEdit)
-            row->Cancel();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-    QDialog::reject();
-}
+TStateForm::TStateForm(QWidget *owner) : kit::TLendingDialog(owner, stateSetup()) {}
 
 } // namespace disc
