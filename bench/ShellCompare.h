@@ -3,6 +3,7 @@
 // sqlite3 shell, the result line, and the list statement with its WHERE and ORDER BY lines
 // and the shell's parameters.
 #include "kit/FilterWhere.h"
+#include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -45,6 +46,13 @@ inline void line(const char *name, double ours, double ref)
     std::fflush(stdout);
 }
 
+// The shell has no dictionary collation: its built-in NOCASE stands in for ours.
+inline QString shellCollation(QString sql)
+{
+    return sql.replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
+                       QStringLiteral("COLLATE NOCASE"));
+}
+
 // The shell's parameters and the whole statement.
 inline QString shellScript(QStringList lines, int whereLine, int orderLine, const kit::TSqlPart &where,
                            const QString &order)
@@ -54,7 +62,7 @@ inline QString shellScript(QStringList lines, int whereLine, int orderLine, cons
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
     lines[whereLine] = where.Sql;
     lines[orderLine] = order;
-    return script + lines.join(QLatin1Char('\n')) + QStringLiteral(";");
+    return script + shellCollation(lines.join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
 
 } // namespace bench

@@ -1,5 +1,7 @@
 #include "books/BooksLogic.h"
 
+#include "platform/db/Collation.h"
+
 #include <QProcess>
 #include <QSet>
 
@@ -206,7 +208,9 @@ QStringList BookQueryLines()
         QStringLiteral("   ON  (Books.SerieID = Series.ID)  "),
         QStringLiteral(" Where ") + BooksBaseCondition(),
         QString(),
-        QStringLiteral("ORDER BY \"DateReturn\" DESC, \"ShortName\", \"Title\", \"Volume\""),
+        QStringLiteral("ORDER BY \"DateReturn\" DESC, %1, %2, \"Volume\"")
+            .arg(platform::db::dictionaryOrder(QStringLiteral("\"ShortName\"")),
+                 platform::db::dictionaryOrder(QStringLiteral("\"Title\""))),
     };
 }
 

@@ -370,8 +370,7 @@ void TBooksForm::LoadSettings()
 
 void TBooksForm::fillLetterTabs()
 {
-    kit::FillLetterTabs(TabControl1, *G().BDM->TMPQuery,
-                        QStringLiteral("select Distinct substr(ShortName, 1, 1) as FirstLetter from Authors"));
+    kit::FillLetterTabs(TabControl1, *G().BDM->TMPQuery, kit::LetterTabsSql(QStringLiteral("Authors"), QStringLiteral("ShortName")));
 }
 
 void TBooksForm::fillExportMenus()

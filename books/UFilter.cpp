@@ -11,7 +11,7 @@
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
-#include "trees/dbtree_l.h"
+#include "trees/LookupTree.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -23,7 +23,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QApplication>
 #include <QCloseEvent>

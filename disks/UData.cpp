@@ -17,7 +17,7 @@
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QAction>
 #include <QApplication>

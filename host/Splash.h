@@ -1,5 +1,5 @@
 #pragma once
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 
 #include <QDialog>
 

@@ -183,6 +183,153 @@ QString columnDefinition(const FieldDescription &field, const QString &tableName
     return quoteIdent(field.Name) + QLatin1Char(' ') + type;
 }
 
+namespace {
+
+// One value on its way to another field type: each step below gives the stored form for one kind
+// of target type, or false with the reason.
+struct Conversion {
+    const QVariant &value;
+    TFieldType from;
+    TFieldType to;
+    int size;
+    QVariant &out;
+    QString &error;
+
+    bool cannot(const QString &why) const
+    {
+        error = QStringLiteral("%1 cannot become %2: %3").arg(shown(value), fieldTypeName(to), why);
+        return false;
+    }
+    bool result(const QVariant &v) const
+    {
+        out = v;
+        return true;
+    }
+};
+
+// Text; a Boolean as True/False. A text longer than a fixed-size field is cut as such a field
+// always did; a number that does not fit is refused (cut, it would be another number).
+bool toText(const Conversion &c)
+{
+    const QVariant &value = c.value;
+    if (isBytesValue(value))
+        return c.cannot(QStringLiteral("binary data is no text"));
+    QString text;
+    if (c.from == ftBoolean && isNumberValue(value))
+        text = value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    else if (isNumberValue(value))
+        text = numberText(value);
+    else
+        text = value.toString();
+    if (c.to == ftString && c.size > 0 && characterCount(text) > c.size) {
+        if (!isTextValue(value))
+            return c.cannot(QStringLiteral("it does not fit in %1 characters").arg(c.size));
+        text = cutToCharacters(text, c.size);
+    }
+    return c.result(text);
+}
+
+// A whole number within the range of the target type.
+bool toWholeNumber(const Conversion &c)
+{
+    const QVariant &value = c.value;
+    if (isBytesValue(value))
+        return c.cannot(QStringLiteral("binary data is no number"));
+    qint64 n = 0;
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d != static_cast<double>(static_cast<qint64>(d)))
+            return c.cannot(QStringLiteral("it is not a whole number"));
+        n = static_cast<qint64>(d);
+    } else if (isNumberValue(value)) {
+        n = value.toLongLong();
+    } else {
+        bool ok = false;
+        n = value.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return c.cannot(QStringLiteral("it is not a whole number"));
+    }
+    qint64 lo, hi;
+    integerRange(c.to, lo, hi);
+    if (n < lo || n > hi)
+        return c.cannot(QStringLiteral("it is out of range"));
+    return c.result(n);
+}
+
+// 1 or 0: any number (not zero is true), or the texts True/T/1 and False/F/0.
+bool toBoolean(const Conversion &c)
+{
+    const QVariant &value = c.value;
+    if (isNumberValue(value))
+        return c.result(qint64(value.toDouble() != 0.0 ? 1 : 0));
+    if (isTextValue(value)) {
+        const QString t = value.toString().trimmed();
+        for (const char *yes : {"True", "T", "1"})
+            if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0)
+                return c.result(qint64(1));
+        for (const char *no : {"False", "F", "0"})
+            if (t.compare(QLatin1String(no), Qt::CaseInsensitive) == 0)
+                return c.result(qint64(0));
+    }
+    return c.cannot(QStringLiteral("it is neither True nor False"));
+}
+
+// A floating point number; text in the C locale.
+bool toNumber(const Conversion &c)
+{
+    const QVariant &value = c.value;
+    if (isNumberValue(value))
+        return c.result(value.toDouble());
+    if (isTextValue(value)) {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (ok)
+            return c.result(d);
+    }
+    return c.cannot(QStringLiteral("it is not a number"));
+}
+
+// A date, a time or both, from text that holds what the target type needs.
+bool toDateOrTime(const Conversion &c)
+{
+    QDate d;
+    QTime t;
+    bool hasDate = false, hasTime = false;
+    if (!isTextValue(c.value) || !splitDateTime(c.value.toString(), d, t, hasDate, hasTime))
+        return c.cannot(QStringLiteral("it is not a date or time"));
+    if (c.to == ftTime) {
+        if (!hasTime)
+            return c.cannot(QStringLiteral("it holds no time"));
+        return c.result(t.toString(QStringLiteral("HH:mm:ss")));
+    }
+    if (!hasDate)
+        return c.cannot(QStringLiteral("it holds no date"));
+    if (c.to == ftDate)
+        return c.result(d.toString(Qt::ISODate));
+    return c.result(d.toString(Qt::ISODate) + QLatin1Char(' ')
+                    + (hasTime ? t : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss")));
+}
+
+// Bytes; text as UTF-8, except into a picture; a bytes field refuses what does not fit.
+bool toBytes(const Conversion &c)
+{
+    const QVariant &value = c.value;
+    QByteArray bytes;
+    if (isBytesValue(value))
+        bytes = value.toByteArray();
+    else if (c.to == ftGraphic)
+        return c.cannot(QStringLiteral("it is no picture"));
+    else if (isTextValue(value))
+        bytes = value.toString().toUtf8();
+    else
+        return c.cannot(QStringLiteral("it is no binary data"));
+    if (c.to == ftBytes && c.size > 0 && bytes.size() > c.size)
+        return c.cannot(QStringLiteral("it does not fit in %1 bytes").arg(c.size));
+    return c.result(bytes);
+}
+
+} // namespace
+
 bool convertValue(const QVariant &value, TFieldType from, TFieldType to, int size, QVariant &out,
                   QString &error)
 {
@@ -192,142 +339,26 @@ bool convertValue(const QVariant &value, TFieldType from, TFieldType to, int siz
     // Empty texts are stored as NULL.
     if (isTextValue(value) && value.toString().isEmpty())
         return true;
-
-    const bool fromBool = from == ftBoolean && isNumberValue(value);
-    auto cannot = [&](const QString &why) {
-        error = QStringLiteral("%1 cannot become %2: %3").arg(shown(value), fieldTypeName(to), why);
-        return false;
-    };
-
+    const Conversion c{value, from, to, size, out, error};
     switch (to) {
     case ftString:
     case ftMemo:
-    case ftFmtMemo: {
-        QString text;
-        if (isBytesValue(value))
-            return cannot(QStringLiteral("binary data is no text"));
-        if (fromBool)
-            text = value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
-        else if (isNumberValue(value))
-            text = numberText(value);
-        else
-            text = value.toString();
-        if (to == ftString && size > 0 && characterCount(text) > size) {
-            // Text is cut as a fixed-size field always did; a number cut would be another number.
-            if (!isTextValue(value))
-                return cannot(QStringLiteral("it does not fit in %1 characters").arg(size));
-            text = cutToCharacters(text, size);
-        }
-        out = text;
-        return true;
-    }
+    case ftFmtMemo: return toText(c);
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftLargeint:
-    case ftAutoInc: {
-        qint64 n = 0;
-        if (isBytesValue(value))
-            return cannot(QStringLiteral("binary data is no number"));
-        if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            if (d != static_cast<double>(static_cast<qint64>(d)))
-                return cannot(QStringLiteral("it is not a whole number"));
-            n = static_cast<qint64>(d);
-        } else if (isNumberValue(value)) {
-            n = value.toLongLong();
-        } else {
-            bool ok = false;
-            n = value.toString().trimmed().toLongLong(&ok);
-            if (!ok)
-                return cannot(QStringLiteral("it is not a whole number"));
-        }
-        qint64 lo, hi;
-        integerRange(to, lo, hi);
-        if (n < lo || n > hi)
-            return cannot(QStringLiteral("it is out of range"));
-        out = n;
-        return true;
-    }
-    case ftBoolean: {
-        if (isNumberValue(value)) {
-            out = qint64(value.toDouble() != 0.0 ? 1 : 0);
-            return true;
-        }
-        if (isTextValue(value)) {
-            const QString t = value.toString().trimmed();
-            for (const char *yes : {"True", "T", "1"})
-                if (t.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) {
-                    out = qint64(1);
-                    return true;
-                }
-            for (const char *no : {"False", "F", "0"})
-                if (t.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) {
-                    out = qint64(0);
-                    return true;
-                }
-        }
-        return cannot(QStringLiteral("it is neither True nor False"));
-    }
+    case ftAutoInc: return toWholeNumber(c);
+    case ftBoolean: return toBoolean(c);
     case ftFloat:
-    case ftCurrency: {
-        if (isNumberValue(value)) {
-            out = value.toDouble();
-            return true;
-        }
-        if (isTextValue(value)) {
-            bool ok = false;
-            const double d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-            if (ok) {
-                out = d;
-                return true;
-            }
-        }
-        return cannot(QStringLiteral("it is not a number"));
-    }
+    case ftCurrency: return toNumber(c);
     case ftDate:
     case ftTime:
-    case ftDateTime: {
-        QDate d;
-        QTime t;
-        bool hasDate = false, hasTime = false;
-        if (!isTextValue(value) || !splitDateTime(value.toString(), d, t, hasDate, hasTime))
-            return cannot(QStringLiteral("it is not a date or time"));
-        if (to == ftDate) {
-            if (!hasDate)
-                return cannot(QStringLiteral("it holds no date"));
-            out = d.toString(Qt::ISODate);
-        } else if (to == ftTime) {
-            if (!hasTime)
-                return cannot(QStringLiteral("it holds no time"));
-            out = t.toString(QStringLiteral("HH:mm:ss"));
-        } else {
-            if (!hasDate)
-                return cannot(QStringLiteral("it holds no date"));
-            out = d.toString(Qt::ISODate) + QLatin1Char(' ')
-                + (hasTime ? t : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss"));
-        }
-        return true;
-    }
+    case ftDateTime: return toDateOrTime(c);
     case ftBlob:
     case ftGraphic:
-    case ftBytes: {
-        QByteArray bytes;
-        if (isBytesValue(value))
-            bytes = value.toByteArray();
-        else if (to == ftGraphic)
-            return cannot(QStringLiteral("it is no picture"));
-        else if (isTextValue(value))
-            bytes = value.toString().toUtf8();
-        else
-            return cannot(QStringLiteral("it is no binary data"));
-        if (to == ftBytes && size > 0 && bytes.size() > size)
-            return cannot(QStringLiteral("it does not fit in %1 bytes").arg(size));
-        out = bytes;
-        return true;
-    }
-    case ftUnknown:
-        break;
+    case ftBytes: return toBytes(c);
+    case ftUnknown: break;
     }
     out = value;
     return true;
@@ -599,46 +630,21 @@ void TableBuilder::createTable(const SchemaTable &table)
          QStringLiteral("cannot create table %1").arg(table.FileName));
 }
 
-void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existingName, int number)
+// A column of the rebuilt table: where its values come from and whether they are converted.
+struct TableBuilder::NewColumn {
+    QString name;
+    QString definition;
+    int source = -1; // index into the old columns; -1: a new field
+    bool convert = false;
+    TFieldType from = ftUnknown;
+    TFieldType to = ftUnknown;
+    int size = 0;
+};
+
+QList<TableBuilder::NewColumn> TableBuilder::newColumns(const SchemaTable &table, const QList<ExistingColumn> &oldCols)
 {
-    const QString context = QStringLiteral("cannot alter table %1").arg(table.FileName);
-    const QList<ExistingColumn> oldCols = existingColumns(existingName);
-
-    // The highest number an AutoInc field ever gave, so that none is handed out again.
-    qint64 oldSequence = -1;
-    {
-        QSqlQuery q(m_db);
-        if (!existingTableName(QStringLiteral("sqlite_sequence")).isEmpty()) {
-            q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?)"));
-            q.addBindValue(existingName);
-            if (q.exec() && q.next())
-                oldSequence = q.value(0).toLongLong();
-        }
-    }
-    // Indexes and triggers go with the old table; they are made again on the new one.
-    QStringList dependents;
-    {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
-                                 "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"));
-        q.addBindValue(existingName);
-        if (!q.exec())
-            throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
-        while (q.next())
-            dependents << q.value(0).toString();
-    }
-
     // New column order as a drop-and-add alter leaves it: the kept columns first, then the
     // added and changed fields in schema order.
-    struct NewColumn {
-        QString name;
-        QString definition;
-        int source = -1; // index into oldCols
-        bool convert = false;
-        TFieldType from = ftUnknown;
-        TFieldType to = ftUnknown;
-        int size = 0;
-    };
     QList<NewColumn> cols;
     for (int i = 0; i < oldCols.size(); ++i) {
         const ExistingColumn &c = oldCols[i];
@@ -670,40 +676,58 @@ void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existin
         }
         cols << n;
     }
-    QStringList defs;
-    for (const NewColumn &c : cols)
-        defs << c.definition;
-    const QString key = keyClause(table);
-    if (!key.isEmpty())
-        defs << key;
+    return cols;
+}
 
-    const QString tmp = QStringLiteral("TmpBase%1").arg(number);
-    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(tmp)), context);
-    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(tmp), defs.join(QLatin1String(", "))),
-         context);
+qint64 TableBuilder::autoIncSequence(const QString &tableName) const
+{
+    if (existingTableName(QStringLiteral("sqlite_sequence")).isEmpty())
+        return -1;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?)"));
+    q.addBindValue(tableName);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
 
-    // A single INTEGER PRIMARY KEY is the rowid itself: it takes the old value of its field, or
-    // the old rowid when the field is new. Any other table keeps its rows' rowids.
-    int rowidColumn = -1;
-    {
-        int pkCols = 0, candidate = -1;
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tmp)));
-        for (int i = 0; q.next(); ++i)
-            if (q.value(5).toInt() > 0) {
-                ++pkCols;
-                if (q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                    candidate = i;
-            }
-        if (pkCols == 1)
-            rowidColumn = candidate;
-    }
+QStringList TableBuilder::dependentStatements(const QString &tableName, const QString &context) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+                             "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"));
+    q.addBindValue(tableName);
+    if (!q.exec())
+        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
 
+int TableBuilder::rowidColumn(const QString &tableName) const
+{
+    // A single INTEGER PRIMARY KEY is the rowid itself.
+    int pkCols = 0, candidate = -1;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tableName)));
+    for (int i = 0; q.next(); ++i)
+        if (q.value(5).toInt() > 0) {
+            ++pkCols;
+            if (q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                candidate = i;
+        }
+    return pkCols == 1 ? candidate : -1;
+}
+
+void TableBuilder::copyRows(const QString &from, const QString &to, const QList<ExistingColumn> &oldCols,
+                            const QList<NewColumn> &cols, int rowidCol, const QString &context)
+{
+    // The rowid key takes the old value of its field, or the old rowid when the field is new;
+    // any other table keeps its rows' rowids.
     QStringList selectCols{QStringLiteral("rowid")};
     for (const ExistingColumn &c : oldCols)
         selectCols << quoteIdent(c.name);
     QStringList insertCols, marks;
-    if (rowidColumn < 0) {
+    if (rowidCol < 0) {
         insertCols << QStringLiteral("rowid");
         marks << QStringLiteral("?");
     }
@@ -711,95 +735,114 @@ void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existin
         insertCols << quoteIdent(c.name);
         marks << QStringLiteral("?");
     }
+    QSqlQuery read(m_db);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selectCols.join(QLatin1String(", ")), quoteIdent(from))))
+        throw BuildError((context + QStringLiteral(": ") + read.lastError().text()).toStdString());
+    QSqlQuery write(m_db);
+    if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(quoteIdent(to), insertCols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
+        throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
 
-    {
-        QSqlQuery read(m_db);
-        read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                           .arg(selectCols.join(QLatin1String(", ")), quoteIdent(existingName))))
-            throw BuildError((context + QStringLiteral(": ") + read.lastError().text()).toStdString());
-        QSqlQuery write(m_db);
-        if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quoteIdent(tmp), insertCols.join(QLatin1String(", ")),
-                                    marks.join(QLatin1String(", ")))))
+    QList<QVariantList> unnumbered; // rows whose key field is empty get numbers last
+    auto insert = [&](const QVariantList &values) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            write.bindValue(static_cast<int>(i), values[i]);
+        if (!write.exec())
             throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
-
-        QList<QVariantList> unnumbered; // rows whose key field is empty get numbers last
-        auto insert = [&](const QVariantList &values) {
-            for (qsizetype i = 0; i < values.size(); ++i)
-                write.bindValue(static_cast<int>(i), values[i]);
-            if (!write.exec())
-                throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
-        };
-        qint64 rowNo = 0;
-        while (read.next()) {
-            ++rowNo;
-            const QVariant rowid = read.value(0);
-            QVariantList values;
-            if (rowidColumn < 0)
-                values << rowid;
-            bool deferred = false;
-            for (int i = 0; i < cols.size(); ++i) {
-                const NewColumn &c = cols[i];
-                QVariant v;
-                if (c.source >= 0) {
-                    v = read.value(c.source + 1);
-                    if (c.convert) {
-                        QVariant out;
-                        QString why;
-                        if (!convertValue(v, c.from, c.to, c.size, out, why))
-                            throw BuildError(QStringLiteral("%1: field %2, row %3: %4")
-                                                 .arg(context, c.name)
-                                                 .arg(rowNo)
-                                                 .arg(why)
-                                                 .toStdString());
-                        v = out;
-                    }
-                    if (i == rowidColumn && v.isNull())
-                        deferred = true;
-                } else if (i == rowidColumn) {
-                    v = rowid;
+    };
+    qint64 rowNo = 0;
+    while (read.next()) {
+        ++rowNo;
+        const QVariant rowid = read.value(0);
+        QVariantList values;
+        if (rowidCol < 0)
+            values << rowid;
+        bool deferred = false;
+        for (int i = 0; i < cols.size(); ++i) {
+            const NewColumn &c = cols[i];
+            QVariant v;
+            if (c.source >= 0) {
+                v = read.value(c.source + 1);
+                if (c.convert) {
+                    QVariant out;
+                    QString why;
+                    if (!convertValue(v, c.from, c.to, c.size, out, why))
+                        throw BuildError(
+                            QStringLiteral("%1: field %2, row %3: %4").arg(context, c.name).arg(rowNo).arg(why).toStdString());
+                    v = out;
                 }
-                values << v;
+                if (i == rowidCol && v.isNull())
+                    deferred = true;
+            } else if (i == rowidCol) {
+                v = rowid;
             }
-            if (deferred)
-                unnumbered << values;
-            else
-                insert(values);
+            values << v;
         }
-        for (const QVariantList &values : unnumbered)
+        if (deferred)
+            unnumbered << values;
+        else
             insert(values);
-        read.finish();
-        write.finish();
     }
+    for (const QVariantList &values : unnumbered)
+        insert(values);
+    read.finish();
+    write.finish();
+}
+
+void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableName, qint64 sequence,
+                                const QString &context)
+{
+    // The highest number an AutoInc field ever gave stays given, so that none is handed out again.
+    if (sequence < 0 || existingTableName(QStringLiteral("sqlite_sequence")).isEmpty())
+        return;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE lower(name) = lower(?)"));
+    q.addBindValue(sequence);
+    q.addBindValue(tableName);
+    if (!q.exec())
+        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    if (q.numRowsAffected() != 0)
+        return;
+    bool autoInc = false;
+    for (const FieldDescription &f : table.Fields)
+        autoInc = autoInc || f.type() == SchemaType::AutoInc;
+    if (!autoInc)
+        return;
+    QSqlQuery ins(m_db);
+    ins.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+    ins.addBindValue(tableName);
+    ins.addBindValue(sequence);
+    if (!ins.exec())
+        throw BuildError((context + QStringLiteral(": ") + ins.lastError().text()).toStdString());
+}
+
+void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existingName, int number)
+{
+    const QString context = QStringLiteral("cannot alter table %1").arg(table.FileName);
+    const QList<ExistingColumn> oldCols = existingColumns(existingName);
+    const qint64 sequence = autoIncSequence(existingName);
+    // Indexes and triggers go with the old table; they are made again on the new one.
+    const QStringList dependents = dependentStatements(existingName, context);
+
+    const QList<NewColumn> cols = newColumns(table, oldCols);
+    QStringList defs;
+    for (const NewColumn &c : cols)
+        defs << c.definition;
+    const QString key = keyClause(table);
+    if (!key.isEmpty())
+        defs << key;
+    const QString tmp = QStringLiteral("TmpBase%1").arg(number);
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(tmp)), context);
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(tmp), defs.join(QLatin1String(", "))), context);
+
+    copyRows(existingName, tmp, oldCols, cols, rowidColumn(tmp), context);
 
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(existingName)), context);
-    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(existingName)),
-         context);
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(existingName)), context);
     for (const QString &sql : dependents)
         exec(sql, context);
-
-    if (oldSequence >= 0 && !existingTableName(QStringLiteral("sqlite_sequence")).isEmpty()) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE lower(name) = lower(?)"));
-        q.addBindValue(oldSequence);
-        q.addBindValue(existingName);
-        if (!q.exec())
-            throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
-        if (q.numRowsAffected() == 0) {
-            bool autoInc = false;
-            for (const FieldDescription &f : table.Fields)
-                autoInc = autoInc || f.type() == SchemaType::AutoInc;
-            if (autoInc) {
-                QSqlQuery ins(m_db);
-                ins.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
-                ins.addBindValue(existingName);
-                ins.addBindValue(oldSequence);
-                if (!ins.exec())
-                    throw BuildError((context + QStringLiteral(": ") + ins.lastError().text()).toStdString());
-            }
-        }
-    }
+    keepSequence(table, existingName, sequence, context);
 }
 
 void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &tableName)

@@ -80,7 +80,16 @@ public:
 
 private:
     void createTable(const SchemaTable &table);
+    // Alters a table by copying it into a new one: the steps in their order.
     void rebuildTable(const SchemaTable &table, const QString &existingName, int number);
+    struct NewColumn;
+    static QList<NewColumn> newColumns(const SchemaTable &table, const QList<ExistingColumn> &oldCols);
+    qint64 autoIncSequence(const QString &tableName) const;
+    QStringList dependentStatements(const QString &tableName, const QString &context) const;
+    int rowidColumn(const QString &tableName) const;
+    void copyRows(const QString &from, const QString &to, const QList<ExistingColumn> &oldCols,
+                  const QList<NewColumn> &cols, int rowidCol, const QString &context);
+    void keepSequence(const SchemaTable &table, const QString &tableName, qint64 sequence, const QString &context);
     void rebuildIndexes(const SchemaTable &table, const QString &tableName);
 
     void exec(const QString &sql, const QString &context);

@@ -1,7 +1,7 @@
 #include "UMain.h"
 
 #include "catalogs/Catalogues.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "host/Splash.h"
 #include "host/UOption.h"
 #include "host/UpdateVersion.h"

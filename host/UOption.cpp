@@ -2,7 +2,7 @@
 
 #include "catalogs/Catalogues.h"
 #include "catalogs/SettingsCatalogue.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "host/CheckGroupBox.h"
 #include "host/MenuTreeView.h"
 #include "host/Splash.h"
@@ -21,6 +21,7 @@
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/db/Aliases.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 
@@ -313,8 +314,8 @@ void TStateLookup::Connect(const QString &folder)
     FolderConnection conn(folder);
     QSqlQuery q(conn.db());
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT \"ID\", %1 FROM \"STATES\" ORDER BY 2 COLLATE %2")
-                            .arg(platform::db::quoteIdent(m_field), QLatin1String(platform::db::kNoCaseCollation));
+    const QString sql = QStringLiteral("SELECT \"ID\", %1 FROM \"STATES\" ORDER BY %2")
+                            .arg(platform::db::quoteIdent(m_field), platform::db::dictionaryOrder(QStringLiteral("2")));
     if (!q.exec(sql))
         throw std::runtime_error(q.lastError().text().toStdString());
     const QSignalBlocker block(this);

@@ -1,6 +1,6 @@
 #include "UpdateVersion.h"
 
-#include "BaseMaker.h"
+#include "DatabaseCheck.h"
 
 #include <platform/core/IniFile.h>
 #include <platform/core/Paths.h>

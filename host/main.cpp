@@ -1,4 +1,4 @@
-#include "host/Multinst.h"
+#include "host/InstanceGuard.h"
 #include "host/Splash.h"
 #include "host/UMain.h"
 

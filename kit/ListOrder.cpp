@@ -1,6 +1,7 @@
 #include "kit/ListOrder.h"
 
 #include "kit/colorbtn.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Statement.h"
 
 #include <cstdlib>
@@ -40,7 +41,7 @@ TOrderFields TOrderFields::fromSelect(const QStringList &names, const QString &s
 QString TOrderFields::expression(const QString &canonicalName) const
 {
     const auto it = Qualified.constFind(canonicalName.toLower());
-    return it != Qualified.constEnd() ? *it : platform::db::quoteIdent(canonicalName);
+    return platform::db::dictionaryOrder(it != Qualified.constEnd() ? *it : platform::db::quoteIdent(canonicalName));
 }
 
 QString OrderByFromRanks(const QVector<TGridFldRec> &records, const TOrderFields &fields, int places)

@@ -29,7 +29,7 @@ struct TOrderFields {
     static TOrderFields fromSelect(const QStringList &names, const QString &selectLine);
     // The field's own spelling; empty when it is not one of Names.
     QString canonical(const QString &name) const;
-    // The quoted SQL text that sorts by the field.
+    // The quoted SQL text that sorts by the field (text in dictionary order).
     QString expression(const QString &canonicalName) const;
 };
 

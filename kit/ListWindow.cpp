@@ -2,6 +2,7 @@
 
 #include "kit/ListOrder.h"
 #include "platform/db/Db.h"
+#include "platform/db/Statement.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridPrint.h"
 #include "platform/widgets/SortMarking.h"
@@ -17,6 +18,12 @@ namespace kit {
 
 using namespace platform::db;
 using platform::widgets::TDBGrid;
+
+QString LetterTabsSql(const QString &table, const QString &column)
+{
+    return QStringLiteral("SELECT DISTINCT substr(%1, 1, 1) AS FirstLetter FROM %2 ORDER BY %3")
+        .arg(quoteIdent(column), quoteIdent(table), dictionaryOrder(QStringLiteral("1")));
+}
 
 void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
 {

@@ -25,6 +25,8 @@ class TDBGrid;
 
 namespace kit {
 
+// The first letters of a text column, each once, in dictionary order: the letter tabs' query.
+QString LetterTabsSql(const QString &table, const QString &column);
 // Appends a tab after "*" for each first value of the scratch query's statement (blank ones
 // left out), without change events.
 void FillLetterTabs(QTabBar *tabs, platform::db::TQuery &scratch, const QString &sql);

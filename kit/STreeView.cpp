@@ -73,7 +73,7 @@ void TSTreeView::keyPressEvent(QKeyEvent *event)
     QStringList texts;
     for (QTreeWidgetItem *n : nodes)
         texts << n->text(0);
-    const int found = m_search.KeyPress(ch, texts, nodes.indexOf(currentItem()), DirSeach);
+    const int found = m_search.KeyPress(ch, texts, nodes.indexOf(currentItem()), DirSearch);
     if (found >= 0 && found < nodes.size()) {
         setCurrentItem(nodes[found]);
         setFocus();

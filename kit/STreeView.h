@@ -22,7 +22,7 @@ class TSTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TSTreeView(QWidget *parent = nullptr);
-    bool DirSeach = false; // every search starts at the first node
+    bool DirSearch = false; // every search starts at the first node
     QString SearchText() const { return m_search.Text; }
     void keyboardSearch(const QString &) override {} // ours replaces Qt's
 

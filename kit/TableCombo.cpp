@@ -1,5 +1,6 @@
 #include "TableCombo.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 
@@ -45,7 +46,7 @@ void FillComboFromTable(const QSqlDatabase &db, const QString &table, const QStr
                                                          platform::db::quoteIdent(tableName));
     if (!whereClause.trimmed().isEmpty())
         sql += QLatin1Char(' ') + whereClause.trimmed();
-    sql += QStringLiteral(" ORDER BY 2 COLLATE ") + QLatin1String(platform::db::kNoCaseCollation);
+    sql += QStringLiteral(" ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("2"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

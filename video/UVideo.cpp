@@ -61,7 +61,7 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
     TVDM *dm = g.VDM;
     buildForm();
     LoadSettings();
-    guarded([&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, QStringLiteral("select Distinct substr(Name, 1, 1) as FirstLetter from Cassette")); });
+    guarded([&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, kit::LetterTabsSql(QStringLiteral("Cassette"), QStringLiteral("Name"))); });
     PageControl1->setVisible(g.Settings.ShowAddVideoInfo);
     kit::SetupDetailPages(PageControl1,
                           {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},

@@ -1,5 +1,7 @@
 #include "video/VideoLogic.h"
 
+#include "platform/db/Collation.h"
+
 namespace reel {
 
 using kit::CondIsSet;
@@ -113,7 +115,8 @@ QStringList VideoQueryLines()
         QStringLiteral("   LEFT OUTER JOIN Series"),
         QStringLiteral("   ON  (Cassette.SerieID = Series.ID)"),
         QString(),
-        QStringLiteral("ORDER BY Cassette.DateReturn DESC, Cassette.Number, Cassette.Name"),
+        QStringLiteral("ORDER BY Cassette.DateReturn DESC, Cassette.Number, ")
+            + platform::db::dictionaryOrder(QStringLiteral("Cassette.Name")),
         QStringLiteral(" "),
     };
 }

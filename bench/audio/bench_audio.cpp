@@ -5,7 +5,7 @@
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "kit/ListWindow.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"

@@ -1,9 +1,10 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
+#include "../ShellCompare.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -97,7 +98,7 @@ QString shellScript(const QStringList &lines, const TSqlPart &where)
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
     QStringList sql = lines;
     sql[kWhereLine] = where.Sql;
-    return script + sql.join(QLatin1Char('\n')) + QStringLiteral(";");
+    return script + bench::shellCollation(sql.join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
 
 } // namespace
@@ -194,7 +195,7 @@ int main(int argc, char **argv)
     const double openRef = shell(program, file, shellScript(lines, all));
     line("books_list_open", openOurs, openRef);
 
-    const QString byTitle = QStringLiteral("ORDER BY \"Title\"");
+    const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));
     const double sortOurs = bestOf3([&] { reopen(all, byTitle); });
     lines[kOrderLine] = byTitle;
     const double sortRef = shell(program, file, shellScript(lines, all));

@@ -2,7 +2,7 @@
 // smart loading the top level plus the path to one deep record. The reference fills a plain
 // tree widget from the same rows with a hash from key to item.
 #include "platform/db/Db.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

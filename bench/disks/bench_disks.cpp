@@ -6,7 +6,7 @@
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyType.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"

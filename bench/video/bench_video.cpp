@@ -2,7 +2,7 @@
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
 #include "../ShellCompare.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "platform/db/Collation.h"
+
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -50,30 +52,9 @@ void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool upper)
 void upperFunc(sqlite3_context *c, int n, sqlite3_value **v) { caseFunction(c, n, v, true); }
 void lowerFunc(sqlite3_context *c, int n, sqlite3_value **v) { caseFunction(c, n, v, false); }
 
-int noCaseCompare(void *, int n1, const void *p1, int n2, const void *p2)
+int dictionaryCollation(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    const auto *a = static_cast<const unsigned char *>(p1);
-    const auto *b = static_cast<const unsigned char *>(p2);
-    if (isAscii(a, n1) && isAscii(b, n2)) {
-        const int n = std::min(n1, n2);
-        for (int i = 0; i < n; ++i) {
-            const int ca = (a[i] >= 'a' && a[i] <= 'z') ? a[i] - 32 : a[i];
-            const int cb = (b[i] >= 'a' && b[i] <= 'z') ? b[i] - 32 : b[i];
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
-    }
-    QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a), n1).toCaseFolded();
-    QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b), n2).toCaseFolded();
-    // Russian dictionaries file "ё" under "е"; the code point order would put it after "я".
-    // Ties are broken by the letters as they are, so the order stays total.
-    const int exact = sa.compare(sb);
-    sa.replace(QChar(0x0451), QChar(0x0435));
-    sb.replace(QChar(0x0451), QChar(0x0435));
-    const int r = sa.compare(sb);
-    const int out = r != 0 ? r : exact;
-    return out < 0 ? -1 : (out > 0 ? 1 : 0);
+    return dictionaryCompare(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
 // Folds case once, then matches with backtracking on the last "%".
@@ -150,7 +131,7 @@ void registerFunctions(sqlite3 *h)
     sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, lowerFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
-    sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, noCaseCompare, nullptr);
+    sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, dictionaryCollation, nullptr);
     sqlite3_busy_timeout(h, 5000);
     // A double-quoted name that matches no column must be an error, never a text constant
     // (an index on a misspelt field would otherwise index a constant without a word).

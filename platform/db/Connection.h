@@ -6,11 +6,12 @@ struct sqlite3;
 
 namespace platform::db {
 
-// Name of the case-insensitive Unicode collation registered on every connection.
+// Name of the collation registered on every connection: text in dictionary order (see
+// Collation.h; dictionaryOrder() writes the ORDER BY term).
 inline constexpr const char *kNoCaseCollation = "UNOCASE";
 
 // Opens (or, with create, creates) the SQLite file under a unique connection name and
-// registers UPPER, LOWER, the UNOCASE collation and a LIKE that ignores case for all letters,
+// registers UPPER, LOWER, the dictionary-order collation and a LIKE that ignores case for all letters,
 // plus a busy timeout and foreign-key-free, WAL-less defaults that the sqlite3 shell reads as is.
 // Throws std::runtime_error with a readable message on failure.
 QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create);

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "RowEncoding.h"
 #include "Session.h"
 #include "Statement.h"
 
@@ -13,808 +14,18 @@
 
 namespace platform::db {
 
+using namespace rowcode;
+
 void Abort() { throw EAbort(); }
 
-// ---------------------------------------------------------------------------------------------
-// Row encoding: per column a tag byte, then the value.
-//   0 null, 1 integer (zigzag varint), 2 double (8 bytes), 3 text (varint length + UTF-8),
-//   4 blob (varint length + bytes)
-
 namespace {
-
-enum : char { tagNull = 0, tagInt = 1, tagFloat = 2, tagText = 3, tagBlob = 4 };
-
-inline void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
-inline quint64 getVarint(const char *&p)
-{
-    quint64 v = 0;
-    int shift = 0;
-    for (;;) {
-        const auto b = static_cast<unsigned char>(*p++);
-        v |= quint64(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            return v;
-        shift += 7;
-    }
-}
-
-inline void putInt(QByteArray &out, qint64 v)
-{
-    out.append(tagInt);
-    putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
-}
-
-inline void putDouble(QByteArray &out, double d)
-{
-    out.append(tagFloat);
-    out.append(reinterpret_cast<const char *>(&d), sizeof d);
-}
-
-inline void putBytes(QByteArray &out, char tag, const char *p, qsizetype n)
-{
-    out.append(tag);
-    putVarint(out, quint64(n));
-    out.append(p, n);
-}
-
-void putValue(QByteArray &out, const QVariant &v)
-{
-    if (v.isNull() || !v.isValid()) {
-        out.append(tagNull);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        putInt(out, v.toLongLong());
-        return;
-    case QMetaType::Bool:
-        putInt(out, v.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        putDouble(out, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        putBytes(out, tagBlob, b.constData(), b.size());
-        return;
-    }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        putBytes(out, tagText, b.constData(), b.size());
-        return;
-    }
-    }
-}
-
-inline void skipValue(const char *&p)
-{
-    switch (*p++) {
-    case tagNull: return;
-    case tagInt: getVarint(p); return;
-    case tagFloat: p += 8; return;
-    default: {
-        const quint64 n = getVarint(p);
-        p += n;
-        return;
-    }
-    }
-}
-
-inline QVariant readValue(const char *&p)
-{
-    switch (*p++) {
-    case tagNull: return QVariant();
-    case tagInt: {
-        const quint64 z = getVarint(p);
-        return QVariant(qint64((z >> 1) ^ (~(z & 1) + 1)));
-    }
-    case tagFloat: {
-        double d;
-        memcpy(&d, p, sizeof d);
-        p += 8;
-        return QVariant(d);
-    }
-    case tagText: {
-        const quint64 n = getVarint(p);
-        QString s = QString::fromUtf8(p, qsizetype(n));
-        p += n;
-        return QVariant(s);
-    }
-    default: {
-        const quint64 n = getVarint(p);
-        QByteArray b(p, qsizetype(n));
-        p += n;
-        return QVariant(b);
-    }
-    }
-}
 
 QString dataSetName(const QObject *o)
 {
     return o->objectName().isEmpty() ? QStringLiteral("Dataset") : o->objectName();
 }
 
-QString delphiToQtFormat(const QString &f)
-{
-    // Letters match without case; "m" after an hour means minutes, "n" is always minutes.
-    QString out;
-    bool afterHour = false;
-    for (qsizetype i = 0; i < f.size();) {
-        const QChar c = f[i].toLower();
-        qsizetype j = i;
-        while (j < f.size() && f[j].toLower() == c)
-            ++j;
-        const qsizetype n = j - i;
-        const QString run = f.mid(i, n);
-        if (c == QLatin1Char('d')) {
-            out += QString(n, QLatin1Char('d'));
-            afterHour = false;
-        } else if (c == QLatin1Char('y')) {
-            out += QString(n >= 3 ? 4 : 2, QLatin1Char('y'));
-            afterHour = false;
-        } else if (c == QLatin1Char('m')) {
-            out += QString(std::min<qsizetype>(n, 4), afterHour ? QLatin1Char('m') : QLatin1Char('M'));
-            afterHour = false;
-        } else if (c == QLatin1Char('n')) {
-            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('m'));
-        } else if (c == QLatin1Char('h')) {
-            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('h'));
-            afterHour = true;
-        } else if (c == QLatin1Char('s')) {
-            out += QString(std::min<qsizetype>(n, 2), QLatin1Char('s'));
-            afterHour = false;
-        } else if (c.isLetter()) {
-            out += QLatin1Char('\'') + run + QLatin1Char('\'');
-        } else {
-            out += run;
-        }
-        i = j;
-    }
-    return out;
-}
-
-QDate parseDate(const QString &s0)
-{
-    const QString s = s0.trimmed();
-    if (s.isEmpty())
-        return QDate();
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid())
-        return d;
-    for (const char *fmt : {"d.M.yyyy", "d/M/yyyy", "d-M-yyyy", "yyyy/M/d", "yyyy.M.d", "d.M.yy"}) {
-        d = QDate::fromString(s, QLatin1String(fmt));
-        if (d.isValid()) {
-            if (d.year() < 1930 && QLatin1String(fmt) == QLatin1String("d.M.yy"))
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return QDate();
-}
-
-QTime parseTime(const QString &s0)
-{
-    const QString s = s0.trimmed();
-    for (const char *fmt : {"H:mm:ss", "H:mm", "H:mm:ss.zzz"}) {
-        const QTime t = QTime::fromString(s, QLatin1String(fmt));
-        if (t.isValid())
-            return t;
-    }
-    return QTime();
-}
-
-QDateTime parseDateTime(const QString &s0)
-{
-    const QString s = s0.trimmed();
-    if (s.isEmpty())
-        return QDateTime();
-    QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (dt.isValid())
-        return dt;
-    dt = QDateTime::fromString(s, Qt::ISODate);
-    if (dt.isValid())
-        return dt;
-    const int sp = int(s.indexOf(QLatin1Char(' ')));
-    const QDate d = parseDate(sp > 0 ? s.left(sp) : s);
-    if (!d.isValid())
-        return QDateTime();
-    QTime t(0, 0);
-    if (sp > 0) {
-        t = parseTime(s.mid(sp + 1));
-        if (!t.isValid())
-            return QDateTime();
-    }
-    return QDateTime(d, t);
-}
-
-bool parseBoolText(const QString &s0, bool &out)
-{
-    const QString s = s0.trimmed().toLower();
-    if (s == u"true" || s == u"t" || s == u"yes" || s == u"y" || s == u"1" || s == u"on") {
-        out = true;
-        return true;
-    }
-    if (s == u"false" || s == u"f" || s == u"no" || s == u"n" || s == u"0" || s == u"off") {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-bool parseDouble(const QString &s0, double &out)
-{
-    QString s = s0.trimmed();
-    bool ok = false;
-    out = s.toDouble(&ok);
-    if (!ok) {
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-        out = s.toDouble(&ok);
-    }
-    return ok;
-}
-
-bool isNullV(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
 } // namespace
-
-QByteArray TDataSet::encodeRow(const QVariantList &values)
-{
-    QByteArray out;
-    for (const QVariant &v : values)
-        putValue(out, v);
-    return out;
-}
-
-QVariant TDataSet::decodeColumn(const QByteArray &data, int col)
-{
-    const char *p = data.constData();
-    for (int i = 0; i < col; ++i)
-        skipValue(p);
-    return readValue(p);
-}
-
-QVariantList TDataSet::decodeRow(const QByteArray &data, int cols)
-{
-    QVariantList out;
-    out.reserve(cols);
-    const char *p = data.constData();
-    for (int i = 0; i < cols; ++i)
-        out << readValue(p);
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TField
-
-TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size, TFieldKind kind)
-    : QObject(dataSet), Index(0), DisplayLabel(QString()), DisplayWidth(0), Visible(true),
-      DisplayFormat(QString()), m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_size(size),
-      m_kind(kind)
-{
-    Index.setOnChange([this] { m_dataSet->reindexFields(this); });
-    DisplayLabel.setOnChange([this] { m_dataSet->layoutChanged(); });
-    DisplayWidth.setOnChange([this] { m_dataSet->layoutChanged(); });
-    Visible.setOnChange([this] { m_dataSet->layoutChanged(); });
-    DisplayFormat.setOnChange([this] { m_dataSet->layoutChanged(); });
-    if (type == ftAutoInc)
-        ReadOnly = true;
-    if (isIntegerType(type) || isFloatType(type))
-        Alignment = Qt::AlignRight;
-}
-
-TField::~TField() = default;
-
-int TField::displayWidthChars() const
-{
-    if (DisplayWidth() > 0)
-        return DisplayWidth();
-    switch (m_type) {
-    case ftString: return m_size > 0 ? std::min(m_size, 30) : 20;
-    case ftDate: return 10;
-    case ftTime: return 8;
-    case ftDateTime: return 19;
-    case ftBoolean: return 5;
-    case ftSmallint:
-    case ftWord: return 6;
-    case ftInteger:
-    case ftAutoInc:
-    case ftLargeint: return 10;
-    case ftFloat:
-    case ftCurrency: return 10;
-    default: return 10;
-    }
-}
-
-bool TField::IsNull() const { return isNullV(getAsVariant()); }
-
-void TField::Clear() { m_dataSet->setFieldValue(this, QVariant()); }
-
-QVariant TField::OldValue() const { return fromStored(m_dataSet->oldFieldValue(this)); }
-
-QVariant TField::toStored(const QVariant &v) const
-{
-    if (isNullV(v))
-        return QVariant();
-    auto bad = [&](const QString &text) -> EDatabaseError {
-        return EDatabaseError(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
-                                  .arg(text, fieldTypeName(m_type), m_fieldName));
-    };
-    const int tid = v.typeId();
-    auto asText = [&]() -> QString {
-        switch (tid) {
-        case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
-        case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-        case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        case QMetaType::Double:
-        case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
-        default: return v.toString();
-        }
-    };
-    switch (m_type) {
-    case ftString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftUnknown: {
-        QString s = asText();
-        if (m_type == ftString && m_size > 0 && s.size() > m_size)
-            s.truncate(m_size);
-        if (s.isEmpty())
-            return QVariant();
-        return s;
-    }
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftLargeint:
-    case ftAutoInc: {
-        if (tid == QMetaType::Bool)
-            return qint64(v.toBool() ? 1 : 0);
-        if (tid == QMetaType::Double || tid == QMetaType::Float)
-            return qint64(std::llround(v.toDouble()));
-        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
-            const QString s = asText().trimmed();
-            if (s.isEmpty())
-                return QVariant();
-            bool ok = false;
-            const qint64 n = s.toLongLong(&ok);
-            if (!ok)
-                throw bad(s);
-            return n;
-        }
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        if (!ok)
-            throw bad(asText());
-        return n;
-    }
-    case ftBoolean: {
-        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
-            const QString s = asText().trimmed();
-            if (s.isEmpty())
-                return QVariant();
-            bool b = false;
-            if (!parseBoolText(s, b))
-                throw bad(s);
-            return qint64(b ? 1 : 0);
-        }
-        return qint64(v.toBool() ? 1 : 0);
-    }
-    case ftFloat:
-    case ftCurrency: {
-        if (tid == QMetaType::QString || tid == QMetaType::QByteArray) {
-            const QString s = asText().trimmed();
-            if (s.isEmpty())
-                return QVariant();
-            double d = 0;
-            if (!parseDouble(s, d))
-                throw bad(s);
-            return d;
-        }
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw bad(asText());
-        return d;
-    }
-    case ftDate: {
-        if (tid == QMetaType::QDate)
-            return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-        if (tid == QMetaType::QDateTime)
-            return v.toDateTime().isValid() ? QVariant(v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-        const QString s = asText().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        const QDate d = parseDate(s);
-        if (!d.isValid())
-            throw bad(s);
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    }
-    case ftTime: {
-        if (tid == QMetaType::QTime)
-            return v.toTime().isValid() ? QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss"))) : QVariant();
-        if (tid == QMetaType::QDateTime)
-            return v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-        const QString s = asText().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        const QTime t = parseTime(s);
-        if (!t.isValid())
-            throw bad(s);
-        return t.toString(QStringLiteral("HH:mm:ss"));
-    }
-    case ftDateTime: {
-        if (tid == QMetaType::QDateTime)
-            return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant();
-        if (tid == QMetaType::QDate)
-            return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")) : QVariant();
-        const QString s = asText().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        const QDateTime dt = parseDateTime(s);
-        if (!dt.isValid())
-            throw bad(s);
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case ftBlob:
-    case ftGraphic:
-    case ftBytes: {
-        QByteArray b = tid == QMetaType::QByteArray ? v.toByteArray() : asText().toUtf8();
-        if (m_type == ftBytes && m_size > 0 && b.size() > m_size)
-            b.truncate(m_size);
-        if (b.isEmpty())
-            return QVariant();
-        return b;
-    }
-    }
-    return v;
-}
-
-QVariant TField::fromStored(const QVariant &s) const
-{
-    if (isNullV(s))
-        return QVariant();
-    switch (m_type) {
-    case ftString:
-    case ftMemo:
-    case ftFmtMemo:
-        return s.typeId() == QMetaType::QByteArray ? QString::fromUtf8(s.toByteArray()) : s.toString();
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: {
-        if (s.typeId() == QMetaType::Double)
-            return qint64(std::llround(s.toDouble()));
-        bool ok = false;
-        const qint64 n = s.toLongLong(&ok);
-        return ok ? QVariant(n) : s;
-    }
-    case ftBoolean: {
-        if (s.typeId() == QMetaType::QString) {
-            bool b = false;
-            return parseBoolText(s.toString(), b) ? QVariant(b) : QVariant();
-        }
-        return s.toLongLong() != 0;
-    }
-    case ftFloat:
-    case ftCurrency: {
-        double d = 0;
-        if (s.typeId() == QMetaType::QString)
-            return parseDouble(s.toString(), d) ? QVariant(d) : s;
-        return s.toDouble();
-    }
-    case ftDate: {
-        const QDate d = parseDate(s.toString());
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    case ftTime: {
-        const QTime t = parseTime(s.toString());
-        return t.isValid() ? QVariant(t) : QVariant();
-    }
-    case ftDateTime: {
-        const QDateTime dt = parseDateTime(s.toString());
-        return dt.isValid() ? QVariant(dt) : QVariant();
-    }
-    case ftBlob:
-    case ftGraphic:
-    case ftBytes:
-        return s.typeId() == QMetaType::QByteArray ? s.toByteArray() : s.toString().toUtf8();
-    case ftUnknown:
-        break;
-    }
-    return s;
-}
-
-QString TField::formatDisplay(const QVariant &stored) const
-{
-    const QVariant v = fromStored(stored);
-    if (isNullV(v))
-        return QString();
-    const QString fmt = DisplayFormat();
-    switch (m_type) {
-    case ftDate: return v.toDate().toString(fmt.isEmpty() ? QStringLiteral("dd.MM.yyyy") : delphiToQtFormat(fmt));
-    case ftTime: return v.toTime().toString(fmt.isEmpty() ? QStringLiteral("HH:mm:ss") : delphiToQtFormat(fmt));
-    case ftDateTime:
-        return v.toDateTime().toString(fmt.isEmpty() ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : delphiToQtFormat(fmt));
-    case ftBoolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case ftFloat:
-    case ftCurrency: {
-        const double d = v.toDouble();
-        if (fmt.isEmpty())
-            return QString::number(d, 'g', 15);
-        const qsizetype dot = fmt.indexOf(QLatin1Char('.'));
-        const int decimals = dot < 0 ? 0 : int(fmt.size() - dot - 1);
-        QString out = QString::number(d, 'f', decimals);
-        if (fmt.contains(QLatin1Char(','))) {
-            const qsizetype p = out.indexOf(QLatin1Char('.'));
-            qsizetype end = p < 0 ? out.size() : p;
-            const qsizetype start = out.startsWith(QLatin1Char('-')) ? 1 : 0;
-            for (qsizetype i = end - 3; i > start; i -= 3)
-                out.insert(i, QLatin1Char(' '));
-        }
-        return out;
-    }
-    case ftMemo: return v.toString().section(QLatin1Char('\n'), 0, 0);
-    case ftFmtMemo: return QStringLiteral("(MEMO)");
-    case ftGraphic: return QStringLiteral("(GRAPHIC)");
-    case ftBlob:
-    case ftBytes: return QStringLiteral("(BLOB)");
-    default: break;
-    }
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
-}
-
-QString TField::DisplayText() const { return formatDisplay(m_dataSet->fieldValue(this)); }
-QString TField::Text() const { return getAsString(); }
-void TField::SetText(const QString &text) { setAsString(text); }
-
-QString TField::getAsString() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
-    default: return v.toString();
-    }
-}
-
-void TField::setAsString(const QString &v) { setAsVariant(v); }
-
-qint64 TField::getAsLargeInt() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
-    case QMetaType::Double: return std::llround(v.toDouble());
-    case QMetaType::QString: {
-        bool ok = false;
-        const QString s = v.toString().trimmed();
-        const qint64 n = s.toLongLong(&ok);
-        if (ok)
-            return n;
-        double d = 0;
-        if (parseDouble(s, d))
-            return std::llround(d);
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    }
-    default: return v.toLongLong();
-    }
-}
-
-int TField::getAsInteger() const { return int(getAsLargeInt()); }
-void TField::setAsInteger(const int &v) { setAsVariant(qint64(v)); }
-void TField::setAsLargeInt(const qint64 &v) { setAsVariant(v); }
-
-double TField::getAsFloat() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return 0;
-    if (v.typeId() == QMetaType::QString) {
-        double d = 0;
-        if (!parseDouble(v.toString(), d))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-        return d;
-    }
-    return v.toDouble();
-}
-
-void TField::setAsFloat(const double &v) { setAsVariant(v); }
-
-bool TField::getAsBoolean() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return false;
-    if (v.typeId() == QMetaType::QString) {
-        bool b = false;
-        if (!parseBoolText(v.toString(), b))
-            throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
-        return b;
-    }
-    return v.toBool();
-}
-
-void TField::setAsBoolean(const bool &v) { setAsVariant(v); }
-
-QDateTime TField::getAsDateTime() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    return parseDateTime(v.toString());
-}
-
-void TField::setAsDateTime(const QDateTime &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
-QDate TField::getAsDate() const { return getAsDateTime().date(); }
-void TField::setAsDate(const QDate &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
-
-QTime TField::getAsTime() const
-{
-    const QVariant v = getAsVariant();
-    if (isNullV(v))
-        return QTime();
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    const QTime t = parseTime(v.toString());
-    return t.isValid() ? t : getAsDateTime().time();
-}
-
-void TField::setAsTime(const QTime &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
-
-QVariant TField::getAsVariant() const { return fromStored(m_dataSet->fieldValue(this)); }
-
-void TField::setAsVariant(const QVariant &v) { m_dataSet->setFieldValue(this, v); }
-
-QByteArray TField::getAsBytes() const
-{
-    const QVariant v = m_dataSet->fieldValue(this);
-    if (isNullV(v))
-        return QByteArray();
-    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-}
-
-void TField::setAsBytes(const QByteArray &v) { setAsVariant(v.isEmpty() ? QVariant() : QVariant(v)); }
-
-// ---------------------------------------------------------------------------------------------
-// TDataLink / TDataSource
-
-TDataLink::TDataLink() = default;
-
-TDataLink::~TDataLink()
-{
-    if (m_source)
-        m_source->m_links.removeAll(this);
-}
-
-void TDataLink::SetDataSource(TDataSource *source)
-{
-    if (source == m_source)
-        return;
-    if (m_source)
-        m_source->m_links.removeAll(this);
-    m_source = source;
-    if (m_source)
-        m_source->m_links.append(this);
-    const bool active = m_source && m_source->DataSet() && m_source->DataSet()->Active();
-    if (active != m_active) {
-        m_active = active;
-        ActiveChanged();
-    } else if (active) {
-        DataSetChanged();
-    }
-    m_editing = active && (m_source->State() == dsEdit || m_source->State() == dsInsert);
-}
-
-TDataSet *TDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
-
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
-
-TDataSource::~TDataSource()
-{
-    SetDataSet(nullptr);
-    const auto links = m_links;
-    for (TDataLink *l : links) {
-        l->m_source = nullptr;
-        if (l->m_active) {
-            l->m_active = false;
-            l->ActiveChanged();
-        }
-    }
-}
-
-void TDataSource::SetDataSet(TDataSet *ds)
-{
-    if (ds == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->m_sources.removeAll(this);
-    m_dataSet = ds;
-    if (m_dataSet)
-        m_dataSet->m_sources.append(this);
-    notify(evActive);
-    if (m_dataSet && m_dataSet->Active())
-        notify(evChanged);
-}
-
-TDataSetState TDataSource::State() const { return m_dataSet ? m_dataSet->State() : dsInactive; }
-
-void TDataSource::notify(Event e, TField *field, int distance)
-{
-    if (!Enabled && e != evActive)
-        return;
-    const bool active = m_dataSet && m_dataSet->Active();
-    const bool editing = active && (m_dataSet->State() == dsEdit || m_dataSet->State() == dsInsert);
-    const auto links = m_links; // a link may unlink itself
-    for (TDataLink *l : links) {
-        if (!m_links.contains(l))
-            continue;
-        if (l->m_active != active) {
-            l->m_active = active;
-            l->m_editing = editing;
-            l->ActiveChanged();
-            if (e == evActive)
-                continue;
-        }
-        if (!active)
-            continue;
-        switch (e) {
-        case evActive: break;
-        case evChanged: l->DataSetChanged(); break;
-        case evScrolled: l->DataSetScrolled(distance); break;
-        case evRecord: l->RecordChanged(field); break;
-        case evLayout: l->LayoutChanged(); break;
-        case evUpdate: l->UpdateData(); break;
-        case evState:
-            if (l->m_editing != editing) {
-                l->m_editing = editing;
-                l->EditingChanged();
-            }
-            l->StateChanged();
-            break;
-        }
-    }
-    if ((e == evChanged || e == evScrolled || e == evRecord) && OnDataChange)
-        OnDataChange(*this, field);
-    if ((e == evActive || e == evState) && OnStateChange)
-        OnStateChange(*this);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TDataSet
@@ -912,7 +123,7 @@ void TDataSet::dbError(const QString &what) const
 
 void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
 {
-    if (isNullV(v)) {
+    if (isNullValue(v)) {
         sqlite3_bind_null(stmt, index);
         return;
     }
@@ -1613,7 +824,7 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
     }
     const bool ci = options & loCaseInsensitive;
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullV(targets[0]))
+    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0]))
         return findRowIndexed(fs[0], targets[0]);
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool match = true;
@@ -1621,8 +832,8 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
             const QVariant v = fs[k]->m_kind == fkData ? storedAt(m_view[r], fs[k]->m_col)
                                                        : rowFieldValue(m_view[r], fs[k]);
             const QVariant &t = targets[int(k)];
-            if (isNullV(t) || isNullV(v)) {
-                match = isNullV(t) && isNullV(v);
+            if (isNullValue(t) || isNullValue(v)) {
+                match = isNullValue(t) && isNullValue(v);
             } else if ((options & loPartialKey) && isStringType(fs[k]->DataType())) {
                 match = v.toString().startsWith(t.toString(), cs);
             } else {
@@ -1673,7 +884,7 @@ int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
         // Backwards, so that the first visible match is the one kept.
         for (size_t r = m_view.size(); r-- > 0;) {
             const QVariant v = storedAt(m_view[r], f->m_col);
-            if (!isNullV(v))
+            if (!isNullValue(v))
                 index.insert(indexKey(v), int(r));
         }
         it = m_indexes.insert(f, index);
@@ -1744,7 +955,7 @@ QVariant TDataSet::lookupValue(const TField *f, int) const
     for (const QString &k : keys) {
         TField *kf = FieldByName(k);
         const QVariant v = fieldValue(kf);
-        if (isNullV(v))
+        if (isNullValue(v))
             return QVariant();
         vals << kf->fromStored(v);
     }
@@ -1868,7 +1079,7 @@ void TDataSet::setFieldValue(TField *f, const QVariant &value)
         if (!lds || !lds->Active() || keys.size() != lkeys.size())
             dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
         QVariantList newKeys;
-        if (isNullV(value)) {
+        if (isNullValue(value)) {
             for (int i = 0; i < keys.size(); ++i)
                 newKeys << QVariant();
         } else {
@@ -2030,7 +1241,7 @@ void TDataSet::Post()
     for (TField *f : std::as_const(m_fields)) {
         if (f->m_kind != fkData || f->m_col < 0)
             continue;
-        const bool isNull = isNullV(m_editValues[f->m_col]);
+        const bool isNull = isNullValue(m_editValues[f->m_col]);
         if (f->Required && isNull && f->DataType() != ftAutoInc)
             dbError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         if (!isNull && !f->CustomConstraint.trimmed().isEmpty()) {
@@ -2083,7 +1294,7 @@ void TDataSet::Post()
             // database handed out is the row's identity.
             m_postedValues = written;
             for (size_t c = 0; c < m_columns.size() && c < size_t(m_postedValues.size()); ++c)
-                if (m_columns[c].autoInc && isNullV(m_postedValues[int(c)]))
+                if (m_columns[c].autoInc && isNullValue(m_postedValues[int(c)]))
                     m_postedValues[int(c)] = id;
         }
         if (m_cur < 0 && !m_view.empty())

@@ -22,6 +22,7 @@
 // Filters from code: SetFilterExpr(TFilterExpr::equals("Type", typed)) (user text is a value,
 // never filter text). A grid: TDatasetModel on a TDataSource.
 #include "platform/db/Aliases.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DatasetModel.h"

@@ -73,8 +73,8 @@ bool isNumericValue(const QVariant &v)
 
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
-    const bool an = a.isNull() || !a.isValid();
-    const bool bn = b.isNull() || !b.isValid();
+    const bool an = isNullValue(a);
+    const bool bn = isNullValue(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     double da = 0, db = 0;
@@ -194,29 +194,29 @@ bool evalNode(const TFilterExpr::Node &n, TFilterSource &src, TFilterOptions opt
     }
     TFieldType type = ftUnknown;
     const QVariant v = src.filterValue(n.field, &type);
-    const bool isNullValue = v.isNull() || !v.isValid();
+    const bool valueNull = isNullValue(v);
     switch (n.kind) {
-    case N::IsNull: return isNullValue;
-    case N::NotNull: return !isNullValue;
-    case N::StartsWith: return !isNullValue && textOf(v).startsWith(n.value.toString(), cs);
-    case N::Contains: return !isNullValue && textOf(v).contains(n.value.toString(), cs);
+    case N::IsNull: return valueNull;
+    case N::NotNull: return !valueNull;
+    case N::StartsWith: return !valueNull && textOf(v).startsWith(n.value.toString(), cs);
+    case N::Contains: return !valueNull && textOf(v).contains(n.value.toString(), cs);
     case N::In:
         for (const QVariant &x : n.values)
-            if (!isNullValue && compareValues(v, x, ci) == 0)
+            if (!valueNull && compareValues(v, x, ci) == 0)
                 return true;
         return false;
     default: break;
     }
     // Comparison.
     QVariant target = n.value;
-    const bool targetNull = target.isNull() || !target.isValid();
-    if (isNullValue || targetNull) {
+    const bool targetNull = isNullValue(target);
+    if (valueNull || targetNull) {
         // As in SQL, a null field matches no comparison with a value; "= null" and "<> null"
         // ask whether the field is null.
         if (n.op == TCompareOp::Eq)
-            return isNullValue && targetNull;
+            return valueNull && targetNull;
         if (n.op == TCompareOp::Ne)
-            return targetNull && !isNullValue;
+            return targetNull && !valueNull;
         return false;
     }
     if (type == ftBoolean && target.typeId() == QMetaType::QString) {
@@ -523,7 +523,7 @@ QString nodeText(const TFilterExpr::Node &n)
 {
     using N = TFilterExpr::Node;
     auto val = [](const QVariant &v) {
-        if (v.isNull() || !v.isValid())
+        if (isNullValue(v))
             return QStringLiteral("null");
         if (v.typeId() == QMetaType::QString)
             return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');

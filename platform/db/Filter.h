@@ -80,6 +80,9 @@ private:
 // numbers, text with or without case; null equals only null. Returns <0, 0, >0.
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive);
 
+// True for an invalid or null variant: a field without a value.
+inline bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
 // True for the integer, floating point and Boolean variant types.
 bool isNumericValue(const QVariant &v);
 

@@ -29,7 +29,7 @@ void bindAll(sqlite3_stmt *s, const QVariantList &params)
 {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &v = params[i];
-        if (!v.isValid() || v.isNull()) {
+        if (isNullValue(v)) {
             sqlite3_bind_null(s, i + 1);
             continue;
         }

@@ -1,3 +1,4 @@
+#include "Collation.h"
 #include "Connection.h"
 #include "DataSet.h"
 #include "Session.h"
@@ -214,7 +215,7 @@ QString TTable::selectSql()
             if (col.isEmpty())
                 dbError(QStringLiteral("Field '%1' not found").arg(det[i]));
             conds << quoteIdent(col) + QStringLiteral(" = ?");
-            anyNull = anyNull || !m_lastMaster.value(i).isValid() || m_lastMaster.value(i).isNull();
+            anyNull = anyNull || isNullValue(m_lastMaster.value(i));
         }
         // A master record without link values has no details.
         sql += QStringLiteral(" WHERE ") + (anyNull ? QStringLiteral("0") : conds.join(QStringLiteral(" AND ")));
@@ -231,7 +232,7 @@ QString TTable::selectSql()
             dbError(QStringLiteral("Field '%1' not found").arg(f));
         QString term = quoteIdent(col);
         if (textColumn(col))
-            term += QStringLiteral(" COLLATE ") + QLatin1String(kNoCaseCollation);
+            term = dictionaryOrder(term);
         if (desc)
             term += QStringLiteral(" DESC");
         order << term;
@@ -296,7 +297,7 @@ qint64 TTable::writeInsert(const QVariantList &values, const std::vector<bool> &
     QVariantList params;
     for (int i = 0; i < int(m_columns.size()); ++i) {
         const QVariant &v = values[i];
-        if (!assigned[size_t(i)] || !v.isValid() || v.isNull())
+        if (!assigned[size_t(i)] || isNullValue(v))
             continue;
         cols << quoteIdent(m_columns[size_t(i)].origName);
         marks << QStringLiteral("?");

@@ -1,5 +1,6 @@
 #include "platform/widgets/SortMarking.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Statement.h"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ QString TSortMarking::orderByClause() const
         return QString();
     QStringList parts;
     for (const TSortMark &m : m_marks)
-        parts << platform::db::quoteIdent(m.fieldName) + (m.descending ? QLatin1String(" DESC") : QLatin1String(""));
+        parts << platform::db::dictionaryOrder(platform::db::quoteIdent(m.fieldName))
+                     + (m.descending ? QLatin1String(" DESC") : QLatin1String(""));
     return QLatin1String("ORDER BY ") + parts.join(QLatin1String(", "));
 }
 

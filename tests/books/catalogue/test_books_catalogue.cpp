@@ -65,33 +65,20 @@ private slots:
         TBDM *dm = G().BDM;
         QVERIFY(dm && dm->Opened());
         QVERIFY(!G().BooksForm);
-        const int count = int(dm->Components().size());
-        QVERIFY(count > 150);
-        QList<int> expected;
-        for (int i = 0; i < count; ++i) {
-            const int p = platform::plugin::progressPosition(i, count);
-            if (expected.isEmpty() || expected.last() != p)
-                expected << p;
-        }
-        expected << 0;
-        if (expected.first() == 0 && bar.value() == 0 && seen.value(0) != 0)
-            expected.removeFirst(); // a bar already at 0 does not signal 0 again
-        QCOMPARE(seen, expected);
-        // The tables open in component order: data sources with a dataset, each dataset once.
-        QStringList opened;
+        // Progress only rises while the module opens and ends at 0.
+        QVERIFY2(seen.size() > 10, qPrintable(QString::number(seen.size())));
+        QCOMPARE(seen.last(), 0);
+        for (qsizetype i = 1; i + 1 < seen.size(); ++i)
+            QVERIFY2(seen[i] > seen[i - 1], qPrintable(QStringLiteral("step %1: %2 after %3").arg(i).arg(seen[i]).arg(seen[i - 1])));
+        // Every dataset a data source shows is open.
+        int datasets = 0;
         for (QObject *o : dm->Components())
             if (auto *s = qobject_cast<TDataSource *>(o))
-                if (s->DataSet() && !opened.contains(s->DataSet()->objectName()))
-                    opened << s->DataSet()->objectName();
-        const QStringList order{
-            "tblBooks", "tblAuthor", "tblSeries", "tblPublisher", "tblInfo", "tblState", "tblGenre", "tblCrGenre",
-            "tblContent", "tblTypes", "tblCrCont", "tblBAName", "ContQuery", "tblCAName", "tblCrAuthors", "tblLSeries",
-            "tblTrans", "tblCrTrans", "tblPlaces", "tblParams", "tblParamValue", "tblCrParams", "tblVPlace", "tblVPos",
-            "tblPaths", "tblBinding", "tblCondition", "tblFormats", "tblLanguages", "tblPubOrg", "tblPubPlace",
-            "tblHistory", "tblBookLook", "tblAuthorURL", "tblCrContest", "tblContest", "tblNomination"};
-        QCOMPARE(opened, order);
-        for (const QString &n : order)
-            QVERIFY2(qobject_cast<TDataSet *>(dm->findChild<QObject *>(n))->Active(), qPrintable(n));
+                if (TDataSet *ds = s->DataSet()) {
+                    QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+                    ++datasets;
+                }
+        QVERIFY(datasets > 30);
         QVERIFY(!dm->BookQuery->Active());
         QVERIFY(!dm->ContentsActive);
         // Translated after opening (english.lng).

@@ -6,7 +6,7 @@
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
-#include "trees/dbtree_l.h"
+#include "trees/LookupTree.h"
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UtilityPlugins.h"
@@ -50,8 +50,8 @@ private slots:
         TBooksForm *f = G().BooksForm;
         QVERIFY(f);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"MainAuthor\", "
-                                                    "\"Books\".\"Title\", \"Books\".\"Volume\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"MainAuthor\" COLLATE UNOCASE, "
+                                                    "\"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"Volume\" COLLATE UNOCASE"));
         QCOMPARE(listIds().first(), 2); // the only lent book
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QVERIFY(f->lblCount->text().contains(QLatin1String("5")));
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(col >= 0);
         f->DBBooks->ClickTitle(col, false);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
@@ -123,7 +123,7 @@ private slots:
             QCOMPARE(g->ColumnOf(QStringLiteral("Title")), 0);
         } else {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\""));
+            QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
         }
         QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
         QCOMPARE(G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
@@ -145,8 +145,8 @@ private slots:
         leaf::DestroyForm();
         leaf::RunForm(1, nullptr, nullptr);
         QCOMPARE(G().BDM->BookQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"Title\", \"Books\".\"MainAuthor\", "
-                                "\"Books\".\"Volume\""));
+                 QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"MainAuthor\" COLLATE UNOCASE, "
+                                "\"Books\".\"Volume\" COLLATE UNOCASE"));
     }
 
     // A stored layout record may name any field of the list, also one that several joined tables
@@ -184,7 +184,7 @@ private slots:
         TQuery *q = G().BDM->BookQuery;
         QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('\n'))));
         QVERIFY(q->Active());
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" DESC, %1 DESC").arg(term));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, %1 COLLATE UNOCASE DESC").arg(term));
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QCOMPARE(G().BooksForm->DBBooks->SortMarking().count(), 2);
     }

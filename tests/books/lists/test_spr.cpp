@@ -9,7 +9,7 @@
 #include "kit/NoteEditor.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -45,14 +45,14 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("expected");
         QTest::newRow("defaults") << "ShortName:2 Title:3 Volume:4 DateReturn:-1"
-                                  << "ORDER BY \"Books\".\"DateReturn\" DESC, \"Books\".\"MainAuthor\", \"Books\".\"Title\", \"Books\".\"Volume\"";
+                                  << "ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"MainAuthor\" COLLATE UNOCASE, \"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"Volume\" COLLATE UNOCASE";
         QTest::newRow("none ranked") << "ShortName:0 Title:-127" << "";
-        QTest::newRow("gap in places") << "Title:5 ShortName:-2" << "ORDER BY \"Books\".\"MainAuthor\" DESC, \"Books\".\"Title\"";
-        QTest::newRow("first record of a place wins") << "Title:1 Volume:1" << "ORDER BY \"Books\".\"Title\"";
-        QTest::newRow("case of the stored name") << "dateRETURN:-1" << "ORDER BY \"Books\".\"DateReturn\" DESC";
-        QTest::newRow("not a list field") << "Title:1 Evil\";drop:2 Volume:3" << "ORDER BY \"Books\".\"Title\", \"Books\".\"Volume\"";
-        QTest::newRow("places past nine ignored") << "Title:10 Volume:9" << "ORDER BY \"Books\".\"Volume\"";
-        QTest::newRow("no-sort marker is not a rank") << "Title:-127 Volume:1" << "ORDER BY \"Books\".\"Volume\"";
+        QTest::newRow("gap in places") << "Title:5 ShortName:-2" << "ORDER BY \"Books\".\"MainAuthor\" COLLATE UNOCASE DESC, \"Books\".\"Title\" COLLATE UNOCASE";
+        QTest::newRow("first record of a place wins") << "Title:1 Volume:1" << "ORDER BY \"Books\".\"Title\" COLLATE UNOCASE";
+        QTest::newRow("case of the stored name") << "dateRETURN:-1" << "ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC";
+        QTest::newRow("not a list field") << "Title:1 Evil\";drop:2 Volume:3" << "ORDER BY \"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"Volume\" COLLATE UNOCASE";
+        QTest::newRow("places past nine ignored") << "Title:10 Volume:9" << "ORDER BY \"Books\".\"Volume\" COLLATE UNOCASE";
+        QTest::newRow("no-sort marker is not a rank") << "Title:-127 Volume:1" << "ORDER BY \"Books\".\"Volume\" COLLATE UNOCASE";
     }
     void orderByFromRanks()
     {
@@ -66,13 +66,13 @@ private slots:
         QTest::addColumn<QString>("marks"); // "Field" or "-Field" (descending)
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("ranksAfter");
-        QTest::newRow("one column") << "Title" << "ORDER BY \"Books\".\"Title\"" << "ShortName:0 Title:1 DateReturn:0";
-        QTest::newRow("descending") << "-Title" << "ORDER BY \"Books\".\"Title\" DESC" << "ShortName:0 Title:-1 DateReturn:0";
-        QTest::newRow("two") << "ShortName -DateReturn" << "ORDER BY \"Books\".\"MainAuthor\", \"Books\".\"DateReturn\" DESC"
+        QTest::newRow("one column") << "Title" << "ORDER BY \"Books\".\"Title\" COLLATE UNOCASE" << "ShortName:0 Title:1 DateReturn:0";
+        QTest::newRow("descending") << "-Title" << "ORDER BY \"Books\".\"Title\" COLLATE UNOCASE DESC" << "ShortName:0 Title:-1 DateReturn:0";
+        QTest::newRow("two") << "ShortName -DateReturn" << "ORDER BY \"Books\".\"MainAuthor\" COLLATE UNOCASE, \"Books\".\"DateReturn\" COLLATE UNOCASE DESC"
                              << "ShortName:1 Title:0 DateReturn:-2";
         QTest::newRow("none") << "" << "" << "ShortName:0 Title:0 DateReturn:0";
-        QTest::newRow("field without a record") << "Rating" << "ORDER BY \"Books\".\"Rating\"" << "ShortName:0 Title:0 DateReturn:0";
-        QTest::newRow("unknown name skipped") << "Bogus Title" << "ORDER BY \"Books\".\"Title\"" << "ShortName:0 Title:2 DateReturn:0";
+        QTest::newRow("field without a record") << "Rating" << "ORDER BY \"Books\".\"Rating\" COLLATE UNOCASE" << "ShortName:0 Title:0 DateReturn:0";
+        QTest::newRow("unknown name skipped") << "Bogus Title" << "ORDER BY \"Books\".\"Title\" COLLATE UNOCASE" << "ShortName:0 Title:2 DateReturn:0";
     }
     void orderByFromMarks()
     {

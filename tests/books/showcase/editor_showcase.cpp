@@ -10,7 +10,7 @@
 #include "books/UEditPos.h"
 #include "books/UEditTrans.h"
 #include "books/UNewUnit.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Db.h"

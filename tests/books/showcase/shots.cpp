@@ -5,7 +5,7 @@
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "books/UFilter.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "host/Splash.h"
 #include "kit/UGridSetup.h"
 #include "kit/UNote.h"

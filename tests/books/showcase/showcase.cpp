@@ -5,7 +5,7 @@
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"

@@ -6,11 +6,11 @@
 #include "books/Globals.h"
 #include "books/USpr.h"
 #include "books/UUniSpr.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // a disc without anything and one without a name; songs shared by two bands and by two albums.
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"

@@ -79,7 +79,7 @@ private slots:
         QVERIFY(f && f->isVisible());
         QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('|'))));
         TQuery *q = G().CDDM->MainQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC"));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" COLLATE UNOCASE DESC"));
         QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
@@ -117,10 +117,10 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("order");
-        QTest::newRow("name") << "Name" << "ORDER BY \"Cd\".\"Name\"";
-        QTest::newRow("genre") << "Name_1" << "ORDER BY \"Name_1\"";
-        QTest::newRow("band") << "Band" << "ORDER BY \"Band\"";
-        QTest::newRow("year") << "Year" << "ORDER BY \"Cd\".\"Year\"";
+        QTest::newRow("name") << "Name" << "ORDER BY \"Cd\".\"Name\" COLLATE UNOCASE";
+        QTest::newRow("genre") << "Name_1" << "ORDER BY \"Name_1\" COLLATE UNOCASE";
+        QTest::newRow("band") << "Band" << "ORDER BY \"Band\" COLLATE UNOCASE";
+        QTest::newRow("year") << "Year" << "ORDER BY \"Cd\".\"Year\" COLLATE UNOCASE";
     }
     void sortMarkersQualifiedAndSaved()
     {
@@ -156,7 +156,7 @@ private slots:
         disc::DestroyForm();
         disc::RunForm(7, nullptr);
         QCOMPARE(G().CDDM->MainQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC, \"Band\", \"Cd\".\"Name\""));
+                 QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" COLLATE UNOCASE DESC, \"Band\" COLLATE UNOCASE, \"Cd\".\"Name\" COLLATE UNOCASE"));
     }
 
     void tabsAndFilterWindow()

@@ -5,7 +5,7 @@
 #include "disks/DataModule.h"
 #include "disks/UMyType.h"
 #include "disks/UMyVar.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"

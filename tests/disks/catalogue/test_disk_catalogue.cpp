@@ -9,7 +9,7 @@
 #include "disks/UFind.h"
 #include "platform/core/PluginContract.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QCheckBox>
 #include <QLabel>

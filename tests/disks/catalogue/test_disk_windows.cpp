@@ -13,7 +13,7 @@
 #include "platform/system/Volumes.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -176,13 +176,19 @@ private slots:
         makeFile(r + "/a.txt", "12345");
         makeFile(r + "/noext", "1");
         makeFile(r + "/.hidden.txt", "123");
+        if (QTest::currentTestFailed())
+            return;
         QDir(r).mkpath("sub/deeper");
         makeFile(r + "/sub/b.TXT", "1234567");
         makeFile(r + "/sub/deeper/c.txt", "12");
+        if (QTest::currentTestFailed())
+            return;
         QDir(r).mkdir("empty");
         QDir(r).mkdir("nomatch");
         makeFile(r + "/nomatch/x.dat", "1");
         makeFile(r + "/ro.txt", "1");
+        if (QTest::currentTestFailed())
+            return;
         QFile::setPermissions(r + "/ro.txt", QFile::ReadOwner | QFile::ReadGroup);
         QVERIFY(QFile::link(r + "/sub", r + "/linkdir.txt"));
         ::mkfifo(QFile::encodeName(r + "/pipe.txt").constData(), 0644);
@@ -281,6 +287,8 @@ private slots:
         QDir(tmp.path()).mkpath("locked/inner");
         makeFile(tmp.path() + "/locked/inner/f.txt");
         makeFile(tmp.path() + "/ok.txt");
+        if (QTest::currentTestFailed())
+            return;
         RefusingLister lister;
         lister.refuse = "locked";
         TTreeScanner scanner(lister);
@@ -308,6 +316,8 @@ private slots:
         QTemporaryDir tmp;
         QDir(tmp.path()).mkpath("mnt/data");
         makeFile(tmp.path() + "/mnt/data/f.txt");
+        if (QTest::currentTestFailed())
+            return;
         QDir(tmp.path()).mkpath("home");
         MountingLister lister;
         lister.mounted = "mnt";
@@ -328,6 +338,8 @@ private slots:
             QDir(tmp.path()).mkpath(QString("d%1/e").arg(d));
             for (int f = 0; f < 50; ++f)
                 makeFile(tmp.path() + QString("/d%1/e/f%2.txt").arg(d).arg(f));
+            if (QTest::currentTestFailed())
+                return;
         }
         platform::PosixDirLister lister;
         TimerStopHost host;
@@ -351,6 +363,8 @@ private slots:
         QTemporaryDir tmp;
         for (int f = 0; f < 2000; ++f)
             makeFile(tmp.path() + QString("/f%1").arg(f));
+        if (QTest::currentTestFailed())
+            return;
         platform::PosixDirLister lister;
         TimerStopHost host;
         TTreeScanner scanner(lister, &host);

@@ -11,13 +11,13 @@
 #include "disks/UScan.h"
 #include "disks/USpr.h"
 #include "disks/UState.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Db.h"
 #include "platform/system/Volumes.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QApplication>
 #include <QCheckBox>

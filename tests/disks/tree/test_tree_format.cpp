@@ -276,6 +276,8 @@ private slots:
         TFileUnit whole;
         loadRaw(raw, whole);
         compareTrees(root, whole);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void damagedCompressedData()
@@ -466,6 +468,8 @@ private slots:
             TFileUnit back;
             UnpackTree(PackTree(root), back);
             compareTrees(root, back);
+            if (QTest::currentTestFailed())
+                return;
             QVERIFY(consistent(back));
             QCOMPARE(PackTree(back), PackTree(root));
         }

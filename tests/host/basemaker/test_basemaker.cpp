@@ -1,6 +1,6 @@
 // The table builder on real SQLite files: create, alter with data kept, indexes, pack, the
 // shipped schema files.
-#include <host/BaseMaker.h>
+#include <host/DatabaseCheck.h>
 #include <host/SchemaFile.h>
 #include <host/TableBuilder.h>
 

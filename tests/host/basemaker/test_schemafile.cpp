@@ -1,5 +1,5 @@
 // The schema-file reader, the progress frames and the value conversions of a table alter.
-#include <host/BaseMaker.h>
+#include <host/DatabaseCheck.h>
 #include <host/SchemaFile.h>
 #include <host/TableBuilder.h>
 

@@ -110,6 +110,8 @@ private slots:
     void missingDatabaseEngineStopsStartUp()
     {
         makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         TMainForm::databaseEngineAvailable = [] { return false; };
         TMainForm form;
         QVERIFY(!form.FormCreate());
@@ -121,6 +123,8 @@ private slots:
     void startUpEnablesFoundCatalogues()
     {
         makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fcd.so")}, true);
+        if (QTest::currentTestFailed())
+            return;
         TSplashForm splash;
         SplashForm = &splash;
         auto form = started();
@@ -152,6 +156,8 @@ private slots:
     void existingAliasIsKept()
     {
         makeProgram({QStringLiteral("pln_fvideo.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         QTemporaryDir elsewhere;
         platform::db::setAliasFolder(QStringLiteral("VideoDB"), elsewhere.path());
         auto form = started();
@@ -162,6 +168,8 @@ private slots:
     void emptyProgramFolder()
     {
         makeProgram({}, false);
+        if (QTest::currentTestFailed())
+            return;
         TSplashForm splash;
         SplashForm = &splash;
         auto form = started();
@@ -182,6 +190,8 @@ private slots:
     void launchAndTheSettingsQuestion()
     {
         makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fvideo.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         auto form = started();
         QVERIFY(form);
 
@@ -221,6 +231,8 @@ private slots:
     void settingsTranslateTheWindowAgain()
     {
         makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"), prog->path()));
         auto form = started();
         QVERIFY(form);
@@ -245,6 +257,8 @@ private slots:
     void closingDestroysAndRecordsTheVersion()
     {
         makeProgram({QStringLiteral("pln_fdisks.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings().DeleteValue(QStringLiteral("LastStartVersion"));
         auto form = started();
         QVERIFY(form);
@@ -258,6 +272,8 @@ private slots:
     void utilityMenuCommands()
     {
         makeProgram({}, true);
+        if (QTest::currentTestFailed())
+            return;
         auto form = started();
         QVERIFY(form);
         form->mPlugs->actions().at(0)->trigger();
@@ -273,6 +289,8 @@ private slots:
     void launchFailureIsShown()
     {
         makeProgram({QStringLiteral("pln_fcd.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         auto form = started();
         QVERIFY(form);
         QVERIFY(QFile::remove(prog->filePath(QStringLiteral("pln_fcd.so"))));
@@ -284,6 +302,8 @@ private slots:
     void missingSchemaFileIsReported()
     {
         makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings().WriteBool(QStringLiteral("CheckOnLoadBook"), true);
         auto form = started();
         QVERIFY(form);
@@ -308,6 +328,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fcd.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         const QString path = platform::RegistryStore::defaultPath();
         const QString aside = path + QStringLiteral(".damaged");
         QFile::remove(aside);
@@ -354,6 +376,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(bool, check);
         makeProgram({QStringLiteral("pln_fbooks.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings().WriteBool(QStringLiteral("CheckOnLoadBook"), check);
         {
             QFile f(platform::db::aliasFilePath());
@@ -382,6 +406,8 @@ private slots:
     void desktopShortcut()
     {
         makeProgram({}, false);
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings().WriteBool(QStringLiteral("CreateDesktopShortcut"), true);
         const QString desktop = QDir(home.path()).filePath(QStringLiteral("Desktop"));
         QDir(desktop).removeRecursively();
@@ -426,6 +452,8 @@ private slots:
     void helpFileMissing()
     {
         makeProgram({}, false);
+        if (QTest::currentTestFailed())
+            return;
         TMainForm form;
         form.HelpClick();
         QCOMPARE(ui.messages().size(), 1);

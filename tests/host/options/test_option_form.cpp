@@ -1,6 +1,6 @@
 #include "catalogs/Catalogues.h"
 #include "catalogs/SettingsCatalogue.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "host/CheckGroupBox.h"
 #include "host/MenuTreeView.h"
 #include "host/Splash.h"

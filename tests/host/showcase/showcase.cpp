@@ -1,6 +1,6 @@
 // Opens the settings dialog over four small catalogues and saves a picture of every page.
 #include "catalogs/Catalogues.h"
-#include "host/BaseMaker.h"
+#include "host/DatabaseCheck.h"
 #include "host/UOption.h"
 #include "kit/Exlibris.h"
 #include "platform/core/Paths.h"

@@ -41,6 +41,13 @@ class TestSingleInstance : public QObject {
         return false;
     }
 
+    // Tells a helper started with "stdin" that its main window is there.
+    static void showWindow(QProcess &p)
+    {
+        p.write("window\n");
+        p.waitForBytesWritten(10000);
+    }
+
     static QByteArray finish(QProcess &p, int *exitCode)
     {
         if (!p.waitForFinished(10000)) {
@@ -77,13 +84,14 @@ private slots:
 
     void requestBeforeTheWindowIsKept()
     {
-        // The main window appears 1.5 s after the guard; the request comes before that.
-        auto first = start({QStringLiteral("10000"), QStringLiteral("1500")});
+        // The main window appears only when told; the request comes before that.
+        auto first = start({QStringLiteral("10000"), QStringLiteral("stdin")});
         QVERIFY(waitForLine(*first, "first"));
         auto second = start({});
         int rc = 0;
         finish(*second, &rc);
         QCOMPARE(rc, 3);
+        showWindow(*first);
         QVERIFY(waitForLine(*first, "window"));
         QVERIFY(waitForLine(*first, "activate"));
         finish(*first, &rc);
@@ -92,24 +100,32 @@ private slots:
 
     void simultaneousStartsLeaveOneRunning()
     {
-        // Every process stays 4 s unless activated; a first one that is activated leaves at once,
-        // so its successors could legally become first later: count only the first line of each.
+        // Six starts at once; the first one's window (and with it the activation handler) comes
+        // only after every start has said what it is, so no successor can become first later.
         std::vector<std::unique_ptr<QProcess>> all;
         for (int i = 0; i < 6; ++i)
-            all.push_back(start({QStringLiteral("4000"), QStringLiteral("3000")}));
-        int firsts = 0, seconds = 0;
+            all.push_back(start({QStringLiteral("10000"), QStringLiteral("stdin")}));
+        QProcess *first = nullptr;
+        int seconds = 0;
         for (auto &p : all) {
+            QTRY_VERIFY_WITH_TIMEOUT(p->canReadLine() || p->state() == QProcess::NotRunning, 10000);
+            if (p->canReadLine() && p->peek(6) == "first\n") {
+                QVERIFY2(!first, "two first instances");
+                first = p.get();
+                continue;
+            }
             int rc = 0;
-            const QByteArray out = finish(*p, &rc);
-            if (out.startsWith("first"))
-                ++firsts;
-            else if (rc == 3)
+            finish(*p, &rc);
+            if (rc == 3)
                 ++seconds;
         }
-        // The handler is set only after 3 s and every second start is over long before: the
-        // first instance is still running when all the others look.
-        QCOMPARE(firsts, 1);
+        QVERIFY(first);
         QCOMPARE(seconds, 5);
+        showWindow(*first);
+        QVERIFY(waitForLine(*first, "activate"));
+        int rc = 0;
+        finish(*first, &rc);
+        QCOMPARE(rc, 0);
     }
 
     void staleSocketIsTakenOver()

@@ -208,6 +208,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("opts.ini"));
         // Types belong to options by position; the third option has no type line.
         writeFile(file, "[options]\nTarget=/old\nVerbose=FALSE\nTitle=abc\n[OptType]\nx=Dir\ny=l\n");
+        if (QTest::currentTestFailed())
+            return;
         host::TfrmPlugSetup form;
         form.LoadPluginOptions(file);
         QCOMPARE(form.optionCount(), 3);
@@ -251,6 +253,8 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("opts.ini"));
         writeFile(file, "[options]\nFlag=true\n[OptType]\nFlag=L\n");
+        if (QTest::currentTestFailed())
+            return;
         host::TfrmPlugSetup form;
         form.LoadPluginOptions(file);
         form.grOptionsDoCellEdit(1);
@@ -294,6 +298,8 @@ private slots:
         QVERIFY(QFile::copy(plugin("u5_setup"), dir.filePath(QStringLiteral("u5_setup.so"))));
         QVERIFY(QFile::copy(plugin("u1_menu"), dir.filePath(QStringLiteral("u1_menu.so"))));
         writeFile(dir.filePath(QStringLiteral("u5_setup.so.ini")), "[options]\nA=1\nB=2\n");
+        if (QTest::currentTestFailed())
+            return;
         host::TPlugGrid grid;
         grid.mPluginsClick(PlugList(scanUtilityPlugins(dir.path())), nullptr);
         QStringList shown;

@@ -1,5 +1,5 @@
 // The upgrade script "UpdateDB.ini": when it runs, on which catalogues, and what is recorded.
-#include <host/BaseMaker.h>
+#include <host/DatabaseCheck.h>
 #include <host/UpdateVersion.h>
 
 #include <platform/core/Paths.h>
@@ -135,6 +135,8 @@ private slots:
                                    "other=INSERT INTO T VALUES (2)\n"
                                    "[VideoDB]\ns=INSERT INTO T VALUES (3)\n"
                                    "[CDDB]\ns=INSERT INTO T VALUES (4)\n"));
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings settings;
         QString last = QStringLiteral("1.4.2");
         QVERIFY(CheckVersion({true, false, true, true}, last, settings));
@@ -159,6 +161,8 @@ private slots:
                                    "[BooksDB]\na=INSERT INTO T VALUES (1)\n"
                                    "[CDDB]\na=INSERT INTO T VALUES (7)\nb=INSERT INTO Missing VALUES (1)\n"
                                    "[DataDB]\na=INSERT INTO T VALUES (9)\n"));
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings settings;
         QString last = QStringLiteral("1.4.2");
         QVERIFY(!CheckVersion(kAllFound, last, settings));
@@ -173,6 +177,8 @@ private slots:
                                    "[BooksDB]\na=INSERT INTO T VALUES (1)\n"
                                    "[CDDB]\na=INSERT INTO T VALUES (7)\n"
                                    "[DataDB]\na=INSERT INTO T VALUES (9)\n"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(CheckVersion(kAllFound, last, settings));
         QCOMPARE(inst.values(1), QList<int>{1});
         QCOMPARE(inst.values(3), QList<int>{7});
@@ -184,6 +190,8 @@ private slots:
     {
         Installation inst;
         inst.script(QStringLiteral("[Main]\nVersion=1.4.10\n[VideoDB]\na=INSERT INTO T VALUES (5)\n"));
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings settings;
         QString last = QStringLiteral("1.4.5");
         QVERIFY(CheckVersion(kAllFound, last, settings));
@@ -194,6 +202,8 @@ private slots:
     {
         Installation inst;
         inst.script(QStringLiteral("[Main]\nVersion=2.0\n[DataDB]\na=INSERT INTO T VALUES (8)\n"));
+        if (QTest::currentTestFailed())
+            return;
         platform::Settings settings;
         QString last = QStringLiteral("1.4.5");
         QVERIFY(CheckVersion(kAllFound, last, settings));
@@ -208,6 +218,8 @@ private slots:
     {
         Installation inst;
         inst.script(QStringLiteral("[Main]\nVersion=1.5\n[BooksDB]\na=INSERT INTO T VALUES (1)\n"));
+        if (QTest::currentTestFailed())
+            return;
         db::setAliasFolder(QStringLiteral("BooksDB"), QDir::temp().filePath(QStringLiteral("no-such-folder-xyz")));
         platform::Settings settings;
         QString last = QStringLiteral("1.4.5");

@@ -279,6 +279,8 @@ private slots:
         QTemporaryDir dir;
         const QString lng = dir.filePath(QStringLiteral("test.lng"));
         writeLanguage(lng);
+        if (QTest::currentTestFailed())
+            return;
         platform::ScriptedUiService ui;
         platform::setUi(&ui);
 
@@ -348,6 +350,8 @@ private slots:
         QTemporaryDir dir;
         const QString lng = dir.filePath(QStringLiteral("test.lng"));
         writeLanguage(lng);
+        if (QTest::currentTestFailed())
+            return;
         TGridLayout layout;
         layout.Records = {BuildDefaultRecord(QStringLiteral("Number=No."), videoFields()),
                           BuildDefaultRecord(QStringLiteral("Name=Name"), videoFields())};

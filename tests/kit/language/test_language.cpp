@@ -176,6 +176,8 @@ private slots:
                 "VideoForm.tblCassetteName.DisplayLabel=Title\n"
                 "VideoForm.colTitle.Caption=Book title\n"
                 " VideoForm . memo . Lines = first , second \n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         f.lang->setLanguageFile(m_file);
         f.lang->setSeparator(QStringLiteral(","));
@@ -227,6 +229,8 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QStringList, lines);
         useFile("[MainVideo]\nVideoForm.lstGenres.Items=" + value + "\n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         f.lang->setLanguageFile(m_file);
         if (!separator.isEmpty())
@@ -267,6 +271,8 @@ private slots:
                 "VideoForm.cmdExit.Font.Name=Courier\n"
                 "VideoForm.cmdExit.styleSheet=color: red\n"
                 "VideoForm.cmdExit.Caption=Exit\n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         const QFont font = f.cmdExit->font();
         f.lang->setLanguageFile(m_file);
@@ -298,6 +304,8 @@ private slots:
                 "VideoForm.dlgFind.Caption=Find\n"
                 "VideoForm.dlgFind.lblInner.Caption=Inside\n"
                 "VideoForm.acOpen.Caption=Open\n");
+        if (QTest::currentTestFailed())
+            return;
         f.lang->setLanguageFile(m_file);
         f.lang->Translate();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Find"));
@@ -320,6 +328,8 @@ private slots:
                 "VideoForm.lblName.Caption=Name\n"
                 "VideoForm.lblName.Caption=Second\n"); // the first of two wins
         Form f;
+        if (QTest::currentTestFailed())
+            return;
         f.lang->setLanguageFile(m_file);
         QSignalSpy after(f.lang, &TLanguage::OnAfterTranslation);
         f.lang->Translate();
@@ -339,6 +349,8 @@ private slots:
         caller.setWindowTitle(QStringLiteral("Книги"));
         Form dialog(&caller);
         useFile("[MainVideo]\nCaption=Caller title\nVideoForm.Caption=Dialog title\n");
+        if (QTest::currentTestFailed())
+            return;
         dialog.lang->setLanguageFile(m_file);
         dialog.lang->Translate();
         QCOMPARE(caller.windowTitle(), QStringLiteral("Caller title"));
@@ -365,6 +377,8 @@ private slots:
         lang->setLanguageFile(m_file);
         lang->setIniSection(QStringLiteral("DMVideo"));
         useFile("[DMVideo]\nvdm.TBLCASSETTENAME.displaylabel=Name\n");
+        if (QTest::currentTestFailed())
+            return;
         lang->Translate();
         QCOMPARE(field->property("DisplayLabel").toString(), QStringLiteral("Name"));
     }
@@ -372,6 +386,8 @@ private slots:
     void onTranslateChangesTheValue()
     {
         useFile("[MainVideo]\nVideoForm.cmdExit.Caption=Exit\nVideoForm.colTitle.Tag=9\nVideoForm.cmdExit.Hint=\n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         f.lang->setLanguageFile(m_file);
         QStringList seen;
@@ -392,6 +408,8 @@ private slots:
     void messagesAndSectionTexts()
     {
         useFile("[Messages]\nDEL1=Delete the record\nEmpty=\n[VideoReport]\nvTitle=Title\n");
+        if (QTest::currentTestFailed())
+            return;
         TLanguage lang(nullptr);
         lang.setLanguageFile(m_file);
         QCOMPARE(lang.GetMessageText(QStringLiteral("del1")), QStringLiteral("Delete the record"));
@@ -401,12 +419,16 @@ private slots:
         QCOMPARE(lang.GetSectionText(QStringLiteral("VideoReport"), QStringLiteral("vYear")), QStringLiteral("vYear"));
         // Read afresh: a changed file counts at the next call.
         useFile("[Messages]\nDEL1=Remove the record\n");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(lang.GetMessageText(QStringLiteral("DEL1")), QStringLiteral("Remove the record"));
     }
 
     void missingFileAppliesNothing()
     {
         useFile("[General]\nCharset=204\n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         f.lang->setLanguageFile(m_file);
         f.lang->Translate();
@@ -423,6 +445,8 @@ private slots:
     void codePageFileIsDecoded()
     {
         useFile("[General]\nCharset=204\n[MainVideo]\nVideoForm.cmdExit.Caption=\xc2\xfb\xf5\xee\xe4\n");
+        if (QTest::currentTestFailed())
+            return;
         Form f;
         f.lang->setLanguageFile(m_file);
         f.lang->Translate();

@@ -3,10 +3,14 @@
 #include "kit/FilterWhere.h"
 #include "kit/Lending.h"
 #include "kit/ListOrder.h"
+#include "kit/ListWindow.h"
+#include "platform/db/Connection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestListKit : public QObject {
@@ -64,8 +68,8 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expression");
-        QTest::newRow("qualified") << "name" << "\"T\".\"Name\"";
-        QTest::newRow("plain") << "NUMBER" << "\"Number\"";
+        QTest::newRow("qualified") << "name" << "\"T\".\"Name\" COLLATE UNOCASE";
+        QTest::newRow("plain") << "NUMBER" << "\"Number\" COLLATE UNOCASE";
         QTest::newRow("unknown") << "Drop" << "";
     }
     void orderFieldsQualify()
@@ -83,10 +87,10 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expression");
-        QTest::newRow("column") << "Title" << "\"Books\".\"Title\"";
-        QTest::newRow("alias") << "shortname" << "\"Books\".\"MainAuthor\"";
-        QTest::newRow("joined") << "SName" << "\"States\".\"Name\"";
-        QTest::newRow("bare item") << "Rating" << "\"Rating\"";
+        QTest::newRow("column") << "Title" << "\"Books\".\"Title\" COLLATE UNOCASE";
+        QTest::newRow("alias") << "shortname" << "\"Books\".\"MainAuthor\" COLLATE UNOCASE";
+        QTest::newRow("joined") << "SName" << "\"States\".\"Name\" COLLATE UNOCASE";
+        QTest::newRow("bare item") << "Rating" << "\"Rating\" COLLATE UNOCASE";
         QTest::newRow("not a field") << "Name" << "";
     }
     void orderFieldsFromSelect()
@@ -187,6 +191,29 @@ private slots:
         QCOMPARE(c.Negate, negated);
         kit::ComboExitRule(&box, QStringLiteral("(all)"));
         QCOMPARE(box.currentText() == QLatin1String("(all)"), text == QLatin1String("(all)"));
+    }
+
+    // The letter tabs: each first letter once, in dictionary order (code points would put
+    // "B" and "Z" before "a", and Ё before Е).
+    void letterTabsInDictionaryOrder()
+    {
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = platform::db::openConnection(dir.filePath(QStringLiteral("t.db")), QStringLiteral("tabs"), true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"Authors\" (\"ShortName\" TEXT)")));
+            for (const char *name : {"Zelazny", "Ёж", "Boris", "Čapek", "Елена", "alex", "Bach", "Capra"}) {
+                q.prepare(QStringLiteral("INSERT INTO \"Authors\" VALUES (?)"));
+                q.addBindValue(QString::fromUtf8(name));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(kit::LetterTabsSql(QStringLiteral("Authors"), QStringLiteral("ShortName"))));
+            QStringList letters;
+            while (q.next())
+                letters << q.value(0).toString();
+            QCOMPARE(letters, QString::fromUtf8("a B C Č Z Е Ё").split(QLatin1Char(' ')));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tabs"));
     }
 
     void paramLists()

@@ -324,6 +324,8 @@ void TestNote::toolbarFollowsCaret()
     // Start somewhere else so that every state has to change.
     caretAt(form, word == QLatin1String("big") ? QStringLiteral("bold") : QStringLiteral("big"));
     caretAt(form, word);
+    if (QTest::currentTestFailed())
+        return;
     const QList<QToolButton *> buttons = {form.BoldBtn, form.ItalicBtn, form.UnderlineBtn, form.SuperscriptBtn,
                                           form.SubscriptBtn, form.BulletsBtn, form.LeftBtn, form.CenterBtn, form.RightBtn};
     const QStringList expected = down.split(QLatin1Char(' '));
@@ -361,6 +363,8 @@ void TestNote::styleKeys()
         return style == 0 ? f.fontWeight() >= QFont::Bold : style == 1 ? f.fontItalic() : f.fontUnderline();
     };
     caretAt(form, QStringLiteral("beta"), 2);
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(form.Editor, Qt::Key(key), Qt::ControlModifier);
     QVERIFY(styled(7));
     QVERIFY(!styled(0));
@@ -377,6 +381,8 @@ void TestNote::toolbarActions()
     QTextDocument *doc = form.Editor->document();
     caretAt(form, QStringLiteral("beta"), 2); // no selection: the word at the caret
     form.BoldBtn->click();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(formatAt(doc, 6).fontWeight() >= QFont::Bold);
     QVERIFY(formatAt(doc, 9).fontWeight() >= QFont::Bold);
     QVERIFY(formatAt(doc, 0).fontWeight() < QFont::Bold);
@@ -477,6 +483,8 @@ void TestNote::colorToSelectionOrWord()
 
     // No selection: the word at the caret, nothing around it.
     caretAt(form, QStringLiteral("gamma"), 2);
+    if (QTest::currentTestFailed())
+        return;
     menuItem(menu, QStringLiteral("Blue"))->trigger();
     for (int i = 11; i < 16; ++i)
         QCOMPARE(colorAt(i), QColor(0, 0, 255));

@@ -69,6 +69,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         writeBytes(m_path, content);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(IniFile(m_path).readString(section, key, Missing), expected);
         QCOMPARE(IniFile(m_path).valueExists(section, key), expected != Missing);
     }
@@ -87,11 +89,15 @@ private slots:
     {
         const QByteArray longValue(3000, 'x');
         writeBytes(m_path, "[S]\nlong=" + longValue + "\nshort=" + QByteArray(2047, 'y') + "\n");
+        if (QTest::currentTestFailed())
+            return;
         const IniFile ini(m_path);
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("long")), QString(2047, QLatin1Char('x')));
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("short")).size(), 2047);
         // Quotes go before the cut: a quoted 2047-character value keeps all of it.
         writeBytes(m_path, "[S]\nq=\"" + QByteArray(2047, 'z') + "\"\n");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("q")), QString(2047, QLatin1Char('z')));
     }
 
@@ -117,12 +123,16 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(int, expected);
         writeBytes(m_path, "[S]\nn=" + value + "\n");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(IniFile(m_path).readInteger(QStringLiteral("S"), QStringLiteral("n"), 99), expected);
     }
 
     void sectionKeysInFileOrder()
     {
         writeBytes(m_path, "[S]\nzeta=1\n; note=x\nAlpha=2\n\n  mid = 3\nALPHA=4\nbare\n[T]\nother=5\n");
+        if (QTest::currentTestFailed())
+            return;
         const IniFile ini(m_path);
         QCOMPARE(ini.readSectionKeys(QStringLiteral("s")),
                  (QStringList{"zeta", "Alpha", "mid", "bare"}));
@@ -133,6 +143,8 @@ private slots:
     void sectionLinesKeepDuplicates()
     {
         writeBytes(m_path, "[Main]\nVersion=1.4.5\n[BooksDB]\nq= update A set x=1 \n;c\nq=update B set y='2'\n\n[VideoDB]\nq=x\n");
+        if (QTest::currentTestFailed())
+            return;
         const IniFile ini(m_path);
         QCOMPARE(ini.readSectionLines(QStringLiteral("booksdb")),
                  (QStringList{"q= update A set x=1", "q=update B set y='2'"}));
@@ -146,9 +158,13 @@ private slots:
     {
         const IniFile ini(m_path);
         writeBytes(m_path, "[S]\nk=one\n");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("one"));
         // Same size, written at once: must still be seen.
         writeBytes(m_path, "[S]\nk=two\n");
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("two"));
         QFile::remove(m_path);
         QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k"), Missing), Missing);
@@ -157,6 +173,8 @@ private slots:
     void writeInPlace()
     {
         writeBytes(m_path, "; top comment\n[A]\nx=1\n; keep me\nY = 2\n\n[B]\nz=3\n");
+        if (QTest::currentTestFailed())
+            return;
         IniFile ini(m_path);
         ini.writeString(QStringLiteral("a"), QStringLiteral("y"), QStringLiteral("20"));
         QCOMPARE(readBytes(m_path), QByteArray("; top comment\n[A]\nx=1\n; keep me\nY=20\n\n[B]\nz=3\n"));
@@ -173,6 +191,8 @@ private slots:
         fresh.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
         QCOMPARE(readBytes(m_path), QByteArray("[S]\nk=v\n"));
         writeBytes(m_path, "[S]\r\nk=v\r\n");
+        if (QTest::currentTestFailed())
+            return;
         fresh.writeString(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("w"));
         QCOMPARE(readBytes(m_path), QByteArray("[S]\r\nk=v\r\nj=w\r\n"));
     }
@@ -226,6 +246,8 @@ private slots:
     void codePageFileStaysInItsCodePage()
     {
         writeBytes(m_path, "[General]\nCharset=204\n[S]\nk=\xcf\xf0\xe8\xe2\xe5\xf2\n");
+        if (QTest::currentTestFailed())
+            return;
         IniFile ini(m_path);
         ini.writeString(QStringLiteral("S"), QStringLiteral("j"), QString::fromUtf8("Мир"));
         QCOMPARE(readBytes(m_path), QByteArray("[General]\nCharset=204\n[S]\nk=\xcf\xf0\xe8\xe2\xe5\xf2\nj=\xcc\xe8\xf0\n"));
@@ -239,6 +261,8 @@ private slots:
     void erase()
     {
         writeBytes(m_path, "[A]\nx=1\ny=2\n\n[B]\nz=3\n\n[C]\nw=4\n");
+        if (QTest::currentTestFailed())
+            return;
         IniFile ini(m_path);
         QVERIFY(ini.eraseKey(QStringLiteral("a"), QStringLiteral("X")));
         QVERIFY(!ini.eraseKey(QStringLiteral("A"), QStringLiteral("x")));

@@ -184,6 +184,8 @@ private slots:
                    "\"FontSize\" = dword:A\r\n"
                    "@=\"root\"\r\n"
                    "\"Grid\"=hex:01,02,\\\r\n  ff,\\\r\n  00\r\n");
+        if (QTest::currentTestFailed())
+            return;
         RegistryStore r(m_path);
         QCOMPARE(r.readString(Key, QStringLiteral("curlanguage")), QStringLiteral("russian.lng"));
         QCOMPARE(r.readDword(Key, QStringLiteral("FontSize")), 10u);
@@ -260,6 +262,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         writeBytes(m_path, content);
+        if (QTest::currentTestFailed())
+            return;
         RegistryStore r(m_path);
         QVERIFY_THROWS_EXCEPTION(RegistryError, r.valueType(QStringLiteral("Software"), QStringLiteral("a")));
         QVERIFY_THROWS_EXCEPTION(RegistryError, r.writeString(Key, QStringLiteral("b"), QStringLiteral("2")));
@@ -341,6 +345,8 @@ private slots:
                 }
             }
             writeBytes(m_path, bad);
+            if (QTest::currentTestFailed())
+                return;
             try {
                 RegistryStore(m_path).valueNames(Key);
                 ++parsed;
@@ -378,8 +384,12 @@ private slots:
         for (int n = 1; n <= earlierCopies; ++n) {
             copies << m_path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
             writeBytes(copies.back(), "earlier " + QByteArray::number(n));
+            if (QTest::currentTestFailed())
+                return;
         }
         writeBytes(m_path, content);
+        if (QTest::currentTestFailed())
+            return;
         RegistryStore r(m_path);
         QString why;
         const QString aside = r.setAsideIfDamaged(&why);
@@ -433,6 +443,8 @@ private slots:
         };
         const QString probe = QStringLiteral("probe");
         writeBytes(m_path, fileWith("AAA"));
+        if (QTest::currentTestFailed())
+            return;
         RegistryStore r(m_path);
         QCOMPARE(r.readString(Key, probe, QStringLiteral("none")), QStringLiteral("AAA"));
         if (settled) {
@@ -449,9 +461,13 @@ private slots:
         switch (change) {
         case InPlace:
             writeBytes(m_path, fileWith("BBB"));
+            if (QTest::currentTestFailed())
+                return;
             break;
         case InPlaceKeepTime: {
             writeBytes(m_path, fileWith("BBB"));
+            if (QTest::currentTestFailed())
+                return;
             const timespec times[2] = {old.st_atim, old.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0), 0);
             break;
@@ -482,6 +498,8 @@ private slots:
     void emptyFileIsAnEmptyStore()
     {
         writeBytes(m_path, "");
+        if (QTest::currentTestFailed())
+            return;
         RegistryStore r(m_path);
         QVERIFY(!r.keyExists(Key));
         r.writeString(Key, QStringLiteral("a"), QStringLiteral("1"));

@@ -1,3 +1,4 @@
+#include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 
 #include <QSqlQuery>
@@ -88,6 +89,68 @@ private slots:
             QCOMPARE(order.at(3), QString::fromUtf8("борис"));
         }
         QSqlDatabase::removeDatabase("t");
+    }
+
+    // Text columns in dictionary order through the collation every connection has: each row
+    // lists texts in the expected order; they go in reversed and come out sorted.
+    void textSortsAsDictionary_data()
+    {
+        QTest::addColumn<QVariantList>("ordered");
+        auto texts = [](std::initializer_list<const char *> list) {
+            QVariantList out;
+            for (const char *s : list)
+                out << QString::fromUtf8(s);
+            return out;
+        };
+        QTest::newRow("case ignored") << texts({"alex", "Boris", "carl", "DAVID"});
+        QTest::newRow("word by word") << texts({"Stone", "Stone of Destiny", "Stone Silent", "Stonehenge"});
+        QTest::newRow("accented Latin beside its base") << texts({"Cabot", "Čapek", "Cyril", "Zelazny"});
+        QTest::newRow("accents inside words") << texts({"Ångström", "Bach", "Mueller", "Müller", "Mustermann"});
+        QTest::newRow("decomposed accents") << texts({"Cabot", "C\xcc\x8c" "apek", "Cyril"});
+        QTest::newRow("letters without a decomposition") << texts({"Lodz", "Łódź", "Lubin", "Oslo", "Øster", "Otto"});
+        QTest::newRow("sharp s as ss") << texts({"Strasse", "Straße", "Strassen", "Strasz"});
+        QTest::newRow("same letters: plain before accented, then capitals") << texts({"COTE", "Cote", "cote", "Côte", "côte"});
+        QTest::newRow("Yo beside Ye") << texts({"ёж", "Елена", "Ёлка", "Жанна"});
+        QTest::newRow("short I is a letter of its own") << texts({"Июнь", "Йемен", "Кира"});
+        QTest::newRow("Cyrillic case ignored") << texts({"анна", "Борис", "вера", "Ярослав"});
+        QTest::newRow("Latin before Cyrillic") << texts({"Zelazny", "Азимов"});
+        QTest::newRow("numbers stay numbers") << QVariantList{qlonglong(2), qlonglong(10), qlonglong(100), QStringLiteral("10a")};
+    }
+    void textSortsAsDictionary()
+    {
+        QFETCH(QVariantList, ordered);
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = openConnection(dir.filePath("o.db"), "o", true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE a (n)"));
+            for (qsizetype i = ordered.size() - 1; i >= 0; --i) {
+                q.prepare("INSERT INTO a VALUES (?)");
+                q.addBindValue(ordered[i]);
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(QStringLiteral("SELECT n FROM a ORDER BY ") + dictionaryOrder(QStringLiteral("n"))));
+            QVariantList got;
+            while (q.next())
+                got << q.value(0);
+            QCOMPARE(got, ordered);
+            // The same rule outside SQL.
+            for (qsizetype i = 1; i < ordered.size(); ++i)
+                if (ordered[i].typeId() == QMetaType::QString && ordered[i - 1].typeId() == QMetaType::QString)
+                    QVERIFY2(dictionaryCompare(ordered[i - 1].toString(), ordered[i].toString()) < 0,
+                             qPrintable(ordered[i].toString()));
+        }
+        QSqlDatabase::removeDatabase("o");
+    }
+
+    void dictionaryCompareOnDamagedText()
+    {
+        // Bytes that are not UTF-8 order after every letter, by their value, and never crash.
+        QCOMPARE(dictionaryCompare("a\xff", 2, "a\xff", 2), 0);
+        QVERIFY(dictionaryCompare("a\xfe", 2, "a\xff", 2) < 0);
+        QVERIFY(dictionaryCompare("az", 2, "a\xc3", 2) < 0);
+        QVERIFY(dictionaryCompare("a\xe2\x82", 3, "a", 1) > 0);
+        QCOMPARE(dictionaryCompare("", 0, "", 0), 0);
     }
 
     void missingFileNotCreated()

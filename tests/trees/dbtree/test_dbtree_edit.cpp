@@ -2,7 +2,7 @@
 #include "../TreeShape.h"
 #include "GenreDb.h"
 #include "platform/core/UiService.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QLineEdit>
 #include <QtTest>

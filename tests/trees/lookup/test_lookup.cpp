@@ -2,7 +2,7 @@
 #include "../TreeShape.h"
 #include "../dbtree/GenreDb.h"
 #include "platform/core/UiService.h"
-#include "trees/dbtree_l.h"
+#include "trees/LookupTree.h"
 
 #include <QtTest>
 

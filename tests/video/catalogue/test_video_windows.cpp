@@ -50,7 +50,7 @@ private slots:
         TVideoForm *f = openWindow(c);
         QVERIFY(f);
         TQuery *q = G().VDM->VideoQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" DESC"));
+        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC"));
         QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
@@ -81,9 +81,9 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("order");
-        QTest::newRow("name") << "Name" << "ORDER BY \"Cassette\".\"Name\"";
-        QTest::newRow("state") << "State" << "ORDER BY \"State\"";
-        QTest::newRow("number") << "Number" << "ORDER BY \"Number\"";
+        QTest::newRow("name") << "Name" << "ORDER BY \"Cassette\".\"Name\" COLLATE UNOCASE";
+        QTest::newRow("state") << "State" << "ORDER BY \"State\" COLLATE UNOCASE";
+        QTest::newRow("number") << "Number" << "ORDER BY \"Number\" COLLATE UNOCASE";
     }
     void sortMarkersQualifiedAndSaved()
     {
@@ -119,13 +119,13 @@ private slots:
         reel::DestroyForm();
         reel::RunForm(4, nullptr);
         QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Cassette\".\"Name\", \"Number\", \"State\""));
+                 QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC, \"Cassette\".\"Name\" COLLATE UNOCASE, \"Number\" COLLATE UNOCASE, \"State\" COLLATE UNOCASE"));
         // Without the setting the stored order stays.
         reel::DestroyForm();
         platform::Settings().WriteBool(QStringLiteral("OutFirst"), false);
         reel::RunForm(4, nullptr);
         QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
-                 QStringLiteral("ORDER BY \"DateReturn\" DESC, \"Cassette\".\"Name\", \"Number\", \"State\""));
+                 QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC, \"Cassette\".\"Name\" COLLATE UNOCASE, \"Number\" COLLATE UNOCASE, \"State\" COLLATE UNOCASE"));
     }
 
     void filterWindowAndTabs()

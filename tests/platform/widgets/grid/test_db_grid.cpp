@@ -61,18 +61,18 @@ private slots:
         QTest::addColumn<QString>("orderBy");
         QTest::addColumn<QList<int>>("ranks"); // Title, Author, PubYear, DateReturn
         QTest::newRow("none") << "" << "" << QList<int>{0, 0, 0, 0};
-        QTest::newRow("one column") << "Title" << "ORDER BY \"Title\"" << QList<int>{1, 0, 0, 0};
-        QTest::newRow("second click turns") << "Title Title" << "ORDER BY \"Title\" DESC" << QList<int>{-1, 0, 0, 0};
-        QTest::newRow("plain click replaces") << "Title +Author PubYear" << "ORDER BY \"PubYear\""
+        QTest::newRow("one column") << "Title" << "ORDER BY \"Title\" COLLATE UNOCASE" << QList<int>{1, 0, 0, 0};
+        QTest::newRow("second click turns") << "Title Title" << "ORDER BY \"Title\" COLLATE UNOCASE DESC" << QList<int>{-1, 0, 0, 0};
+        QTest::newRow("plain click replaces") << "Title +Author PubYear" << "ORDER BY \"PubYear\" COLLATE UNOCASE"
                                               << QList<int>{0, 0, 1, 0};
         QTest::newRow("multi in marking order") << "DateReturn +DateReturn +Title +PubYear"
-                                                << "ORDER BY \"DateReturn\" DESC, \"Title\", \"PubYear\""
+                                                << "ORDER BY \"DateReturn\" COLLATE UNOCASE DESC, \"Title\" COLLATE UNOCASE, \"PubYear\" COLLATE UNOCASE"
                                                 << QList<int>{2, 0, 3, -1};
         QTest::newRow("multi takes a descending one off") << "Title +Author +Title +Title"
-                                                          << "ORDER BY \"Author\"" << QList<int>{0, 1, 0, 0};
+                                                          << "ORDER BY \"Author\" COLLATE UNOCASE" << QList<int>{0, 1, 0, 0};
         QTest::newRow("all taken off") << "Title +Title +Title" << "" << QList<int>{0, 0, 0, 0};
         QTest::newRow("plain click on one of several") << "Title +Author Author"
-                                                       << "ORDER BY \"Author\"" << QList<int>{0, 1, 0, 0};
+                                                       << "ORDER BY \"Author\" COLLATE UNOCASE" << QList<int>{0, 1, 0, 0};
     }
     void sortMarkers()
     {
@@ -99,7 +99,7 @@ private slots:
     {
         const QStringList fields{"A", "B", "C", "D"};
         const TSortMarking m = TSortMarking::fromRanks(fields, {3, -1, 3, 0});
-        QCOMPARE(m.orderByClause(), QStringLiteral("ORDER BY \"B\" DESC, \"A\""));
+        QCOMPARE(m.orderByClause(), QStringLiteral("ORDER BY \"B\" COLLATE UNOCASE DESC, \"A\" COLLATE UNOCASE"));
         QCOMPARE(platform::db::quoteIdent(QStringLiteral("Or\"der")), QStringLiteral("\"Or\"\"der\""));
     }
 

@@ -1,4 +1,4 @@
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include "platform/db/Filter.h"
 #include "platform/db/Session.h"
@@ -24,59 +24,12 @@ namespace {
 // Text of the node as the tree set it last; a different text was set by someone else.
 constexpr int ShownTextRole = Qt::UserRole + 110;
 
-// -1, 0, 1, or nullopt when the two cannot be compared.
-std::optional<int> compareKeys(const QVariant &a, const QVariant &b)
-{
-    if (KeyIsNull(a) || KeyIsNull(b))
-        return std::nullopt;
-    if (isNumericValue(a) || isNumericValue(b)) {
-        bool okA = true, okB = true;
-        const double x = isNumericValue(a) ? a.toDouble() : a.toString().trimmed().toDouble(&okA);
-        const double y = isNumericValue(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
-        if (!okA || !okB)
-            return std::nullopt;
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// Normal form of a key for hashing (1, 1.0 and "1" alike).
-QString keyText(const QVariant &v)
-{
-    if (isNumericValue(v))
-        return QString::number(v.toDouble(), 'g', 17);
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? QString::number(d, 'g', 17) : v.toString();
-}
-
 bool isIndexFieldType(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftAutoInc || t == ftLargeint;
 }
 
 } // namespace
-
-bool KeyIsNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
-bool KeyEquals(const QVariant &a, const QVariant &b)
-{
-    const auto c = compareKeys(a, b);
-    return c && *c == 0;
-}
-
-bool KeyGreater(const QVariant &a, const QVariant &b)
-{
-    const auto c = compareKeys(a, b);
-    return c && *c > 0;
-}
-
-bool KeyGreaterOrEqual(const QVariant &a, const QVariant &b)
-{
-    const auto c = compareKeys(a, b);
-    return c && *c >= 0;
-}
 
 // Sets a flag for a scope and restores the former value.
 struct TDBTreeView::Guard {
@@ -142,124 +95,6 @@ private:
 };
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TDBTreeNodes
-
-bool TDBTreeNodes::FindKey(const QVariant &key, int &index) const
-{
-    index = -1;
-    if (m_items.empty() || KeyIsNull(key) || KeyGreater(m_items.front()->m_key, key))
-        return false;
-    if (KeyGreater(key, MaxKey())) {
-        index = Count();
-        return false;
-    }
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), key,
-                                     [](const std::unique_ptr<TDBTreeNode> &n, const QVariant &k) {
-                                         return KeyGreater(k, n->m_key);
-                                     });
-    index = int(it - m_items.begin());
-    return index < Count() && KeyEquals(m_items[size_t(index)]->m_key, key);
-}
-
-TDBTreeNode *TDBTreeNodes::FindByKey(const QVariant &key) const
-{
-    int i = -1;
-    return FindKey(key, i) ? m_items[size_t(i)].get() : nullptr;
-}
-
-TTreeNode *TDBTreeNodes::TreeNodeOfKey(const QVariant &key) const
-{
-    TDBTreeNode *n = FindByKey(key);
-    return n ? n->TreeNode : nullptr;
-}
-
-TDBTreeNode *TDBTreeNodes::DBNodeOf(const TTreeNode *node) const
-{
-    return node ? m_byTreeNode.value(node, nullptr) : nullptr;
-}
-
-QVariant TDBTreeNodes::GetNodeKey(const TTreeNode *node) const
-{
-    TDBTreeNode *n = DBNodeOf(node);
-    return n ? n->m_key : QVariant();
-}
-
-QVariant TDBTreeNodes::GetParentKey(const TTreeNode *node) const
-{
-    TDBTreeNode *n = DBNodeOf(node);
-    return n ? n->ParentKey : QVariant();
-}
-
-QVariant TDBTreeNodes::MaxKey() const { return m_items.empty() ? QVariant() : m_items.back()->m_key; }
-
-TDBTreeNode *TDBTreeNodes::Items(int i) const
-{
-    return i >= 0 && i < Count() ? m_items[size_t(i)].get() : nullptr;
-}
-
-void TDBTreeNodes::renumber(int from)
-{
-    for (int i = std::max(0, from); i < Count(); ++i)
-        m_items[size_t(i)]->m_position = i;
-}
-
-TDBTreeNode *TDBTreeNodes::Add(const QVariant &key, const QVariant &parentKey)
-{
-    int index = -1;
-    FindKey(key, index);
-    index = std::clamp(index, 0, Count());
-    auto node = std::make_unique<TDBTreeNode>();
-    node->m_owner = this;
-    node->m_key = key;
-    node->ParentKey = parentKey;
-    TDBTreeNode *raw = node.get();
-    m_items.insert(m_items.begin() + index, std::move(node));
-    renumber(index);
-    return raw;
-}
-
-void TDBTreeNodes::ReKey(TDBTreeNode *node, const QVariant &key)
-{
-    if (!node || KeyEquals(node->m_key, key))
-        return;
-    const int from = node->m_position;
-    std::unique_ptr<TDBTreeNode> owned = std::move(m_items[size_t(from)]);
-    m_items.erase(m_items.begin() + from);
-    owned->m_key = key;
-    int index = -1;
-    FindKey(key, index);
-    index = std::clamp(index, 0, Count());
-    m_items.insert(m_items.begin() + index, std::move(owned));
-    renumber(std::min(from, index));
-}
-
-void TDBTreeNodes::SetTreeNode(TDBTreeNode *node, TTreeNode *treeNode)
-{
-    if (node->TreeNode)
-        m_byTreeNode.remove(node->TreeNode);
-    node->TreeNode = treeNode;
-    if (treeNode)
-        m_byTreeNode.insert(treeNode, node);
-}
-
-void TDBTreeNodes::Remove(TDBTreeNode *node)
-{
-    if (!node || node->m_owner != this)
-        return;
-    if (node->TreeNode)
-        m_byTreeNode.remove(node->TreeNode);
-    const int at = node->m_position;
-    m_items.erase(m_items.begin() + at);
-    renumber(at);
-}
-
-void TDBTreeNodes::Clear()
-{
-    m_items.clear();
-    m_byTreeNode.clear();
-}
 
 // ---------------------------------------------------------------------------------------------
 // TDataLinkTreeView
@@ -576,7 +411,7 @@ void TDBTreeView::buildChildRows()
         const QVariant parent = ds->valueAt(row, m_parentField);
         // A record that names itself as parent is nobody's child.
         if (!KeyIsNull(parent) && !KeyEquals(parent, ds->valueAt(row, m_keyField)))
-            rows[keyText(parent)].append(row);
+            rows[KeyText(parent)].append(row);
     }
     m_childRows = std::move(rows);
 }
@@ -584,7 +419,7 @@ void TDBTreeView::buildChildRows()
 bool TDBTreeView::hasChildRecords(const QVariant &key) const
 {
     if (m_childRows)
-        return m_childRows->contains(keyText(key));
+        return m_childRows->contains(KeyText(key));
     TDataSet *ds = DataSet();
     const int count = ds->RecordCount();
     for (int row = 0; row < count; ++row)
@@ -596,7 +431,7 @@ bool TDBTreeView::hasChildRecords(const QVariant &key) const
 QList<int> TDBTreeView::rowsWithParent(const QVariant &parentValue) const
 {
     if (m_childRows)
-        return m_childRows->value(keyText(parentValue));
+        return m_childRows->value(KeyText(parentValue));
     QList<int> rows;
     TDataSet *ds = DataSet();
     const int count = ds->RecordCount();
@@ -752,13 +587,13 @@ void TDBTreeView::SelectByKey(const QVariant &key)
             ControlsOff off(ds, m_busy);
             KeepPosition keep(ds);
             QVariantList path; // ancestors' keys, nearest first
-            QSet<QString> visited{keyText(key)};
+            QSet<QString> visited{KeyText(key)};
             if (locateKey(key)) {
                 for (;;) {
                     const QVariant parent = m_parentField->Value();
-                    if (KeyIsNull(parent) || KeyEquals(parent, m_keyField->Value()) || visited.contains(keyText(parent)))
+                    if (KeyIsNull(parent) || KeyEquals(parent, m_keyField->Value()) || visited.contains(KeyText(parent)))
                         break;
-                    visited.insert(keyText(parent));
+                    visited.insert(KeyText(parent));
                     path << parent;
                     if (m_nodes.TreeNodeOfKey(parent) || !locateKey(parent))
                         break;
@@ -977,15 +812,15 @@ QVariantList TDBTreeView::descendantKeys(const QList<TDBTreeNode *> &entries) co
     QSet<QString> seen;
     QVariantList queue;
     for (TDBTreeNode *e : entries) {
-        seen.insert(keyText(e->Key()));
+        seen.insert(KeyText(e->Key()));
         queue << e->Key();
     }
     for (qsizetype i = 0; i < queue.size(); ++i) {
         for (int row : rowsWithParent(queue[i])) {
             const QVariant key = ds->valueAt(row, m_keyField);
-            if (seen.contains(keyText(key)))
+            if (seen.contains(KeyText(key)))
                 continue;
-            seen.insert(keyText(key));
+            seen.insert(KeyText(key));
             queue << key;
             keys << key;
         }
@@ -1533,7 +1368,7 @@ void TDBTreeView::LoadChildren(TDBTreeNode *entry, bool recursive)
     QSet<QString> visited;
     std::function<void(TDBTreeNode *)> load = [&](TDBTreeNode *e) {
         const QVariant key = e->Key();
-        visited.insert(keyText(key));
+        visited.insert(KeyText(key));
         const QList<int> rows = rowsWithParent(key);
         SetNodeHasChildren(e->TreeNode, !rows.isEmpty());
         QVariantList children;
@@ -1547,7 +1382,7 @@ void TDBTreeView::LoadChildren(TDBTreeNode *entry, bool recursive)
         if (!recursive)
             return;
         for (const QVariant &child : std::as_const(children))
-            if (!visited.contains(keyText(child)))
+            if (!visited.contains(KeyText(child)))
                 if (TDBTreeNode *c = m_nodes.FindByKey(child))
                     load(c);
     };

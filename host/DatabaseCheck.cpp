@@ -1,4 +1,4 @@
-#include "BaseMaker.h"
+#include "DatabaseCheck.h"
 
 #include "SchemaFile.h"
 #include "TableBuilder.h"

@@ -1,4 +1,4 @@
-#include "Multinst.h"
+#include "InstanceGuard.h"
 
 #include "platform/core/UiService.h"
 #include "platform/system/SingleInstance.h"

@@ -3,7 +3,7 @@
 // tree over a list data source and keeps the key of the chosen node.
 #include "platform/db/DataSet.h"
 #include "platform/db/Prop.h"
-#include "trees/dbtree.h"
+#include "trees/DBTreeView.h"
 
 #include <QFrame>
 #include <QPointer>

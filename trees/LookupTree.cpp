@@ -1,4 +1,4 @@
-#include "trees/dbtree_l.h"
+#include "trees/LookupTree.h"
 
 #include "platform/core/UiService.h"
 

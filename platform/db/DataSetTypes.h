@@ -1,0 +1,44 @@
+#pragma once
+// The names fields, links and datasets share: errors, states, kinds, options and bookmarks.
+#include <QString>
+#include <QtGlobal>
+
+#include <stdexcept>
+
+namespace platform::db {
+
+// Errors of the dataset layer: a readable message for the user.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Thrown by an event handler (BeforeDelete, BeforePost, BeforeInsert, BeforeEdit, BeforeOpen)
+// to stop the operation silently: the operation returns without a change and without an error.
+class EAbort : public std::runtime_error {
+public:
+    EAbort() : std::runtime_error("Operation aborted") {}
+};
+[[noreturn]] void Abort();
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
+
+enum TFieldKind { fkData, fkCalculated, fkLookup };
+
+enum TLocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+using TLocateOptions = unsigned;
+
+// A record's position that survives moves and Refresh (a table's rowid, a query row's number).
+struct TBookmark {
+    qint64 id = 0;
+    bool valid = false;
+    bool operator==(const TBookmark &o) const { return valid == o.valid && id == o.id; }
+    bool operator!=(const TBookmark &o) const { return !(*this == o); }
+};
+
+} // namespace platform::db
