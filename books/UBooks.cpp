@@ -707,17 +707,8 @@ void TBooksForm::acExitExecute()
 
 void TBooksForm::cmdFilterClick()
 {
-    TLeafGlobals &g = G();
-    if (g.FilterShown) {
-        cmdFilter->setText(Msg(QStringLiteral("CFltOff")));
-        delete FilterForm;
-        g.FilterShown = false;
-        return;
-    }
-    cmdFilter->setText(Msg(QStringLiteral("CFltOn")));
-    FilterForm = new TfrmFilterB(this);
-    g.FilterShown = true;
-    FilterForm->show();
+    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
+                            Msg(QStringLiteral("CFltOff")));
 }
 
 void TBooksForm::cmdReadClick()

@@ -304,16 +304,12 @@ bool TfrmFilterB::HandleKey(int key, Qt::KeyboardModifiers mods)
 
 bool TfrmFilterB::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (HandleKey(k->key(), k->modifiers()))
-            return true;
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto *c = qobject_cast<QComboBox *>(watched))
-            if (c != cmbMoreValue && c != cmbRating)
-                cmbAuthorsExit(c);
-    }
-    return QWidget::eventFilter(watched, event);
+    const auto key = [this](int k, Qt::KeyboardModifiers mods) { return HandleKey(k, mods); };
+    const auto left = [this](QComboBox *c) {
+        if (c != cmbMoreValue && c != cmbRating)
+            cmbAuthorsExit(c);
+    };
+    return kit::FilterWindowEvent(watched, event, key, left) || QWidget::eventFilter(watched, event);
 }
 
 void TfrmFilterB::closeEvent(QCloseEvent *event)

@@ -423,18 +423,8 @@ void TCDForm::cmdAddClick()
     ReopenList();
     dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
     RefreshCount();
-    dm->ContentsActive = true;
-    dm->tblDiscAfterScroll();
-    try {
-        if (DiscEditor())
-            DiscEditor()(this);
-        else
-            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
-    } catch (...) {
-        dm->ContentsActive = contents;
-        throw;
-    }
-    dm->ContentsActive = contents;
+    kit::EditWithContents(this, DiscEditor(), dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); },
+                          Msg(QStringLiteral("BNotYet")));
     RefreshCount();
 }
 
@@ -443,21 +433,8 @@ void TCDForm::cmdEditClick()
     TCDDM *dm = G().CDDM;
     if (!dm->MainQuery->Active() || dm->MainQuery->IsEmpty())
         return;
-    const bool contents = dm->ContentsActive;
-    if (!contents) {
-        dm->ContentsActive = true;
-        dm->tblDiscAfterScroll();
-    }
-    try {
-        if (DiscEditor())
-            DiscEditor()(this);
-        else
-            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
-    } catch (...) {
-        dm->ContentsActive = contents;
-        throw;
-    }
-    dm->ContentsActive = contents;
+    kit::EditWithContents(this, DiscEditor(), dm->ContentsActive, dm->ContentsActive, [dm] { dm->tblDiscAfterScroll(); },
+                          Msg(QStringLiteral("BNotYet")));
 }
 
 void TCDForm::cmdStateClick()
@@ -492,17 +469,8 @@ void TCDForm::cmdExitClick() { close(); }
 
 void TCDForm::cmdFilterClick()
 {
-    TDiscGlobals &g = G();
-    if (g.FilterShown) {
-        cmdFilter->setText(Msg(QStringLiteral("CFltOff")));
-        delete FilterForm;
-        g.FilterShown = false;
-        return;
-    }
-    cmdFilter->setText(Msg(QStringLiteral("CFltOn")));
-    FilterForm = new TfrmFilter(this);
-    g.FilterShown = true;
-    FilterForm->show();
+    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
+                            Msg(QStringLiteral("CFltOff")));
 }
 
 void TCDForm::cmdPrintClick()

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,6 +184,19 @@ bool RunFilterKey(int key, Qt::KeyboardModifiers modifiers, const std::function<
     case TFilterKey::None:
         break;
     }
+    return false;
+}
+
+bool FilterWindowEvent(QObject *watched, QEvent *event, const std::function<bool(int, Qt::KeyboardModifiers)> &handleKey,
+                       const std::function<void(QComboBox *)> &comboLeft)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        return handleKey(k->key(), k->modifiers());
+    }
+    if (event->type() == QEvent::FocusOut)
+        if (auto *c = qobject_cast<QComboBox *>(watched))
+            comboLeft(c);
     return false;
 }
 

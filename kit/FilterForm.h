@@ -14,6 +14,8 @@ class QBoxLayout;
 class QCheckBox;
 class QPushButton;
 class QComboBox;
+class QEvent;
+class QObject;
 class QGridLayout;
 class QLineEdit;
 class QWidget;
@@ -79,5 +81,10 @@ TFilterKey FilterKey(int key, Qt::KeyboardModifiers modifiers);
 // Runs what a key of the filter window does; true when the key was one of them.
 bool RunFilterKey(int key, Qt::KeyboardModifiers modifiers, const std::function<void()> &apply,
                   const std::function<void()> &close, const std::function<void()> &remove);
+
+// The filter window's event filter: a key press goes to handleKey (true when it used the key),
+// a combo losing the focus to comboLeft. True when the event is used up.
+bool FilterWindowEvent(QObject *watched, QEvent *event, const std::function<bool(int, Qt::KeyboardModifiers)> &handleKey,
+                       const std::function<void(QComboBox *)> &comboLeft);
 
 } // namespace kit

@@ -1,12 +1,14 @@
 #include "kit/ListWindow.h"
 
 #include "kit/ListOrder.h"
+#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/db/Statement.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridPrint.h"
 #include "platform/widgets/SortMarking.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -159,6 +161,40 @@ void PrintListGrid(TDBGrid *grid, const QString &title, const QString &footer, Q
     print.Title = title;
     print.PageFooterText = footer;
     print.Preview(parent);
+}
+
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
+                        const QString &onCaption, const QString &offCaption)
+{
+    if (shown) {
+        button->setText(offCaption);
+        delete shownWindow;
+        shown = false;
+        return;
+    }
+    button->setText(onCaption);
+    QWidget *window = make();
+    shown = true;
+    window->show();
+}
+
+void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &editor, bool &contentsActive, bool restoreTo,
+                      const std::function<void()> &load, const QString &notYetText)
+{
+    if (!contentsActive) {
+        contentsActive = true;
+        load();
+    }
+    try {
+        if (editor)
+            editor(owner);
+        else
+            platform::ui().info(owner, notYetText);
+    } catch (...) {
+        contentsActive = restoreTo;
+        throw;
+    }
+    contentsActive = restoreTo;
 }
 
 } // namespace kit

@@ -6,11 +6,13 @@
 #include "kit/GridLayout.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QAbstractButton;
 class QTabBar;
 class QTabWidget;
 class QWidget;
@@ -60,5 +62,28 @@ void SelectAllFocused(QWidget *form, platform::widgets::TDBGrid *fallback);
 void SaveFocusedAs(QWidget *form, platform::widgets::TDBGrid *fallback, const QString &defaultName);
 // The print preview of the list grid.
 void PrintListGrid(platform::widgets::TDBGrid *grid, const QString &title, const QString &footer, QWidget *parent);
+
+// The filter button: closes the shown filter window, else makes one with make() and shows it;
+// the button's caption and the catalogue's shown flag follow.
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
+                        const QString &onCaption, const QString &offCaption);
+// The same for a window class made as F(owner) and kept in window.
+template <class F>
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, QWidget *owner,
+                        const QString &onCaption, const QString &offCaption)
+{
+    const auto make = [&]() -> QWidget * {
+        auto *made = new F(owner);
+        window = made;
+        return made;
+    };
+    ToggleFilterWindow(button, shown, window, make, onCaption, offCaption);
+}
+
+// Opens the item editor on the current row with the contents pages loaded (load() runs when
+// they were not active), then puts the contents flag back to restoreTo, also when the editor
+// throws. Without an editor the user is told notYetText.
+void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &editor, bool &contentsActive, bool restoreTo,
+                      const std::function<void()> &load, const QString &notYetText);
 
 } // namespace kit

@@ -257,16 +257,12 @@ bool TfrmFilterV::HandleKey(int key, Qt::KeyboardModifiers mods)
 
 bool TfrmFilterV::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (HandleKey(k->key(), k->modifiers()))
-            return true;
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto *c = qobject_cast<QComboBox *>(watched))
-            if (editableCombos().contains(c))
-                cmbPeopleExit(c);
-    }
-    return QWidget::eventFilter(watched, event);
+    const auto key = [this](int k, Qt::KeyboardModifiers mods) { return HandleKey(k, mods); };
+    const auto left = [this](QComboBox *c) {
+        if (editableCombos().contains(c))
+            cmbPeopleExit(c);
+    };
+    return kit::FilterWindowEvent(watched, event, key, left) || QWidget::eventFilter(watched, event);
 }
 
 void TfrmFilterV::closeEvent(QCloseEvent *event)

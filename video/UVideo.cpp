@@ -429,18 +429,8 @@ void TVideoForm::acNewExecute()
     ReopenList();
     dm->VideoQuery->Locate(QStringLiteral("ID"), id);
     RefreshCount();
-    dm->ContentsActive = true;
-    dm->tblCassetteAfterScroll();
-    try {
-        if (CassetteEditor())
-            CassetteEditor()(this);
-        else
-            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
-    } catch (...) {
-        dm->ContentsActive = contents;
-        throw;
-    }
-    dm->ContentsActive = contents;
+    kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents, [dm] { dm->tblCassetteAfterScroll(); },
+                          Msg(QStringLiteral("BNotYet")));
     RefreshCount();
 }
 
@@ -449,21 +439,8 @@ void TVideoForm::cmdEditClick()
     TVDM *dm = G().VDM;
     if (!dm->VideoQuery->Active() || dm->VideoQuery->IsEmpty())
         return;
-    const bool contents = dm->ContentsActive;
-    if (!contents) {
-        dm->ContentsActive = true;
-        dm->tblCassetteAfterScroll();
-    }
-    try {
-        if (CassetteEditor())
-            CassetteEditor()(this);
-        else
-            platform::ui().info(this, Msg(QStringLiteral("BNotYet")));
-    } catch (...) {
-        dm->ContentsActive = contents;
-        throw;
-    }
-    dm->ContentsActive = contents;
+    kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, dm->ContentsActive, [dm] { dm->tblCassetteAfterScroll(); },
+                          Msg(QStringLiteral("BNotYet")));
 }
 
 void TVideoForm::cmdStateClick()
@@ -497,17 +474,8 @@ void TVideoForm::acExitExecute() { close(); }
 
 void TVideoForm::cmdFilterClick()
 {
-    TReelGlobals &g = G();
-    if (g.FilterShown) {
-        cmdFilter->setText(Msg(QStringLiteral("CFltOff")));
-        delete FilterForm;
-        g.FilterShown = false;
-        return;
-    }
-    cmdFilter->setText(Msg(QStringLiteral("CFltOn")));
-    FilterForm = new TfrmFilterV(this);
-    g.FilterShown = true;
-    FilterForm->show();
+    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
+                            Msg(QStringLiteral("CFltOff")));
 }
 
 void TVideoForm::BitBtn1Click()

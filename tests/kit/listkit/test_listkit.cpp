@@ -4,11 +4,13 @@
 #include "kit/Lending.h"
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
+#include "platform/core/UiService.h"
 #include "platform/db/Connection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -265,6 +267,73 @@ private slots:
         QFETCH(int, mods);
         QFETCH(int, action);
         QCOMPARE(int(kit::FilterKey(key, Qt::KeyboardModifiers(mods))), action);
+    }
+
+    // The editor runs with the contents loaded (loaded only when they were not), the flag goes
+    // back to what the window asks for, also when the editor throws; no editor says "not yet".
+    void editWithContents_data()
+    {
+        QTest::addColumn<bool>("activeBefore");
+        QTest::addColumn<bool>("restoreTo");
+        QTest::addColumn<bool>("hasEditor");
+        QTest::addColumn<bool>("editorThrows");
+        QTest::newRow("inactive, editor") << false << false << true << false;
+        QTest::newRow("active, editor") << true << true << true << false;
+        QTest::newRow("new item restores the old flag") << false << true << true << false;
+        QTest::newRow("editor throws") << false << false << true << true;
+        QTest::newRow("no editor") << false << false << false << false;
+    }
+    void editWithContents()
+    {
+        QFETCH(bool, activeBefore);
+        QFETCH(bool, restoreTo);
+        QFETCH(bool, hasEditor);
+        QFETCH(bool, editorThrows);
+        platform::ScriptedUiService ui;
+        platform::setUi(&ui);
+        QWidget owner;
+        bool active = activeBefore;
+        int loads = 0;
+        bool activeInEditor = false;
+        std::function<void(QWidget *)> editor;
+        if (hasEditor)
+            editor = [&](QWidget *w) {
+                QCOMPARE(w, &owner);
+                activeInEditor = active;
+                if (editorThrows)
+                    throw std::runtime_error("editor failed");
+            };
+        bool thrown = false;
+        try {
+            kit::EditWithContents(&owner, editor, active, restoreTo, [&] { ++loads; }, QStringLiteral("not yet"));
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        platform::setUi(nullptr);
+        QCOMPARE(thrown, editorThrows);
+        QCOMPARE(active, restoreTo);
+        QCOMPARE(loads, activeBefore ? 0 : 1);
+        QCOMPARE(activeInEditor, hasEditor);
+        QCOMPARE(ui.messages(), hasEditor ? QStringList() : QStringList{QStringLiteral("not yet")});
+    }
+
+    // Each press of the filter button shows a new filter window or removes the shown one.
+    void toggleFilterWindow()
+    {
+        QWidget owner;
+        QPushButton button;
+        bool shown = false;
+        QPointer<QWidget> window;
+        const QString on = QStringLiteral("on"), off = QStringLiteral("off");
+        kit::ToggleFilterWindow(&button, shown, window, &owner, on, off);
+        QVERIFY(shown);
+        QVERIFY(window);
+        QCOMPARE(window->parentWidget(), &owner);
+        QCOMPARE(button.text(), on);
+        kit::ToggleFilterWindow(&button, shown, window, &owner, on, off);
+        QVERIFY(!shown);
+        QVERIFY(!window);
+        QCOMPARE(button.text(), off);
     }
 };
 
