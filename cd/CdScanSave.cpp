@@ -1,0 +1,135 @@
+#include "cd/CdScanSave.h"
+
+#include "platform/db/Db.h"
+
+namespace disc {
+
+using platform::db::TSession;
+using platform::db::TTransaction;
+
+namespace {
+
+// Column sizes of the audio schema.
+constexpr int kBandSize = 50;
+constexpr int kGenreSize = 15;
+constexpr int kAlbumSize = 60;
+constexpr int kSongSize = 150;
+constexpr int kDiscNameSize = 100;
+constexpr int kDiscTimeSize = 5;
+constexpr int kSongTimeSize = 6;
+constexpr int kAlbumTrackTimeSize = 5;
+constexpr int kTrackTimeSize = 6;
+
+QString cut(const QString &text, int size)
+{
+    return text.trimmed().left(size);
+}
+
+QVariant orNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A year field is a small number; anything else is left empty.
+QVariant yearValue(const QString &text)
+{
+    bool ok = false;
+    const int y = text.trimmed().toInt(&ok);
+    return ok ? QVariant(y) : QVariant();
+}
+
+QVariant lastId(TSession &s)
+{
+    return s.SelectValue(QStringLiteral("select last_insert_rowid()"));
+}
+
+// The row whose text column equals the value, or a new one holding it.
+QVariant findOrAdd(TSession &s, const QString &table, const QString &key, const QString &column,
+                   const QString &value)
+{
+    const QVariant found =
+        s.SelectValue(QStringLiteral("select \"%1\" from \"%2\" where \"%3\" = ? order by 1 limit 1").arg(key, table, column),
+                      {value});
+    if (!found.isNull())
+        return found;
+    s.ExecSQL(QStringLiteral("insert into \"%1\"(\"%2\") values (?)").arg(table, column), {value});
+    return lastId(s);
+}
+
+} // namespace
+
+void SaveScannedDisc(TSession &s, const TScanDisc &d)
+{
+    if (d.DiscID.isNull())
+        return;
+    TTransaction tr(s);
+
+    QVariant band = d.BandID;
+    const QString bandText = cut(d.BandText, kBandSize);
+    if (band.isNull() && !bandText.isEmpty())
+        band = findOrAdd(s, QStringLiteral("Bands"), QStringLiteral("BandID"), QStringLiteral("Band"), bandText);
+
+    QVariant genre = d.GenreID;
+    const QString genreText = cut(d.GenreText, kGenreSize);
+    if (genre.isNull() && !genreText.isEmpty())
+        genre = findOrAdd(s, QStringLiteral("Genres"), QStringLiteral("GenreID"), QStringLiteral("Name"), genreText);
+
+    // An album of that name counts only when it is the band's own; looking at every album of the
+    // name (not just the first) keeps a second save from adding the band's album again.
+    QVariant album;
+    const QString albumText = cut(d.AlbumText, kAlbumSize);
+    if (!albumText.isEmpty()) {
+        if (!band.isNull())
+            album = s.SelectValue(QStringLiteral("select a.AlbumID from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
+                                                 "where a.Album = ? and l.BandID = ? order by a.AlbumID limit 1"),
+                                  {albumText, band});
+        if (album.isNull()) {
+            s.ExecSQL(QStringLiteral("insert into Albums(Album, \"Year\") values (?, ?)"), {albumText, yearValue(d.Year)});
+            album = lastId(s);
+            if (!band.isNull())
+                s.ExecSQL(QStringLiteral("insert into Cr_ABands(AlbumID, BandID) values (?, ?)"), {album, band});
+        }
+    }
+
+    s.ExecSQL(QStringLiteral("update CD set GenreID = ?, CDDBSN = ?, Name = ?, \"Year\" = ?, \"Time\" = ? where DiscID = ?"),
+              {genre, orNull(d.CddbID.trimmed()), orNull(d.Title.left(kDiscNameSize)), yearValue(d.Year),
+               orNull(d.Time.trimmed().left(kDiscTimeSize)), d.DiscID});
+
+    s.ExecSQL(QStringLiteral("delete from Cr_CD where DiscID = ?"), {d.DiscID});
+
+    int number = 0;
+    for (const TScanTrack &t : d.Tracks) {
+        ++number;
+        const QString title = cut(t.Title, kSongSize);
+        const QString time = t.Time.trimmed();
+        QVariant song;
+        if (!band.isNull())
+            song = s.SelectValue(QStringLiteral("select SongID from Songs where Song = ? and SongID in "
+                                                "(select SongID from Cr_Bands where BandID = ?) order by 1 limit 1"),
+                                 {title, band});
+        if (song.isNull()) {
+            s.ExecSQL(QStringLiteral("insert into Songs(Song, \"Time\", \"Year\") values (?, ?, ?)"),
+                      {title, orNull(time.left(kSongTimeSize)), yearValue(d.Year)});
+            song = lastId(s);
+        }
+        if (!album.isNull() && !band.isNull()
+            && s.SelectValue(QStringLiteral("select count(*) from Cr_Albums where SongID = ? and AlbumID = ? and BandID = ?"),
+                             {song, album, band})
+                       .toInt()
+                   == 0) {
+            bool ok = false;
+            const int n = t.Number.trimmed().toInt(&ok);
+            s.ExecSQL(QStringLiteral("insert into Cr_Albums(SongID, AlbumID, BandID, Number, \"Time\") values (?, ?, ?, ?, ?)"),
+                      {song, album, band, ok ? QVariant(n) : QVariant(number), orNull(time.left(kAlbumTrackTimeSize))});
+        }
+        s.ExecSQL(QStringLiteral("insert into Cr_CD(Number, SongID, Side, DiscID, \"Time\") values (?, ?, '1', ?, ?)"),
+                  {number, song, d.DiscID, orNull(time.left(kTrackTimeSize))});
+        if (!band.isNull()
+            && s.SelectValue(QStringLiteral("select count(*) from Cr_Bands where SongID = ? and BandID = ?"), {song, band}).toInt()
+                   == 0)
+            s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) values (?, ?)"), {song, band});
+    }
+    tr.Commit();
+}
+
+} // namespace disc

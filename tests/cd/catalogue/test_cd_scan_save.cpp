@@ -1,0 +1,178 @@
+// Storing a scanned disc into a catalogue built from the shipped schema: a new band, a band's
+// song found again, an album name another band already has, a failure half-way rolled back,
+// saving twice and long titles.
+#include "CdFixture.h"
+
+#include "cd/CdScanSave.h"
+
+using namespace disc;
+using namespace cdtest;
+
+namespace {
+
+const QStringList kTables{"Bands", "Genres", "Albums", "Songs", "CD", "Cr_CD", "Cr_Bands", "Cr_Albums", "Cr_ABands"};
+
+QStringList snapshot(Catalogue &c)
+{
+    QStringList all;
+    for (const QString &t : kTables)
+        all << t + QLatin1Char(':') + c.rows(QStringLiteral("select * from ") + t + QStringLiteral(" order by 1, 2")).join(QLatin1Char('|'));
+    return all;
+}
+
+void save(const TScanDisc &d)
+{
+    TSession s;
+    s.OpenAlias(kAlias);
+    SaveScannedDisc(s, d);
+    s.Close();
+}
+
+TScanDisc disc4(const QString &band, const QString &album, const QStringList &titles)
+{
+    TScanDisc d;
+    d.DiscID = 4;
+    d.BandText = band;
+    d.GenreText = QStringLiteral("  Progressive rock 70s  ");
+    d.AlbumText = album;
+    d.CddbID = QStringLiteral("940aac0d");
+    d.Title = QStringLiteral("Диск «1»");
+    d.Year = QStringLiteral("1987");
+    d.Time = QStringLiteral("56:35");
+    int n = 0;
+    for (const QString &t : titles) {
+        ++n;
+        d.Tracks << TScanTrack{QString::number(n), t, QStringLiteral("03:2%1").arg(n)};
+    }
+    return d;
+}
+
+// The disc's tracks as "number/song/band list".
+QStringList tracks(Catalogue &c, int discId)
+{
+    return c.rows(QStringLiteral("select t.Number, s.Song, t.\"Time\", (select group_concat(b.Band, ',') from Cr_Bands l "
+                                 "join Bands b on b.BandID = l.BandID where l.SongID = s.SongID) from Cr_CD t "
+                                 "join Songs s on s.SongID = t.SongID where t.DiscID = %1 order by t.Number")
+                      .arg(discId));
+}
+
+} // namespace
+
+class TestCdScanSave : public QObject {
+    Q_OBJECT
+private slots:
+    void newBand()
+    {
+        Catalogue c;
+        c.seed();
+        const int songs = c.count(QStringLiteral("Songs"));
+        save(disc4(QStringLiteral("  O'Hara 100%_x  "), QStringLiteral("Первый"), {"Один", "Два"}));
+        QCOMPARE(c.rows("select Band from Bands where BandID > 4"), QStringList{"O'Hara 100%_x"});
+        QCOMPARE(c.rows("select Name from Genres where GenreID > 3"), QStringList{"Progressive roc"});
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 2);
+        QCOMPARE(tracks(c, 4), (QStringList{"1/Один/03:21/O'Hara 100%_x", "2/Два/03:22/O'Hara 100%_x"}));
+        QCOMPARE(c.rows("select d.Name, d.\"Year\", d.\"Time\", d.CDDBSN, g.Name from CD d join Genres g on g.GenreID = d.GenreID "
+                        "where d.DiscID = 4"),
+                 QStringList{"Диск «1»/1987/56:35/940aac0d/Progressive roc"});
+        QCOMPARE(c.rows("select a.Album, b.Band from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
+                        "join Bands b on b.BandID = l.BandID where a.AlbumID > 4"),
+                 QStringList{"Первый/O'Hara 100%_x"});
+        QCOMPARE(c.rows("select Number, \"Time\" from Cr_Albums where AlbumID > 4 order by Number"),
+                 (QStringList{"1/03:21", "2/03:22"}));
+        QCOMPARE(c.orphans(), 0);
+    }
+
+    void bandSongReusedAndAlbumOfAnotherBand()
+    {
+        Catalogue c;
+        c.seed();
+        const int songs = c.count(QStringLiteral("Songs"));
+        // "Yesterday" is the Beatles' song: found; "Группа крови" belongs to another band: new.
+        // "Сборник" is an album of two other bands: the Beatles get one of their own.
+        save(disc4(QStringLiteral("Beatles"), QStringLiteral(" Сборник "), {"Yesterday", "Группа крови"}));
+        QCOMPARE(c.count(QStringLiteral("Bands")), 4);
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 1);
+        QCOMPARE(c.value("select SongID from Cr_CD where DiscID = 4 and Number = 1").toInt(), 2);
+        QCOMPARE(tracks(c, 4), (QStringList{"1/Yesterday/03:21/Beatles", "2/Группа крови/03:22/Beatles"}));
+        QCOMPARE(c.rows("select a.AlbumID, b.Band from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
+                        "join Bands b on b.BandID = l.BandID where a.Album = 'Сборник' order by 1, 2"),
+                 (QStringList{"3/Аквариум", "3/Кино", "5/Beatles"}));
+        // Saved again: the Beatles' own album is found, the tracks are replaced, nothing doubles.
+        const QStringList once = snapshot(c);
+        save(disc4(QStringLiteral("Beatles"), QStringLiteral("Сборник"), {"Yesterday", "Группа крови"}));
+        QCOMPARE(snapshot(c), once);
+        QCOMPARE(c.orphans(), 0);
+    }
+
+    void saveTwiceReplacesTracks_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short") << QStringLiteral("Песня");
+        QTest::newRow("longer than the column") << QString(200, QChar(u'Ж'));
+        QTest::newRow("blanks around") << QStringLiteral("   Let's go 50%_   ");
+    }
+    void saveTwiceReplacesTracks()
+    {
+        QFETCH(QString, title);
+        Catalogue c;
+        c.seed();
+        save(disc4(QStringLiteral("Кино"), QString(), {title, "Второй"}));
+        const QStringList once = snapshot(c);
+        QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 4").toInt(), 2);
+        QCOMPARE(c.value("select Song from Songs s join Cr_CD t on t.SongID = s.SongID where t.DiscID = 4 and t.Number = 1")
+                     .toString(),
+                 title.trimmed().left(150));
+        save(disc4(QStringLiteral("Кино"), QString(), {title, "Второй"}));
+        QCOMPARE(snapshot(c), once);
+        // Fewer tracks the second time: the old rows all go.
+        save(disc4(QStringLiteral("Кино"), QString(), {title}));
+        QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 4").toInt(), 1);
+        // Other discs keep their tracks.
+        QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 1").toInt(), 2);
+    }
+
+    void chosenKeysWin()
+    {
+        Catalogue c;
+        c.seed();
+        TScanDisc d = disc4(QStringLiteral("ignored"), QString(), {"Общая песня"});
+        d.BandID = 4;
+        d.GenreID = 2;
+        save(d);
+        QCOMPARE(c.count(QStringLiteral("Bands")), 4);
+        QCOMPARE(c.count(QStringLiteral("Genres")), 3);
+        QCOMPARE(c.value("select GenreID from CD where DiscID = 4").toInt(), 2);
+        QCOMPARE(c.value("select SongID from Cr_CD where DiscID = 4").toInt(), 4);
+    }
+
+    void failureRollsBack_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("third track") << QStringLiteral(
+            "create trigger fail before insert on Cr_CD when new.Number = 3 begin select raise(abort, 'forced'); end");
+        QTest::newRow("link row") << QStringLiteral(
+            "create trigger fail before insert on Cr_Bands begin select raise(abort, 'forced'); end");
+        QTest::newRow("disc row") << QStringLiteral(
+            "create trigger fail before update on CD begin select raise(abort, 'forced'); end");
+    }
+    void failureRollsBack()
+    {
+        QFETCH(QString, trigger);
+        Catalogue c;
+        c.seed();
+        save(disc4(QStringLiteral("Аквариум"), QStringLiteral("Старый"), {"А", "Б"}));
+        const QStringList before = snapshot(c);
+        c.exec({trigger});
+        bool thrown = false;
+        try {
+            save(disc4(QStringLiteral("New band"), QStringLiteral("New album"), {"X", "Y", "Z"}));
+        } catch (const EDatabaseError &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(snapshot(c), before);
+    }
+};
+
+QTEST_MAIN(TestCdScanSave)
+#include "test_cd_scan_save.moc"
