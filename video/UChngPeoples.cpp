@@ -92,10 +92,10 @@ TPeoplesForm::TPeoplesForm(QWidget *owner) : QDialog(owner)
     popNew = named(new QMenu(cmdNew), "popNew");
     QAction *people = popNew->addAction(QStringLiteral("People"));
     people->setObjectName(QStringLiteral("People1"));
-    QAction *spec = popNew->addAction(QStringLiteral("Specialty"));
-    spec->setObjectName(QStringLiteral("Spec1"));
+    QAction *specialty = popNew->addAction(QStringLiteral("Specialty"));
+    specialty->setObjectName(QStringLiteral("Specialty1"));
     connect(people, &QAction::triggered, this, [this] { guarded([&] { NewItem(true); }); });
-    connect(spec, &QAction::triggered, this, [this] { guarded([&] { NewItem(false); }); });
+    connect(specialty, &QAction::triggered, this, [this] { guarded([&] { NewItem(false); }); });
     cmdNew->setMenu(popNew);
     mid->addStretch();
     for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdRemove, cmdRemoveAll, cmdNew}) {
@@ -195,10 +195,10 @@ void TPeoplesForm::cmdSaveClick()
         s.ExecSQL(QStringLiteral("Delete From Cr_People Where ID = ?"), {film});
         QTreeWidgetItem *left = TreeView1->topLevelItem(0);
         for (int i = 0; left && i < left->childCount(); ++i) {
-            QTreeWidgetItem *spec = left->child(i);
-            for (int j = 0; j < spec->childCount(); ++j)
+            QTreeWidgetItem *specialty = left->child(i);
+            for (int j = 0; j < specialty->childCount(); ++j)
                 s.ExecSQL(QStringLiteral("Insert Into Cr_People(ID, PeopleID, SpecialtyID) Values(?, ?, ?)"),
-                          {film, Id(spec->child(j)), Id(spec)});
+                          {film, Id(specialty->child(j)), Id(specialty)});
         }
         t.Commit();
     }

@@ -330,21 +330,21 @@ void TEdFilmForm::LoadPeopleTree()
     rootItem->setData(0, Qt::UserRole, 0);
     rootItem->setData(0, Qt::UserRole + 1, 2);
     TSession &s = *dm->Sess_video;
-    QHash<qint64, QTreeWidgetItem *> specs;
+    QHash<qint64, QTreeWidgetItem *> specialties;
     for (const QVariantList &r : SelectRows(s, QStringLiteral("Select ID, Specialty From Specialty"))) {
         auto *n = new QTreeWidgetItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
         n->setData(0, Qt::UserRole + 1, 0);
-        specs.insert(r.value(0).toLongLong(), n);
+        specialties.insert(r.value(0).toLongLong(), n);
     }
     for (const QVariantList &r :
          SelectRows(s, QStringLiteral("Select c.SpecialtyID, c.PeopleID, p.Name From Cr_People c Join Peoples p On p.ID = c.PeopleID "
                                       "Where c.ID = ?"),
                     {G().EditFilmID})) {
-        QTreeWidgetItem *spec = specs.value(r.value(0).toLongLong());
-        if (!spec)
+        QTreeWidgetItem *specialty = specialties.value(r.value(0).toLongLong());
+        if (!specialty)
             continue;
-        auto *n = new QTreeWidgetItem(spec, {r.value(2).toString()});
+        auto *n = new QTreeWidgetItem(specialty, {r.value(2).toString()});
         n->setData(0, Qt::UserRole, r.value(1));
         n->setData(0, Qt::UserRole + 1, 1);
     }
