@@ -297,9 +297,8 @@ void TNewUnitForm::cmdAddTitleClick()
     if (!known) {
         TSession &s = *dm->Sess_book;
         TTransaction t(s);
-        s.ExecSQL(QStringLiteral("Insert Into Cont_Unit(Name, OriginName, Language) Values (?, ?, ?)"),
-                  {name, name, m_authorLang ? QVariant(m_authorLang) : QVariant()});
-        const qint64 work = s.SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        const qint64 work = s.InsertSQL(QStringLiteral("Insert Into Cont_Unit(Name, OriginName, Language) Values (?, ?, ?)"),
+                                        {name, name, m_authorLang ? QVariant(m_authorLang) : QVariant()});
         s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, Type, ID, Main) Values (?, '2', ?, 1)"), {m_authorId, work});
         t.Commit();
         for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblContent), static_cast<TDataSet *>(dm->tblCrAuthors)})

@@ -414,9 +414,8 @@ void TCDForm::cmdAddClick()
     const QString number = NextDiscNumber(dm->Sess_cd->SelectValue(MaxDiscNumberSql()));
     const qint64 id = [&] {
         TTransaction t(*dm->Sess_cd);
-        dm->Sess_cd->ExecSQL(QStringLiteral("Insert Into CD(DiscNum, StateID) Values(?, ?)"),
-                             {number, g.Settings.DefaultCDState});
-        const qint64 newId = dm->Sess_cd->SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        const qint64 newId = dm->Sess_cd->InsertSQL(QStringLiteral("Insert Into CD(DiscNum, StateID) Values(?, ?)"),
+                                                    {number, g.Settings.DefaultCDState});
         t.Commit();
         return newId;
     }();

@@ -390,10 +390,9 @@ void TDataForm::acNewExecute()
     const int state = G().Settings.DefaultDataState;
     const qint64 id = [&] {
         TTransaction t(*dm->Main_Sess);
-        dm->Main_Sess->ExecSQL(
+        const qint64 newId = dm->Main_Sess->InsertSQL(
             QStringLiteral("Insert Into T_DISKS(F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID) Values(?, 1, 1, ?)"),
             {number, state >= 0 ? QVariant(state) : QVariant()});
-        const qint64 newId = dm->Main_Sess->SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
         t.Commit();
         return newId;
     }();

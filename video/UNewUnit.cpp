@@ -202,8 +202,7 @@ void TNewUnitForm::cmdAddTitleClick()
         qint64 film = 0;
         {
             TTransaction t(s);
-            s.ExecSQL(QStringLiteral("Insert Into Films(Name, FilmLength) Values(?, '00:00:00')"), {name});
-            film = s.SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+            film = s.InsertSQL(QStringLiteral("Insert Into Films(Name, FilmLength) Values(?, '00:00:00')"), {name});
             s.ExecSQL(QStringLiteral("Insert Into Cr_Creator(CompanyID, FilmID) Values(?, ?)"), {company, film});
             t.Commit();
         }

@@ -420,9 +420,8 @@ void TVideoForm::acNewExecute()
     }
     const qint64 id = [&] {
         TTransaction t(*dm->Sess_video);
-        dm->Sess_video->ExecSQL(QStringLiteral("Insert Into Cassette(Number, StateID) Values(?, ?)"),
-                                {number.isEmpty() ? QVariant() : QVariant(number), g.Settings.DefaultVideoState});
-        const qint64 newId = dm->Sess_video->SelectValue(QStringLiteral("Select last_insert_rowid()")).toLongLong();
+        const qint64 newId = dm->Sess_video->InsertSQL(QStringLiteral("Insert Into Cassette(Number, StateID) Values(?, ?)"),
+                                                       {number.isEmpty() ? QVariant() : QVariant(number), g.Settings.DefaultVideoState});
         t.Commit();
         return newId;
     }();

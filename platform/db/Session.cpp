@@ -178,6 +178,12 @@ int TSession::ExecSQL(const QString &sql, const QVariantList &params)
     return sqlite3_changes(m_handle);
 }
 
+qint64 TSession::InsertSQL(const QString &sql, const QVariantList &params)
+{
+    ExecSQL(sql, params);
+    return sqlite3_last_insert_rowid(m_handle);
+}
+
 QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
 {
     if (!m_handle)

@@ -43,6 +43,8 @@ public:
     // Runs one statement with bound values (":name" or "?" placeholders in order); returns the
     // number of rows changed. Throws EDatabaseError.
     int ExecSQL(const QString &sql, const QVariantList &params = {});
+    // Runs one INSERT with bound values and returns the rowid that statement gave its row.
+    qint64 InsertSQL(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns the first column of the first row (null when none).
     QVariant SelectValue(const QString &sql, const QVariantList &params = {});
     // Names of the tables of the database.
