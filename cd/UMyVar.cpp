@@ -3,6 +3,7 @@
 #include "catalogs/Catalogues.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
+#include "cd/USpr.h"
 #include "kit/FormFont.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
@@ -44,9 +45,8 @@ void RunForm(int mode, QProgressBar *progress)
             g.CDForm->raise();
             g.CDForm->activateWindow();
         } else if (mode == catalogs::referenceListMode(catalogs::kAudioCd)) {
-            // The reference lists come with a later part of the catalogue.
             if (g.CDDM->Opened())
-                platform::ui().info(nullptr, g.CDDM->Msg(QStringLiteral("BNotYet")));
+                ShowSprModeless();
         }
     } catch (const platform::db::EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());
@@ -64,7 +64,7 @@ void DestroyForm()
     }
     g.CDForm = nullptr;
     g.CDFormCreated = false;
-    g.SprFormCreated = false;
+    FreeSpr();
     g.FilterShown = false;
     g.SideFilter = 0;
     if (g.CDDM) {

@@ -40,6 +40,11 @@ struct TDiscGlobals {
     // Hand-over to the song editor.
     qint64 EditSongID = 0;
     bool FromLists = false;
+    // The song picker's band: the one it opens on, the one chosen, and its typed filter.
+    qint64 PickerBandID = 0;
+    qint64 CurBandID = 0;
+    QString TypedFilter;
+    int TypedColumn = 0;
     bool PosFormOpen = false;
     // The side the track list shows (0 both, 1 or 2), set by the disc editor's side selector.
     int SideFilter = 0;
