@@ -246,7 +246,7 @@ void TCDDM::build()
     tblSTypes->IndexName = QStringLiteral("Name");
     m_components.field(tblSTypes, QStringLiteral("TypeID"), ftAutoInc, 0, false);
     m_components.field(tblSTypes, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Тип носителя"));
-    m_components.field(tblSTypes, QStringLiteral("Sides"), ftString, 1, true, 0, QStringLiteral("Сторон (1 или 2)"));
+    m_components.field(tblSTypes, QStringLiteral("Sides"), ftString, 1, true, 16, QStringLiteral("Сторон (1 или 2)"));
     tblSTypes->OnNewRecord = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("Sides"))->SetValue(QStringLiteral("1")); };
     tblSTypes->BeforePost = [this](TDataSet &ds) {
         const QString sides = ds.FieldValue(QStringLiteral("Sides")).toString();
