@@ -286,6 +286,62 @@ private slots:
             QCOMPARE(id.toLongLong(), now);
     }
 
+    void leavingAListPostsItsRow()
+    {
+        Catalogue c;
+        TSprFormCD *f = openLists(c);
+        key(f, Qt::Key_3);
+        TTable *genres = G().CDDM->tblGenres;
+        QVERIFY(genres->Locate(QStringLiteral("GenreID"), 2));
+        genres->Edit();
+        genres->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Jazz_5% 'cool'"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(f->DBGrid2, &out);
+        QCOMPARE(genres->State(), dsBrowse);
+        QCOMPARE(c.value(QStringLiteral("select Name from Genres where GenreID = 2")).toString(), QStringLiteral("Jazz_5% 'cool'"));
+        // The read-only song list posts nothing of its own.
+        QApplication::sendEvent(f->DBGrid5, &out);
+        QVERIFY(c.ui.messages().isEmpty());
+    }
+
+    void deletingFromAList_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("goneToo"); // rows that go with it
+        QTest::newRow("style") << int(Qt::Key_3) << "Genres" << "GenreID" << 3 << QStringList();
+        QTest::newRow("publisher") << int(Qt::Key_2) << "Publisher" << "ID" << 2 << QStringList();
+        QTest::newRow("parameter and its values") << int(Qt::Key_5) << "Parameters" << "ID" << 1
+                                                  << QStringList{"ParamsValue where TypeID = 1", "CrossParam where TypeID = 1"};
+    }
+    void deletingFromAList()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QStringList, goneToo);
+        Catalogue c;
+        TSprFormCD *f = openLists(c);
+        ::key(f, page);
+        platform::widgets::TDBGrid *g = f->PageList(f->PageControl1->currentIndex());
+        QVERIFY(g->DataSet()->Locate(key, id));
+        const QString row = QStringLiteral("%1 where %2 = %3").arg(table, key).arg(id);
+        c.ui.pushButton(platform::BtnCancel);
+        ::key(g, Qt::Key_Delete);
+        QCOMPARE(c.count(row), 1);
+        c.ui.pushButton(platform::BtnOk);
+        ::key(g, Qt::Key_Delete);
+        QCOMPARE(c.count(row), 0);
+        for (const QString &t : goneToo)
+            QCOMPARE(c.count(t), 0);
+        QCOMPARE(f->dbStat->text(), QString::number(g->DataSet()->RecordCount()));
+        // Discs that used it stay.
+        QCOMPARE(c.count(QStringLiteral("CD")), 5);
+    }
+
     void mediaTypeSides_data()
     {
         QTest::addColumn<QString>("sides");
