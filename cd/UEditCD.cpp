@@ -8,6 +8,7 @@
 #include "cd/UScan.h"
 #include "cd/USpr.h"
 #include "kit/DetailEdit.h"
+#include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"

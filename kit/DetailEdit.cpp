@@ -2,6 +2,7 @@
 
 #include "kit/Guard.h"
 #include "kit/NoteRow.h"
+#include "kit/RefListParts.h"
 #include "kit/UNote.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -75,12 +76,6 @@ void LoadPlacePickLists(TSession &session, TDBGrid &grid)
     grid.Column(QStringLiteral("Position")).PickList = positions;
 }
 
-void PostIfEditing(TDataSet *ds)
-{
-    if (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
-        ds->Post();
-}
-
 namespace {
 
 // A refused post (an abort in a before-post rule) says nothing; other errors are shown.
@@ -148,14 +143,6 @@ void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const Q
     const QString file = platform::ui().openFile(parent, QString(), QString(), filter);
     if (!file.isEmpty())
         platform::widgets::loadJpegFile(image, file);
-}
-
-void ClearPicture(TDataSet &record, const QString &field)
-{
-    if (record.State() != dsEdit && record.State() != dsInsert)
-        record.Edit();
-    record.FieldByName(field)->Clear();
-    record.Post();
 }
 
 void EditRecordNote(QWidget *owner, TDataSet *record, TTable *info, TDataSource *infoSource)

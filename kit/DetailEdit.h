@@ -42,13 +42,10 @@ void LoadPlacePickLists(platform::db::TSession &session, platform::widgets::TDBG
 void WatchDetailGrid(platform::widgets::TDBGrid *grid, QWidget *parent, std::function<void()> onEnter,
                      std::function<void()> onLeave, bool postOnEnterKey);
 
-// Posts a dataset that is in edit or insert state.
-void PostIfEditing(platform::db::TDataSet *ds);
-
-// The picture buttons: Choose asks for a JPEG file (the filter text given) and loads it into the
-// picture control, which puts the record in edit state; Clear empties the picture field and posts.
+// The picture button of an editor: asks for a JPEG file (the filter text given) and loads it
+// into the picture control, which puts the record in edit state; the editor posts it later
+// (ClearPicture in RefListParts.h empties it).
 void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter);
-void ClearPicture(platform::db::TDataSet &record, const QString &field);
 
 // The note button: makes sure the record has its row in the info table (EnsureNoteRow), then
 // edits it in the note editor, in the owner's font, modally.

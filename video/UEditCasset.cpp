@@ -1,6 +1,7 @@
 #include "video/UEditCasset.h"
 
 #include "kit/DetailEdit.h"
+#include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
