@@ -420,6 +420,8 @@ bool TEdCDForm::finish()
     }
     m_closed = true;
     G().SideFilter = 0;
+    // The track list shows every side again, also where the main window shows it.
+    guarded(this, [&] { dm->tblDiscAfterScroll(); });
     dm->ContentsActive = false;
     dm->ParamGridActive = false;
     const QVariant id = hasRows(dm->tblDisc) ? dm->tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();

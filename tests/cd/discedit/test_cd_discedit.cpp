@@ -16,7 +16,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -40,13 +42,17 @@ TCDForm *openOn(Catalogue &c, qint64 id)
     return G().CDForm;
 }
 
-// Runs f on the next modal window as soon as it shows (the caller then opens it).
+// Runs f on the next modal window as soon as it shows (the caller then opens it); the window
+// is closed afterwards when f left it open (a failed check), so no test waits on it.
 void onModal(QObject *context, std::function<void(QWidget *)> f)
 {
     QTimer::singleShot(0, context, [f = std::move(f)] {
-        QWidget *w = QApplication::activeModalWidget();
+        QPointer<QWidget> w = QApplication::activeModalWidget();
         QVERIFY(w);
         f(w);
+        if (w && w->isVisible())
+            if (auto *d = qobject_cast<QDialog *>(w.data()))
+                d->reject();
     });
 }
 
@@ -271,6 +277,8 @@ private slots:
         }
         QCOMPARE(G().SideFilter, 0);
         QVERIFY(!dm->ContentsActive);
+        // The main window's track list of the disc is whole again.
+        QCOMPARE(dm->qContents->RecordCount(), 3);
         dm->ContentsActive = true;
         dm->tblDiscAfterScroll();
         TEdCDForm next(main);
@@ -434,6 +442,63 @@ private slots:
             now << dm->MainQuery->valueAt(r, dm->MainQuery->FieldByName(QStringLiteral("DiscID"))).toLongLong();
         std::sort(now.begin(), now.end());
         QCOMPARE(now, ids);
+    }
+
+    // A collector's round: the editor opened by a double click in the list, fields typed, the
+    // state chosen with the arrow key, a parameter value typed in the grid, Exit clicked; then
+    // opened again and left with Escape.
+    void mouseAndKeyboard()
+    {
+        Catalogue c;
+        TCDForm *main = openOn(c, 2);
+        TCDDM *dm = G().CDDM;
+        main->show();
+        QApplication::setActiveWindow(main);
+        const QRect row = main->DBGrid1->visualRect(main->DBGrid1->model()->index(dm->MainQuery->RecNo() - 1, 1));
+        bool done = false;
+        onModal(this, [&](QWidget *w) {
+            auto *f = qobject_cast<TEdCDForm *>(w);
+            QVERIFY(f);
+            QApplication::setActiveWindow(f);
+            QTest::mouseClick(f->bName, Qt::LeftButton);
+            QTest::keyClick(f->bName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->bName, QStringLiteral("Abbey Road 'Remastered' 50%_"));
+            QTest::mouseClick(f->bYear, Qt::LeftButton);
+            QTest::keyClicks(f->bYear, QStringLiteral("1969"));
+            f->cmdState->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(f->cmdState, Qt::Key_Up);
+            QCOMPARE(f->cmdState->currentText(), QStringLiteral("Дома"));
+            QTest::mouseClick(f->PageControl1->tabBar(), Qt::LeftButton, {}, f->PageControl1->tabBar()->tabRect(1).center());
+            QCOMPARE(f->PageControl1->currentIndex(), 1);
+            platform::widgets::TDBGrid *g = f->grdMoreInfo;
+            g->setFocus(Qt::TabFocusReason);
+            g->setCurrentIndex(g->model()->index(0, 1));
+            QVERIFY(dm->ParamGridActive);
+            QTest::keyClick(g, Qt::Key_F2);
+            QWidget *editor = QApplication::focusWidget();
+            QVERIFY(editor && editor != g);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, QStringLiteral("ok 100%"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(g, Qt::Key_Return);
+            QCOMPARE(dm->tblCrParams->State(), dsBrowse);
+            QTest::mouseClick(f->cmdExit, Qt::LeftButton);
+            done = true;
+        });
+        QTest::mouseDClick(main->DBGrid1->viewport(), Qt::LeftButton, {}, row.center());
+        QVERIFY(done);
+        QCOMPARE(c.rows("select Name, \"Year\", StateID, DateReturn from CD where DiscID = 2"),
+                 QStringList{"Abbey Road 'Remastered' 50%_/1969/1/-"});
+        QCOMPARE(c.rows("select ParamValue from CrossParam where DiscID = 2"), QStringList{"ok 100%"});
+        QCOMPARE(dm->MainQuery->FieldValue(QStringLiteral("DiscID")).toInt(), 2);
+        QString shown;
+        onModal(this, [&](QWidget *w) {
+            shown = static_cast<TEdCDForm *>(w)->bName->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        main->aEdit->trigger();
+        QCOMPARE(shown, QStringLiteral("Abbey Road 'Remastered' 50%_"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void refusedPostKeepsEditing()
