@@ -178,6 +178,7 @@ void TEdCDForm::build()
     JPGImage->Center = true;
     JPGImage->Stretch = true;
     JPGImage->setMinimumSize(140, 140);
+    JPGImage->setMaximumHeight(170); // the track list takes the height
     pv->addWidget(JPGImage, 1);
     lblImageHint = label("lblImageHint", "Картинка должна быть в формате JPEG", grpImage);
     lblImageHint->setWordWrap(true);
