@@ -11,6 +11,7 @@
 #include "books/UUniSpr.h"
 #include "kit/colorbtn.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "kit/NoteEditor.h"
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
@@ -670,19 +671,9 @@ QWidget *TfrmSpr::buildStatesPage()
     };
     v->addWidget(DBGridEh3, 1);
     // The colour column is painted in the state's colour; a click on it chooses the colour.
-    DBGrid6->OnGetCellParams = [](TDBGrid &g, platform::widgets::TCellParams &p) {
-        if (!p.field || p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) != 0)
-            return;
-        const QVariant c = g.RowValue(p.row, QStringLiteral("LineColor"));
-        if (c.isNull())
-            return;
-        const QColor color = kit::ColorToQColor(kit::TColor(c.toLongLong()));
-        p.background = color;
-        p.foreground = color;
-    };
+    kit::PaintColorColumn(*DBGrid6);
     DBGrid6->OnCellClick = [this](TDBGrid &g, const QModelIndex &index) {
-        TField *f = g.ColumnField(index.column());
-        if (f && f->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) == 0)
+        if (kit::IsColorCell(g, index))
             guarded([&] { StateColorClick(); });
     };
     return page;
@@ -1395,16 +1386,8 @@ void RunSprModal(QWidget *owner)
 void TfrmSpr::StateColorClick()
 {
     TTable *t = G().BDM->tblState;
-    if (!t->Active() || t->IsEmpty())
-        return;
-    TField *f = t->FieldByName(QStringLiteral("LineColor"));
-    QColor c = kit::ColorToQColor(kit::TColor(f->IsNull() ? 0xFFFFFF : f->AsInteger()));
-    if (!platform::ui().color(this, c, Msg(QStringLiteral("ColorTitle"))))
-        return;
-    if (!editing(t))
-        t->Edit();
-    f->AsInteger = int(kit::QColorToColor(c));
-    t->Post();
+    if (kit::ChooseRowColor(this, *t, Msg(QStringLiteral("ColorTitle"))))
+        t->Post();
 }
 
 } // namespace leaf

@@ -4,6 +4,7 @@
 #include "disks/UMyVar.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBGrid.h"
@@ -29,12 +30,7 @@ using platform::widgets::TDBGrid;
 namespace {
 
 using kit::Guarded;
-
-void postIfEditing(TDataSet *ds)
-{
-    if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
-        ds->Post();
-}
+using kit::PostIfEditing;
 
 } // namespace
 
@@ -169,30 +165,12 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [this] { RefreshCount(); }); });
 
     // The colour column shows the state's colour; a click on it chooses another.
-    gStates->OnGetCellParams = [](TDBGrid &g, platform::widgets::TCellParams &p) {
-        if (!p.field || p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive))
-            return;
-        const QVariant v = g.RowValue(p.row, QStringLiteral("LineColor"));
-        if (v.isNull() || !v.isValid())
-            return;
-        const QColor c = kit::ColorToQColor(kit::TColor(v.toLongLong()));
-        p.background = c;
-        p.foreground = c;
-    };
+    kit::PaintColorColumn(*gStates);
     gStates->OnCellClick = [this](TDBGrid &, const QModelIndex &index) {
         Guarded(this, [this, index] {
             TTable *states = G().DDM->tblStates;
-            const TField *f = gStates->ColumnField(index.column());
-            if (!f || f->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) || states->IsEmpty())
-                return;
-            const QVariant v = states->FieldValue(QStringLiteral("LineColor"));
-            QColor c = v.isNull() ? QColor(Qt::white) : kit::ColorToQColor(kit::TColor(v.toLongLong()));
-            if (!platform::ui().color(this, c))
-                return;
-            if (states->State() == dsBrowse)
-                states->Edit();
-            states->FieldByName(QStringLiteral("LineColor"))->SetValue(qint64(kit::QColorToColor(c)));
-            states->Post();
+            if (kit::IsColorCell(*gStates, index) && kit::ChooseRowColor(this, *states))
+                states->Post();
         });
     };
     for (TDBGrid *g : {gStates, gParams, gValues, gPlaces})
@@ -325,8 +303,7 @@ bool TSprFormData::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) != Qt::ControlModifier)
         return false;
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        const int page = key - Qt::Key_1;
+    if (const int page = kit::DigitPage(key); page >= 0 && key != Qt::Key_0) {
         if (page < PageControl1->count()) {
             PageControl1->setCurrentIndex(page);
             RefreshCount();
@@ -355,14 +332,14 @@ bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
                 return true;
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 if (auto *g = qobject_cast<TDBGrid *>(w)) {
-                    Guarded(this, [g] { postIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
+                    Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
                     RefreshCount();
                 }
             }
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (auto *g = qobject_cast<TDBGrid *>(watched))
-            Guarded(this, [g] { postIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
+            Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -372,7 +349,7 @@ void TSprFormData::closeEvent(QCloseEvent *event)
     TDDM *dm = G().DDM;
     Guarded(this, [dm] {
         for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblStates, dm->tblParams, dm->tblParamValue, dm->tblPlace})
-            postIfEditing(ds);
+            PostIfEditing(ds);
     });
     event->accept();
     emit closed();

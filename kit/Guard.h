@@ -1,6 +1,6 @@
 #pragma once
 // Runs a handler and shows any error it throws through the UI service, so that no exception
-// leaves a slot.
+// leaves a slot. An abort is silent: whoever aborted has already told the user.
 #include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"
 
@@ -14,6 +14,7 @@ template <class F> void Guarded(QWidget *parent, F &&f)
 {
     try {
         f();
+    } catch (const platform::db::EAbort &) {
     } catch (const platform::db::EDatabaseError &e) {
         platform::ui().error(parent, e.message());
     } catch (const std::exception &e) {

@@ -75,14 +75,24 @@ void TfrmPreview::fitToPicture()
 }
 
 TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
-                                      platform::db::TDataSource *source)
+                                      platform::db::TDataSource *source, const QString &field)
 {
     if (!current)
         current = new TfrmPreview(options, owner);
-    current->Bind(source);
+    current->Bind(source, field);
     current->show();
     current->raise();
     return current;
+}
+
+void TfrmPreview::CloseWith(QPointer<TfrmPreview> &current, QWidget *window)
+{
+    if (!current)
+        return;
+    if (current->parent() == window)
+        delete current.data();
+    else
+        current->hide();
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "kit/UPreview.h"
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
@@ -42,7 +43,7 @@ namespace {
 
 QPointer<TSprFormV> g_spr;
 
-bool editing(TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+using kit::IsEditing;
 
 } // namespace
 
@@ -50,26 +51,20 @@ template <class F> void TSprFormV::guarded(F &&f) { Guarded(this, std::forward<F
 
 void ShowReferenceLists()
 {
-    if (!g_spr) {
-        g_spr = new TSprFormV(G().VideoForm ? G().VideoForm->parentWidget() : nullptr);
+    kit::ShowListsWindow(g_spr, [] {
+        auto *made = new TSprFormV(G().VideoForm ? G().VideoForm->parentWidget() : nullptr);
         G().SprFormCreated = true;
-    }
-    g_spr->show();
-    g_spr->raise();
-    g_spr->activateWindow();
+        return made;
+    });
 }
 
 void ShowReferenceListsModal(QWidget *owner)
 {
-    if (g_spr && g_spr->isVisible()) {
-        g_spr->close();
-        delete g_spr.data();
-    }
-    if (!g_spr) {
-        g_spr = new TSprFormV(owner);
+    kit::ShowListsWindowModal(g_spr, [owner] {
+        auto *made = new TSprFormV(owner);
         G().SprFormCreated = true;
-    }
-    g_spr->exec();
+        return made;
+    });
 }
 
 void DestroyReferenceLists()
@@ -125,18 +120,8 @@ void TSprFormV::build()
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    auto button = [&](const char *name, const QString &text, QWidget *parent, std::function<void()> f) {
-        auto *b = named(new QPushButton(text, parent), name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        return b;
-    };
     auto grid = [&](const char *name, TDataSource *src, QWidget *parent, bool keys = true) {
-        auto *g = named(new TDBGrid(parent), name);
-        g->SetDataSource(src);
-        g->SetReadOnly(false);
-        g->MultiSelect = false;
-        g->TitleSortMarking = false;
+        auto *g = kit::NewListGrid(parent, name, src);
         if (keys)
             g->OnKeyDown = [this](TDBGrid &gr, QKeyEvent *e) {
                 bool used = false;
@@ -166,13 +151,7 @@ void TSprFormV::build()
                           QStringLiteral("WHERE  Company.Type = 'c' AND Films.ID IS NOT NULL"),
                           QStringLiteral("ORDER BY Films.Name")});
     auto field = [&](TQuery *q, const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
-        TField *f = q->AddField(QLatin1String(n), t, size);
-        f->setObjectName(q->objectName() + QLatin1String(n));
-        f->Visible = visible;
-        if (width > 0)
-            f->DisplayWidth = width;
-        if (!label.isEmpty())
-            f->DisplayLabel = label;
+        kit::AddQueryField(*q, n, t, size, visible, width, label);
     };
     field(TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
     field(TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
@@ -243,9 +222,9 @@ void TSprFormV::build()
         DBJPEGImage1->setFrameShape(QFrame::StyledPanel);
         top->addWidget(DBJPEGImage1);
         auto *pb = new QVBoxLayout();
-        BitBtn1 = button("BitBtn1", QStringLiteral("Загрузить"), Pages[0], [this] { BitBtn1Click(); });
-        BitBtn2 = button("BitBtn2", QStringLiteral("Очистить"), Pages[0], [this] { BitBtn2Click(); });
-        BitBtn3 = button("BitBtn3", QStringLiteral("Посмотреть"), Pages[0], [this] { BitBtn3Click(); });
+        BitBtn1 = kit::NewListButton(Pages[0], "BitBtn1", QStringLiteral("Загрузить"), [this] { BitBtn1Click(); });
+        BitBtn2 = kit::NewListButton(Pages[0], "BitBtn2", QStringLiteral("Очистить"), [this] { BitBtn2Click(); });
+        BitBtn3 = kit::NewListButton(Pages[0], "BitBtn3", QStringLiteral("Посмотреть"), [this] { BitBtn3Click(); });
         for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3})
             pb->addWidget(b);
         pb->addStretch();
@@ -286,9 +265,9 @@ void TSprFormV::build()
         lblCnt = named(new QLabel(QStringLiteral("0"), Pages[1]), "lblCnt");
         b->addWidget(lblCnt);
         b->addStretch();
-        cmdNew = button("cmdNew", QStringLiteral("Добавить"), Pages[1], [this] { cmdNewClick(); });
-        cmdEdit = button("cmdEdit", QStringLiteral("Редактировать"), Pages[1], [this] { cmdEditClick(); });
-        cmdDel = button("cmdDel", QStringLiteral("Удалить"), Pages[1], [this] { cmdDelClick(); });
+        cmdNew = kit::NewListButton(Pages[1], "cmdNew", QStringLiteral("Добавить"), [this] { cmdNewClick(); });
+        cmdEdit = kit::NewListButton(Pages[1], "cmdEdit", QStringLiteral("Редактировать"), [this] { cmdEditClick(); });
+        cmdDel = kit::NewListButton(Pages[1], "cmdDel", QStringLiteral("Удалить"), [this] { cmdDelClick(); });
         cmdNew->setToolTip(QStringLiteral("Ctrl+N"));
         cmdEdit->setToolTip(QStringLiteral("Ctrl+E"));
         cmdDel->setToolTip(QStringLiteral("Ctrl+D"));
@@ -307,17 +286,7 @@ void TSprFormV::build()
     DBGridEh2 = grid("DBGridEh2", dm->dsSeries, Pages[3], false);
     single(3, DBGridEh2);
     DBGrid6 = grid("DBGrid6", dm->dsStates, Pages[4]);
-    DBGrid6->OnGetCellParams = [](TDBGrid &g, platform::widgets::TCellParams &p) {
-        if (!p.field || p.field->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) != 0)
-            return;
-        const QVariant v = g.RowValue(p.row, QStringLiteral("LineColor"));
-        if (!v.isNull()) {
-            // Only the colour shows, not its number.
-            const QColor c = kit::ColorToQColor(kit::TColor(v.toInt()));
-            p.background = c;
-            p.foreground = c;
-        }
-    };
+    kit::PaintColorColumn(*DBGrid6);
     DBGrid6->OnCellClick = [this](TDBGrid &, const QModelIndex &) { guarded([&] { DBGrid6CellClick(); }); };
     single(4, DBGrid6);
     DBGrid4 = grid("DBGrid4", dm->dsPublisher, Pages[5]);
@@ -359,9 +328,9 @@ void TSprFormV::build()
     }
 
     auto *bottom = new QHBoxLayout();
-    cmdExit = button("cmdExit", QStringLiteral("Выход"), this, [this] { cmdExitClick(); });
+    cmdExit = kit::NewListButton(this, "cmdExit", QStringLiteral("Выход"), [this] { cmdExitClick(); });
     cmdExit->setToolTip(QStringLiteral("Ctrl+Q"));
-    cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), this, [this] { cmdAddClick(); });
+    cmdAdd = kit::NewListButton(this, "cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
     cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
     cmdAdd->setEnabled(false);
     eName = named(new QLineEdit(this), "eName");
@@ -409,14 +378,7 @@ void TSprFormV::eNameChange()
     TDBGrid *g = PageList(PageControl1->currentIndex());
     if (t.isEmpty() || !g || !g->DataSet() || !g->DataSet()->Active() || g->ColumnCount() == 0)
         return;
-    // To the first row whose first column begins with the typed text, case as typed.
-    TDataSet *ds = g->DataSet();
-    const TField *f = g->ColumnField(0);
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        if (ds->valueAt(r, f).toString().startsWith(t)) {
-            ds->SetRecNo(r + 1);
-            break;
-        }
+    kit::LocatePrefix(g->DataSet(), g->ColumnField(0), t);
 }
 
 void TSprFormV::cmdAddClick()
@@ -428,16 +390,7 @@ void TSprFormV::cmdAddClick()
         {dm->tblStates, "State"},  {dm->tblComPublish, "Name"}, {dm->tblSpec, "Specialty"}, {dm->tblTypes, "Type"}};
     if (page < 0 || page >= 8 || eName->text().isEmpty())
         return; // nothing to add on the "other" page
-    TDataSet *ds = targets[page].first;
-    ds->Append();
-    try {
-        ds->FieldByName(QLatin1String(targets[page].second))->SetValue(eName->text());
-        ds->Post();
-    } catch (...) {
-        if (editing(ds))
-            ds->Cancel();
-        throw;
-    }
+    kit::AppendText(*targets[page].first, QLatin1String(targets[page].second), eName->text());
     eName->clear();
     refreshStat();
 }
@@ -445,7 +398,7 @@ void TSprFormV::cmdAddClick()
 void TSprFormV::cmdExitClick()
 {
     for (TDBGrid *g : {DBGrid1, DBGrid2, DBGrid3, DBGridEh2, DBGrid6, DBGrid4, DBGrid5, DBGrid7, DBGrid9, DBGrid10, DBGrid11, DBGrid12})
-        if (editing(g->DataSet()))
+        if (IsEditing(g->DataSet()))
             g->DataSet()->Post();
     close();
 }
@@ -457,7 +410,7 @@ bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
         return false;
     const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        if (editing(ds))
+        if (IsEditing(ds))
             ds->Post();
         refreshStat();
         return false; // the grid moves on as usual
@@ -481,8 +434,7 @@ void TSprFormV::keyPressEvent(QKeyEvent *e)
 {
     const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (mods == Qt::ControlModifier) {
-        if (e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) {
-            const int page = e->key() - Qt::Key_1;
+        if (const int page = kit::DigitPage(e->key()); page >= 0 && e->key() != Qt::Key_0) {
             if (page < PageControl1->count()) {
                 if (PageControl1->currentIndex() == page)
                     guarded([&] { PageControl1Change(); });
@@ -597,40 +549,16 @@ void TSprFormV::cmdDelClick()
 
 void TSprFormV::DBGrid6CellClick()
 {
-    TDataSet *ds = G().VDM->tblStates;
-    const QModelIndex i = DBGrid6->currentIndex();
-    const TField *f = i.isValid() ? DBGrid6->ColumnField(i.column()) : nullptr;
-    if (!f || f->FieldName().compare(QLatin1String("LineColor"), Qt::CaseInsensitive) != 0 || !ds->Active() || ds->IsEmpty())
-        return;
-    QColor c = f->IsNull() ? QColor(Qt::white) : kit::ColorToQColor(kit::TColor(f->getAsInteger()));
-    if (!platform::ui().color(this, c))
-        return;
-    if (!editing(ds))
-        ds->Edit();
-    ds->FieldByName(QStringLiteral("LineColor"))->SetValue(int(kit::QColorToColor(c)));
+    if (kit::IsColorCell(*DBGrid6, DBGrid6->currentIndex()))
+        kit::ChooseRowColor(this, *G().VDM->tblStates);
 }
 
 void TSprFormV::BitBtn1Click()
 {
-    const QString file = platform::ui().openFile(this, QString(), QString(), Language->GetMessageText(QStringLiteral("JPGFilter")));
-    if (file.isEmpty())
-        return;
-    platform::widgets::loadJpegFile(*DBJPEGImage1, file);
-    TDataSet *ds = G().VDM->tblPeople;
-    if (editing(ds))
-        ds->Post();
+    kit::LoadPictureFile(this, *DBJPEGImage1, Language->GetMessageText(QStringLiteral("JPGFilter")));
 }
 
-void TSprFormV::BitBtn2Click()
-{
-    TDataSet *ds = G().VDM->tblPeople;
-    if (!ds->Active() || ds->IsEmpty())
-        return;
-    if (!editing(ds))
-        ds->Edit();
-    ds->FieldByName(QStringLiteral("Image"))->Clear();
-    ds->Post();
-}
+void TSprFormV::BitBtn2Click() { kit::ClearPicture(*G().VDM->tblPeople, QStringLiteral("Image")); }
 
 void TSprFormV::BitBtn3Click()
 {
@@ -640,12 +568,7 @@ void TSprFormV::BitBtn3Click()
 
 void TSprFormV::closeEvent(QCloseEvent *e)
 {
-    if (Preview) {
-        if (Preview->parent() == this)
-            Preview->close();
-        else
-            Preview->hide();
-    }
+    kit::TfrmPreview::CloseWith(Preview, this);
     G().VDM->CompaniesPageActive = false;
     QDialog::closeEvent(e);
 }

@@ -6,6 +6,7 @@
 
 #include "cd/CdLogic.h"
 #include "cd/MyProc.h"
+#include "cd/USpr.h"
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
 #include "platform/core/PluginContract.h"
@@ -109,12 +110,14 @@ private slots:
         disc::RunForm(7, nullptr);
         QCOMPARE(G().CDForm, form);
         c.ui.requests.clear();
-        disc::RunForm(9, nullptr); // reference lists: not in this build
-        QCOMPARE(c.ui.requests.size(), 1);
+        disc::RunForm(9, nullptr); // the reference lists
+        QVERIFY(disc::SprForm() && disc::SprForm()->isVisible() && G().SprFormCreated);
+        QVERIFY(c.ui.requests.isEmpty());
 
         QPointer<TCDDM> watch(dm);
         disc::DestroyForm();
         QVERIFY(!watch && !G().CDDM && !G().CDForm && !G().CDFormCreated);
+        QVERIFY(!disc::SprForm() && !G().SprFormCreated);
         disc::RunForm(7, nullptr);
         QVERIFY(G().CDForm && G().CDDM);
     }

@@ -1,0 +1,148 @@
+#include "kit/RefListParts.h"
+
+#include "kit/Guard.h"
+#include "kit/colorbtn.h"
+#include "platform/core/UiService.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
+
+#include <QPushButton>
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+QPushButton *NewListButton(QWidget *parent, const char *name, const QString &text, std::function<void()> onClick)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [b, onClick] { Guarded(b->window(), onClick); });
+    return b;
+}
+
+TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, bool editable)
+{
+    auto *g = new TDBGrid(parent);
+    g->setObjectName(QLatin1String(name));
+    g->SetDataSource(source);
+    g->SetReadOnly(!editable);
+    g->MultiSelect = false;
+    g->TitleSortMarking = false;
+    return g;
+}
+
+TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int size, bool visible, int width,
+                      const QString &label)
+{
+    TField *f = query.AddField(QLatin1String(name), type, size);
+    f->setObjectName(query.objectName() + QLatin1String(name));
+    f->Visible = visible;
+    if (width > 0)
+        f->DisplayWidth = width;
+    if (!label.isEmpty())
+        f->DisplayLabel = label;
+    return f;
+}
+
+void AppendText(TDataSet &ds, const QString &field, const QString &text)
+{
+    ds.Append();
+    try {
+        ds.FieldByName(field)->SetValue(text);
+        ds.Post();
+    } catch (...) {
+        if (IsEditing(&ds))
+            ds.Cancel();
+        throw;
+    }
+}
+
+void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter)
+{
+    TDataSet *ds = image.DataSource() ? image.DataSource()->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const QString file = platform::ui().openFile(parent, QString(), QString(), filter);
+    if (file.isEmpty())
+        return;
+    platform::widgets::loadJpegFile(image, file);
+    PostIfEditing(ds);
+}
+
+void ClearPicture(TDataSet &ds, const QString &field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return;
+    if (!IsEditing(&ds))
+        ds.Edit();
+    ds.FieldByName(field)->Clear();
+    ds.Post();
+}
+
+int DigitPage(int key)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return key - Qt::Key_1;
+    return key == Qt::Key_0 ? 9 : -1;
+}
+
+bool IsEditing(const TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+void PostIfEditing(TDataSet *ds)
+{
+    if (IsEditing(ds))
+        ds->Post();
+}
+
+bool LocatePrefix(TDataSet *ds, const TField *field, const QString &text)
+{
+    if (!ds || !field || !ds->Active() || text.isEmpty())
+        return false;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (ds->valueAt(r, field).toString().startsWith(text)) {
+            ds->SetRecNo(r + 1);
+            return true;
+        }
+    return false;
+}
+
+void PaintColorColumn(TDBGrid &grid, const QString &field)
+{
+    grid.OnGetCellParams = [field](TDBGrid &g, platform::widgets::TCellParams &p) {
+        if (!p.field || p.field->FieldName().compare(field, Qt::CaseInsensitive) != 0)
+            return;
+        const QVariant v = g.RowValue(p.row, field);
+        if (!v.isValid() || v.isNull())
+            return;
+        const QColor c = ColorToQColor(TColor(v.toLongLong()));
+        p.background = c;
+        p.foreground = c;
+    };
+}
+
+bool IsColorCell(const TDBGrid &grid, const QModelIndex &index, const QString &field)
+{
+    const TField *f = index.isValid() ? grid.ColumnField(index.column()) : nullptr;
+    return f && f->FieldName().compare(field, Qt::CaseInsensitive) == 0;
+}
+
+bool ChooseRowColor(QWidget *parent, TDataSet &ds, const QString &title, const QString &field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return false;
+    TField *f = ds.FieldByName(field);
+    QColor c = f->IsNull() ? QColor(Qt::white) : ColorToQColor(TColor(f->getAsInteger()));
+    if (!platform::ui().color(parent, c, title))
+        return false;
+    if (!IsEditing(&ds))
+        ds.Edit();
+    f->SetValue(int(QColorToColor(c)));
+    return true;
+}
+
+} // namespace kit
