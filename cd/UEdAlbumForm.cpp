@@ -165,12 +165,12 @@ void TEdAlbumForm::build()
     auto *top = new QHBoxLayout();
     auto *fields = new QGridLayout();
     fields->addWidget(Label1, 0, 0);
-    fields->addWidget(DBEdit1, 0, 1, 1, 3);
+    fields->addWidget(DBEdit1, 0, 1, 1, 4);
     fields->addWidget(Label2, 1, 0);
     fields->addWidget(DBEdit2, 1, 1);
     fields->addWidget(Label3, 1, 2);
     fields->addWidget(DBEdit3, 1, 3);
-    fields->setColumnStretch(3, 1);
+    fields->setColumnStretch(4, 1);
     fields->setRowStretch(2, 1);
     top->addLayout(fields, 1);
     auto *cover = new QVBoxLayout();

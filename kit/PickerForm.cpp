@@ -2,6 +2,7 @@
 
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -22,8 +23,17 @@ using namespace platform::db;
 using platform::widgets::TDBGrid;
 
 namespace {
+
 constexpr int kKeyRole = Qt::UserRole + 1;
-}
+
+// The owner list in dictionary order (case ignored, Ё beside Е), also for names added later.
+class TOwnerItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override { return dictionaryCompare(text(), other.text()) < 0; }
+};
+
+} // namespace
 
 TPickerForm::TPickerForm(TSession *session, const TPickerLayout &layout, QWidget *owner)
     : QDialog(owner), m_session(session)
@@ -155,7 +165,7 @@ void TPickerForm::AddTitleField(const QString &name, int type, int size, bool vi
 
 QListWidgetItem *TPickerForm::AddListItem(const QString &name, const QVariant &key)
 {
-    auto *item = new QListWidgetItem(name);
+    auto *item = new TOwnerItem(name);
     item->setData(kKeyRole, key);
     lstAuthors->addItem(item);
     return item;

@@ -5,7 +5,6 @@
 // column typed in) and the Select and Exit buttons. What the owners are, what adding and
 // selecting do, belongs to the catalogue's subclass.
 #include "kit/Guard.h"
-#include "platform/db/DataSetTypes.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -98,16 +97,7 @@ protected:
     // The language file, then the user font.
     void Translate(const QString &languageFile, const QFont &font);
 
-    // An abort is silent; any other error is shown over the picker.
-    template <class F> void guarded(F &&f)
-    {
-        Guarded(this, [&] {
-            try {
-                f();
-            } catch (const platform::db::EAbort &) {
-            }
-        });
-    }
+    template <class F> void guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
 
 private:
     void build(const TPickerLayout &layout);

@@ -105,10 +105,15 @@ private slots:
     {
         Catalogue c;
         TCDForm *f = openOnDisc(c, 1);
+        c.exec({"insert into Bands(BandID, Band) values (10, 'Ёлка'), (11, 'Жуки'), (12, 'ежи')"});
         G().PickerBandID = 2;
         TNewUnitForm p(f);
         QVERIFY(!songsFollowTracks());
-        QCOMPARE(p.lstAuthors->count(), 4);
+        // In dictionary order: case ignored, Ё beside Е.
+        QStringList bands;
+        for (int i = 0; i < p.lstAuthors->count(); ++i)
+            bands << p.lstAuthors->item(i)->text();
+        QCOMPARE(bands, (QStringList{"Beatles", "O'Brien; 50%_x", "Аквариум", "ежи", "Ёлка", "Жуки", "Кино"}));
         QCOMPARE(p.lstAuthors->currentItem()->text(), QStringLiteral("Beatles"));
         QCOMPARE(G().CurBandID, 2);
         // Songs in the order they were entered.
