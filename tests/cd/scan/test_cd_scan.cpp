@@ -6,9 +6,11 @@
 #include "tests/cd/catalogue/CdFixture.h"
 
 #include "cd/UCD.h"
+#include "cd/UEditCD.h"
 #include "cd/UScan.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
+#include "platform/widgets/DBControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -620,6 +622,59 @@ private slots:
             QCOMPARE(s.c.rows("select s.Song from Cr_CD t join Songs s on s.SongID = t.SongID where t.DiscID = 4 "
                               "and t.Number = 13"),
                      QStringList{"Track 13"});
+    }
+
+    // From the disc editor's button, with a name typed there and not yet posted: after the save
+    // the editor shows the stored fields and its track count; closing it posts what it shows.
+    void fromTheDiscEditor_data()
+    {
+        QTest::addColumn<bool>("lookup");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("genre");
+        QTest::newRow("without a look-up") << false << "Typed 'name' 100%_" << "";
+        QTest::newRow("after a look-up") << true << "Звезда по имени Солнце" << "Рок";
+    }
+    void fromTheDiscEditor()
+    {
+        QFETCH(bool, lookup);
+        QFETCH(QString, name);
+        QFETCH(QString, genre);
+        Scan s(1);
+        s.drives.tocs[Drive] = tocOf(QStringLiteral("exact"));
+        TEdCDForm f(G().CDForm);
+        f.show();
+        f.bName->setFocus();
+        f.bName->selectAll();
+        QTest::keyClicks(f.bName, QStringLiteral("Typed 'name' 100%_"));
+        f.DBEdit1->selectAll();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("N-7"));
+        MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<TfrmScan *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            ran = w->Disc->text() == QLatin1String("Typed 'name' 100%_");
+            if (lookup) {
+                w->cmdCDDB->click();
+                if (!QTest::qWaitFor([w] { return !w->Cddb->isBusy(); }, Wait))
+                    ran = false;
+            }
+            s.c.ui.pushButton(platform::BtnOk);
+            w->cmdOk->click();
+            w->cmdClose->click();
+        });
+        f.cmdScanCD->click();
+        QVERIFY(ran);
+        QCOMPARE(f.bName->text(), name);
+        QCOMPARE(f.DBEdit1->text(), QStringLiteral("N-7"));
+        QCOMPARE(f.bCDDB->text(), QStringLiteral("940aac0d"));
+        QCOMPARE(f.bTime->text(), QStringLiteral("45:32"));
+        QCOMPARE(f.DBLookupComboBox1->currentText(), genre);
+        QCOMPARE(f.lblCntTracks->text(), QStringLiteral("13"));
+        f.close();
+        QCOMPARE(s.c.rows("select DiscNum, Name, CDDBSN, \"Time\" from CD where DiscID = 4"),
+                 QStringList{QStringLiteral("N-7/%1/940aac0d/45:32").arg(name)});
     }
 
     // Anything but OK to the question stores nothing.
