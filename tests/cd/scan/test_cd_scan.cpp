@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -118,6 +120,19 @@ struct Scan {
     int queries() const { return int(server.commands.filter(QStringLiteral("cddb query")).size()); }
 };
 
+// HTTP through the server's proxy as "collector"; the proxy wants that password.
+void useProxy(Scan &s, const QString &proxyWants)
+{
+    s.server.proxyUser = QStringLiteral("collector");
+    s.server.proxyPassword = proxyWants;
+    platform::Settings settings;
+    settings.WriteBool(QStringLiteral("UseProxy"), true);
+    settings.WriteBool(QStringLiteral("UseProxyAut"), true);
+    settings.WriteString255(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
+    settings.WriteString255(QStringLiteral("ProxyPort"), QString::number(s.server.proxyPort()));
+    settings.WriteString255(QStringLiteral("ProxyUser"), QStringLiteral("collector"));
+}
+
 const QString Untouched = QStringLiteral("|Пустой|||"); // disc 4 before any look-up
 
 QStringList trackNames(int n)
@@ -126,6 +141,17 @@ QStringList trackNames(int n)
     for (int i = 1; i <= n; ++i)
         out << QStringLiteral("Track %1").arg(i);
     return out;
+}
+
+// Types text as the keyboard would, Cyrillic included.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 bool hasCyrillic(const QString &s)
@@ -431,14 +457,7 @@ private slots:
         QFETCH(bool, ok);
         FakeKeyring keyring(Secret);
         Scan s(1);
-        s.server.proxyUser = QStringLiteral("collector");
-        s.server.proxyPassword = proxyWants;
-        platform::Settings settings;
-        settings.WriteBool(QStringLiteral("UseProxy"), true);
-        settings.WriteBool(QStringLiteral("UseProxyAut"), true);
-        settings.WriteString255(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
-        settings.WriteString255(QStringLiteral("ProxyPort"), QString::number(s.server.proxyPort()));
-        settings.WriteString255(QStringLiteral("ProxyUser"), QStringLiteral("collector"));
+        useProxy(s, proxyWants);
         s.open(QStringLiteral("exact"));
         MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
         QVERIFY(s.lookup());
@@ -450,6 +469,77 @@ private slots:
             QVERIFY(s.log().contains(s.w->Cddb->text(QStringLiteral("CddbProxyAuth"))));
         QVERIFY(!s.log().contains(Secret));
         QVERIFY(!s.log().contains(QString::fromLatin1(QUrl::toPercentEncoding(Secret))));
+    }
+
+    // While the keyring answers, the event loop runs: a second click is refused and a window
+    // closed meanwhile starts no look-up.
+    void lookupWhileKeyringAnswers_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("second click") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void lookupWhileKeyringAnswers()
+    {
+        QFETCH(bool, close);
+        FakeKeyring keyring(Secret);
+        Scan s(1);
+        useProxy(s, Secret);
+        TfrmScan *w = s.open(QStringLiteral("slow"));
+        int reads = 0;
+        keyring.whileReading = [&] {
+            if (++reads > 1)
+                return;
+            if (close)
+                w->cmdClose->click();
+            else
+                w->cmdCDDB->click();
+        };
+        w->Cddb->setTimeouts(Wait, Wait);
+        w->cmdCDDB->click();
+        QCOMPARE(reads, 1);
+        if (close) {
+            QVERIFY(!w->Cddb->isBusy());
+            QCOMPARE(w->Cddb->state(), CddbClient::State::Idle);
+        } else {
+            QVERIFY(s.log().contains(w->Cddb->text(QStringLiteral("CddbBusy"))));
+            QVERIFY(w->Cddb->isBusy());
+            QVERIFY(QTest::qWaitFor([&] { return s.queries() == 1; }, Wait));
+        }
+    }
+
+    // As the disc editor runs it: modal, a band typed, a title typed into the grid, saved,
+    // then closed by the window's close box.
+    void runByTheEditor()
+    {
+        Scan s(1);
+        s.drives.tocs[Drive] = tocOf(QStringLiteral("several"));
+        s.c.ui.pushButton(platform::BtnOk);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<TfrmScan *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            ran = true;
+            w->Bands->setFocus();
+            w->Bands->lineEdit()->selectAll();
+            typeText(w->Bands->lineEdit(), QString::fromUtf8("Аквариум"));
+            w->grdTracks->setCurrentCell(0, 1);
+            w->grdTracks->editItem(w->grdTracks->item(0, 1));
+            if (auto *editor = w->grdTracks->viewport()->findChild<QLineEdit *>()) {
+                editor->selectAll();
+                typeText(editor, QString::fromUtf8("Город золотой"));
+            }
+            w->cmdOk->click();
+            w->close();
+        });
+        TfrmScan scan(G().CDForm);
+        QCOMPARE(scan.exec(), int(QDialog::Rejected));
+        QVERIFY(ran);
+        QCOMPARE(s.c.ui.messages().size(), 2);
+        // "Город золотой" is Аквариум's song 5 already: found again, not added.
+        QCOMPARE(s.c.rows("select SongID, Number, \"Time\" from Cr_CD where DiscID = 4"), QStringList{"5/1/03:00"});
+        QCOMPARE(s.c.rows("select CDDBSN, Name from CD where DiscID = 4"), QStringList{"0200b401/Пустой"});
     }
 
     // A save after a look-up stores band, style, album, disc fields and tracks, and the disc
