@@ -79,8 +79,10 @@ TNewUnitForm::TNewUnitForm(QWidget *owner) : kit::TPickerForm(G().CDDM->Sess_cd,
     // The picker adds songs the track list must not restrict.
     dm->tblSongs->SetMasterSource(nullptr);
     m_songsDetached = true;
+    // A list that cannot be read is reported; the window still opens, and its way out puts
+    // the song list back.
     if (lstAuthors->count() > 0)
-        lstAuthorsClick();
+        guarded([&] { lstAuthorsClick(); });
     Translate(LanguageFile(), UserFont(font()));
 }
 
