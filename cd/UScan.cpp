@@ -351,15 +351,31 @@ void TfrmScan::Button2Click()
 
 void TfrmScan::cmdCDDBClick()
 {
-    if (Cddb->isBusy()) {
+    if (Cddb->isBusy() || m_starting) {
         appendLog(Cddb->text(QStringLiteral("CddbBusy")));
         return;
     }
     Button2Click();
     if (!cmdCDDB->isEnabled())
         return;
+    // The keyring may keep the event loop running while it answers: meanwhile a second click is
+    // refused, and a window closed meanwhile starts nothing.
+    m_starting = true;
+    const QPointer<TfrmScan> self(this);
     QString keyring;
-    const platform::CddbServer server = catalogs::readCddbServer(platform::Settings(), &keyring);
+    platform::CddbServer server;
+    try {
+        server = catalogs::readCddbServer(platform::Settings(), &keyring);
+    } catch (...) {
+        if (self)
+            m_starting = false;
+        throw;
+    }
+    if (!self)
+        return;
+    m_starting = false;
+    if (m_closing)
+        return;
     m_proxyPassword = server.proxyPassword;
     Cddb->setServer(server);
     Cddb->lookup(m_toc);
@@ -419,6 +435,10 @@ void TfrmScan::cmdOkClick()
 {
     if (eCDDB->text().trimmed().isEmpty() || DiscID.isNull())
         return;
+    // A title still being typed counts, also when the button took no focus from the cell.
+    const QModelIndex cell = grdTracks->currentIndex();
+    grdTracks->setCurrentIndex(QModelIndex());
+    grdTracks->setCurrentIndex(cell);
     TCDDM *dm = G().CDDM;
     if (!platform::ui().confirm(this, dm->Msg(QStringLiteral("CDInfo"))))
         return;

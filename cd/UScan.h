@@ -78,6 +78,7 @@ private:
     platform::CdToc m_toc;
     QString m_proxyPassword; // of the look-up running, kept out of the log
     bool m_closing = false;
+    bool m_starting = false; // reading the server settings of a look-up
 };
 
 } // namespace disc

@@ -301,7 +301,7 @@ void TEdCassetForm::cmdAddClick()
         c->Edit();
     const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
     TReelGlobals &g = G();
-    const auto name = CassetteNameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
+    const auto name = kit::NameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
         return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"), QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
                                      kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
     });

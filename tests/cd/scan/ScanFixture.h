@@ -42,10 +42,13 @@ public:
 class FakeKeyring : public platform::SecretStore {
 public:
     QString secret;
+    std::function<void()> whileReading; // runs inside the read, as a keyring's wait would
     explicit FakeKeyring(const QString &s) : secret(s) { platform::setSecretStore(this); }
     ~FakeKeyring() override { platform::setSecretStore(nullptr); }
     Status read(const QString &, const QString &, QString &out, QString &) override
     {
+        if (whileReading)
+            whileReading();
         out = secret;
         return Ok;
     }

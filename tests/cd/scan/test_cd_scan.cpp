@@ -6,9 +6,11 @@
 #include "tests/cd/catalogue/CdFixture.h"
 
 #include "cd/UCD.h"
+#include "cd/UEditCD.h"
 #include "cd/UScan.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
+#include "platform/widgets/DBControls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <memory>
 
@@ -118,6 +122,19 @@ struct Scan {
     int queries() const { return int(server.commands.filter(QStringLiteral("cddb query")).size()); }
 };
 
+// HTTP through the server's proxy as "collector"; the proxy wants that password.
+void useProxy(Scan &s, const QString &proxyWants)
+{
+    s.server.proxyUser = QStringLiteral("collector");
+    s.server.proxyPassword = proxyWants;
+    platform::Settings settings;
+    settings.WriteBool(QStringLiteral("UseProxy"), true);
+    settings.WriteBool(QStringLiteral("UseProxyAut"), true);
+    settings.WriteString255(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
+    settings.WriteString255(QStringLiteral("ProxyPort"), QString::number(s.server.proxyPort()));
+    settings.WriteString255(QStringLiteral("ProxyUser"), QStringLiteral("collector"));
+}
+
 const QString Untouched = QStringLiteral("|Пустой|||"); // disc 4 before any look-up
 
 QStringList trackNames(int n)
@@ -126,6 +143,17 @@ QStringList trackNames(int n)
     for (int i = 1; i <= n; ++i)
         out << QStringLiteral("Track %1").arg(i);
     return out;
+}
+
+// Types text as the keyboard would, Cyrillic included.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 bool hasCyrillic(const QString &s)
@@ -431,14 +459,7 @@ private slots:
         QFETCH(bool, ok);
         FakeKeyring keyring(Secret);
         Scan s(1);
-        s.server.proxyUser = QStringLiteral("collector");
-        s.server.proxyPassword = proxyWants;
-        platform::Settings settings;
-        settings.WriteBool(QStringLiteral("UseProxy"), true);
-        settings.WriteBool(QStringLiteral("UseProxyAut"), true);
-        settings.WriteString255(QStringLiteral("ProxyServer"), QStringLiteral("127.0.0.1"));
-        settings.WriteString255(QStringLiteral("ProxyPort"), QString::number(s.server.proxyPort()));
-        settings.WriteString255(QStringLiteral("ProxyUser"), QStringLiteral("collector"));
+        useProxy(s, proxyWants);
         s.open(QStringLiteral("exact"));
         MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
         QVERIFY(s.lookup());
@@ -450,6 +471,77 @@ private slots:
             QVERIFY(s.log().contains(s.w->Cddb->text(QStringLiteral("CddbProxyAuth"))));
         QVERIFY(!s.log().contains(Secret));
         QVERIFY(!s.log().contains(QString::fromLatin1(QUrl::toPercentEncoding(Secret))));
+    }
+
+    // While the keyring answers, the event loop runs: a second click is refused and a window
+    // closed meanwhile starts no look-up.
+    void lookupWhileKeyringAnswers_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("second click") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void lookupWhileKeyringAnswers()
+    {
+        QFETCH(bool, close);
+        FakeKeyring keyring(Secret);
+        Scan s(1);
+        useProxy(s, Secret);
+        TfrmScan *w = s.open(QStringLiteral("slow"));
+        int reads = 0;
+        keyring.whileReading = [&] {
+            if (++reads > 1)
+                return;
+            if (close)
+                w->cmdClose->click();
+            else
+                w->cmdCDDB->click();
+        };
+        w->Cddb->setTimeouts(Wait, Wait);
+        w->cmdCDDB->click();
+        QCOMPARE(reads, 1);
+        if (close) {
+            QVERIFY(!w->Cddb->isBusy());
+            QCOMPARE(w->Cddb->state(), CddbClient::State::Idle);
+        } else {
+            QVERIFY(s.log().contains(w->Cddb->text(QStringLiteral("CddbBusy"))));
+            QVERIFY(w->Cddb->isBusy());
+            QVERIFY(QTest::qWaitFor([&] { return s.queries() == 1; }, Wait));
+        }
+    }
+
+    // As the disc editor runs it: modal, a band typed, a title typed into the grid, saved,
+    // then closed by the window's close box.
+    void runByTheEditor()
+    {
+        Scan s(1);
+        s.drives.tocs[Drive] = tocOf(QStringLiteral("several"));
+        s.c.ui.pushButton(platform::BtnOk);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<TfrmScan *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            ran = true;
+            w->Bands->setFocus();
+            w->Bands->lineEdit()->selectAll();
+            typeText(w->Bands->lineEdit(), QString::fromUtf8("Аквариум"));
+            w->grdTracks->setCurrentCell(0, 1);
+            w->grdTracks->editItem(w->grdTracks->item(0, 1));
+            if (auto *editor = w->grdTracks->viewport()->findChild<QLineEdit *>()) {
+                editor->selectAll();
+                typeText(editor, QString::fromUtf8("Город золотой"));
+            }
+            w->cmdOk->click();
+            w->close();
+        });
+        TfrmScan scan(G().CDForm);
+        QCOMPARE(scan.exec(), int(QDialog::Rejected));
+        QVERIFY(ran);
+        QCOMPARE(s.c.ui.messages().size(), 2);
+        // "Город золотой" is Аквариум's song 5 already: found again, not added.
+        QCOMPARE(s.c.rows("select SongID, Number, \"Time\" from Cr_CD where DiscID = 4"), QStringList{"5/1/03:00"});
+        QCOMPARE(s.c.rows("select CDDBSN, Name from CD where DiscID = 4"), QStringList{"0200b401/Пустой"});
     }
 
     // A save after a look-up stores band, style, album, disc fields and tracks, and the disc
@@ -530,6 +622,59 @@ private slots:
             QCOMPARE(s.c.rows("select s.Song from Cr_CD t join Songs s on s.SongID = t.SongID where t.DiscID = 4 "
                               "and t.Number = 13"),
                      QStringList{"Track 13"});
+    }
+
+    // From the disc editor's button, with a name typed there and not yet posted: after the save
+    // the editor shows the stored fields and its track count; closing it posts what it shows.
+    void fromTheDiscEditor_data()
+    {
+        QTest::addColumn<bool>("lookup");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("genre");
+        QTest::newRow("without a look-up") << false << "Typed 'name' 100%_" << "";
+        QTest::newRow("after a look-up") << true << "Звезда по имени Солнце" << "Рок";
+    }
+    void fromTheDiscEditor()
+    {
+        QFETCH(bool, lookup);
+        QFETCH(QString, name);
+        QFETCH(QString, genre);
+        Scan s(1);
+        s.drives.tocs[Drive] = tocOf(QStringLiteral("exact"));
+        TEdCDForm f(G().CDForm);
+        f.show();
+        f.bName->setFocus();
+        f.bName->selectAll();
+        QTest::keyClicks(f.bName, QStringLiteral("Typed 'name' 100%_"));
+        f.DBEdit1->selectAll();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("N-7"));
+        MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<TfrmScan *>(QApplication::activeModalWidget());
+            if (!w)
+                return;
+            ran = w->Disc->text() == QLatin1String("Typed 'name' 100%_");
+            if (lookup) {
+                w->cmdCDDB->click();
+                if (!QTest::qWaitFor([w] { return !w->Cddb->isBusy(); }, Wait))
+                    ran = false;
+            }
+            s.c.ui.pushButton(platform::BtnOk);
+            w->cmdOk->click();
+            w->cmdClose->click();
+        });
+        f.cmdScanCD->click();
+        QVERIFY(ran);
+        QCOMPARE(f.bName->text(), name);
+        QCOMPARE(f.DBEdit1->text(), QStringLiteral("N-7"));
+        QCOMPARE(f.bCDDB->text(), QStringLiteral("940aac0d"));
+        QCOMPARE(f.bTime->text(), QStringLiteral("45:32"));
+        QCOMPARE(f.DBLookupComboBox1->currentText(), genre);
+        QCOMPARE(f.lblCntTracks->text(), QStringLiteral("13"));
+        f.close();
+        QCOMPARE(s.c.rows("select DiscNum, Name, CDDBSN, \"Time\" from CD where DiscID = 4"),
+                 QStringList{QStringLiteral("N-7/%1/940aac0d/45:32").arg(name)});
     }
 
     // Anything but OK to the question stores nothing.
