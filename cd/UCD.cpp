@@ -3,6 +3,7 @@
 #include "cd/CdLogic.h"
 #include "cd/CdReport.h"
 #include "cd/DataModule.h"
+#include "cd/UEditCD.h"
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
@@ -47,12 +48,6 @@ template <class F> void TCDForm::guarded(F &&f)
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
-}
-
-std::function<void(QWidget *)> &TCDForm::DiscEditor()
-{
-    static std::function<void(QWidget *)> editor;
-    return editor;
 }
 
 TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
@@ -422,8 +417,7 @@ void TCDForm::cmdAddClick()
     ReopenList();
     dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
     RefreshCount();
-    kit::EditWithContents(this, DiscEditor(), dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); },
-                          Msg(QStringLiteral("BNotYet")));
+    kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); }, QString());
     RefreshCount();
 }
 
@@ -432,8 +426,8 @@ void TCDForm::cmdEditClick()
     TCDDM *dm = G().CDDM;
     if (!dm->MainQuery->Active() || dm->MainQuery->IsEmpty())
         return;
-    kit::EditWithContents(this, DiscEditor(), dm->ContentsActive, dm->ContentsActive, [dm] { dm->tblDiscAfterScroll(); },
-                          Msg(QStringLiteral("BNotYet")));
+    kit::EditWithContents(this, EditDisc, dm->ContentsActive, dm->ContentsActive, [dm] { dm->tblDiscAfterScroll(); },
+                          QString());
 }
 
 void TCDForm::cmdStateClick()

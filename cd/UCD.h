@@ -59,8 +59,6 @@ public:
     std::unique_ptr<kit::TListLayout> ListLayout;
     QPointer<TfrmFilter> FilterForm;
     QPointer<kit::TfrmPreview> Preview;
-    // The disc editor, when the build has one; without it the editor's place says so.
-    static std::function<void(QWidget *owner)> &DiscEditor();
 
     void LoadSettings();
     void SaveSettings();

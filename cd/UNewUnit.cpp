@@ -2,20 +2,297 @@
 
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
+#include "kit/EditRules.h"
+#include "kit/Language.h"
+#include "kit/UAddName.h"
 #include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBGrid.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
 
 namespace disc {
 
-TNewUnitForm::TNewUnitForm(QWidget *owner) : QDialog(owner) {}
+using namespace platform::db;
 
-TNewUnitForm::~TNewUnitForm() = default;
+namespace {
 
-void TNewUnitForm::RemoveAlbumsTab() {}
+// Title sizes of the song and album tables: a longer typed name is cut before it is compared,
+// as the table would cut it on write.
+constexpr int kSongSize = 150;
+constexpr int kAlbumSize = 60;
 
-int TNewUnitForm::exec()
+kit::TPickerLayout pickerLayout()
 {
-    platform::ui().info(parentWidget(), G().CDDM->Msg(QStringLiteral("BNotYet")));
-    return Rejected;
+    TDiscGlobals &g = G();
+    kit::TPickerLayout l;
+    l.Section = QStringLiteral("CDNewPos");
+    l.Separator = QStringLiteral(",");
+    l.Caption = QStringLiteral("Новое произведение");
+    l.ListLabelName = QStringLiteral("Label1");
+    l.ListLabel = QStringLiteral("Исполнитель");
+    l.Tabs = QStringList{QStringLiteral("Произведения"), QStringLiteral("Альбомы")};
+    l.FilterLabelName = QStringLiteral("Label4");
+    l.FilterLabel = QStringLiteral("Фильтр");
+    l.NameLength = kSongSize;
+    l.TypedFilter = &g.TypedFilter;
+    l.TypedColumn = &g.TypedColumn;
+    return l;
+}
+
+void refreshIfBrowsing(TDataSet *ds)
+{
+    if (ds && ds->Active() && ds->State() == dsBrowse)
+        ds->Refresh();
+}
+
+void reopen(TDataSet *ds)
+{
+    ds->Close();
+    ds->Open();
+}
+
+bool editing(TDataSet *ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
+
+} // namespace
+
+TNewUnitForm::TNewUnitForm(QWidget *owner) : kit::TPickerForm(G().CDDM->Sess_cd, pickerLayout(), owner)
+{
+    TDiscGlobals &g = G();
+    TCDDM *dm = g.CDDM;
+    AlbumMode = false;
+    cmdSelect->setEnabled(!g.FromLists);
+    g.CurBandID = 0;
+    AskAddName = [this] {
+        return kit::TfrmAddName::Ask({QStringLiteral("lblCDWork"), QStringLiteral("Добавить выбранное произведение в название ?")},
+                                     kit::TAddNameOption::StoresChoice, G().Settings.AddQuery, this);
+    };
+    TMPQuery->SQL.Add(QStringLiteral("Select SongID ID, Song Name From Songs Where 0 = 1"));
+    AddTitleField(QStringLiteral("ID"), ftInteger, 0, false, 0, QString());
+    AddTitleField(QStringLiteral("Name"), ftString, kSongSize, true, 80, QStringLiteral("Название"));
+    FillList(QStringLiteral("Select Band, BandID From Bands"));
+    if (QListWidgetItem *item = FindKey(g.PickerBandID))
+        lstAuthors->setCurrentItem(item);
+    // The picker adds songs the track list must not restrict.
+    dm->tblSongs->SetMasterSource(nullptr);
+    m_songsDetached = true;
+    // A list that cannot be read is reported; the window still opens, and its way out puts
+    // the song list back.
+    if (lstAuthors->count() > 0)
+        guarded([&] { lstAuthorsClick(); });
+    Translate(LanguageFile(), UserFont(font()));
+}
+
+TNewUnitForm::~TNewUnitForm()
+{
+    try {
+        reattachSongs();
+    } catch (...) {
+        // The data module reports its own errors; a destructor throws nothing.
+    }
+}
+
+void TNewUnitForm::reattachSongs()
+{
+    TCDDM *dm = G().CDDM;
+    if (!m_songsDetached || !dm)
+        return;
+    m_songsDetached = false;
+    dm->tblSongs->SetMasterSource(dm->dsCont);
+}
+
+void TNewUnitForm::done(int r)
+{
+    guarded([&] {
+        reattachSongs();
+        ClearTypedFilter();
+    });
+    kit::TPickerForm::done(r);
+}
+
+void TNewUnitForm::RemoveAlbumsTab()
+{
+    if (TabControl1->count() > 1) {
+        TabControl1->setCurrentIndex(0);
+        TabControl1->removeTab(1);
+    }
+}
+
+bool TNewUnitForm::AlbumsTab() const { return TabControl1->count() > 1 && TabControl1->currentIndex() == 1; }
+
+void TNewUnitForm::lstAuthorsClick()
+{
+    if (!lstAuthors->currentItem() && lstAuthors->count() > 0)
+        lstAuthors->setCurrentRow(0);
+    // The band is known by the list's key, never looked up by its name.
+    G().CurBandID = CurrentKey().toLongLong();
+    TabControl1Change();
+}
+
+void TNewUnitForm::TabControl1Change() { reopenTitles(); }
+
+void TNewUnitForm::reopenTitles(const QVariant &locateId)
+{
+    const QString sql =
+        AlbumsTab() ? QStringLiteral("Select AlbumID ID, Album Name From Albums Where AlbumID in "
+                                     "(Select AlbumID From Cr_ABands Where BandID = :band) Order By 1")
+                    : QStringLiteral("Select SongID ID, Song Name From Songs Where SongID in "
+                                     "(Select SongID From Cr_Bands Where BandID = :band) Order By 1");
+    ReopenTitles(sql, {{QStringLiteral("band"), G().CurBandID}}, QStringLiteral("ID"), locateId);
+}
+
+void TNewUnitForm::cmdAddAuthorClick()
+{
+    const QString name = eName->text();
+    TTable *bands = G().CDDM->tblBands;
+    bands->Append();
+    bands->FieldByName(QStringLiteral("Band"))->SetValue(name);
+    bands->Post();
+    AddListItem(name, bands->FieldValue(QStringLiteral("BandID")));
+    eName->clear();
+}
+
+void TNewUnitForm::cmdAddTitleClick()
+{
+    if (!lstAuthors->currentItem())
+        return;
+    const bool albums = AlbumsTab();
+    const QString name = eName->text().left(albums ? kAlbumSize : kSongSize);
+    if (!TitleListed(QStringLiteral("Name"), name)) {
+        TCDDM *dm = G().CDDM;
+        TSession &s = *dm->Sess_cd;
+        const qint64 band = G().CurBandID;
+        qint64 id = 0;
+        {
+            // The title and its band link go in together or not at all.
+            TTransaction t(s);
+            if (albums) {
+                id = s.InsertSQL(QStringLiteral("Insert Into Albums(Album) Values(?)"), {name});
+                s.ExecSQL(QStringLiteral("Insert Into Cr_ABands(BandID, AlbumID) Values(?, ?)"), {band, id});
+            } else {
+                id = s.InsertSQL(QStringLiteral("Insert Into Songs(Song) Values(?)"), {name});
+                s.ExecSQL(QStringLiteral("Insert Into Cr_Bands(SongID, BandID) Values(?, ?)"), {id, band});
+            }
+            t.Commit();
+        }
+        if (albums) {
+            if (dm->qBAlbums->Active())
+                reopen(dm->qBAlbums);
+            refreshIfBrowsing(dm->tblAlbums);
+            refreshIfBrowsing(dm->tblCrABands);
+        } else {
+            refreshIfBrowsing(dm->tblSongs);
+            refreshIfBrowsing(dm->tblCrBands);
+        }
+        reopenTitles(id);
+        dbTitles->setFocus();
+    }
+    eName->clear();
+}
+
+void TNewUnitForm::cmdSelectClick()
+{
+    if (!lstAuthors->currentItem() || !TMPQuery->Active() || TMPQuery->IsEmpty() || !cmdSelect->isEnabled())
+        return;
+    const qint64 id = TMPQuery->FieldValue(QStringLiteral("ID")).toLongLong();
+    const QString name = TMPQuery->FieldValue(QStringLiteral("Name")).toString();
+    if (AlbumMode) {
+        if (AlbumsTab())
+            return;
+        selectForAlbum(id);
+    } else {
+        selectForDisc(id, name);
+    }
+    accept();
+}
+
+void TNewUnitForm::selectForAlbum(qint64 song)
+{
+    TCDDM *dm = G().CDDM;
+    if (!dm->tblAlbums->Active() || dm->tblAlbums->IsEmpty())
+        return;
+    TSession &s = *dm->Sess_cd;
+    const QVariant album = dm->tblAlbums->FieldValue(QStringLiteral("AlbumID"));
+    const qint64 band = G().CurBandID;
+    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Albums Where SongID = ? And AlbumID = ? And BandID = ?"),
+                      {song, album, band})
+            .toInt() > 0) {
+        platform::ui().message(this, Language->GetMessageText(QStringLiteral("CAMAdd")), platform::MsgIcon::Information,
+                               platform::BtnOk, Language->GetMessageText(QStringLiteral("CFAdd")));
+        return;
+    }
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Albums(SongID, AlbumID, BandID) Values(?, ?, ?)"), {song, album, band});
+    refreshIfBrowsing(dm->tblCrAlbums);
+}
+
+void TNewUnitForm::applyDiscName(const QString &title)
+{
+    TTable *cd = G().CDDM->tblDisc;
+    if (!editing(cd))
+        cd->Edit();
+    // What the editor's name box holds counts, posted or not.
+    cd->UpdateRecord();
+    TField *name = cd->FieldByName(QStringLiteral("Name"));
+    TCdSettings &st = G().Settings;
+    if (const auto changed = kit::NameAfterAdd(name->Text(), title, st.AddEmpty, st.AddQuery, AskAddName))
+        name->SetValue(*changed);
+    if (editing(cd))
+        cd->Post();
+}
+
+void TNewUnitForm::selectForDisc(qint64 id, const QString &title)
+{
+    TCDDM *dm = G().CDDM;
+    TTable *cd = dm->tblDisc;
+    if (!cd->Active() || (cd->IsEmpty() && !editing(cd)))
+        return;
+    applyDiscName(title);
+    const QVariant disc = cd->FieldValue(QStringLiteral("DiscID"));
+    if (disc.isNull())
+        return;
+    TSession &s = *dm->Sess_cd;
+    auto onDisc = [&](const QVariant &song) {
+        return s.SelectValue(QStringLiteral("Select count(*) From Cr_CD Where DiscID = ? And SongID = ?"), {disc, song}).toInt() > 0;
+    };
+    QVariant current;
+    if (!AlbumsTab()) {
+        if (onDisc(id)) {
+            platform::ui().message(this, Language->GetMessageText(QStringLiteral("CMAdd")), platform::MsgIcon::Information,
+                                   platform::BtnOk, Language->GetMessageText(QStringLiteral("CFAdd")));
+        } else {
+            s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, id});
+        }
+        // The caller goes on with the song chosen, also when it was there already.
+        current = id;
+    } else {
+        // The album's songs in its own order (numbered first, then as entered), each once.
+        QVariantList songs;
+        {
+            TQuery q(&s);
+            q.SQL.Add(QStringLiteral("Select SongID From Cr_Albums Where AlbumID = :album "
+                                     "Order By Number Is Null, Number, rowid"));
+            q.ParamByName(QStringLiteral("album")).SetValue(id);
+            q.Open();
+            for (int r = 0; r < q.RecordCount(); ++r) {
+                const QVariant song = q.valueAt(r, q.FieldByName(QStringLiteral("SongID")));
+                if (!song.isNull() && !songs.contains(song))
+                    songs << song;
+            }
+        }
+        TTransaction t(s);
+        for (const QVariant &song : songs)
+            if (!onDisc(song))
+                s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, song});
+        t.Commit();
+        if (!songs.isEmpty())
+            current = songs.last();
+    }
+    reopen(dm->qContents);
+    if (!current.isNull())
+        dm->qContents->Locate(QStringLiteral("DiscID;SongID"), QVariantList{disc, current});
 }
 
 } // namespace disc

@@ -9,6 +9,16 @@ using namespace platform::db;
 using platform::widgets::TDBGrid;
 using platform::widgets::TGridColumn;
 
+std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
+                                    const std::function<bool()> &ask)
+{
+    if (name.isEmpty() && addEmpty)
+        return item;
+    if (!addQuery || !ask || !ask())
+        return std::nullopt;
+    return name.isEmpty() ? item : name.trimmed() + QLatin1Char('/') + item;
+}
+
 QString AddQuestion(const TLanguage *lang, const QString &text)
 {
     const QString fmt = lang ? lang->GetMessageText(QStringLiteral("AddSQ")) : QStringLiteral("%1?");

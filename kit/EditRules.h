@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace kit {
 
@@ -27,6 +28,13 @@ using TColumnNotInList = std::function<void(platform::widgets::TDBGrid &, platfo
                                             const QString &, bool &)>;
 TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,
                                  std::function<void(platform::widgets::TDBGrid &)> onRefuse = {});
+
+// The container's name after an item was put into it (a cassette's film, a disc's song): an
+// empty name with addEmpty set takes the item's name without a question; otherwise, with
+// addQuery set, ask() decides: yes gives "name/item" (the name trimmed) or the item's name when
+// the name is empty. nullopt: unchanged.
+std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
+                                    const std::function<bool()> &ask);
 
 // The return date a record gets when its state becomes state: none (null) for the default state
 // (the item is at home), today's date for any other state. A null state counts as 0.

@@ -2,16 +2,6 @@
 
 namespace reel {
 
-std::optional<QString> CassetteNameAfterAdd(const QString &name, const QString &film, bool addEmpty, bool addQuery,
-                                            const std::function<bool()> &ask)
-{
-    if (name.isEmpty() && addEmpty)
-        return film;
-    if (!addQuery || !ask || !ask())
-        return std::nullopt;
-    return name.isEmpty() ? film : name.trimmed() + QLatin1Char('/') + film;
-}
-
 QString LabelNumber(const QString &number)
 {
     const QString n = number.trimmed();

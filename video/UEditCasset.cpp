@@ -1,11 +1,11 @@
 #include "video/UEditCasset.h"
 
+#include "kit/DetailEdit.h"
+#include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
-#include "kit/NoteRow.h"
 #include "kit/UAddName.h"
-#include "kit/UNote.h"
 #include "kit/UPreview.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -13,7 +13,6 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
-#include "platform/widgets/DBImageFile.h"
 #include "video/DataModule.h"
 #include "video/Guard.h"
 #include "video/EditLogic.h"
@@ -26,7 +25,6 @@
 #include "video/VideoLogic.h"
 #include "video/VideoSql.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileInfo>
@@ -217,10 +215,16 @@ void TEdCassetForm::build()
             if (!field)
                 grdMoreInfoPickList();
         };
-        for (TDBGrid *grid : {DBPLace, grdMoreInfo}) {
-            grid->installEventFilter(this);
-            h->addWidget(grid, 1);
-        }
+        kit::WatchDetailGrid(
+            grdMoreInfo, this,
+            [this] {
+                G().VDM->ParamGridActive = true;
+                grdMoreInfoPickList();
+            },
+            [] { G().VDM->ParamGridActive = false; }, false);
+        kit::WatchDetailGrid(DBPLace, this, {}, {}, false);
+        h->addWidget(DBPLace, 1);
+        h->addWidget(grdMoreInfo, 1);
     }
     auto *bottom = new QHBoxLayout();
     bottom->addStretch();
@@ -234,26 +238,9 @@ void TEdCassetForm::build()
 
 void TEdCassetForm::Init()
 {
-    TVDM *dm = G().VDM;
-    ParamIDs.clear();
-    ParamValueLists.clear();
-    QHash<qint64, int> at;
-    TSession &s = *dm->Sess_video;
-    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select ID From Parameters Order By ID"))) {
-        at.insert(r.value(0).toLongLong(), int(ParamIDs.size()));
-        ParamIDs << r.value(0).toString();
-        ParamValueLists << QStringList();
-    }
-    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select TypeID, ParamValue From ParamsValue Order By ParamID"))) {
-        const int k = at.value(r.value(0).toLongLong(), -1);
-        if (k >= 0)
-            ParamValueLists[k] << r.value(1).toString();
-    }
-    QStringList places, positions;
-    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select Value, \"Type\" From PlaceValue Order By rowid")))
-        (r.value(1).toString() == QLatin1String("1") ? places : positions) << r.value(0).toString();
-    DBPLace->Column(QStringLiteral("Place")).PickList = places;
-    DBPLace->Column(QStringLiteral("Position")).PickList = positions;
+    TSession &s = *G().VDM->Sess_video;
+    kit::LoadParamValueLists(s, ParamIDs, ParamValueLists);
+    kit::LoadPlacePickLists(s, *DBPLace);
 }
 
 void TEdCassetForm::showEvent(QShowEvent *e)
@@ -287,19 +274,12 @@ void TEdCassetForm::cmdStateClick()
 
 void TEdCassetForm::cmdFindImageClick()
 {
-    const QString file = platform::ui().openFile(this, QString(), QString(), Msg(QStringLiteral("JPGFilter")));
-    if (file.isEmpty())
-        return;
-    platform::widgets::loadJpegFile(*JPGImage, file);
+    kit::ChooseJpeg(this, *JPGImage, Msg(QStringLiteral("JPGFilter")));
 }
 
 void TEdCassetForm::cmdClearClick()
 {
-    TTable *c = G().VDM->tblCassette;
-    if (!editing(c))
-        c->Edit();
-    c->FieldByName(QStringLiteral("Image"))->Clear();
-    c->Post();
+    kit::ClearPicture(*G().VDM->tblCassette, QStringLiteral("Image"));
 }
 
 void TEdCassetForm::Button1Click()
@@ -321,7 +301,7 @@ void TEdCassetForm::cmdAddClick()
         c->Edit();
     const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
     TReelGlobals &g = G();
-    const auto name = CassetteNameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
+    const auto name = kit::NameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
         return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"), QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
                                      kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
     });
@@ -368,11 +348,7 @@ void TEdCassetForm::cmdDeleteClick()
 void TEdCassetForm::cmdNoteClick()
 {
     TVDM *dm = G().VDM;
-    kit::EnsureNoteRow(dm->tblCassette, dm->tblInfo);
-    kit::TNoteForm note(this);
-    note.setFont(font());
-    note.Editor->SetDataSource(dm->dsInfo);
-    note.exec();
+    kit::EditRecordNote(this, dm->tblCassette, dm->tblInfo, dm->dsInfo);
 }
 
 void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
@@ -386,14 +362,8 @@ void TEdCassetForm::cmdPrintClick()
 void TEdCassetForm::grdMoreInfoPickList()
 {
     TTable *cr = G().VDM->tblCrParam;
-    QStringList list;
-    if (!ParamIDs.isEmpty() && cr->Active() && !cr->IsEmpty()) {
-        const QVariant type = cr->FieldValue(QStringLiteral("TypeID"));
-        const int k = type.isNull() ? -1 : int(ParamIDs.indexOf(type.toString()));
-        if (k >= 0)
-            list = ParamValueLists.value(k);
-    }
-    grdMoreInfo->Column(QStringLiteral("ParamValue")).PickList = list;
+    const QVariant type = cr->Active() && !cr->IsEmpty() ? cr->FieldValue(QStringLiteral("TypeID")) : QVariant();
+    grdMoreInfo->Column(QStringLiteral("ParamValue")).PickList = kit::ParamPickList(ParamIDs, ParamValueLists, type);
 }
 
 void TEdCassetForm::keyPressEvent(QKeyEvent *e)
@@ -404,28 +374,6 @@ void TEdCassetForm::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-bool TEdCassetForm::eventFilter(QObject *watched, QEvent *event)
-{
-    TVDM *dm = G().VDM;
-    if (event->type() == QEvent::FocusIn && watched == grdMoreInfo) {
-        dm->ParamGridActive = true;
-        grdMoreInfoPickList();
-    } else if (event->type() == QEvent::FocusOut && (watched == grdMoreInfo || watched == DBPLace)) {
-        auto *w = static_cast<QWidget *>(watched);
-        QWidget *to = QApplication::focusWidget();
-        if (!(to && w->isAncestorOf(to)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            if (watched == grdMoreInfo)
-                dm->ParamGridActive = false;
-            TDataSet *ds = watched == grdMoreInfo ? static_cast<TDataSet *>(dm->tblCrParam) : dm->tblPlaces;
-            guarded([&] {
-                if (editing(ds))
-                    ds->Post();
-            });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TEdCassetForm::finish()

@@ -67,7 +67,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
     void showEvent(QShowEvent *e) override;

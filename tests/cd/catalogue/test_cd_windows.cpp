@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace disc;
 using namespace cdtest;
@@ -218,10 +219,19 @@ private slots:
         Catalogue c;
         TCDForm *f = openWindow(c, false);
         QCOMPARE(f->lblCount->text(), QStringLiteral("0"));
+        // The disc editor opens on each new disc; it is closed as soon as it shows.
+        auto closeEditor = [this] {
+            QTimer::singleShot(0, this, [] {
+                if (QWidget *w = QApplication::activeModalWidget())
+                    w->close();
+            });
+        };
+        closeEditor();
         f->cmdAddClick();
         QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/1"});
         QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
         c.exec({"insert into CD(DiscNum) values ('2'), ('10'), ('x9')"});
+        closeEditor();
         f->cmdAddClick();
         QCOMPARE(c.value("select DiscNum from CD order by DiscID desc").toString(), QStringLiteral("11"));
         QCOMPARE(G().CDDM->MainQuery->FieldValue(QStringLiteral("DiscNum")).toString(), QStringLiteral("11"));

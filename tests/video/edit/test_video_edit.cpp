@@ -131,7 +131,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, result);
         int asked = 0;
-        const auto r = CassetteNameAfterAdd(name, QStringLiteral("Solaris"), addEmpty, addQuery, [&] {
+        const auto r = kit::NameAfterAdd(name, QStringLiteral("Solaris"), addEmpty, addQuery, [&] {
             ++asked;
             return answer == 1;
         });

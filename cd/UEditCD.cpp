@@ -1,0 +1,450 @@
+#include "cd/UEditCD.h"
+
+#include "cd/DataModule.h"
+#include "cd/UCD.h"
+#include "cd/UEditPos.h"
+#include "cd/UMyVar.h"
+#include "cd/UNewUnit.h"
+#include "cd/UScan.h"
+#include "cd/USpr.h"
+#include "kit/DetailEdit.h"
+#include "kit/RefListParts.h"
+#include "kit/EditRules.h"
+#include "kit/Guard.h"
+#include "kit/Language.h"
+#include "kit/Lending.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace disc {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+using platform::widgets::TDBLookupComboBox;
+
+namespace {
+
+bool hasRows(TDataSet *ds) { return ds->Active() && !ds->IsEmpty(); }
+
+// A before-post rule that refuses says nothing; other errors are shown over the window.
+template <class F> void guarded(QWidget *w, F &&f)
+{
+    kit::Guarded(w, [&] {
+        try {
+            f();
+        } catch (const EAbort &) {
+        }
+    });
+}
+
+} // namespace
+
+void EditDisc(QWidget *owner)
+{
+    TEdCDForm f(owner);
+    f.exec();
+}
+
+TEdCDForm::TEdCDForm(QWidget *owner) : QDialog(owner)
+{
+    build();
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    setFont(UserFont(font()));
+    PageControl1->setCurrentIndex(0);
+    RefreshTrackCount();
+    cmbSideView->setCurrentIndex(0);
+    Init();
+}
+
+TEdCDForm::~TEdCDForm()
+{
+    if (TCDDM *dm = G().CDDM) {
+        dm->ParamGridActive = false;
+        dm->dsCrParams->OnDataChange = nullptr;
+    }
+}
+
+QString TEdCDForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TEdCDForm::build()
+{
+    TCDDM *dm = G().CDDM;
+    setObjectName(QStringLiteral("EdCDForm"));
+    setWindowTitle(QStringLiteral("Диск"));
+    setMinimumSize(600, 350);
+    resize(820, 640);
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("EditCD"));
+    Language->setSeparator(QStringLiteral(","));
+
+    auto named = [](auto *w, const char *name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    auto label = [&](const char *name, const char *text, QWidget *parent) {
+        return named(new QLabel(QString::fromUtf8(text), parent), name);
+    };
+    auto button = [&](const char *name, const char *text, QWidget *parent, void (TEdCDForm::*handler)()) {
+        auto *b = named(new QPushButton(QString::fromUtf8(text), parent), name);
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+        return b;
+    };
+    auto edit = [&](const char *name, const char *field, QWidget *parent) {
+        auto *e = named(new platform::widgets::TDBEdit(parent), name);
+        e->SetDataSource(dm->dsDisc);
+        e->SetDataField(QLatin1String(field));
+        return e;
+    };
+    auto lookup = [&](const char *name, const char *field, TDataSource *list, const char *key) {
+        auto *c = named(new TDBLookupComboBox(this), name);
+        c->SetListSource(list);
+        c->SetListFields(QLatin1String(key), QStringLiteral("Name"));
+        c->SetDataSource(dm->dsDisc);
+        c->SetDataField(QLatin1String(field));
+        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+        return c;
+    };
+    auto grid = [&](const char *name, TDataSource *src, QWidget *parent) {
+        auto *gr = named(new TDBGrid(parent), name);
+        gr->SetDataSource(src);
+        gr->MultiSelect = false;
+        gr->TitleSortMarking = false;
+        return gr;
+    };
+
+    auto *root = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout();
+    auto *g = new QGridLayout();
+    int row = 0;
+    bName = edit("bName", "Name", this);
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    g->addWidget(label("lblName", "Описание/Название", this), row, 0);
+    g->addWidget(bName, row++, 1, 1, 3);
+    DBEdit1 = edit("DBEdit1", "DiscNum", this);
+    bYear = edit("bYear", "Year", this);
+    g->addWidget(label("lblNumber", "№ ", this), row, 0);
+    g->addWidget(DBEdit1, row, 1);
+    g->addWidget(label("lblYear", "Год издания", this), row, 2);
+    g->addWidget(bYear, row++, 3);
+    bTime = edit("bTime", "Time", this);
+    bCDDB = edit("bCDDB", "CDDBSN", this);
+    g->addWidget(label("lblTime", "Время звучания", this), row, 0);
+    g->addWidget(bTime, row, 1);
+    g->addWidget(label("lblCDDB", "CDDB", this), row, 2);
+    g->addWidget(bCDDB, row++, 3);
+    cmbDPublish = lookup("cmbDPublish", "PublisherID", dm->dsPublisher, "ID");
+    g->addWidget(label("lblPublish", "Издатель", this), row, 0);
+    g->addWidget(cmbDPublish, row++, 1, 1, 3);
+    cmdState = lookup("cmdState", "StateID", dm->dsState, "ID");
+    cmdState->OnChange = [this](TDBLookupComboBox &) { guarded(this, [&] { cmdStateClick(); }); };
+    g->addWidget(label("lblState", "Состояние", this), row, 0);
+    g->addWidget(cmdState, row++, 1, 1, 3);
+    DBLookupComboBox1 = lookup("DBLookupComboBox1", "GenreID", dm->dsGenres, "GenreID");
+    g->addWidget(label("lblGenre", "Стиль", this), row, 0);
+    g->addWidget(DBLookupComboBox1, row++, 1, 1, 3);
+    DBLookupComboBox2 = lookup("DBLookupComboBox2", "TypeID", dm->dsSTypes, "TypeID");
+    DBLookupComboboxEh1 = lookup("DBLookupComboboxEh1", "FormatID", dm->dsFormats, "ID");
+    g->addWidget(label("lblType", "Носитель", this), row, 0);
+    g->addWidget(DBLookupComboBox2, row, 1);
+    g->addWidget(label("lblFormat", "Формат", this), row, 2);
+    g->addWidget(DBLookupComboboxEh1, row++, 3);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(3, 2);
+    g->setRowStretch(row, 1);
+    top->addLayout(g, 3);
+
+    grpImage = named(new QGroupBox(QStringLiteral(" Изображение "), this), "grpImage");
+    auto *pv = new QVBoxLayout(grpImage);
+    JPGImage = named(new platform::widgets::TDBJPEGImage(grpImage), "JPGImage");
+    JPGImage->SetDataSource(dm->dsDisc);
+    JPGImage->SetDataField(QStringLiteral("Cover"));
+    JPGImage->Center = true;
+    JPGImage->Stretch = true;
+    JPGImage->setMinimumSize(140, 140);
+    JPGImage->setMaximumHeight(170); // the track list takes the height
+    pv->addWidget(JPGImage, 1);
+    lblImageHint = label("lblImageHint", "Картинка должна быть в формате JPEG", grpImage);
+    lblImageHint->setWordWrap(true);
+    pv->addWidget(lblImageHint);
+    auto *pb = new QHBoxLayout();
+    cmdFindImage = button("cmdFindImage", "Выбрать", grpImage, &TEdCDForm::cmdFindImageClick);
+    cmdClear = button("cmdClear", "Очистить", grpImage, &TEdCDForm::cmdClearClick);
+    pb->addWidget(cmdFindImage);
+    pb->addWidget(cmdClear);
+    pv->addLayout(pb);
+    top->addWidget(grpImage, 2);
+    root->addLayout(top);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Дополнительно"));
+    root->addWidget(PageControl1, 1);
+    {
+        auto *h = new QHBoxLayout(TabSheet1);
+        DBContent = grid("DBContent", dm->dsCont, TabSheet1);
+        DBContent->OnDblClick = [this](TDBGrid &) { guarded(this, [&] { cmdEditClick(); }); };
+        h->addWidget(DBContent, 1);
+        auto *side = new QVBoxLayout();
+        cmbSideView = named(new QComboBox(TabSheet1), "cmbSideView");
+        cmbSideView->addItems({QStringLiteral("все"), QStringLiteral("1 сторона"), QStringLiteral("2 сторона")});
+        connect(cmbSideView, &QComboBox::activated, this, [this] { guarded(this, [&] { cmbSideViewChange(); }); });
+        side->addWidget(cmbSideView);
+        cmdAdd = button("cmdAdd", "Добавить ", TabSheet1, &TEdCDForm::cmdAddClick);
+        cmdEdit = button("cmdEdit", "Изменить", TabSheet1, &TEdCDForm::cmdEditClick);
+        cmdDelete = button("cmdDelete", "Удалить   ", TabSheet1, &TEdCDForm::cmdDeleteClick);
+        cmdScanCD = button("cmdScanCD", "Сканировать", TabSheet1, &TEdCDForm::cmdScanCDClick);
+        cmdNote = button("cmdNote", "Примечания", TabSheet1, &TEdCDForm::cmdNoteClick);
+        cmdSpr = button("cmdSpr", "Справочники", TabSheet1, &TEdCDForm::cmdSprClick);
+        for (QPushButton *b : {cmdAdd, cmdEdit, cmdDelete, cmdScanCD, cmdNote, cmdSpr}) {
+            b->setMinimumWidth(120);
+            side->addWidget(b);
+            if (b == cmdDelete)
+                side->addSpacing(10);
+        }
+        side->addStretch();
+        h->addLayout(side);
+    }
+    {
+        auto *h = new QHBoxLayout(TabSheet2);
+        grdMoreInfo = grid("grdMoreInfo", dm->dsCrParams, TabSheet2);
+        grdMoreInfo->SetReadOnly(false);
+        grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
+        kit::WatchDetailGrid(
+            grdMoreInfo, this,
+            [this] {
+                G().CDDM->ParamGridActive = true;
+                grdMoreInfoPickList();
+            },
+            [] { G().CDDM->ParamGridActive = false; }, true);
+        // The value column follows the parameter of the row the grid stands on.
+        dm->dsCrParams->OnDataChange = [this](TDataSource &, TField *field) {
+            if (!field)
+                grdMoreInfoPickList();
+        };
+        DBPlace = grid("DBPlace", dm->dsPlaces, TabSheet2);
+        DBPlace->SetReadOnly(false);
+        kit::WatchDetailGrid(DBPlace, this, {}, {}, true);
+        h->addWidget(grdMoreInfo, 3);
+        h->addWidget(DBPlace, 3);
+
+        grpRecord = named(new QGroupBox(QStringLiteral("Пластинки"), TabSheet2), "grpRecord");
+        auto *f = new QFormLayout(grpRecord);
+        f->addRow(label("lblMatrix", "Матрицы:", grpRecord));
+        ePatternSide1 = edit("ePatternSide1", "PatternSide1", grpRecord);
+        ePatternSide2 = edit("ePatternSide2", "PatternSide2", grpRecord);
+        f->addRow(label("lblSide1", "сторона 1", grpRecord), ePatternSide1);
+        f->addRow(label("lblSide2", "сторона 2", grpRecord), ePatternSide2);
+        auto date = [&](const char *name, const char *field) {
+            auto *d = named(new platform::widgets::TDBDateEdit(grpRecord), name);
+            d->SetDataSource(dm->dsDisc);
+            d->SetDataField(QLatin1String(field));
+            return d;
+        };
+        DateRecord = date("DateRecord", "DateRecord");
+        DateOut = date("DateOut", "DateOut");
+        f->addRow(label("lblDateRecord", "Дата записи", grpRecord), DateRecord);
+        f->addRow(label("lblDateOut", "Дата выпуска", grpRecord), DateOut);
+        h->addWidget(grpRecord, 2);
+    }
+
+    auto *bottom = new QHBoxLayout();
+    lblTracks = label("lblTracks", "На диске дорожек", this);
+    lblCntTracks = label("lblCntTracks", "0", this);
+    bottom->addWidget(lblTracks);
+    bottom->addWidget(lblCntTracks);
+    bottom->addStretch();
+    cmdExit = named(new QPushButton(QStringLiteral("Выход"), this), "cmdExit");
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    bottom->addWidget(cmdExit);
+    root->addLayout(bottom);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+}
+
+void TEdCDForm::Init()
+{
+    TSession &s = *G().CDDM->Sess_cd;
+    kit::LoadParamValueLists(s, ParamIDs, ParamValueLists);
+    kit::LoadPlacePickLists(s, *DBPlace);
+}
+
+void TEdCDForm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    setWindowTitle(bName->text());
+    if (QScreen *sc = screen())
+        move(sc->availableGeometry().center() - rect().center());
+}
+
+void TEdCDForm::RefreshTrackCount()
+{
+    TQuery *q = G().CDDM->qContents;
+    lblCntTracks->setText(QString::number(q->Active() ? q->RecordCount() : 0));
+}
+
+void TEdCDForm::cmbSideViewChange()
+{
+    G().SideFilter = qBound(0, cmbSideView->currentIndex(), 2);
+    G().CDDM->tblDiscAfterScroll();
+}
+
+void TEdCDForm::cmdStateClick()
+{
+    kit::ApplyStateRule(*G().CDDM->tblDisc, cmdState->KeyValue(), G().Settings.DefaultCDState, QDate::currentDate());
+}
+
+void TEdCDForm::cmdAddClick()
+{
+    TDiscGlobals &g = G();
+    TCDDM *dm = g.CDDM;
+    {
+        TNewUnitForm picker(this);
+        if (picker.exec() != QDialog::Accepted)
+            return;
+    }
+    // The picker leaves the track list on the track it added.
+    if (hasRows(dm->qContents)) {
+        g.FromLists = false;
+        g.EditSongID = dm->qContents->FieldValue(QStringLiteral("SongID")).toLongLong();
+        TEdPosForm editor(this);
+        editor.exec();
+    }
+    RefreshTrackCount();
+}
+
+void TEdCDForm::cmdEditClick()
+{
+    TDiscGlobals &g = G();
+    TCDDM *dm = g.CDDM;
+    if (!hasRows(dm->qContents))
+        return;
+    g.FromLists = false;
+    g.EditSongID = dm->qContents->FieldValue(QStringLiteral("SongID")).toLongLong();
+    TEdPosForm editor(this);
+    // The playing time edited here is the track's, not the song's.
+    editor.eTime->SetDataSource(dm->dsCrCD);
+    editor.eTime->SetDataField(QStringLiteral("Time"));
+    editor.exec();
+    kit::PostIfEditing(dm->tblCrCD);
+    RefreshTrackCount();
+}
+
+void TEdCDForm::cmdDeleteClick()
+{
+    TCDDM *dm = G().CDDM;
+    TQuery *q = dm->qContents;
+    if (!hasRows(q))
+        return;
+    const QString text = Msg(QStringLiteral("CTrackDel1")) + QStringLiteral(" '")
+                         + q->FieldValue(QStringLiteral("Song")).toString() + QStringLiteral("' ?");
+    if (platform::ui().message(this, text, platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
+                               Msg(QStringLiteral("CTrackDel2")))
+        != platform::BtnOk)
+        return;
+    // Only the track goes; the song stays in the reference lists.
+    dm->RunScratch(QStringLiteral("Delete From Cr_CD Where SongID = :SongID And DiscID = :DiscID"),
+                   {q->FieldValue(QStringLiteral("SongID")), q->FieldValue(QStringLiteral("DiscID"))});
+    q->Close();
+    q->Open();
+    RefreshTrackCount();
+}
+
+void TEdCDForm::cmdScanCDClick()
+{
+    {
+        TfrmScan scan(this);
+        scan.exec();
+    }
+    RefreshTrackCount();
+}
+
+void TEdCDForm::cmdSprClick() { ShowSprModal(); }
+
+void TEdCDForm::cmdNoteClick()
+{
+    TCDDM *dm = G().CDDM;
+    kit::EditRecordNote(this, dm->tblDisc, dm->tblInfo, dm->dsInfo);
+}
+
+void TEdCDForm::cmdFindImageClick() { kit::ChooseJpeg(this, *JPGImage, Msg(QStringLiteral("JPGFilter"))); }
+
+void TEdCDForm::cmdClearClick() { kit::ClearPicture(*G().CDDM->tblDisc, QStringLiteral("Cover")); }
+
+void TEdCDForm::grdMoreInfoPickList()
+{
+    TCDDM *dm = G().CDDM;
+    TTable *cr = dm->tblCrParams;
+    const QVariant type = hasRows(cr) ? cr->FieldValue(QStringLiteral("TypeID")) : QVariant();
+    grdMoreInfo->Column(QStringLiteral("ParamValue")).PickList = kit::ParamPickList(ParamIDs, ParamValueLists, type);
+    // The parameter's proposed values follow it.
+    if (dm->ParamGridActive && !type.isNull() && dm->tblParams->Active())
+        dm->tblParams->Locate(QStringLiteral("ID"), type);
+}
+
+bool TEdCDForm::finish()
+{
+    if (m_closed)
+        return true;
+    TCDDM *dm = G().CDDM;
+    // A row that does not post keeps the window open in its edit state, the error shown, so
+    // nothing typed is lost.
+    try {
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParams, dm->tblDisc})
+            kit::PostIfEditing(ds);
+    } catch (const EAbort &) {
+        return false;
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+        return false;
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    m_closed = true;
+    G().SideFilter = 0;
+    // The track list shows every side again, also where the main window shows it.
+    guarded(this, [&] { dm->tblDiscAfterScroll(); });
+    dm->ContentsActive = false;
+    dm->ParamGridActive = false;
+    const QVariant id = hasRows(dm->tblDisc) ? dm->tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
+    guarded(this, [&] {
+        if (dm->MainWindow)
+            dm->MainWindow->ReopenList();
+        else if (dm->MainQuery->Active())
+            dm->ReopenMainQuery([&] {
+                dm->MainQuery->Close();
+                dm->MainQuery->Open();
+            });
+        if (!id.isNull())
+            dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
+    });
+    return true;
+}
+
+void TEdCDForm::done(int r)
+{
+    if (!finish())
+        return;
+    QDialog::done(r);
+}
+
+} // namespace disc

@@ -1,0 +1,158 @@
+#include "kit/DetailEdit.h"
+
+#include "kit/Guard.h"
+#include "kit/NoteRow.h"
+#include "kit/RefListParts.h"
+#include "kit/UNote.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+namespace {
+
+template <class F> void forEachRow(TSession &session, const QString &sql, F &&f)
+{
+    QSqlQuery q(session.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw EDatabaseError(q.lastError().text());
+    while (q.next())
+        f(q);
+}
+
+} // namespace
+
+void LoadParamValueLists(TSession &session, QStringList &ids, QList<QStringList> &values)
+{
+    ids.clear();
+    values.clear();
+    QHash<qint64, int> at;
+    forEachRow(session, QStringLiteral("Select ID From Parameters Order By ID"), [&](const QSqlQuery &q) {
+        at.insert(q.value(0).toLongLong(), int(ids.size()));
+        ids << q.value(0).toString();
+        values << QStringList();
+    });
+    forEachRow(session, QStringLiteral("Select TypeID, ParamValue From ParamsValue Order By ParamID"),
+               [&](const QSqlQuery &q) {
+                   const int k = at.value(q.value(0).toLongLong(), -1);
+                   if (k >= 0)
+                       values[k] << q.value(1).toString();
+               });
+}
+
+QStringList ParamPickList(const QStringList &ids, const QList<QStringList> &values, const QVariant &typeId)
+{
+    if (ids.isEmpty() || typeId.isNull())
+        return {};
+    const int k = int(ids.indexOf(typeId.toString().trimmed()));
+    return k >= 0 ? values.value(k) : QStringList();
+}
+
+void LoadPlacePickLists(TSession &session, TDBGrid &grid)
+{
+    QStringList places, positions;
+    forEachRow(session, QStringLiteral("Select Value, \"Type\" From PlaceValue Order By rowid"), [&](const QSqlQuery &q) {
+        const QString type = q.value(1).toString();
+        if (type == QLatin1String("1"))
+            places << q.value(0).toString();
+        else if (type == QLatin1String("2"))
+            positions << q.value(0).toString();
+    });
+    grid.Column(QStringLiteral("Place")).PickList = places;
+    grid.Column(QStringLiteral("Position")).PickList = positions;
+}
+
+namespace {
+
+// A refused post (an abort in a before-post rule) says nothing; other errors are shown.
+template <class F> void guardedQuiet(QWidget *parent, F &&f)
+{
+    Guarded(parent, [&] {
+        try {
+            f();
+        } catch (const EAbort &) {
+        }
+    });
+}
+
+class DetailGridWatch : public QObject {
+public:
+    DetailGridWatch(TDBGrid *grid, QWidget *parent, std::function<void()> onEnter, std::function<void()> onLeave)
+        : QObject(grid), m_grid(grid), m_parent(parent), m_onEnter(std::move(onEnter)), m_onLeave(std::move(onLeave))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_grid)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            if (m_onEnter)
+                Guarded(m_parent, m_onEnter);
+        } else if (event->type() == QEvent::FocusOut) {
+            QWidget *to = QApplication::focusWidget();
+            // The grid's own cell editor and a drop-down list are still inside the grid.
+            if (!(to && m_grid->isAncestorOf(to)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+                if (m_onLeave)
+                    guardedQuiet(m_parent, m_onLeave);
+                guardedQuiet(m_parent, [&] { PostIfEditing(m_grid->DataSet()); });
+            }
+        }
+        return false;
+    }
+
+private:
+    TDBGrid *m_grid;
+    QWidget *m_parent;
+    std::function<void()> m_onEnter, m_onLeave;
+};
+
+} // namespace
+
+void WatchDetailGrid(TDBGrid *grid, QWidget *parent, std::function<void()> onEnter, std::function<void()> onLeave,
+                     bool postOnEnterKey)
+{
+    new DetailGridWatch(grid, parent, std::move(onEnter), std::move(onLeave));
+    if (postOnEnterKey)
+        grid->OnKeyDown = [parent](TDBGrid &g, QKeyEvent *e) {
+            if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+                return false;
+            guardedQuiet(parent, [&] { PostIfEditing(g.DataSet()); });
+            return true;
+        };
+}
+
+void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter)
+{
+    const QString file = platform::ui().openFile(parent, QString(), QString(), filter);
+    if (!file.isEmpty())
+        platform::widgets::loadJpegFile(image, file);
+}
+
+void EditRecordNote(QWidget *owner, TDataSet *record, TTable *info, TDataSource *infoSource)
+{
+    EnsureNoteRow(record, info);
+    TNoteForm note(owner);
+    note.setFont(owner->font());
+    note.Editor->setFont(owner->font());
+    note.Editor->SetDataSource(infoSource);
+    note.exec();
+}
+
+} // namespace kit
