@@ -275,6 +275,43 @@ private slots:
         f.close();
     }
 
+    // With one side shown, the new track (no side yet) is not in the list: the song editor gets
+    // the chosen song alone, never the track the list happens to stand on.
+    void addTrackWhileOneSideShown()
+    {
+        Catalogue c;
+        TCDForm *main = openOn(c, 2);
+        G().Settings.AddQuery = false;
+        G().Settings.AddEmpty = false;
+        G().PickerBandID = 1;
+        TEdCDForm f(main);
+        f.show();
+        f.cmbSideView->setCurrentIndex(1);
+        f.cmbSideViewChange();
+        const QStringList before = c.rows(QStringLiteral("select SongID || ':' || ifnull(Number, '') || ':' || ifnull(Side, '') "
+                                                         "from Cr_CD where DiscID = 2 order by SongID"));
+        qint64 edited = 0;
+        bool numberShown = true;
+        onModalOf<TNewUnitForm>(this, [&](TNewUnitForm *p) {
+            QVERIFY(p->TMPQuery->Locate(QStringLiteral("ID"), 4));
+            onModalOf<TEdPosForm>(this, [&](TEdPosForm *ed) {
+                edited = G().EditSongID;
+                numberShown = ed->eNumber->isVisible();
+                ed->cmdSaveClick();
+            });
+            p->cmdSelectClick();
+        });
+        f.cmdAddClick();
+        QCOMPARE(edited, qint64(4));
+        QVERIFY(!numberShown);
+        QVERIFY(!G().FromLists);
+        QCOMPARE(c.rows(QStringLiteral("select SongID || ':' || ifnull(Number, '') || ':' || ifnull(Side, '') "
+                                       "from Cr_CD where DiscID = 2 and SongID <> 4 order by SongID")),
+                 before);
+        QCOMPARE(tracksOf(c, 2), (QStringList{"2", "3", "4", "5"}));
+        f.close();
+    }
+
     void removeTrack()
     {
         Catalogue c;
