@@ -316,15 +316,22 @@ void TEdCDForm::cmdAddClick()
 {
     TDiscGlobals &g = G();
     TCDDM *dm = g.CDDM;
+    QVariant chosen;
     {
         TNewUnitForm picker(this);
         if (picker.exec() != QDialog::Accepted)
             return;
+        chosen = picker.ChosenSongID();
     }
-    // The picker leaves the track list on the track it added.
-    if (hasRows(dm->qContents)) {
-        g.FromLists = false;
-        g.EditSongID = dm->qContents->FieldValue(QStringLiteral("SongID")).toLongLong();
+    if (!chosen.isNull()) {
+        // The picker leaves the track list on the new track, unless the side shown hides it
+        // (a new track has no side yet): then only the song is edited, not another track.
+        const bool onTrack = hasRows(dm->qContents) && dm->qContents->FieldValue(QStringLiteral("SongID")) == chosen;
+        g.EditSongID = chosen.toLongLong();
+        g.FromLists = !onTrack;
+        struct Reset {
+            ~Reset() { G().FromLists = false; }
+        } reset;
         TEdPosForm editor(this);
         editor.exec();
     }

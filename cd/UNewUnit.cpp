@@ -290,6 +290,7 @@ void TNewUnitForm::selectForDisc(qint64 id, const QString &title)
         if (!songs.isEmpty())
             current = songs.last();
     }
+    m_chosenSong = current;
     reopen(dm->qContents);
     if (!current.isNull())
         dm->qContents->Locate(QStringLiteral("DiscID;SongID"), QVariantList{disc, current});

@@ -22,6 +22,8 @@ public:
     // The album editor's picker offers songs only.
     void RemoveAlbumsTab();
     bool AlbumsTab() const;
+    // The song a disc-mode Select put on the disc (the last one of an album); null when none.
+    QVariant ChosenSongID() const { return m_chosenSong; }
 
     void lstAuthorsClick() override;
     void TabControl1Change() override;
@@ -41,6 +43,7 @@ private:
     void selectForDisc(qint64 id, const QString &name);
     void reattachSongs();
     bool m_songsDetached = false;
+    QVariant m_chosenSong;
 };
 
 } // namespace disc

@@ -7,6 +7,7 @@
 #include "cd/UCD.h"
 #include "cd/UEditCD.h"
 #include "cd/UEditPos.h"
+#include "cd/UNewUnit.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
@@ -53,6 +54,22 @@ void onModal(QObject *context, std::function<void(QWidget *)> f)
         if (w && w->isVisible())
             if (auto *d = qobject_cast<QDialog *>(w.data()))
                 d->reject();
+    });
+}
+
+// Runs f on the modal window of class W once it is the active one (another modal window may
+// still be closing).
+template <class W> void onModalOf(QObject *context, std::function<void(W *)> f)
+{
+    QTimer::singleShot(0, context, [context, f = std::move(f)]() mutable {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            QPointer<W> guard(w);
+            f(w);
+            if (guard && guard->isVisible())
+                guard->reject();
+        } else {
+            onModalOf<W>(context, std::move(f));
+        }
     });
 }
 
@@ -221,6 +238,78 @@ private slots:
         QCOMPARE(c.rows(QStringLiteral("select \"Time\" from Cr_CD where DiscID = %1 and SongID = %2").arg(disc).arg(song)),
                  QStringList{"9:59"});
         QVERIFY(c.rows(QStringLiteral("select \"Time\" from Songs where SongID = %1").arg(song)) != QStringList{"9:59"});
+    }
+
+    void addTrackThroughPicker()
+    {
+        Catalogue c;
+        TCDForm *main = openOn(c, 4);
+        TCDDM *dm = G().CDDM;
+        G().Settings.AddQuery = false;
+        G().Settings.AddEmpty = false;
+        G().PickerBandID = 2;
+        TEdCDForm f(main);
+        f.show();
+        QCOMPARE(f.lblCntTracks->text(), QStringLiteral("0"));
+        qint64 edited = 0;
+        bool editorTime = false;
+        onModalOf<TNewUnitForm>(this, [&](TNewUnitForm *p) {
+            QVERIFY(p->TMPQuery->Locate(QStringLiteral("ID"), 3));
+            onModalOf<TEdPosForm>(this, [&](TEdPosForm *ed) {
+                edited = G().EditSongID;
+                editorTime = ed->eTime->DataSource() != dm->dsCrCD; // the song's own time here
+                ed->close();
+            });
+            p->cmdSelectClick();
+        });
+        f.cmdAddClick();
+        QCOMPARE(edited, qint64(3));
+        QVERIFY(editorTime);
+        QCOMPARE(tracksOf(c, 4), QStringList{"3"});
+        QCOMPARE(f.lblCntTracks->text(), QStringLiteral("1"));
+        // Left without choosing: no song editor, nothing added.
+        onModalOf<TNewUnitForm>(this, [](TNewUnitForm *p) { p->reject(); });
+        f.cmdAddClick();
+        QCOMPARE(tracksOf(c, 4), QStringList{"3"});
+        QVERIFY(!QApplication::activeModalWidget());
+        f.close();
+    }
+
+    // With one side shown, the new track (no side yet) is not in the list: the song editor gets
+    // the chosen song alone, never the track the list happens to stand on.
+    void addTrackWhileOneSideShown()
+    {
+        Catalogue c;
+        TCDForm *main = openOn(c, 2);
+        G().Settings.AddQuery = false;
+        G().Settings.AddEmpty = false;
+        G().PickerBandID = 1;
+        TEdCDForm f(main);
+        f.show();
+        f.cmbSideView->setCurrentIndex(1);
+        f.cmbSideViewChange();
+        const QStringList before = c.rows(QStringLiteral("select SongID || ':' || ifnull(Number, '') || ':' || ifnull(Side, '') "
+                                                         "from Cr_CD where DiscID = 2 order by SongID"));
+        qint64 edited = 0;
+        bool numberShown = true;
+        onModalOf<TNewUnitForm>(this, [&](TNewUnitForm *p) {
+            QVERIFY(p->TMPQuery->Locate(QStringLiteral("ID"), 4));
+            onModalOf<TEdPosForm>(this, [&](TEdPosForm *ed) {
+                edited = G().EditSongID;
+                numberShown = ed->eNumber->isVisible();
+                ed->cmdSaveClick();
+            });
+            p->cmdSelectClick();
+        });
+        f.cmdAddClick();
+        QCOMPARE(edited, qint64(4));
+        QVERIFY(!numberShown);
+        QVERIFY(!G().FromLists);
+        QCOMPARE(c.rows(QStringLiteral("select SongID || ':' || ifnull(Number, '') || ':' || ifnull(Side, '') "
+                                       "from Cr_CD where DiscID = 2 and SongID <> 4 order by SongID")),
+                 before);
+        QCOMPARE(tracksOf(c, 2), (QStringList{"2", "3", "4", "5"}));
+        f.close();
     }
 
     void removeTrack()
