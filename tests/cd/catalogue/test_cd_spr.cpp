@@ -5,6 +5,7 @@
 
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"
+#include "cd/UEditCD.h"
 #include "cd/UEditPos.h"
 #include "cd/UNewUnit.h"
 #include "cd/USpr.h"
@@ -576,6 +577,30 @@ private slots:
         ShowSprModeless();
         QCOMPARE(SprForm(), shown.data());
         QVERIFY(!shown->isModal());
+    }
+
+    void editorsButtonReplacesTheShownWindow()
+    {
+        Catalogue c;
+        c.seed();
+        disc::RunForm(7, nullptr);
+        QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        ShowSprModeless();
+        QPointer<TSprFormCD> old = SprForm();
+        TEdCDForm editor(G().CDForm);
+        editor.show();
+        QPointer<TSprFormCD> shown;
+        QTimer::singleShot(0, this, [&] {
+            shown = qobject_cast<TSprFormCD *>(QApplication::activeModalWidget());
+            if (shown)
+                shown->close();
+        });
+        editor.cmdSpr->click();
+        QVERIFY(shown);
+        QVERIFY(old.isNull());
+        QCOMPARE(SprForm(), shown.data());
+        QVERIFY(c.ui.messages().isEmpty());
+        editor.reject();
     }
 
     void englishTextsOnly()

@@ -48,8 +48,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
     platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    // A second argument picks the language file (english.lng by default).
+    const QString lng = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("english.lng");
+    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + lng, dir.filePath(lng));
+    platform::Settings().WriteString(QStringLiteral("CurLanguage"), lng);
     const QString alias = QLatin1String(disc::kCdAlias);
     setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
     if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
