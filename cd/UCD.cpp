@@ -490,7 +490,8 @@ QVariant TCDForm::frReport1GetValue(const QString &name) const
 
 void TCDForm::DBJPEGImage1DblClick()
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().CDDM->dsDisc);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().CDDM->dsDisc, QStringLiteral("Cover"),
+                                  LanguageFile());
 }
 
 void TCDForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }

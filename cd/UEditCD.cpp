@@ -389,7 +389,7 @@ void TEdCDForm::cmdSprClick() { ShowSprModal(); }
 void TEdCDForm::cmdNoteClick()
 {
     TCDDM *dm = G().CDDM;
-    kit::EditRecordNote(this, dm->tblDisc, dm->tblInfo, dm->dsInfo);
+    kit::EditRecordNote(this, dm->tblDisc, dm->tblInfo, dm->dsInfo, LanguageFile());
 }
 
 void TEdCDForm::cmdFindImageClick() { kit::ChooseJpeg(this, *JPGImage, Msg(QStringLiteral("JPGFilter"))); }

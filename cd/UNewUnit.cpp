@@ -68,7 +68,8 @@ TNewUnitForm::TNewUnitForm(QWidget *owner) : kit::TPickerForm(G().CDDM->Sess_cd,
     g.CurBandID = 0;
     AskAddName = [this] {
         return kit::TfrmAddName::Ask({QStringLiteral("lblCDWork"), QStringLiteral("Добавить выбранное произведение в название ?")},
-                                     kit::TAddNameOption::StoresChoice, G().Settings.AddQuery, this);
+                                     kit::TAddNameOption::StoresChoice, G().Settings.AddQuery, this,
+                                     LanguageFile());
     };
     TMPQuery->SQL.Add(QStringLiteral("Select SongID ID, Song Name From Songs Where 0 = 1"));
     AddTitleField(QStringLiteral("ID"), ftInteger, 0, false, 0, QString());

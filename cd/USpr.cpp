@@ -573,7 +573,7 @@ void TSprFormCD::DeleteGridRow(TDBGrid *grid)
 
 void TSprFormCD::viewPicture(TDataSource *source, const QString &field)
 {
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel, this, source, field);
+    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel, this, source, field, LanguageFile());
 }
 
 void TSprFormCD::BitBtn1Click() { kit::LoadPictureFile(this, *DBJPEGImage1, Language->GetMessageText(QStringLiteral("JPGFilter"))); }

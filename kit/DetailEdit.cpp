@@ -145,10 +145,10 @@ void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const Q
         platform::widgets::loadJpegFile(image, file);
 }
 
-void EditRecordNote(QWidget *owner, TDataSet *record, TTable *info, TDataSource *infoSource)
+void EditRecordNote(QWidget *owner, TDataSet *record, TTable *info, TDataSource *infoSource, const QString &languageFile)
 {
     EnsureNoteRow(record, info);
-    TNoteForm note(owner);
+    TNoteForm note(owner, languageFile);
     note.setFont(owner->font());
     note.Editor->setFont(owner->font());
     note.Editor->SetDataSource(infoSource);

@@ -48,8 +48,8 @@ void WatchDetailGrid(platform::widgets::TDBGrid *grid, QWidget *parent, std::fun
 void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter);
 
 // The note button: makes sure the record has its row in the info table (EnsureNoteRow), then
-// edits it in the note editor, in the owner's font, modally.
+// edits it in the note editor, in the owner's font, modally. languageFile: empty = the user's.
 void EditRecordNote(QWidget *owner, platform::db::TDataSet *record, platform::db::TTable *info,
-                    platform::db::TDataSource *infoSource);
+                    platform::db::TDataSource *infoSource, const QString &languageFile = QString());
 
 } // namespace kit

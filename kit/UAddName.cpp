@@ -84,11 +84,12 @@ void TfrmAddName::CheckBox1Click()
     }
 }
 
-bool TfrmAddName::Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent)
+bool TfrmAddName::Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent,
+                      const QString &languageFile)
 {
     if (!addQuery)
         return false;
-    TfrmAddName dlg(question, options, addQuery, parent);
+    TfrmAddName dlg(question, options, addQuery, parent, nullptr, languageFile);
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -46,7 +46,8 @@ public:
     void CheckBox1Click();
 
     // Asks when addQuery is set; true when the answer was "yes". Without the setting: false.
-    static bool Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent);
+    static bool Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent,
+                    const QString &languageFile = QString());
 
 private:
     TAddNameOptions m_options;

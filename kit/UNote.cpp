@@ -115,7 +115,7 @@ template <class F> void TNoteForm::guarded(F &&f)
     }
 }
 
-TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
+TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owner)
 {
     setObjectName(QStringLiteral("NoteForm"));
     setWindowTitle(QStringLiteral("Примечание"));
@@ -216,7 +216,8 @@ TNoteForm::TNoteForm(QWidget *owner) : QDialog(owner)
 
     // Texts of the form.
     const TFormTexts texts =
-        AttachFormTexts(this, {QStringLiteral("Notes"), languageFilePath(), QString(), true, QStringLiteral("Language1")});
+        AttachFormTexts(this, {QStringLiteral("Notes"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString(),
+                               true, QStringLiteral("Language1")});
     FormCaption1 = texts.Caption;
     Language1 = texts.Language;
     TranslateFormShowingErrors(this, Language1);

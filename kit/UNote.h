@@ -32,7 +32,8 @@ const QList<QPair<QString, QColor>> &StandardNoteColors();
 class TNoteForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TNoteForm(QWidget *owner = nullptr);
+    // languageFile: empty = the user's.
+    explicit TNoteForm(QWidget *owner = nullptr, const QString &languageFile = QString());
     ~TNoteForm() override;
 
     TDBRichEdit *Editor;

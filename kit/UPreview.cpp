@@ -75,10 +75,11 @@ void TfrmPreview::fitToPicture()
 }
 
 TfrmPreview *TfrmPreview::ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
-                                      platform::db::TDataSource *source, const QString &field)
+                                      platform::db::TDataSource *source, const QString &field,
+                                      const QString &languageFile)
 {
     if (!current)
-        current = new TfrmPreview(options, owner);
+        current = new TfrmPreview(options, owner, languageFile);
     current->Bind(source, field);
     current->show();
     current->raise();

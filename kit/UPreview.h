@@ -39,7 +39,8 @@ public:
     // The plug-in's one preview: created (owned by owner) when there is none, else rebound and
     // shown again. Closing the window deletes it, which clears current.
     static TfrmPreview *ShowPicture(QPointer<TfrmPreview> &current, TPreviewOptions options, QWidget *owner,
-                                    platform::db::TDataSource *source, const QString &field = QStringLiteral("Image"));
+                                    platform::db::TDataSource *source, const QString &field = QStringLiteral("Image"),
+                                    const QString &languageFile = QString());
 
     // The window that opened current closes: a preview it owns goes with it, another one only
     // hides.

@@ -5,13 +5,19 @@
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
+#include "cd/UEditCD.h"
 #include "cd/UEditPos.h"
+#include "cd/UNewUnit.h"
 #include "cd/UFilter.h"
 #include "cd/UState.h"
 #include "kit/GridLayout.h"
+#include "kit/UAddName.h"
+#include "kit/UPreview.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -401,6 +407,47 @@ private slots:
         QCOMPARE(c.rows("select Number, Side from Cr_CD where SongID = 3"), QStringList{"7/1"});
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("SongID")).toInt(), 3);
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
+    }
+
+    // Before the program has stored a language the catalogue runs in its own default one; the
+    // shared windows it opens (preview, add-name question, note editor) follow it, not the
+    // program's default. The cover preview shows the disc's cover field.
+    void sharedWindowsFollowTheCatalogueLanguage()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().DeleteValue(QStringLiteral("CurLanguage"));
+        TCDForm *f = openWindow(c, false);
+        QCOMPARE(G().CurLanguage, QStringLiteral("russian.lng"));
+
+        f->DBJPEGImage1DblClick();
+        QVERIFY(f->Preview);
+        QCOMPARE(f->Preview->windowTitle(), QStringLiteral("Просмотр"));
+        QCOMPARE(f->Preview->DBJPEGImage1->DataField(), QStringLiteral("Cover"));
+
+        auto modalTitle = [this](QString &title, bool label) {
+            QTimer::singleShot(0, this, [&title, label] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                auto *question = qobject_cast<kit::TfrmAddName *>(d);
+                title = label && question ? question->Label1->text() : d->windowTitle();
+                d->reject();
+            });
+        };
+        QString text;
+        {
+            TNewUnitForm picker(f);
+            modalTitle(text, true);
+            QVERIFY(!picker.AskAddName());
+        }
+        QCOMPARE(text, QStringLiteral("Добавить выбранное произведение в название ?"));
+
+        TEdCDForm editor(f);
+        editor.show();
+        modalTitle(text, false);
+        editor.cmdNoteClick();
+        QCOMPARE(text, QStringLiteral("Примечание"));
+        editor.close();
     }
 
     void englishTextsEverywhere()
