@@ -10,6 +10,7 @@
 #include "kit/Language.h"
 #include "kit/ListLayout.h"
 #include "kit/ListOrder.h"
+#include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
 #include "kit/UGridSetup.h"
 #include "platform/core/Settings.h"
@@ -147,28 +148,17 @@ void TDataForm::buildForm()
     split->setStretchFactor(1, 3);
 
     auto mkText = [&](QWidget *parent, const QString &fieldName) {
-        auto *t = new platform::widgets::TDBText(parent);
-        t->setObjectName(QStringLiteral("db") + fieldName);
-        t->SetDataSource(dm->dsMain);
-        t->SetDataField(fieldName);
-        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        t->setMinimumWidth(60);
-        return t;
-    };
-    auto mkLabel = [&](QWidget *parent, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(name);
-        return l;
+        return kit::NewFieldText(parent, dm->dsMain, fieldName);
     };
     tsInfo = new QWidget();
     tsInfo->setObjectName(QStringLiteral("tsInfo"));
     {
         auto *form = new QFormLayout(tsInfo);
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        form->addRow(mkLabel(tsInfo, QStringLiteral("lblNum"), QStringLiteral("Номер:")), mkText(tsInfo, QStringLiteral("F_DISKNUM")));
-        form->addRow(mkLabel(tsInfo, QStringLiteral("lblName"), QStringLiteral("Название:")), mkText(tsInfo, QStringLiteral("F_DISKNAME")));
-        form->addRow(mkLabel(tsInfo, QStringLiteral("lblCategory"), QStringLiteral("Категория:")), mkText(tsInfo, QStringLiteral("Category")));
-        form->addRow(mkLabel(tsInfo, QStringLiteral("lblDiskCount"), QStringLiteral("Дисков:")), mkText(tsInfo, QStringLiteral("F_DISKCOUNT")));
+        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblNum"), QStringLiteral("Номер:")), mkText(tsInfo, QStringLiteral("F_DISKNUM")));
+        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblName"), QStringLiteral("Название:")), mkText(tsInfo, QStringLiteral("F_DISKNAME")));
+        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblCategory"), QStringLiteral("Категория:")), mkText(tsInfo, QStringLiteral("Category")));
+        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblDiskCount"), QStringLiteral("Дисков:")), mkText(tsInfo, QStringLiteral("F_DISKCOUNT")));
     }
     PageControl1->addTab(tsInfo, QStringLiteral("Информация"));
     tsDescr = new QWidget();

@@ -8,6 +8,7 @@
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
+#include "kit/ListWidgets.h"
 #include "kit/UNote.h"
 #include "kit/NoteEditor.h"
 #include "platform/core/UiService.h"
@@ -60,11 +61,6 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     Language->setIniSection(QStringLiteral("EditData"));
     Language->setSeparator(QStringLiteral(","));
 
-    auto mkLabel = [&](QWidget *p, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, p);
-        l->setObjectName(name);
-        return l;
-    };
     auto mkText = [&](QWidget *p, const QString &name, const QString &field) {
         auto *t = new TDBText(p);
         t->setObjectName(name);
@@ -91,29 +87,29 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     auto *main = new QVBoxLayout();
     outer->addLayout(main, 1);
     auto *setGrid = new QGridLayout();
-    lblNum = mkLabel(this, QStringLiteral("lblNum"), QStringLiteral("Номер"));
+    lblNum = kit::NewNamedLabel(this, QStringLiteral("lblNum"), QStringLiteral("Номер"));
     edNum = new TDBEdit(this);
     edNum->setObjectName(QStringLiteral("edNum"));
     edNum->SetDataSource(dm->dsDisk);
     edNum->SetDataField(QStringLiteral("F_DISKNUM"));
-    lblName = mkLabel(this, QStringLiteral("lblName"), QStringLiteral("Название"));
+    lblName = kit::NewNamedLabel(this, QStringLiteral("lblName"), QStringLiteral("Название"));
     edName = new TDBEdit(this);
     edName->setObjectName(QStringLiteral("edName"));
     edName->SetDataSource(dm->dsDisk);
     edName->SetDataField(QStringLiteral("F_DISKNAME"));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("Дисков"));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("Дисков"));
     edCount = new TDBSpinEdit(this);
     edCount->setObjectName(QStringLiteral("edCount"));
     edCount->setRange(0, 999);
     edCount->SetDataSource(dm->dsDisk);
     edCount->SetDataField(QStringLiteral("F_DISKCOUNT"));
-    lblState = mkLabel(this, QStringLiteral("lblState"), QStringLiteral("Адресат"));
+    lblState = kit::NewNamedLabel(this, QStringLiteral("lblState"), QStringLiteral("Адресат"));
     cbState = mkLookup(QStringLiteral("cbState"), dm->dsStates, QStringLiteral("ID"), QStringLiteral("NAME"),
                        QStringLiteral("F_STATEID"));
-    lblCategory = mkLabel(this, QStringLiteral("lblCategory"), QStringLiteral("Категория"));
+    lblCategory = kit::NewNamedLabel(this, QStringLiteral("lblCategory"), QStringLiteral("Категория"));
     cbCategory = mkLookup(QStringLiteral("cbCategory"), dm->dsCategory, QStringLiteral("F_CATEGORYID"),
                           QStringLiteral("F_CATEGORYNAME"), QStringLiteral("F_CATEGORYID"));
-    lblPlace = mkLabel(this, QStringLiteral("lblPlace"), QStringLiteral("Местоположение"));
+    lblPlace = kit::NewNamedLabel(this, QStringLiteral("lblPlace"), QStringLiteral("Местоположение"));
     cbPlace = mkLookup(QStringLiteral("cbPlace"), dm->dsPlace, QStringLiteral("F_PLACEID"), QStringLiteral("F_PLACENAME"),
                        QStringLiteral("F_PLACEID"));
     setGrid->addWidget(lblNum, 0, 0);
@@ -140,26 +136,26 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     {
         auto *h = new QHBoxLayout(tsDisk);
         auto *form = new QFormLayout();
-        lblSerie = mkLabel(tsDisk, QStringLiteral("lblSerie"), QStringLiteral("Серия"));
+        lblSerie = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSerie"), QStringLiteral("Серия"));
         txSerie = mkText(tsDisk, QStringLiteral("txSerie"), QStringLiteral("F_DISKSERIE"));
         form->addRow(lblSerie, txSerie);
-        lblLabel = mkLabel(tsDisk, QStringLiteral("lblLabel"), QStringLiteral("Метка"));
+        lblLabel = kit::NewNamedLabel(tsDisk, QStringLiteral("lblLabel"), QStringLiteral("Метка"));
         txLabel = mkText(tsDisk, QStringLiteral("txLabel"), QStringLiteral("F_LABEL"));
         form->addRow(lblLabel, txLabel);
-        lblSize = mkLabel(tsDisk, QStringLiteral("lblSize"), QStringLiteral("Размер, Kb"));
+        lblSize = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSize"), QStringLiteral("Размер, Kb"));
         txSize = mkText(tsDisk, QStringLiteral("txSize"), QStringLiteral("F_DISKSIZE"));
         form->addRow(lblSize, txSize);
-        lblFree = mkLabel(tsDisk, QStringLiteral("lblFree"), QStringLiteral("Свободно, Kb"));
+        lblFree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFree"), QStringLiteral("Свободно, Kb"));
         txFree = mkText(tsDisk, QStringLiteral("txFree"), QStringLiteral("F_DISKFREE"));
         form->addRow(lblFree, txFree);
-        lblNom = mkLabel(tsDisk, QStringLiteral("lblNom"), QStringLiteral("№"));
+        lblNom = kit::NewNamedLabel(tsDisk, QStringLiteral("lblNom"), QStringLiteral("№"));
         auto *nomRow = new QHBoxLayout();
         edNom = new TDBEdit(tsDisk);
         edNom->setObjectName(QStringLiteral("edNom"));
         edNom->SetDataSource(dm->dsChildDisk);
         edNom->SetDataField(QStringLiteral("F_DISKNOM"));
         edNom->setMaximumWidth(60);
-        lblOf = mkLabel(tsDisk, QStringLiteral("lblOf"), QStringLiteral("из"));
+        lblOf = kit::NewNamedLabel(tsDisk, QStringLiteral("lblOf"), QStringLiteral("из"));
         txOf = new TDBText(tsDisk);
         txOf->setObjectName(QStringLiteral("txOf"));
         txOf->SetDataSource(dm->dsDisk);
@@ -169,11 +165,11 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         nomRow->addWidget(txOf);
         nomRow->addStretch();
         form->addRow(lblNom, nomRow);
-        lblType = mkLabel(tsDisk, QStringLiteral("lblType"), QStringLiteral("Тип"));
+        lblType = kit::NewNamedLabel(tsDisk, QStringLiteral("lblType"), QStringLiteral("Тип"));
         cbType = new QComboBox(tsDisk);
         cbType->setObjectName(QStringLiteral("cbType"));
         form->addRow(lblType, cbType);
-        lblFS = mkLabel(tsDisk, QStringLiteral("lblFS"), QStringLiteral("Система"));
+        lblFS = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFS"), QStringLiteral("Система"));
         txFS = mkText(tsDisk, QStringLiteral("txFS"), QStringLiteral("F_DISKFS"));
         form->addRow(lblFS, txFS);
         auto *nav = new QHBoxLayout();
@@ -191,7 +187,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         form->addRow(nav);
         h->addLayout(form);
         auto *treeBox = new QVBoxLayout();
-        lblTree = mkLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
+        lblTree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
         TreeView1 = new QTreeWidget(tsDisk);
         TreeView1->setObjectName(QStringLiteral("TreeView1"));
         TreeView1->setHeaderHidden(true);
@@ -207,7 +203,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     {
         auto *h = new QHBoxLayout(tsExtra);
         auto *left = new QVBoxLayout();
-        lblParams = mkLabel(tsExtra, QStringLiteral("lblParams"), QStringLiteral("Параметры"));
+        lblParams = kit::NewNamedLabel(tsExtra, QStringLiteral("lblParams"), QStringLiteral("Параметры"));
         gParams = new TDBGrid(tsExtra);
         gParams->setObjectName(QStringLiteral("gParams"));
         gParams->TitleSortMarking = false;
@@ -216,7 +212,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         left->addWidget(gParams, 1);
         h->addLayout(left, 1);
         auto *right = new QVBoxLayout();
-        lblPictures = mkLabel(tsExtra, QStringLiteral("lblPictures"), QStringLiteral("Картинки"));
+        lblPictures = kit::NewNamedLabel(tsExtra, QStringLiteral("lblPictures"), QStringLiteral("Картинки"));
         DBImage = new TDBJPEGImage(tsExtra);
         DBImage->setObjectName(QStringLiteral("DBImage"));
         DBImage->Stretch = true;

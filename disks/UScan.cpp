@@ -7,6 +7,7 @@
 #include "disks/UMyVar.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "platform/core/UiService.h"
 #include "platform/system/DirLister.h"
 
@@ -38,41 +39,36 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     Language->setIniSection(QStringLiteral("DiskScan"));
     Language->setSeparator(QStringLiteral(","));
 
-    auto mkLabel = [&](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
     auto *v = new QVBoxLayout(this);
     auto *top = new QHBoxLayout();
     auto *form = new QFormLayout();
-    lblDrive = mkLabel(QStringLiteral("lblDrive"), QStringLiteral("Диск:"));
+    lblDrive = kit::NewNamedLabel(this, QStringLiteral("lblDrive"), QStringLiteral("Диск:"));
     cbDrive = new QComboBox(this);
     cbDrive->setObjectName(QStringLiteral("cbDrive"));
     cbDrive->setMinimumWidth(220);
     form->addRow(lblDrive, cbDrive);
-    lblType = mkLabel(QStringLiteral("lblType"), QStringLiteral("Тип:"));
-    TypeValue = mkLabel(QStringLiteral("TypeValue"), QString());
+    lblType = kit::NewNamedLabel(this, QStringLiteral("lblType"), QStringLiteral("Тип:"));
+    TypeValue = kit::NewNamedLabel(this, QStringLiteral("TypeValue"), QString());
     form->addRow(lblType, TypeValue);
-    lblFS = mkLabel(QStringLiteral("lblFS"), QStringLiteral("Файловая система:"));
-    FSValue = mkLabel(QStringLiteral("FSValue"), QString());
+    lblFS = kit::NewNamedLabel(this, QStringLiteral("lblFS"), QStringLiteral("Файловая система:"));
+    FSValue = kit::NewNamedLabel(this, QStringLiteral("FSValue"), QString());
     form->addRow(lblFS, FSValue);
-    lblSerial = mkLabel(QStringLiteral("lblSerial"), QStringLiteral("Серийный номер:"));
-    SerialValue = mkLabel(QStringLiteral("SerialValue"), QString());
+    lblSerial = kit::NewNamedLabel(this, QStringLiteral("lblSerial"), QStringLiteral("Серийный номер:"));
+    SerialValue = kit::NewNamedLabel(this, QStringLiteral("SerialValue"), QString());
     form->addRow(lblSerial, SerialValue);
-    lblLabel = mkLabel(QStringLiteral("lblLabel"), QStringLiteral("Метка:"));
-    LabelValue = mkLabel(QStringLiteral("LabelValue"), QString());
+    lblLabel = kit::NewNamedLabel(this, QStringLiteral("lblLabel"), QStringLiteral("Метка:"));
+    LabelValue = kit::NewNamedLabel(this, QStringLiteral("LabelValue"), QString());
     form->addRow(lblLabel, LabelValue);
-    lblSize = mkLabel(QStringLiteral("lblSize"), QStringLiteral("Размер:"));
-    SizeValue = mkLabel(QStringLiteral("SizeValue"), QString());
+    lblSize = kit::NewNamedLabel(this, QStringLiteral("lblSize"), QStringLiteral("Размер:"));
+    SizeValue = kit::NewNamedLabel(this, QStringLiteral("SizeValue"), QString());
     form->addRow(lblSize, SizeValue);
-    lblFree = mkLabel(QStringLiteral("lblFree"), QStringLiteral("Свободно:"));
-    FreeValue = mkLabel(QStringLiteral("FreeValue"), QString());
+    lblFree = kit::NewNamedLabel(this, QStringLiteral("lblFree"), QStringLiteral("Свободно:"));
+    FreeValue = kit::NewNamedLabel(this, QStringLiteral("FreeValue"), QString());
     form->addRow(lblFree, FreeValue);
     top->addLayout(form, 1);
 
     auto *opts = new QVBoxLayout();
-    lblMask = mkLabel(QStringLiteral("lblMask"), QStringLiteral("Маска:"));
+    lblMask = kit::NewNamedLabel(this, QStringLiteral("lblMask"), QStringLiteral("Маска:"));
     edMask = new QLineEdit(this);
     edMask->setObjectName(QStringLiteral("edMask"));
     lblMask->setBuddy(edMask);
@@ -114,7 +110,7 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     v->addWidget(ProgressBar1);
-    StatusLine = mkLabel(QStringLiteral("StatusLine"), QString());
+    StatusLine = kit::NewNamedLabel(this, QStringLiteral("StatusLine"), QString());
     StatusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StatusLine->setMinimumWidth(100);
     StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -4,6 +4,7 @@
 #include "disks/UMyVar.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/RefListParts.h"
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
@@ -58,11 +59,6 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         g->SetDataSource(src);
         return g;
     };
-    auto mkLabel = [&](QWidget *p, const QString &name, const QString &text) {
-        auto *l = new QLabel(text, p);
-        l->setObjectName(name);
-        return l;
-    };
 
     tsCategory = new QWidget();
     tsCategory->setObjectName(QStringLiteral("tsCategory"));
@@ -97,19 +93,19 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         auto *l = new QVBoxLayout(tsOther);
         auto *h = new QHBoxLayout();
         auto *a = new QVBoxLayout();
-        lblParams = mkLabel(tsOther, QStringLiteral("lblParams"), QStringLiteral("Дополнительные параметры"));
+        lblParams = kit::NewNamedLabel(tsOther, QStringLiteral("lblParams"), QStringLiteral("Дополнительные параметры"));
         gParams = mkGrid(tsOther, QStringLiteral("gParams"), dm->dsParams);
         a->addWidget(lblParams);
         a->addWidget(gParams);
         auto *b = new QVBoxLayout();
-        lblValues = mkLabel(tsOther, QStringLiteral("lblValues"), QStringLiteral("Значения"));
+        lblValues = kit::NewNamedLabel(tsOther, QStringLiteral("lblValues"), QStringLiteral("Значения"));
         gValues = mkGrid(tsOther, QStringLiteral("gValues"), dm->dsParamValue);
         b->addWidget(lblValues);
         b->addWidget(gValues);
         h->addLayout(a);
         h->addLayout(b);
         l->addLayout(h, 3);
-        lblPlaces = mkLabel(tsOther, QStringLiteral("lblPlaces"), QStringLiteral("Местоположение"));
+        lblPlaces = kit::NewNamedLabel(tsOther, QStringLiteral("lblPlaces"), QStringLiteral("Местоположение"));
         gPlaces = mkGrid(tsOther, QStringLiteral("gPlaces"), dm->dsPlace);
         l->addWidget(lblPlaces);
         l->addWidget(gPlaces, 2);
@@ -117,8 +113,8 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     PageControl1->addTab(tsOther, QStringLiteral("3. Прочее"));
 
     auto *bar = new QHBoxLayout();
-    lblCountText = mkLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Записей:"));
-    lblCount = mkLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    lblCountText = kit::NewNamedLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Записей:"));
+    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
     eName = new QLineEdit(this);
     eName->setObjectName(QStringLiteral("eName"));
     cmdAdd = new QPushButton(QStringLiteral("Добавить"), this);
