@@ -164,6 +164,31 @@ private slots:
         QVERIFY(c.ui.messages().isEmpty());
     }
 
+    // The new band's list entry is the row written, whatever record the band table's cursor
+    // stands on afterwards.
+    void addedBandIsTheRowWritten()
+    {
+        Catalogue c;
+        TCDForm *f = openOnDisc(c, 4);
+        TTable *bands = G().CDDM->tblBands;
+        bands->Filter = QStringLiteral("BandID = 2");
+        bands->Filtered = true;
+        TNewUnitForm p(f);
+        const QString name = QStringLiteral("Очень длинное название группы 'с кавычками' и 50%_ знаков подряд");
+        QVERIFY(name.size() > 50);
+        p.eName->setText(name);
+        p.cmdAddAuthor->click();
+        bands->Filtered = false;
+        const QVariant id = c.value("select max(BandID) from Bands");
+        QCOMPARE(c.value("select Band from Bands where BandID = ?", {id}).toString(), name.left(50));
+        const auto found = p.lstAuthors->findItems(name.left(50), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        chooseBand(p, name.left(50));
+        QCOMPARE(G().CurBandID, id.toLongLong());
+        QVERIFY(titles(p).isEmpty());
+        QVERIFY(c.ui.messages().isEmpty());
+    }
+
     void addTitle_data()
     {
         QTest::addColumn<int>("tab");
