@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(c.orphans(), 0);
     }
 
+    // A title added while a typed filter hides it: the filter goes, the new title is current
+    // and Select puts that one on the disc.
+    void addTitleUnderTypedFilter()
+    {
+        Catalogue c;
+        TCDForm *f = openOnDisc(c, 1);
+        G().PickerBandID = 2;
+        TNewUnitForm p(f);
+        p.dbTitles->setCurrentIndex(p.dbTitles->model()->index(0, 0));
+        keyText(p.dbTitles, Qt::Key_L, QStringLiteral("L"));
+        QCOMPARE(titles(p), QStringList{"Let It Be"});
+        p.eName->setText(QStringLiteral("Michelle 'live' 100%_"));
+        p.cmdAddTitleClick();
+        QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+        QVERIFY(p.TypedFilter().isEmpty());
+        QCOMPARE(p.TMPQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Michelle 'live' 100%_"));
+        const QVariant id = c.value("select SongID from Songs where Song = ?", {QStringLiteral("Michelle 'live' 100%_")});
+        p.cmdSelectClick();
+        QCOMPARE(p.result(), int(QDialog::Accepted));
+        QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 1 and SongID = ?", {id}).toInt(), 1);
+        QCOMPARE(p.ChosenSongID().toLongLong(), id.toLongLong());
+        // A title the filter still shows keeps the filter.
+        TNewUnitForm q(f);
+        q.dbTitles->setCurrentIndex(q.dbTitles->model()->index(0, 0));
+        keyText(q.dbTitles, Qt::Key_M, QStringLiteral("M"));
+        q.eName->setText(QStringLiteral("Maggie Mae"));
+        q.cmdAddTitleClick();
+        QCOMPARE(q.Label3->text(), QStringLiteral("<M>"));
+        QCOMPARE(q.TMPQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Maggie Mae"));
+    }
+
     void addTitleRollsBackWhole()
     {
         Catalogue c;
