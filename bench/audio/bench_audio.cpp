@@ -1,20 +1,16 @@
 // The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
 // default order, re-sorted by name and filtered by band, each beside the same SQL run by the
 // sqlite3 shell.
+#include "../BenchCatalogue.h"
 #include "../ShellCompare.h"
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "host/DatabaseCheck.h"
 #include "kit/ListWindow.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 using namespace disc;
@@ -65,26 +61,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::ScriptedUiService ui;
-    platform::setUi(&ui);
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"), dir.filePath(QStringLiteral("russian.lng")));
-    const QString alias = QLatin1String(kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    bench::BenchCatalogue cat;
+    if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), fill,
+                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    fill(alias);
-    const QString file = aliasDatabaseFile(alias);
-    if (argc > 1) // keep a copy of the catalogue for looking into it
-        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 1;
-    }
+    const QString &file = cat.file;
+    const QString &program = cat.program;
 
     disc::RunForm(8, nullptr); // the data module only
     TCDDM *dm = G().CDDM;

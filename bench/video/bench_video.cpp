@@ -1,10 +1,9 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
+#include "../BenchCatalogue.h"
 #include "../ShellCompare.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "kit/ListWindow.h"
 #include "video/DataModule.h"
@@ -12,11 +11,7 @@
 #include "video/VideoLogic.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -64,25 +59,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::ScriptedUiService ui;
-    platform::setUi(&ui);
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    const QString alias = QLatin1String(kVideoAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), alias, false, false))
+    bench::BenchCatalogue cat;
+    if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), fill,
+                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    fill(alias);
-    const QString file = aliasDatabaseFile(alias);
-    if (argc > 1) // keep a copy of the catalogue for looking into it
-        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 1;
-    }
+    const QString &file = cat.file;
+    const QString &program = cat.program;
 
     reel::RunForm(0, nullptr); // the data module only
     TVDM *dm = G().VDM;
