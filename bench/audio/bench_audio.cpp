@@ -65,8 +65,6 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), fill,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    const QString &file = cat.file;
-    const QString &program = cat.program;
 
     disc::RunForm(8, nullptr); // the data module only
     TCDDM *dm = G().CDDM;
@@ -78,44 +76,22 @@ int main(int argc, char **argv)
     TCdFltRec rec;
     ResetCdFilter(rec, all);
     // As the main window reopens its list (the disc table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenMainQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-        q->Last();
-    };
-    auto script = [&](const TSqlPart &where, const QString &order) {
-        return bench::shellScript(lines, kWhereLine, kOrderLine, where, order);
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); }};
 
     const TSqlPart none = BuildCdWhere(rec, all);
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bench::bestOf3([&] {
-        reopen(none, defaultOrder);
-        rows = q->RecordCount();
-    });
-    bench::line("audio_list_open", openOurs, bench::shell(program, file, script(none, defaultOrder)));
+    const int rows = list.measure("audio_list_open", none, defaultOrder);
 
     kit::TGridFldRec byNameRec;
     byNameRec.FieldTitle = QStringLiteral("Name=x");
     byNameRec.SortRank = 1;
     const QString byName = kit::OrderByFromRanks({byNameRec}, CdOrderFields(kit::DataFieldNames(*q)));
-    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
-    bench::line("audio_list_sort_name", sortOurs, bench::shell(program, file, script(none, byName)));
+    list.measure("audio_list_sort_name", none, byName);
 
     rec.Band.CondText = QStringLiteral("Группа Б");
     const TSqlPart byBand = BuildCdWhere(rec, all);
-    int filteredRows = 0;
-    const double filterOurs = bench::bestOf3([&] {
-        reopen(byBand, byName);
-        filteredRows = q->RecordCount();
-    });
-    bench::line("audio_list_filter_band", filterOurs, bench::shell(program, file, script(byBand, byName)));
+    const int filteredRows = list.measure("audio_list_filter_band", byBand, byName);
     std::printf("rows: %d listed, %d by band\n", rows, filteredRows);
     disc::DestroyForm();
     return 0;

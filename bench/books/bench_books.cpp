@@ -64,12 +64,7 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"), fill,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    const QString &file = cat.file;
-    const QString &program = cat.program;
     const QStringList lines = BookQueryLines();
-    auto script = [&](const TSqlPart &where, const QString &order) {
-        return bench::shellScript(lines, kWhereLine, kOrderLine, where, order);
-    };
 
     // The whole opening as the user waits for it: the data module and the books window with its
     // list, beside the shell running the list query.
@@ -96,7 +91,9 @@ int main(int argc, char **argv)
         TBookFltRec none;
         ResetFilter(none, QStringLiteral("(all)"));
         const double windowRef =
-            bench::shell(program, file, script(BuildBookWhere(none, QStringLiteral("(all)")), lines[kOrderLine]));
+            bench::shell(cat.program, cat.file, bench::shellScript(lines, kWhereLine, kOrderLine,
+                                                               BuildBookWhere(none, QStringLiteral("(all)")),
+                                                               lines[kOrderLine]));
         bench::line("books_window_open", windowOurs, windowRef);
         std::printf("memory books_window_open: %.0f bytes per book\n", grown / kBooks);
         std::fflush(stdout);
@@ -112,38 +109,19 @@ int main(int argc, char **argv)
     TBookFltRec rec;
     ResetFilter(rec, QStringLiteral("(all)"));
     // As the main window reopens its list (the book table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenBookQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-        q->Last();
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); }};
 
     const TSqlPart all = BuildBookWhere(rec, QStringLiteral("(all)"));
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bench::bestOf3([&] {
-        reopen(all, defaultOrder);
-        rows = q->RecordCount();
-    });
-    bench::line("books_list_open", openOurs, bench::shell(program, file, script(all, defaultOrder)));
+    const int rows = list.measure("books_list_open", all, defaultOrder);
 
     const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));
-    const double sortOurs = bench::bestOf3([&] { reopen(all, byTitle); });
-    bench::line("books_list_sort_title", sortOurs, bench::shell(program, file, script(all, byTitle)));
+    list.measure("books_list_sort_title", all, byTitle);
 
     rec.Author.CondText = QStringLiteral("Author Bc");
     const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
-    int filteredRows = 0;
-    const double filterOurs = bench::bestOf3([&] {
-        reopen(byAuthor, byTitle);
-        filteredRows = q->RecordCount();
-    });
-    bench::line("books_list_filter_author", filterOurs, bench::shell(program, file, script(byAuthor, byTitle)));
+    const int filteredRows = list.measure("books_list_filter_author", byAuthor, byTitle);
     std::printf("rows: %d listed, %d by author\n", rows, filteredRows);
     leaf::DestroyForm();
     return 0;

@@ -63,8 +63,6 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), fill,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    const QString &file = cat.file;
-    const QString &program = cat.program;
 
     reel::RunForm(0, nullptr); // the data module only
     TVDM *dm = G().VDM;
@@ -76,25 +74,12 @@ int main(int argc, char **argv)
     TVideoFltRec rec;
     ResetVideoFilter(rec, all, false);
     // As the main window reopens its list (the cassette table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenVideoQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-        q->Last();
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); }};
 
     const TSqlPart none = BuildVideoWhere(rec, all);
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bench::bestOf3([&] {
-        reopen(none, defaultOrder);
-        rows = q->RecordCount();
-    });
-    bench::line("video_list_open", openOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, defaultOrder)));
+    const int rows = list.measure("video_list_open", none, defaultOrder);
 
     const QString byName = kit::OrderByFromRanks({[] {
                                                      kit::TGridFldRec r;
@@ -103,17 +88,11 @@ int main(int argc, char **argv)
                                                      return r;
                                                  }()},
                                                  VideoOrderFields(kit::DataFieldNames(*q)));
-    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
-    bench::line("video_list_sort_name", sortOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, byName)));
+    list.measure("video_list_sort_name", none, byName);
 
     rec.Genre.CondText = QStringLiteral("Жанр Б");
     const TSqlPart byGenre = BuildVideoWhere(rec, all);
-    int filteredRows = 0;
-    const double filterOurs = bench::bestOf3([&] {
-        reopen(byGenre, byName);
-        filteredRows = q->RecordCount();
-    });
-    bench::line("video_list_filter_genre", filterOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, byGenre, byName)));
+    const int filteredRows = list.measure("video_list_filter_genre", byGenre, byName);
     std::printf("rows: %d listed, %d by genre\n", rows, filteredRows);
     reel::DestroyForm();
     return 0;
