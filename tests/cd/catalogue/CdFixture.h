@@ -4,6 +4,7 @@
 // a disc without anything and one without a name; songs shared by two bands and by two albums.
 #include "../../fixtures/CatalogueFolder.h"
 #include "cd/DataModule.h"
+#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "platform/core/Settings.h"
 
@@ -80,5 +81,20 @@ struct Catalogue : cataloguetest::CatalogueFolder {
         });
     }
 };
+
+// The seeded catalogue's main window open on disc id, with the track list following it.
+inline disc::TCDForm *openOn(Catalogue &c, qint64 id)
+{
+    c.seed();
+    disc::RunForm(7, nullptr);
+    disc::TCDDM *dm = disc::G().CDDM;
+    if (!dm->MainQuery->Locate(QStringLiteral("DiscID"), id))
+        qFatal("no disc %lld", id);
+    dm->ContentsActive = true;
+    dm->tblDiscAfterScroll();
+    return disc::G().CDForm;
+}
+
+using cataloguetest::hasCyrillic;
 
 } // namespace cdtest
