@@ -16,6 +16,7 @@
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "kit/UAddName.h"
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
@@ -64,14 +65,6 @@ using platform::widgets::TDBLookupComboBox;
 namespace {
 
 constexpr int kWorksColumns = 6;
-
-bool editing(TDataSet *ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
-
-void postIfEditing(TDataSet *ds)
-{
-    if (ds->Active() && editing(ds))
-        ds->Post();
-}
 
 } // namespace
 
@@ -207,7 +200,7 @@ void TEdBookForm::build()
     DBGridEh1->setMinimumWidth(220);
     DBGridEh1->Column(QStringLiteral("AuthorName")).OnNotInList =
         kit::AddToListColumn([] { return G().Settings.AddSprQuery; }, Language, [](TDBGrid &g) {
-            if (g.DataSet() && editing(g.DataSet()))
+            if (kit::IsEditing(g.DataSet()))
                 g.DataSet()->Cancel();
         });
     av->addWidget(DBGridEh1, 1);
@@ -629,11 +622,11 @@ void TEdBookForm::SaveBook()
         return;
     // Pending edits of the grids belong to the book too; an author row left without an author
     // is dropped rather than stored.
-    if (editing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())
+    if (kit::IsEditing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())
         dm->tblBAName->Cancel();
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblPlaces),
                          static_cast<TDataSet *>(dm->tblCrParams), static_cast<TDataSet *>(dm->tblPaths)})
-        postIfEditing(ds);
+        kit::PostIfEditing(ds);
     books->UpdateRecord();
     const qint64 bookId = books->FieldValue(QStringLiteral("ID")).toLongLong();
 
@@ -664,7 +657,7 @@ void TEdBookForm::SaveBook()
             dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
                                    {bookId, genreId});
     }
-    if (!editing(books))
+    if (!kit::IsEditing(books))
         books->Edit();
     if (mainAuthor)
         books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
@@ -830,7 +823,7 @@ void TEdBookForm::cmdAddClick()
     while (adder.exec() == QDialog::Accepted) {
         EV().EditWorkID = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
         TTable *books = dm->tblBooks;
-        if (!editing(books))
+        if (!kit::IsEditing(books))
             books->Edit();
         const QString work = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
         TField *title = books->FieldByName(QStringLiteral("Title"));
@@ -939,7 +932,7 @@ void TEdBookForm::cmdNoteClick()
         info->Append();
         info->Post();
         infoId = info->FieldValue(QStringLiteral("ID"));
-        if (!editing(books))
+        if (!kit::IsEditing(books))
             books->Edit();
         books->FieldByName(QStringLiteral("InfoID"))->SetValue(infoId);
         books->Post();
@@ -980,7 +973,7 @@ void TEdBookForm::chkSetClearClick()
 {
     TTable *t = G().BDM->tblBAName;
     const bool on = chkSetClear->isChecked();
-    postIfEditing(t);
+    kit::PostIfEditing(t);
     const TBookmark bm = t->GetBookmark();
     t->DisableControls();
     try {
@@ -1005,7 +998,7 @@ void TEdBookForm::chkSetClearClick()
 void TEdBookForm::cmdXSerieClick()
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("SerieID"))->Clear();
 }
@@ -1013,7 +1006,7 @@ void TEdBookForm::cmdXSerieClick()
 void TEdBookForm::cmdXPublishClick()
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("PublisherID"))->Clear();
 }
@@ -1021,7 +1014,7 @@ void TEdBookForm::cmdXPublishClick()
 void TEdBookForm::cmdXStateClick()
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
 }
@@ -1029,7 +1022,7 @@ void TEdBookForm::cmdXStateClick()
 void TEdBookForm::cmbStateChange()
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         return;
     b->FieldByName(QStringLiteral("DateReturn"))
         ->SetValue(kit::ReturnDateForState(b->FieldValue(QStringLiteral("StateID")), G().Settings.DefaultBookState,
@@ -1046,7 +1039,7 @@ void TEdBookForm::cmbSeriesExit()
     const QVariant publisher = dm->tblSeries->Lookup(QStringLiteral("ID"), serie, QStringLiteral("PublishID"));
     if (publisher.isNull())
         return;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("PublisherID"))->SetValue(publisher);
 }
@@ -1078,7 +1071,7 @@ void TEdBookForm::cmdFindImageClick()
     if (!f.open(QIODevice::ReadOnly))
         throw EDatabaseError(Msg(QStringLiteral("NoFile")).arg(file));
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     JPGImage->SetPictureBytes(f.readAll());
     st.WriteString(QStringLiteral("LastPathImage"), QFileInfo(file).absolutePath() + QLatin1Char('/'));
@@ -1087,7 +1080,7 @@ void TEdBookForm::cmdFindImageClick()
 void TEdBookForm::cmdClearClick()
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("Image"))->Clear();
     b->Post();
@@ -1114,7 +1107,7 @@ void TEdBookForm::showPlaceType()
 void TEdBookForm::grpPlaceChange(int type)
 {
     TTable *b = G().BDM->tblBooks;
-    if (!editing(b))
+    if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("Type"))->AsString = QString::number(type);
     DBPlace->setEnabled(type != 1);
@@ -1132,7 +1125,7 @@ void TEdBookForm::cmdSelectClick()
     if (paths->IsEmpty()) {
         paths->Append();
         paths->FieldByName(QStringLiteral("BookID"))->SetValue(dm->tblBooks->FieldValue(QStringLiteral("ID")));
-    } else if (!editing(paths)) {
+    } else if (!kit::IsEditing(paths)) {
         paths->Edit();
     }
     paths->FieldByName(QStringLiteral("Path"))->AsString = StoredBookPath(file, s.BookFiles);
@@ -1255,9 +1248,9 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
         if (!toEditor) {
             if (watched == grdMoreInfo) {
                 G().BDM->ParamGridActive = false;
-                guarded([&] { postIfEditing(G().BDM->tblCrParams); });
+                guarded([&] { kit::PostIfEditing(G().BDM->tblCrParams); });
             } else if (watched == DBGridEh1) {
-                guarded([&] { postIfEditing(G().BDM->tblBAName); });
+                guarded([&] { kit::PostIfEditing(G().BDM->tblBAName); });
                 ApplyWorksAuthorRule();
             }
         }

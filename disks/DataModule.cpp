@@ -3,7 +3,6 @@
 #include "disks/DiskLogic.h"
 #include "disks/UMyVar.h"
 #include "kit/Language.h"
-#include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
 
 #include <QProgressBar>
@@ -30,43 +29,10 @@ TDDM::~TDDM()
     }
     m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
     m_parking.reset();
-    for (int i = int(m_components.size()) - 1; i >= 0; --i)
-        if (auto *ds = qobject_cast<TDataSet *>(m_components[i]))
-            delete ds;
+    m_components.DeleteDataSets();
     if (Main_Sess)
         Main_Sess->Close();
     delete Main_Sess;
-}
-
-TTable *TDDM::table(const QString &name, const QString &tableName)
-{
-    auto *t = new TTable(Main_Sess, this);
-    t->setObjectName(name);
-    t->TableName = tableName;
-    m_components << t;
-    return t;
-}
-
-TDataSource *TDDM::source(const QString &name, TDataSet *ds)
-{
-    auto *s = new TDataSource(this);
-    s->setObjectName(name);
-    if (ds)
-        s->SetDataSet(ds);
-    m_components << s;
-    return s;
-}
-
-TField *TDDM::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
-                    const QString &label)
-{
-    TField *f = ds->AddField(name, type, size);
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    if (!label.isEmpty())
-        f->DisplayLabel = label;
-    return f;
 }
 
 void TDDM::build()
@@ -74,15 +40,14 @@ void TDDM::build()
     Main_Sess = new TSession(nullptr);
     Main_Sess->setObjectName(QStringLiteral("Main_Sess"));
     Main_Sess->SessionName = QStringLiteral("Main_Sess");
-    m_components << Main_Sess;
+    m_components.SetSession(Main_Sess);
+    m_components.add(Main_Sess);
 
-    MainQuery = new TQuery(Main_Sess, this);
-    MainQuery->setObjectName(QStringLiteral("MainQuery"));
+    MainQuery = m_components.query(QStringLiteral("MainQuery"));
     MainQuery->SQL.Assign(MainQueryLines());
-    m_components << MainQuery;
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
-            field(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
+            kit::AddDisplayField(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
         };
         f("F_DISKNUM", ftString, 10, true, 0, "Номер");
         f("F_DISKNAME", ftString, 100, true, 50, "Название");
@@ -104,37 +69,35 @@ void TDDM::build()
         f("F_CATEGORYID", ftInteger, 0, false, 0, nullptr);
         f("F_DISKCOUNT", ftInteger, 0, false, 0, nullptr);
     }
-    dsMain = source(QStringLiteral("dsMain"), MainQuery);
+    dsMain = m_components.source(QStringLiteral("dsMain"), MainQuery);
 
-    tblCategory = table(QStringLiteral("tblCategory"), QStringLiteral("T_CATEGORY.DB"));
-    dsCategory = source(QStringLiteral("dsCategory"), tblCategory);
+    tblCategory = m_components.table(QStringLiteral("tblCategory"), QStringLiteral("T_CATEGORY.DB"));
+    dsCategory = m_components.source(QStringLiteral("dsCategory"), tblCategory);
 
     Language = new kit::TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(QStringLiteral("DDM"));
     Language->setSeparator(QStringLiteral(","));
-    m_components << Language;
+    m_components.add(Language);
 
-    TMPQuery = new TQuery(Main_Sess, this);
-    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    m_components << TMPQuery;
+    TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
 
-    tblStates = table(QStringLiteral("tblStates"), QStringLiteral("STATES.DB"));
+    tblStates = m_components.table(QStringLiteral("tblStates"), QStringLiteral("STATES.DB"));
     tblStates->IndexName = QStringLiteral("Name");
-    field(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblStates, QStringLiteral("NAME"), ftString, 15, true, 30, QStringLiteral("Состояние"));
-    field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
-    dsStates = source(QStringLiteral("dsStates"), tblStates);
+    kit::AddDisplayField(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
+    kit::AddDisplayField(tblStates, QStringLiteral("NAME"), ftString, 15, true, 30, QStringLiteral("Состояние"));
+    kit::AddDisplayField(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
+    dsStates = m_components.source(QStringLiteral("dsStates"), tblStates);
 
-    tblPlace = table(QStringLiteral("tblPlace"), QStringLiteral("T_PLACE.DB"));
-    field(tblPlace, QStringLiteral("F_PLACEID"), ftAutoInc, 0, false);
-    field(tblPlace, QStringLiteral("F_PLACENAME"), ftString, 30, true, 0, QStringLiteral("Местоположение"));
-    dsPlace = source(QStringLiteral("dsPlace"), tblPlace);
+    tblPlace = m_components.table(QStringLiteral("tblPlace"), QStringLiteral("T_PLACE.DB"));
+    kit::AddDisplayField(tblPlace, QStringLiteral("F_PLACEID"), ftAutoInc, 0, false);
+    kit::AddDisplayField(tblPlace, QStringLiteral("F_PLACENAME"), ftString, 30, true, 0, QStringLiteral("Местоположение"));
+    dsPlace = m_components.source(QStringLiteral("dsPlace"), tblPlace);
 
-    tblParams = table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
-    field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
-    field(tblParams, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Параметр"));
-    dsParams = source(QStringLiteral("dsParams"), tblParams);
+    tblParams = m_components.table(QStringLiteral("tblParams"), QStringLiteral("PARAMETERS.DB"));
+    kit::AddDisplayField(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);
+    kit::AddDisplayField(tblParams, QStringLiteral("Name"), ftString, 15, true, 0, QStringLiteral("Параметр"));
+    dsParams = m_components.source(QStringLiteral("dsParams"), tblParams);
     // A parameter takes its offered values and the disks' values of it along.
     tblParams->BeforeDelete = [this](TDataSet &ds) {
         m_cascade.Run(*Main_Sess,
@@ -143,39 +106,38 @@ void TDDM::build()
                       ds.FieldValue(QStringLiteral("ID")));
     };
     tblParams->AfterDelete = [this](TDataSet &) { m_cascade.Commit(); };
-    dsParamValue = source(QStringLiteral("dsParamValue"), nullptr);
-    dsCrParams = source(QStringLiteral("dsCrParams"), nullptr);
+    dsParamValue = m_components.source(QStringLiteral("dsParamValue"), nullptr);
+    dsCrParams = m_components.source(QStringLiteral("dsCrParams"), nullptr);
 
-    tblParamValue = table(QStringLiteral("tblParamValue"), QStringLiteral("PARAMSVALUE.DB"));
+    tblParamValue = m_components.table(QStringLiteral("tblParamValue"), QStringLiteral("PARAMSVALUE.DB"));
     tblParamValue->IndexFieldNames = QStringLiteral("TypeID");
     tblParamValue->SetMasterSource(dsParams);
     tblParamValue->MasterFields = QStringLiteral("ID");
-    field(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
-    field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
-    field(tblParamValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
+    kit::AddDisplayField(tblParamValue, QStringLiteral("ParamID"), ftAutoInc, 0, false);
+    kit::AddDisplayField(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
+    kit::AddDisplayField(tblParamValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
     dsParamValue->SetDataSet(tblParamValue);
 
-    dsDisk = source(QStringLiteral("dsDisk"), nullptr);
-    tblCrParams = table(QStringLiteral("tblCrParams"), QStringLiteral("CROSSPARAM.DB"));
+    dsDisk = m_components.source(QStringLiteral("dsDisk"), nullptr);
+    tblCrParams = m_components.table(QStringLiteral("tblCrParams"), QStringLiteral("CROSSPARAM.DB"));
     tblCrParams->IndexFieldNames = QStringLiteral("DiskID");
     tblCrParams->SetMasterSource(dsDisk);
     tblCrParams->MasterFields = QStringLiteral("F_DISKID");
     tblCrParams->AddLookupField(QStringLiteral("ParName"), ftString, 15, QStringLiteral("TypeID"), tblParams,
                                 QStringLiteral("ID"), QStringLiteral("Name"))
         ->DisplayLabel = QStringLiteral("Параметр");
-    field(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
-    field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
-    field(tblCrParams, QStringLiteral("DiskID"), ftInteger, 0, false);
+    kit::AddDisplayField(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
+    kit::AddDisplayField(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
+    kit::AddDisplayField(tblCrParams, QStringLiteral("DiskID"), ftInteger, 0, false);
     dsCrParams->SetDataSet(tblCrParams);
 
-    tblDisk = table(QStringLiteral("tblDisk"), QStringLiteral("T_DISKS.DB"));
+    tblDisk = m_components.table(QStringLiteral("tblDisk"), QStringLiteral("T_DISKS.DB"));
     tblDisk->IndexFieldNames = QStringLiteral("F_DISKID");
     tblDisk->SetMasterSource(dsMain);
     tblDisk->MasterFields = QStringLiteral("F_DISKID");
     dsDisk->SetDataSet(tblDisk);
 
-    qChildDisk = new TQuery(Main_Sess, this);
-    qChildDisk->setObjectName(QStringLiteral("qChildDisk"));
+    qChildDisk = m_components.query(QStringLiteral("qChildDisk"));
     qChildDisk->SQL.Assign({QStringLiteral("Select * from T_DISKS"),
                             QStringLiteral("where F_MAINDISKID = :F_DISKID or F_DISKID = :F_DISKID"),
                             QStringLiteral("order by F_DISKNOM")});
@@ -201,20 +163,19 @@ void TDDM::build()
             q.CommitUpdates();
         }
     };
-    m_components << qChildDisk;
-    dsChildDisk = source(QStringLiteral("dsChildDisk"), qChildDisk);
+    dsChildDisk = m_components.source(QStringLiteral("dsChildDisk"), qChildDisk);
 
-    tblDiskStru = table(QStringLiteral("tblDiskStru"), QStringLiteral("T_STRUCTURE.DB"));
+    tblDiskStru = m_components.table(QStringLiteral("tblDiskStru"), QStringLiteral("T_STRUCTURE.DB"));
     tblDiskStru->IndexFieldNames = QStringLiteral("F_DISKID");
     tblDiskStru->SetMasterSource(dsChildDisk);
     tblDiskStru->MasterFields = QStringLiteral("F_DISKID");
-    dsDiskStru = source(QStringLiteral("dsDiskStru"), tblDiskStru);
+    dsDiskStru = m_components.source(QStringLiteral("dsDiskStru"), tblDiskStru);
 
-    tblImage = table(QStringLiteral("tblImage"), QStringLiteral("T_IMAGE.DB"));
+    tblImage = m_components.table(QStringLiteral("tblImage"), QStringLiteral("T_IMAGE.DB"));
     tblImage->IndexFieldNames = QStringLiteral("F_DISKID");
     tblImage->SetMasterSource(dsDisk);
     tblImage->MasterFields = QStringLiteral("F_DISKID");
-    dsImage = source(QStringLiteral("dsImage"), tblImage);
+    dsImage = m_components.source(QStringLiteral("dsImage"), tblImage);
 }
 
 void TDDM::dmCreate(QProgressBar *progress)
@@ -224,11 +185,7 @@ void TDDM::dmCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
-        platform::plugin::runProgressProtocol(progress, int(m_components.size()), [this](int i) {
-            if (auto *s = qobject_cast<TDataSource *>(m_components[i]))
-                if (s->DataSet() && !s->DataSet()->Active())
-                    s->DataSet()->Open();
-        });
+        m_components.OpenDataSources(progress);
         m_opened = true;
     } catch (const EDatabaseError &e) {
         platform::ui().error(nullptr, e.message());

@@ -3,6 +3,7 @@
 // set-member query with its cached updates, and the scratch query.
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
+#include "kit/ComponentList.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -65,7 +66,7 @@ public:
     // Set while the editor's parameter grid has the focus.
     bool ParamGridActive = false;
 
-    const QList<QObject *> &Components() const { return m_components; }
+    const QList<QObject *> &Components() const { return m_components.items(); }
     bool Opened() const { return m_opened; }
 
     // Scratch query: close, clear, one statement, run.
@@ -89,12 +90,8 @@ public:
 private:
     void build();
     void dmCreate(QProgressBar *progress);
-    TTable *table(const QString &name, const QString &tableName);
-    TDataSource *source(const QString &name, platform::db::TDataSet *ds);
-    platform::db::TField *field(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
-                                int size = 0, bool visible = true, int width = 0, const QString &label = QString());
-
-    QList<QObject *> m_components;
+    // Fields are not counted: the opening progress runs over datasets and sources only.
+    kit::TComponentList m_components{this, nullptr};
     std::unique_ptr<kit::TListParking> m_parking;
     kit::TCascade m_cascade;
     bool m_opened = false;

@@ -33,8 +33,8 @@ TDataSource *TComponentList::source(const QString &name, TDataSet *ds)
     return s;
 }
 
-TField *TComponentList::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
-                              const QString &label)
+TField *AddDisplayField(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
+                        const QString &label)
 {
     TField *f = ds->AddField(name, type, size);
     f->Visible = visible;
@@ -42,6 +42,13 @@ TField *TComponentList::field(TDataSet *ds, const QString &name, TFieldType type
         f->DisplayWidth = width;
     if (!label.isEmpty())
         f->DisplayLabel = label;
+    return f;
+}
+
+TField *TComponentList::field(TDataSet *ds, const QString &name, TFieldType type, int size, bool visible, int width,
+                              const QString &label)
+{
+    TField *f = AddDisplayField(ds, name, type, size, visible, width, label);
     m_items << f;
     return f;
 }

@@ -11,6 +11,12 @@ class QProgressBar;
 
 namespace kit {
 
+// Adds a field to a dataset with its grid visibility, width (0: the default) and label (empty:
+// the field name).
+platform::db::TField *AddDisplayField(platform::db::TDataSet *ds, const QString &name, platform::db::TFieldType type,
+                                      int size = 0, bool visible = true, int width = 0,
+                                      const QString &label = QString());
+
 class TComponentList {
 public:
     // owner: the data module (parent of every component); session: the datasets' session.

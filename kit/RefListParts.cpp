@@ -1,5 +1,6 @@
 #include "kit/RefListParts.h"
 
+#include "kit/ComponentList.h"
 #include "kit/Guard.h"
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
@@ -39,13 +40,8 @@ TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, boo
 TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int size, bool visible, int width,
                       const QString &label)
 {
-    TField *f = query.AddField(QLatin1String(name), type, size);
+    TField *f = AddDisplayField(&query, QLatin1String(name), type, size, visible, width, label);
     f->setObjectName(query.objectName() + QLatin1String(name));
-    f->Visible = visible;
-    if (width > 0)
-        f->DisplayWidth = width;
-    if (!label.isEmpty())
-        f->DisplayLabel = label;
     return f;
 }
 

@@ -45,12 +45,6 @@ using namespace platform::db;
 using platform::widgets::TDBGrid;
 using platform::widgets::TDBLookupComboBox;
 
-namespace {
-
-bool editing(TDataSet *ds) { return ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
-} // namespace
-
 template <class F> void TEdCassetForm::guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
 
 void EditCassette(QWidget *owner)
@@ -258,7 +252,7 @@ void TEdCassetForm::DBEdit1Exit()
         return;
     const QString padded = PadCassetteNumber(DBEdit1->text());
     if (padded != f->Text() || DBEdit1->text() != padded) {
-        if (!editing(f->DataSet()))
+        if (!kit::IsEditing(f->DataSet()))
             f->DataSet()->Edit();
         f->SetText(padded);
     }
@@ -267,7 +261,7 @@ void TEdCassetForm::DBEdit1Exit()
 void TEdCassetForm::cmdStateClick()
 {
     TTable *c = G().VDM->tblCassette;
-    if (!editing(c))
+    if (!kit::IsEditing(c))
         return;
     kit::ApplyStateRule(*c, c->FieldValue(QStringLiteral("StateID")), G().Settings.DefaultVideoState, QDate::currentDate());
 }
@@ -297,7 +291,7 @@ void TEdCassetForm::cmdAddClick()
             return;
     }
     TTable *c = dm->tblCassette;
-    if (!editing(c))
+    if (!kit::IsEditing(c))
         c->Edit();
     const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
     TReelGlobals &g = G();
@@ -383,19 +377,11 @@ void TEdCassetForm::finish()
     m_closed = true;
     TVDM *dm = G().VDM;
     dm->ContentsActive = false;
-    // Nothing is left half-posted: a row that does not post is given up.
-    for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblPlaces), static_cast<TDataSet *>(dm->tblCrParam),
-                         static_cast<TDataSet *>(dm->tblCassette)}) {
-        if (!editing(ds))
-            continue;
-        try {
-            ds->Post();
-        } catch (const EAbort &) {
+    // Nothing is left half-posted: a row that does not post is given up, the error shown.
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParam, dm->tblCassette}) {
+        guarded([&] { kit::PostIfEditing(ds); });
+        if (kit::IsEditing(ds))
             ds->Cancel();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(this, e.message());
-            ds->Cancel();
-        }
     }
     const QVariant id = dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()
                             ? dm->tblCassette->FieldValue(QStringLiteral("ID"))

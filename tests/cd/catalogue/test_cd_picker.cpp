@@ -26,13 +26,7 @@ namespace {
 // listed.
 TCDForm *openOnDisc(Catalogue &c, qint64 disc)
 {
-    c.seed();
-    disc::RunForm(7, nullptr);
-    TCDDM *dm = G().CDDM;
-    if (!dm->MainQuery->Locate(QStringLiteral("DiscID"), disc))
-        qFatal("disc %lld not listed", disc);
-    dm->ContentsActive = true;
-    dm->tblDiscAfterScroll();
+    openOn(c, disc);
     // The add-name question is a window of its own: the cases that want it answer it.
     G().Settings.AddQuery = false;
     return G().CDForm;
@@ -64,14 +58,6 @@ bool songsFollowTracks()
 {
     TCDDM *dm = G().CDDM;
     return dm->tblSongs->MasterSource() == dm->dsCont;
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch.unicode() >= 0x400 && ch.unicode() <= 0x4FF)
-            return true;
-    return false;
 }
 
 void checkEnglish(QWidget *top)

@@ -93,6 +93,14 @@ private slots:
                                                               dm->tblParamValue, dm->tblCrParams, dm->tblDisk,
                                                               dm->qChildDisk, dm->tblDiskStru, dm->tblImage})
             QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+        // The progress runs over these components in this order; fields do not count.
+        QStringList names;
+        for (QObject *o : dm->Components())
+            names << o->objectName();
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("Main_Sess MainQuery dsMain tblCategory dsCategory Language TMPQuery tblStates dsStates "
+                                "tblPlace dsPlace tblParams dsParams dsParamValue dsCrParams tblParamValue dsDisk "
+                                "tblCrParams tblDisk qChildDisk dsChildDisk tblDiskStru dsDiskStru tblImage dsImage"));
 
         drive::RunForm(10, nullptr);
         TDataForm *form = G().DataForm;
