@@ -1,9 +1,10 @@
 #pragma once
 // What the list benchmarks share: the best of three runs, the same statement timed in the
-// sqlite3 shell, the result line, and the list statement with its WHERE and ORDER BY lines
-// and the shell's parameters.
+// sqlite3 shell, the result line, the list statement with its WHERE and ORDER BY lines and the
+// shell's parameters, and a list reopened as its main window does it.
 #include "kit/FilterWhere.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Db.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -64,5 +65,39 @@ inline QString shellScript(QStringList lines, int whereLine, int orderLine, cons
     lines[orderLine] = order;
     return script + shellCollation(lines.join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
+
+// A catalogue's list query, reopened as the main window reopens it and timed beside the shell.
+struct ListBench {
+    QString program;                                                     // the sqlite3 shell
+    QString file;                                                        // the catalogue's database
+    platform::db::TQuery *query;
+    QStringList lines;                                                   // the list statement
+    int whereLine;
+    int orderLine;
+    std::function<void(const std::function<void()> &)> reopenQuery;     // the data module's reopen
+
+    void reopen(const kit::TSqlPart &where, const QString &order)
+    {
+        reopenQuery([&] {
+            query->Close();
+            query->SQL[whereLine] = where.Sql;
+            query->SQL[orderLine] = order;
+            kit::BindWhere(*query, where);
+            query->Open();
+        });
+        query->Last();
+    }
+    // Prints the result line; returns the rows listed.
+    int measure(const char *name, const kit::TSqlPart &where, const QString &order)
+    {
+        int rows = 0;
+        const double ours = bestOf3([&] {
+            reopen(where, order);
+            rows = query->RecordCount();
+        });
+        line(name, ours, shell(program, file, shellScript(lines, whereLine, orderLine, where, order)));
+        return rows;
+    }
+};
 
 } // namespace bench

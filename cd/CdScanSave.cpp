@@ -38,11 +38,6 @@ QVariant yearValue(const QString &text)
     return ok ? QVariant(y) : QVariant();
 }
 
-QVariant lastId(TSession &s)
-{
-    return s.SelectValue(QStringLiteral("select last_insert_rowid()"));
-}
-
 // The row whose text column equals the value, or a new one holding it.
 QVariant findOrAdd(TSession &s, const QString &table, const QString &key, const QString &column,
                    const QString &value)
@@ -52,8 +47,7 @@ QVariant findOrAdd(TSession &s, const QString &table, const QString &key, const 
                       {value});
     if (!found.isNull())
         return found;
-    s.ExecSQL(QStringLiteral("insert into \"%1\"(\"%2\") values (?)").arg(table, column), {value});
-    return lastId(s);
+    return s.InsertSQL(QStringLiteral("insert into \"%1\"(\"%2\") values (?)").arg(table, column), {value});
 }
 
 } // namespace
@@ -84,8 +78,7 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
                                                  "where a.Album = ? and l.BandID = ? order by a.AlbumID limit 1"),
                                   {albumText, band});
         if (album.isNull()) {
-            s.ExecSQL(QStringLiteral("insert into Albums(Album, \"Year\") values (?, ?)"), {albumText, yearValue(d.Year)});
-            album = lastId(s);
+            album = s.InsertSQL(QStringLiteral("insert into Albums(Album, \"Year\") values (?, ?)"), {albumText, yearValue(d.Year)});
             if (!band.isNull())
                 s.ExecSQL(QStringLiteral("insert into Cr_ABands(AlbumID, BandID) values (?, ?)"), {album, band});
         }
@@ -108,9 +101,8 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
                                                 "(select SongID from Cr_Bands where BandID = ?) order by 1 limit 1"),
                                  {title, band});
         if (song.isNull()) {
-            s.ExecSQL(QStringLiteral("insert into Songs(Song, \"Time\", \"Year\") values (?, ?, ?)"),
-                      {title, orNull(time.left(kSongTimeSize)), yearValue(d.Year)});
-            song = lastId(s);
+            song = s.InsertSQL(QStringLiteral("insert into Songs(Song, \"Time\", \"Year\") values (?, ?, ?)"),
+                               {title, orNull(time.left(kSongTimeSize)), yearValue(d.Year)});
         }
         if (!album.isNull() && !band.isNull()
             && s.SelectValue(QStringLiteral("select count(*) from Cr_Albums where SongID = ? and AlbumID = ? and BandID = ?"),

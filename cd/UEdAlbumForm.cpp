@@ -5,6 +5,7 @@
 #include "cd/UNewUnit.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -121,12 +122,7 @@ void TEdAlbumForm::build()
         QStringLiteral("Where Songs.SongID = Cr_Albums.SongID"), QStringLiteral("And Cr_Albums.AlbumID = :AlbumID"),
         QStringLiteral("order by Number, Song")});
     auto field = [&](const char *n, TFieldType t, int size, bool visible, int width, const char *label) {
-        TField *f = qAlbumSong->AddField(QLatin1String(n), t, size);
-        f->setObjectName(QStringLiteral("qAlbumSong") + QLatin1String(n));
-        f->Visible = visible;
-        f->DisplayWidth = width;
-        if (label)
-            f->DisplayLabel = QString::fromUtf8(label);
+        kit::AddQueryField(*qAlbumSong, n, t, size, visible, width, QString::fromUtf8(label));
     };
     field("SongID", ftInteger, 0, false, 0, nullptr);
     field("Number", ftSmallint, 0, true, 3, "#");

@@ -41,17 +41,6 @@ namespace {
 
 bool hasRows(TDataSet *ds) { return ds->Active() && !ds->IsEmpty(); }
 
-// A before-post rule that refuses says nothing; other errors are shown over the window.
-template <class F> void guarded(QWidget *w, F &&f)
-{
-    kit::Guarded(w, [&] {
-        try {
-            f();
-        } catch (const EAbort &) {
-        }
-    });
-}
-
 } // namespace
 
 void EditDisc(QWidget *owner)
@@ -103,7 +92,7 @@ void TEdCDForm::build()
     };
     auto button = [&](const char *name, const char *text, QWidget *parent, void (TEdCDForm::*handler)()) {
         auto *b = named(new QPushButton(QString::fromUtf8(text), parent), name);
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { kit::Guarded(this, [&] { (this->*handler)(); }); });
         return b;
     };
     auto edit = [&](const char *name, const char *field, QWidget *parent) {
@@ -153,7 +142,7 @@ void TEdCDForm::build()
     g->addWidget(label("lblPublish", "Издатель", this), row, 0);
     g->addWidget(cmbDPublish, row++, 1, 1, 3);
     cmdState = lookup("cmdState", "StateID", dm->dsState, "ID");
-    cmdState->OnChange = [this](TDBLookupComboBox &) { guarded(this, [&] { cmdStateClick(); }); };
+    cmdState->OnChange = [this](TDBLookupComboBox &) { kit::Guarded(this, [&] { cmdStateClick(); }); };
     g->addWidget(label("lblState", "Состояние", this), row, 0);
     g->addWidget(cmdState, row++, 1, 1, 3);
     DBLookupComboBox1 = lookup("DBLookupComboBox1", "GenreID", dm->dsGenres, "GenreID");
@@ -201,12 +190,12 @@ void TEdCDForm::build()
     {
         auto *h = new QHBoxLayout(TabSheet1);
         DBContent = grid("DBContent", dm->dsCont, TabSheet1);
-        DBContent->OnDblClick = [this](TDBGrid &) { guarded(this, [&] { cmdEditClick(); }); };
+        DBContent->OnDblClick = [this](TDBGrid &) { kit::Guarded(this, [&] { cmdEditClick(); }); };
         h->addWidget(DBContent, 1);
         auto *side = new QVBoxLayout();
         cmbSideView = named(new QComboBox(TabSheet1), "cmbSideView");
         cmbSideView->addItems({QStringLiteral("все"), QStringLiteral("1 сторона"), QStringLiteral("2 сторона")});
-        connect(cmbSideView, &QComboBox::activated, this, [this] { guarded(this, [&] { cmbSideViewChange(); }); });
+        connect(cmbSideView, &QComboBox::activated, this, [this] { kit::Guarded(this, [&] { cmbSideViewChange(); }); });
         side->addWidget(cmbSideView);
         cmdAdd = button("cmdAdd", "Добавить ", TabSheet1, &TEdCDForm::cmdAddClick);
         cmdEdit = button("cmdEdit", "Изменить", TabSheet1, &TEdCDForm::cmdEditClick);
@@ -414,26 +403,22 @@ bool TEdCDForm::finish()
     TCDDM *dm = G().CDDM;
     // A row that does not post keeps the window open in its edit state, the error shown, so
     // nothing typed is lost.
-    try {
+    bool posted = false;
+    kit::Guarded(this, [&] {
         for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParams, dm->tblDisc})
             kit::PostIfEditing(ds);
-    } catch (const EAbort &) {
+        posted = true;
+    });
+    if (!posted)
         return false;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-        return false;
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-        return false;
-    }
     m_closed = true;
     G().SideFilter = 0;
     // The track list shows every side again, also where the main window shows it.
-    guarded(this, [&] { dm->tblDiscAfterScroll(); });
+    kit::Guarded(this, [&] { dm->tblDiscAfterScroll(); });
     dm->ContentsActive = false;
     dm->ParamGridActive = false;
     const QVariant id = hasRows(dm->tblDisc) ? dm->tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
-    guarded(this, [&] {
+    kit::Guarded(this, [&] {
         if (dm->MainWindow)
             dm->MainWindow->ReopenList();
         else if (dm->MainQuery->Active())

@@ -152,7 +152,10 @@ void TNewUnitForm::cmdAddAuthorClick()
     bands->Append();
     bands->FieldByName(QStringLiteral("Band"))->SetValue(name);
     bands->Post();
-    AddListItem(name, bands->FieldValue(QStringLiteral("BandID")));
+    // The row as written (the name cut to its column): the cursor may stand elsewhere when a
+    // filter hides it.
+    AddListItem(bands->PostedValue(bands->FieldByName(QStringLiteral("Band"))).toString(),
+                bands->PostedValue(bands->FieldByName(QStringLiteral("BandID"))));
     eName->clear();
 }
 

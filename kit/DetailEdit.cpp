@@ -78,17 +78,6 @@ void LoadPlacePickLists(TSession &session, TDBGrid &grid)
 
 namespace {
 
-// A refused post (an abort in a before-post rule) says nothing; other errors are shown.
-template <class F> void guardedQuiet(QWidget *parent, F &&f)
-{
-    Guarded(parent, [&] {
-        try {
-            f();
-        } catch (const EAbort &) {
-        }
-    });
-}
-
 class DetailGridWatch : public QObject {
 public:
     DetailGridWatch(TDBGrid *grid, QWidget *parent, std::function<void()> onEnter, std::function<void()> onLeave)
@@ -110,8 +99,8 @@ protected:
             // The grid's own cell editor and a drop-down list are still inside the grid.
             if (!(to && m_grid->isAncestorOf(to)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
                 if (m_onLeave)
-                    guardedQuiet(m_parent, m_onLeave);
-                guardedQuiet(m_parent, [&] { PostIfEditing(m_grid->DataSet()); });
+                    Guarded(m_parent, m_onLeave);
+                Guarded(m_parent, [&] { PostIfEditing(m_grid->DataSet()); });
             }
         }
         return false;
@@ -133,7 +122,7 @@ void WatchDetailGrid(TDBGrid *grid, QWidget *parent, std::function<void()> onEnt
         grid->OnKeyDown = [parent](TDBGrid &g, QKeyEvent *e) {
             if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
                 return false;
-            guardedQuiet(parent, [&] { PostIfEditing(g.DataSet()); });
+            Guarded(parent, [&] { PostIfEditing(g.DataSet()); });
             return true;
         };
 }

@@ -214,8 +214,14 @@ void TPickerForm::ReopenTitles(const QString &sql, const QVariantMap &params, co
     for (auto it = params.begin(); it != params.end(); ++it)
         TMPQuery->ParamByName(it.key()).SetValue(it.value());
     TMPQuery->Open();
-    if (!locateField.isEmpty() && !locateValue.isNull())
+    if (locateField.isEmpty() || locateValue.isNull() || TMPQuery->Locate(locateField, locateValue))
+        return;
+    // A typed filter that hides the row asked for (a title just added) is dropped: a Select
+    // must not take whatever row the filter left current.
+    if (!m_filter->isEmpty()) {
+        ClearTypedFilter();
         TMPQuery->Locate(locateField, locateValue);
+    }
 }
 
 bool TPickerForm::TitleListed(const QString &field, const QString &name) const

@@ -87,7 +87,8 @@ protected:
     void FillList(const QString &sql);
     QListWidgetItem *AddListItem(const QString &name, const QVariant &key);
     QListWidgetItem *FindKey(const QVariant &key) const;
-    // The query closed, its SQL and parameters replaced, opened and (when given) located.
+    // The query closed, its SQL and parameters replaced, opened and (when given) located; a
+    // typed filter hiding that row is cleared.
     void ReopenTitles(const QString &sql, const QVariantMap &params, const QString &locateField = QString(),
                       const QVariant &locateValue = QVariant());
     // Whether the grid lists the name in its field (letter case ignored).

@@ -1,23 +1,10 @@
 #pragma once
-// Runs a handler of a video window so that no exception leaves the Qt slot: an abort is
-// silent, any other error is shown over the window.
-#include "platform/core/UiService.h"
-#include "platform/db/Db.h"
-
-#include <QWidget>
+// The video windows run their handlers through the kit's guard: no exception leaves a Qt slot,
+// an abort is silent, any other error is shown over the window.
+#include "kit/Guard.h"
 
 namespace reel {
 
-template <class F> void Guarded(QWidget *window, F &&f)
-{
-    try {
-        f();
-    } catch (const platform::db::EAbort &) {
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(window, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(window, QString::fromUtf8(e.what()));
-    }
-}
+using kit::Guarded;
 
 } // namespace reel

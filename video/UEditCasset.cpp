@@ -377,19 +377,11 @@ void TEdCassetForm::finish()
     m_closed = true;
     TVDM *dm = G().VDM;
     dm->ContentsActive = false;
-    // Nothing is left half-posted: a row that does not post is given up.
-    for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblPlaces), static_cast<TDataSet *>(dm->tblCrParam),
-                         static_cast<TDataSet *>(dm->tblCassette)}) {
-        if (!kit::IsEditing(ds))
-            continue;
-        try {
-            ds->Post();
-        } catch (const EAbort &) {
+    // Nothing is left half-posted: a row that does not post is given up, the error shown.
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParam, dm->tblCassette}) {
+        guarded([&] { kit::PostIfEditing(ds); });
+        if (kit::IsEditing(ds))
             ds->Cancel();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(this, e.message());
-            ds->Cancel();
-        }
     }
     const QVariant id = dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()
                             ? dm->tblCassette->FieldValue(QStringLiteral("ID"))

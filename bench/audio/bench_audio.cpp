@@ -1,20 +1,16 @@
 // The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
 // default order, re-sorted by name and filtered by band, each beside the same SQL run by the
 // sqlite3 shell.
+#include "../BenchCatalogue.h"
 #include "../ShellCompare.h"
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "host/DatabaseCheck.h"
 #include "kit/ListWindow.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 using namespace disc;
@@ -65,26 +61,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::ScriptedUiService ui;
-    platform::setUi(&ui);
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/russian.lng"), dir.filePath(QStringLiteral("russian.lng")));
-    const QString alias = QLatin1String(kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    bench::BenchCatalogue cat;
+    if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), fill,
+                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    fill(alias);
-    const QString file = aliasDatabaseFile(alias);
-    if (argc > 1) // keep a copy of the catalogue for looking into it
-        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 1;
-    }
 
     disc::RunForm(8, nullptr); // the data module only
     TCDDM *dm = G().CDDM;
@@ -96,44 +76,22 @@ int main(int argc, char **argv)
     TCdFltRec rec;
     ResetCdFilter(rec, all);
     // As the main window reopens its list (the disc table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenMainQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-        q->Last();
-    };
-    auto script = [&](const TSqlPart &where, const QString &order) {
-        return bench::shellScript(lines, kWhereLine, kOrderLine, where, order);
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); }};
 
     const TSqlPart none = BuildCdWhere(rec, all);
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bench::bestOf3([&] {
-        reopen(none, defaultOrder);
-        rows = q->RecordCount();
-    });
-    bench::line("audio_list_open", openOurs, bench::shell(program, file, script(none, defaultOrder)));
+    const int rows = list.measure("audio_list_open", none, defaultOrder);
 
     kit::TGridFldRec byNameRec;
     byNameRec.FieldTitle = QStringLiteral("Name=x");
     byNameRec.SortRank = 1;
     const QString byName = kit::OrderByFromRanks({byNameRec}, CdOrderFields(kit::DataFieldNames(*q)));
-    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
-    bench::line("audio_list_sort_name", sortOurs, bench::shell(program, file, script(none, byName)));
+    list.measure("audio_list_sort_name", none, byName);
 
     rec.Band.CondText = QStringLiteral("Группа Б");
     const TSqlPart byBand = BuildCdWhere(rec, all);
-    int filteredRows = 0;
-    const double filterOurs = bench::bestOf3([&] {
-        reopen(byBand, byName);
-        filteredRows = q->RecordCount();
-    });
-    bench::line("audio_list_filter_band", filterOurs, bench::shell(program, file, script(byBand, byName)));
+    const int filteredRows = list.measure("audio_list_filter_band", byBand, byName);
     std::printf("rows: %d listed, %d by band\n", rows, filteredRows);
     disc::DestroyForm();
     return 0;

@@ -1,20 +1,15 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
+#include "../BenchCatalogue.h"
 #include "../ShellCompare.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -25,37 +20,6 @@ namespace {
 
 constexpr int kBooks = 100000;
 constexpr int kAuthors = 20000;
-
-double bestOf3(const std::function<void()> &f)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
-double shell(const QString &program, const QString &file, const QString &script)
-{
-    return bestOf3([&] {
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(program, {QStringLiteral("-batch"), file});
-        p.waitForStarted();
-        p.write((QStringLiteral(".output /dev/null\n") + script + QStringLiteral("\n.quit\n")).toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-    });
-}
-
-void line(const char *name, double ours, double ref)
-{
-    std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
-    std::fflush(stdout);
-}
 
 void fill(const QString &alias)
 {
@@ -90,42 +54,17 @@ void fill(const QString &alias)
     s.Close();
 }
 
-// The shell's parameters and the whole statement.
-QString shellScript(const QStringList &lines, const TSqlPart &where)
-{
-    QString script;
-    for (int i = 0; i < where.Params.size(); ++i)
-        script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
-    QStringList sql = lines;
-    sql[kWhereLine] = where.Sql;
-    return script + bench::shellCollation(sql.join(QLatin1Char('\n'))) + QStringLiteral(";");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::ScriptedUiService ui;
-    platform::setUi(&ui);
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    const QString alias = QLatin1String(kBooksAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), alias, false, false))
+    bench::BenchCatalogue cat;
+    if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"), fill,
+                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    fill(alias);
-    const QString file = aliasDatabaseFile(alias);
-    if (argc > 1) // keep a copy of the catalogue for looking into it
-        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 1;
-    }
+    const QStringList lines = BookQueryLines();
 
     // The whole opening as the user waits for it: the data module and the books window with its
     // list, beside the shell running the list query.
@@ -149,14 +88,13 @@ int main(int argc, char **argv)
         leaf::DestroyForm();
     }
     {
-        QStringList listLines = BookQueryLines();
-        const double windowRef = shell(program, file, shellScript(listLines, BuildBookWhere([] {
-                                                                                  TBookFltRec r;
-                                                                                  ResetFilter(r, QStringLiteral("(all)"));
-                                                                                  return r;
-                                                                              }(),
-                                                                              QStringLiteral("(all)"))));
-        line("books_window_open", windowOurs, windowRef);
+        TBookFltRec none;
+        ResetFilter(none, QStringLiteral("(all)"));
+        const double windowRef =
+            bench::shell(cat.program, cat.file, bench::shellScript(lines, kWhereLine, kOrderLine,
+                                                               BuildBookWhere(none, QStringLiteral("(all)")),
+                                                               lines[kOrderLine]));
+        bench::line("books_window_open", windowOurs, windowRef);
         std::printf("memory books_window_open: %.0f bytes per book\n", grown / kBooks);
         std::fflush(stdout);
     }
@@ -167,49 +105,23 @@ int main(int argc, char **argv)
         return 1;
     dm->dsQuery->SetDataSet(dm->BookQuery);
     TQuery *q = dm->BookQuery;
-    QStringList lines = BookQueryLines();
 
     TBookFltRec rec;
     ResetFilter(rec, QStringLiteral("(all)"));
     // As the main window reopens its list (the book table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenBookQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            for (int i = 0; i < where.Params.size(); ++i)
-                q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(where.Params[i]);
-            q->Open();
-        });
-        q->Last();
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); }};
 
     const TSqlPart all = BuildBookWhere(rec, QStringLiteral("(all)"));
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bestOf3([&] {
-        reopen(all, defaultOrder);
-        rows = q->RecordCount();
-    });
-    lines[kOrderLine] = defaultOrder;
-    const double openRef = shell(program, file, shellScript(lines, all));
-    line("books_list_open", openOurs, openRef);
+    const int rows = list.measure("books_list_open", all, defaultOrder);
 
     const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));
-    const double sortOurs = bestOf3([&] { reopen(all, byTitle); });
-    lines[kOrderLine] = byTitle;
-    const double sortRef = shell(program, file, shellScript(lines, all));
-    line("books_list_sort_title", sortOurs, sortRef);
+    list.measure("books_list_sort_title", all, byTitle);
 
     rec.Author.CondText = QStringLiteral("Author Bc");
     const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
-    int filteredRows = 0;
-    const double filterOurs = bestOf3([&] {
-        reopen(byAuthor, byTitle);
-        filteredRows = q->RecordCount();
-    });
-    const double filterRef = shell(program, file, shellScript(lines, byAuthor));
-    line("books_list_filter_author", filterOurs, filterRef);
+    const int filteredRows = list.measure("books_list_filter_author", byAuthor, byTitle);
     std::printf("rows: %d listed, %d by author\n", rows, filteredRows);
     leaf::DestroyForm();
     return 0;

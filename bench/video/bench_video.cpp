@@ -1,10 +1,9 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
+#include "../BenchCatalogue.h"
 #include "../ShellCompare.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "kit/ListWindow.h"
 #include "video/DataModule.h"
@@ -12,11 +11,7 @@
 #include "video/VideoLogic.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -64,25 +59,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::ScriptedUiService ui;
-    platform::setUi(&ui);
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    const QString alias = QLatin1String(kVideoAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), alias, false, false))
+    bench::BenchCatalogue cat;
+    if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), fill,
+                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
-    fill(alias);
-    const QString file = aliasDatabaseFile(alias);
-    if (argc > 1) // keep a copy of the catalogue for looking into it
-        QFile::copy(file, QString::fromLocal8Bit(argv[1]));
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 1;
-    }
 
     reel::RunForm(0, nullptr); // the data module only
     TVDM *dm = G().VDM;
@@ -94,25 +74,12 @@ int main(int argc, char **argv)
     TVideoFltRec rec;
     ResetVideoFilter(rec, all, false);
     // As the main window reopens its list (the cassette table follows it).
-    auto reopen = [&](const TSqlPart &where, const QString &order) {
-        dm->ReopenVideoQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            q->SQL[kOrderLine] = order;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-        q->Last();
-    };
+    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
+                          [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); }};
 
     const TSqlPart none = BuildVideoWhere(rec, all);
     const QString defaultOrder = lines[kOrderLine];
-    int rows = 0;
-    const double openOurs = bench::bestOf3([&] {
-        reopen(none, defaultOrder);
-        rows = q->RecordCount();
-    });
-    bench::line("video_list_open", openOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, defaultOrder)));
+    const int rows = list.measure("video_list_open", none, defaultOrder);
 
     const QString byName = kit::OrderByFromRanks({[] {
                                                      kit::TGridFldRec r;
@@ -121,17 +88,11 @@ int main(int argc, char **argv)
                                                      return r;
                                                  }()},
                                                  VideoOrderFields(kit::DataFieldNames(*q)));
-    const double sortOurs = bench::bestOf3([&] { reopen(none, byName); });
-    bench::line("video_list_sort_name", sortOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, none, byName)));
+    list.measure("video_list_sort_name", none, byName);
 
     rec.Genre.CondText = QStringLiteral("Жанр Б");
     const TSqlPart byGenre = BuildVideoWhere(rec, all);
-    int filteredRows = 0;
-    const double filterOurs = bench::bestOf3([&] {
-        reopen(byGenre, byName);
-        filteredRows = q->RecordCount();
-    });
-    bench::line("video_list_filter_genre", filterOurs, bench::shell(program, file, bench::shellScript(lines, kWhereLine, kOrderLine, byGenre, byName)));
+    const int filteredRows = list.measure("video_list_filter_genre", byGenre, byName);
     std::printf("rows: %d listed, %d by genre\n", rows, filteredRows);
     reel::DestroyForm();
     return 0;

@@ -1,6 +1,7 @@
 // The book card editor, the work editor, the authors dialog and the work adder over a couple of
 // hundred books; every page is saved as a PNG into the given folder (for looking at, not a test):
 //   book_editor_showcase <folder>
+#include "../../fixtures/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
@@ -10,7 +11,6 @@
 #include "books/UEditPos.h"
 #include "books/UEditTrans.h"
 #include "books/UNewUnit.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Db.h"
@@ -19,10 +19,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 
@@ -43,13 +41,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    setAliasFolder(QLatin1String(leaf::kBooksAlias), dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), QLatin1String(leaf::kBooksAlias), false,
-                             false))
+    showcase::ShowcaseFolder folder;
+    if (!folder.openCatalogue(QLatin1String(leaf::kBooksAlias), QStringLiteral("bookdb.ini")))
         return 1;
     {
         TSession s;

@@ -1,6 +1,7 @@
 // Screen pictures of the books windows over a few books, for looking at them by eye (not a test).
 // Run under an X server (xvfb-run):  books_shots <what> <file.png>
 //   what: list-click, filter, setup, preview, contents, note, about
+#include "../../fixtures/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
@@ -19,12 +20,10 @@
 #include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
 #include <cstdio>
@@ -78,13 +77,8 @@ int main(int argc, char **argv)
         return 2;
     const QString what = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    setAliasFolder(QLatin1String(leaf::kBooksAlias), dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), QLatin1String(leaf::kBooksAlias), false,
-                             false))
+    showcase::ShowcaseFolder folder;
+    if (!folder.openCatalogue(QLatin1String(leaf::kBooksAlias), QStringLiteral("bookdb.ini")))
         return 1;
     seed();
     if (what == QLatin1String("filter")) {
@@ -109,7 +103,7 @@ int main(int argc, char **argv)
         form->cmdFilterClick();
         wholeScreen = true;
     } else if (what == QLatin1String("setup")) {
-        auto *dlg = new kit::TfrmGridSetup(form->Layout, form, platform::joinPath(dir.path(), QStringLiteral("english.lng")),
+        auto *dlg = new kit::TfrmGridSetup(form->Layout, form, platform::joinPath(folder.dir.path(), QStringLiteral("english.lng")),
                                            kit::TGridSetupStyle{true, false});
         dlg->show();
         extra.reset(dlg);

@@ -1,11 +1,11 @@
 // Shows the books main window over a few dozen books, with its filter window or the lending
 // dialog, for a given number of seconds.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -13,8 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace platform::db;
@@ -24,13 +22,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
     const QString what = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("main");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    setAliasFolder(QLatin1String(leaf::kBooksAlias), dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), QLatin1String(leaf::kBooksAlias), false,
-                             false))
+    showcase::ShowcaseFolder folder;
+    if (!folder.openCatalogue(QLatin1String(leaf::kBooksAlias), QStringLiteral("bookdb.ini")))
         return 1;
     {
         TSession s;

@@ -1,12 +1,12 @@
 // Pictures of the books reference lists over a few hundred realistic rows, one per page, plus
 // the universal list and the author merge, for looking at them by eye (not a test).
 // Run under an X server (xvfb-run):  spr_shots <folder>
+#include "../../fixtures/ShowcaseFolder.h"
 #include "books/AuthorMerge.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/USpr.h"
 #include "books/UUniSpr.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
@@ -15,9 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace platform::db;
@@ -92,13 +90,8 @@ int main(int argc, char **argv)
         return 2;
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    setAliasFolder(QLatin1String(leaf::kBooksAlias), dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"), QLatin1String(leaf::kBooksAlias), false,
-                             false))
+    showcase::ShowcaseFolder folder;
+    if (!folder.openCatalogue(QLatin1String(leaf::kBooksAlias), QStringLiteral("bookdb.ini")))
         return 1;
     seed();
     leaf::RunForm(3, nullptr, nullptr);

@@ -2,18 +2,12 @@
 // An audio catalogue built from the shipped schema in a temporary folder, with five discs:
 // Cyrillic and Latin names, names with a quote, %, _ and ;, a two-sided record, an overdue disc,
 // a disc without anything and one without a name; songs shared by two bands and by two albums.
+#include "../../fixtures/CatalogueFolder.h"
 #include "cd/DataModule.h"
+#include "cd/UCD.h"
 #include "cd/UMyVar.h"
-#include "host/DatabaseCheck.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
-#include "platform/core/UiService.h"
-#include "platform/db/Db.h"
 
-#include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace cdtest {
@@ -22,72 +16,16 @@ using namespace platform::db;
 
 inline const QString kAlias = QStringLiteral("CDDB");
 
-struct Catalogue {
-    QTemporaryDir dir;
-    platform::ScriptedUiService ui;
-
-    Catalogue()
+struct Catalogue : cataloguetest::CatalogueFolder {
+    Catalogue() : CatalogueFolder(kAlias, QStringLiteral("cddb.ini"), {QStringLiteral("reports/cd/pln_disc.frf")})
     {
-        platform::setUi(&ui);
-        // Every case starts with empty settings and layouts, in English.
-        QDir(platform::configDir()).removeRecursively();
-        QDir().mkpath(platform::configDir());
+        // The catalogue's own default language is Russian: every case starts in English.
         platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
-        const QString prog = dir.filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog + QStringLiteral("/reports/cd"));
-        for (const char *f : {"english.lng", "russian.lng"})
-            QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog + QLatin1Char('/') + QLatin1String(f));
-        QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/reports/cd/pln_disc.frf"),
-                    prog + QStringLiteral("/reports/cd/pln_disc.frf"));
-        platform::setProgramDir(prog);
-        setAliasFolder(kAlias, dir.filePath(QStringLiteral("db")));
-        if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), kAlias, false, false))
-            qFatal("schema not found");
     }
-    ~Catalogue()
-    {
-        disc::DestroyForm();
-        deleteAlias(kAlias);
-        platform::setUi(nullptr);
-    }
+    ~Catalogue() { disc::DestroyForm(); }
 
-    void exec(const QStringList &statements)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        for (const QString &sql : statements)
-            s.ExecSQL(sql);
-        s.Close();
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        const QVariant v = s.SelectValue(sql, params);
-        s.Close();
-        return v;
-    }
-    int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
     // Every row of a statement, columns joined by "/", nulls as "-".
-    QStringList rows(const QString &sql)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        QStringList out;
-        {
-            QSqlQuery q(s.database());
-            if (!q.exec(sql))
-                qFatal("%s", qPrintable(sql));
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-                out << row.join(QLatin1Char('/'));
-            }
-        }
-        s.Close();
-        return out;
-    }
+    QStringList rows(const QString &sql) { return CatalogueFolder::rows(sql, QLatin1Char('/')); }
     // Link rows that point at nothing, over every link table.
     int orphans()
     {
@@ -143,5 +81,20 @@ struct Catalogue {
         });
     }
 };
+
+// The seeded catalogue's main window open on disc id, with the track list following it.
+inline disc::TCDForm *openOn(Catalogue &c, qint64 id)
+{
+    c.seed();
+    disc::RunForm(7, nullptr);
+    disc::TCDDM *dm = disc::G().CDDM;
+    if (!dm->MainQuery->Locate(QStringLiteral("DiscID"), id))
+        qFatal("no disc %lld", id);
+    dm->ContentsActive = true;
+    dm->tblDiscAfterScroll();
+    return disc::G().CDForm;
+}
+
+using cataloguetest::hasCyrillic;
 
 } // namespace cdtest

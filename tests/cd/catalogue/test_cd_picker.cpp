@@ -26,13 +26,7 @@ namespace {
 // listed.
 TCDForm *openOnDisc(Catalogue &c, qint64 disc)
 {
-    c.seed();
-    disc::RunForm(7, nullptr);
-    TCDDM *dm = G().CDDM;
-    if (!dm->MainQuery->Locate(QStringLiteral("DiscID"), disc))
-        qFatal("disc %lld not listed", disc);
-    dm->ContentsActive = true;
-    dm->tblDiscAfterScroll();
+    openOn(c, disc);
     // The add-name question is a window of its own: the cases that want it answer it.
     G().Settings.AddQuery = false;
     return G().CDForm;
@@ -64,14 +58,6 @@ bool songsFollowTracks()
 {
     TCDDM *dm = G().CDDM;
     return dm->tblSongs->MasterSource() == dm->dsCont;
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch.unicode() >= 0x400 && ch.unicode() <= 0x4FF)
-            return true;
-    return false;
 }
 
 void checkEnglish(QWidget *top)
@@ -164,6 +150,31 @@ private slots:
         QVERIFY(c.ui.messages().isEmpty());
     }
 
+    // The new band's list entry is the row written, whatever record the band table's cursor
+    // stands on afterwards.
+    void addedBandIsTheRowWritten()
+    {
+        Catalogue c;
+        TCDForm *f = openOnDisc(c, 4);
+        TTable *bands = G().CDDM->tblBands;
+        bands->Filter = QStringLiteral("BandID = 2");
+        bands->Filtered = true;
+        TNewUnitForm p(f);
+        const QString name = QStringLiteral("Очень длинное название группы 'с кавычками' и 50%_ знаков подряд");
+        QVERIFY(name.size() > 50);
+        p.eName->setText(name);
+        p.cmdAddAuthor->click();
+        bands->Filtered = false;
+        const QVariant id = c.value("select max(BandID) from Bands");
+        QCOMPARE(c.value("select Band from Bands where BandID = ?", {id}).toString(), name.left(50));
+        const auto found = p.lstAuthors->findItems(name.left(50), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        chooseBand(p, name.left(50));
+        QCOMPARE(G().CurBandID, id.toLongLong());
+        QVERIFY(titles(p).isEmpty());
+        QVERIFY(c.ui.messages().isEmpty());
+    }
+
     void addTitle_data()
     {
         QTest::addColumn<int>("tab");
@@ -202,6 +213,37 @@ private slots:
             QCOMPARE(c.value(link, {id}).toInt(), 2);
         }
         QCOMPARE(c.orphans(), 0);
+    }
+
+    // A title added while a typed filter hides it: the filter goes, the new title is current
+    // and Select puts that one on the disc.
+    void addTitleUnderTypedFilter()
+    {
+        Catalogue c;
+        TCDForm *f = openOnDisc(c, 1);
+        G().PickerBandID = 2;
+        TNewUnitForm p(f);
+        p.dbTitles->setCurrentIndex(p.dbTitles->model()->index(0, 0));
+        keyText(p.dbTitles, Qt::Key_L, QStringLiteral("L"));
+        QCOMPARE(titles(p), QStringList{"Let It Be"});
+        p.eName->setText(QStringLiteral("Michelle 'live' 100%_"));
+        p.cmdAddTitleClick();
+        QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+        QVERIFY(p.TypedFilter().isEmpty());
+        QCOMPARE(p.TMPQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Michelle 'live' 100%_"));
+        const QVariant id = c.value("select SongID from Songs where Song = ?", {QStringLiteral("Michelle 'live' 100%_")});
+        p.cmdSelectClick();
+        QCOMPARE(p.result(), int(QDialog::Accepted));
+        QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 1 and SongID = ?", {id}).toInt(), 1);
+        QCOMPARE(p.ChosenSongID().toLongLong(), id.toLongLong());
+        // A title the filter still shows keeps the filter.
+        TNewUnitForm q(f);
+        q.dbTitles->setCurrentIndex(q.dbTitles->model()->index(0, 0));
+        keyText(q.dbTitles, Qt::Key_M, QStringLiteral("M"));
+        q.eName->setText(QStringLiteral("Maggie Mae"));
+        q.cmdAddTitleClick();
+        QCOMPARE(q.Label3->text(), QStringLiteral("<M>"));
+        QCOMPARE(q.TMPQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Maggie Mae"));
     }
 
     void addTitleRollsBackWhole()

@@ -42,19 +42,7 @@ QList<qint64> listIds()
     return ids;
 }
 
-QList<qint64> sorted(QList<qint64> l)
-{
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x400 && c.unicode() <= 0x4FF)
-            return true;
-    return false;
-}
+using cataloguetest::sorted;
 
 TCDForm *openWindow(Catalogue &c, bool seed = true)
 {

@@ -1,23 +1,20 @@
 // Shows the disc editor over a catalogue of 300 discs, on a two-sided record of 20 tracks, and
 // saves a picture of each page (and of side 2 alone).
+#include "../../fixtures/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEditCD.h"
 #include "cd/UMyVar.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 
@@ -25,14 +22,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(disc::kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("cddb.ini")))
         return 1;
     QByteArray cover;
     {

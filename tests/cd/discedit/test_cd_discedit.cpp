@@ -30,19 +30,6 @@ using namespace cdtest;
 
 namespace {
 
-// The main window open on disc id with the track list following it.
-TCDForm *openOn(Catalogue &c, qint64 id)
-{
-    c.seed();
-    disc::RunForm(7, nullptr);
-    TCDDM *dm = G().CDDM;
-    if (!dm->MainQuery->Locate(QStringLiteral("DiscID"), id))
-        qFatal("no disc %lld", id);
-    dm->ContentsActive = true;
-    dm->tblDiscAfterScroll();
-    return G().CDForm;
-}
-
 // Runs f on the next modal window as soon as it shows (the caller then opens it); the window
 // is closed afterwards when f left it open (a failed check), so no test waits on it.
 void onModal(QObject *context, std::function<void(QWidget *)> f)
@@ -71,14 +58,6 @@ template <class W> void onModalOf(QObject *context, std::function<void(W *)> f)
             onModalOf<W>(context, std::move(f));
         }
     });
-}
-
-bool hasCyrillic(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch.unicode() >= 0x400 && ch.unicode() <= 0x4FF)
-            return true;
-    return false;
 }
 
 QStringList tracksOf(Catalogue &c, int disc)

@@ -1,13 +1,13 @@
 // Opens the scan window over a catalogue of 300 bands, with a drive that holds a 13-track disc
 // and the loopback CDDB server offering three entries for it, runs the look-up, and saves a
 // picture of the match window and of the scan window afterwards.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "ScanFixture.h"
 
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "cd/UScan.h"
-#include "host/DatabaseCheck.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
 #include "platform/core/Paths.h"
@@ -16,10 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform::db;
@@ -28,16 +26,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    showcase::ShowcaseFolder folder;
     platform::ScriptedUiService ui;
     platform::setUi(&ui);
     const QString alias = QLatin1String(disc::kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("cddb.ini")))
         return 1;
     {
         TSession s;

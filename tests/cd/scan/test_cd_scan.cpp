@@ -156,14 +156,6 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
-bool hasCyrillic(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch.unicode() >= 0x400 && ch.unicode() <= 0x4FF)
-            return true;
-    return false;
-}
-
 } // namespace
 
 class TestCdScan : public QObject {

@@ -1,27 +1,24 @@
 // Shows the song picker (songs and albums of a band with 300 songs, a typed filter) and the
 // album editor, and saves a picture of each.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QTabBar>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 
@@ -29,14 +26,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(disc::kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("cddb.ini")))
         return 1;
     {
         TSession s;

@@ -1,22 +1,19 @@
 // Shows the audio main window over 50 discs, its filter window, the lending dialog and the
 // song editor, and saves a picture of each.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEditPos.h"
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 
@@ -24,14 +21,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(disc::kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("cddb.ini")))
         return 1;
     {
         TSession s;

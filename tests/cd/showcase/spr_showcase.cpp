@@ -1,23 +1,20 @@
 // Shows the audio reference lists over 300 bands with their songs and albums, and saves a
 // picture of every page.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
 #include "cd/USpr.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform::db;
@@ -45,16 +42,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
     // A second argument picks the language file (english.lng by default).
     const QString lng = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("english.lng");
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + lng, dir.filePath(lng));
-    platform::Settings().WriteString(QStringLiteral("CurLanguage"), lng);
+    showcase::ShowcaseFolder folder(lng);
     const QString alias = QLatin1String(disc::kCdAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/cddb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("cddb.ini")))
         return 1;
     {
         TSession s;

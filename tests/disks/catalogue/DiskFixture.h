@@ -2,19 +2,12 @@
 // A disk catalogue built from the shipped schema in a temporary folder: a category tree
 // S > (A > B > C, D) and X, states, and disk sets with stored folder trees (Cyrillic names,
 // quotes, %, _), one set of three members.
+#include "../../fixtures/CatalogueFolder.h"
 #include "disks/DataModule.h"
 #include "disks/UMyType.h"
 #include "disks/UMyVar.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
-#include "platform/core/Paths.h"
-#include "platform/core/UiService.h"
-#include "platform/db/Db.h"
 
-#include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <initializer_list>
@@ -85,30 +78,9 @@ inline QByteArray makeTree(const QString &rootName, std::initializer_list<Entry>
     return drive::PackTree(root);
 }
 
-struct Catalogue {
-    QTemporaryDir dir;
-    platform::ScriptedUiService ui;
-
-    Catalogue()
-    {
-        platform::setUi(&ui);
-        QDir(platform::configDir()).removeRecursively();
-        QDir().mkpath(platform::configDir());
-        const QString prog = dir.filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog);
-        for (const char *f : {"english.lng", "russian.lng"})
-            QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(f), prog + QLatin1Char('/') + QLatin1String(f));
-        platform::setProgramDir(prog);
-        setAliasFolder(kAlias, dir.filePath(QStringLiteral("db")));
-        if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/datadb.ini"), kAlias, false, false))
-            qFatal("schema not found");
-    }
-    ~Catalogue()
-    {
-        drive::DestroyForm();
-        deleteAlias(kAlias);
-        platform::setUi(nullptr);
-    }
+struct Catalogue : cataloguetest::CatalogueFolder {
+    Catalogue() : CatalogueFolder(kAlias, QStringLiteral("datadb.ini")) {}
+    ~Catalogue() { drive::DestroyForm(); }
 
     template <class F> void withSession(F &&f)
     {
@@ -117,41 +89,11 @@ struct Catalogue {
         f(s);
         s.Close();
     }
-    void exec(const QStringList &statements)
-    {
-        withSession([&](TSession &s) {
-            for (const QString &sql : statements)
-                s.ExecSQL(sql);
-        });
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {})
-    {
-        QVariant v;
-        withSession([&](TSession &s) { v = s.SelectValue(sql, params); });
-        return v;
-    }
     void storeTree(qint64 diskId, const QByteArray &blob)
     {
         withSession([&](TSession &s) {
             s.ExecSQL(QStringLiteral("insert into T_STRUCTURE(F_DISKID, F_DISKSTRU) values (?, ?)"), {diskId, blob});
         });
-    }
-    // Every row of a statement, columns joined by "|", nulls as "-".
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        withSession([&](TSession &s) {
-            QSqlQuery q(s.database());
-            if (!q.exec(sql))
-                qFatal("%s", qPrintable(sql));
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString());
-                out << row.join(QLatin1Char('|'));
-            }
-        });
-        return out;
     }
 
     // Categories S(1) > A(2) > B(4) > C(5), S > D(3), X(6); disks 1..7.

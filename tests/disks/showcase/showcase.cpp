@@ -1,6 +1,7 @@
 // Shows the disk windows over 50 disks with stored trees (main window with categories, scan
 // window while scanning and after, editor with a stored tree, search results, reference lists,
 // lending dialog) and saves a picture of each.
+#include "../../fixtures/ShowcaseFolder.h"
 #include "disks/DataModule.h"
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"
@@ -11,7 +12,6 @@
 #include "disks/UScan.h"
 #include "disks/USpr.h"
 #include "disks/UState.h"
-#include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -22,10 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -72,13 +70,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(drive::kDiskAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/datadb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("datadb.ini")))
         return 1;
     {
         TSession s;

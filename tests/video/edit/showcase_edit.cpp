@@ -1,6 +1,6 @@
 // The video editing windows over a catalogue of a few hundred films, for looking at them by eye
 // (not a test):  video_edit_showcase <folder>  writes one PNG per window there.
-#include "host/DatabaseCheck.h"
+#include "../../fixtures/ShowcaseFolder.h"
 #include "kit/Language.h"
 #include "kit/STreeView.h"
 #include "kit/UNewItem.h"
@@ -22,11 +22,9 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace platform::db;
@@ -98,13 +96,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(kVideoAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("videodb.ini")))
         return 1;
     {
         TSession s;

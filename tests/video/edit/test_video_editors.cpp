@@ -113,6 +113,30 @@ private slots:
         QCOMPARE(G().VDM->VideoQuery->FieldValue(QStringLiteral("Number")).toString(), QStringLiteral("        42"));
     }
 
+    // A cassette row the database refuses is given up when the editor closes: the error is
+    // shown, the window still closes and nothing is left in edit state.
+    void refusedPostGivenUpOnClose()
+    {
+        Catalogue c;
+        c.exec({"create trigger refuse_cassette before update on Cassette when new.Name = 'bad' "
+                "begin select raise(abort, 'name refused'); end"});
+        openOn(c, 2);
+        TTable *cassette = G().VDM->tblCassette;
+        {
+            TEdCassetForm f(G().VideoForm);
+            f.show();
+            cassette->Edit();
+            cassette->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("bad"));
+            f.close();
+            QVERIFY(!f.isVisible());
+        }
+        QVERIFY2(c.ui.messages().join(QLatin1Char('|')).contains(QStringLiteral("name refused")),
+                 qPrintable(c.ui.messages().join(QLatin1Char('|'))));
+        QCOMPARE(cassette->State(), dsBrowse);
+        QCOMPARE(c.rows(QStringLiteral("select Name from Cassette where ID = 2")), QStringList{QStringLiteral("Lawrence")});
+        QVERIFY(!G().VDM->ContentsActive);
+    }
+
     void otherStateSetsToday()
     {
         Catalogue c;

@@ -1,8 +1,7 @@
 // Shows the video main window over 50 cassettes, its filter window and the lending dialog, and
 // saves a picture of each.
-#include "host/DatabaseCheck.h"
+#include "../../fixtures/ShowcaseFolder.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"
@@ -13,9 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 using namespace platform::db;
 
@@ -23,13 +20,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir dir;
-    qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
-    platform::setProgramDir(dir.path());
-    QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/english.lng"), dir.filePath(QStringLiteral("english.lng")));
+    showcase::ShowcaseFolder folder;
     const QString alias = QLatin1String(reel::kVideoAlias);
-    setAliasFolder(alias, dir.filePath(QStringLiteral("db")));
-    if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/videodb.ini"), alias, false, false))
+    if (!folder.openCatalogue(alias, QStringLiteral("videodb.ini")))
         return 1;
     {
         TSession s;
