@@ -942,7 +942,7 @@ bool TfrmSpr::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut) {
         // Leaving a grid of the parameters, places or positions posts its row.
         for (TDBGrid *g : {DBGrid11, DBGrid12, DBGrid13, DBGrid14})
-            if (watched == g && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            if (watched == g && kit::LeftForItsWindow(g, event))
                 guarded([&] { postIfEditing(g->DataSet()); });
     }
     return QDialog::eventFilter(watched, event);

@@ -334,7 +334,7 @@ bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
             }
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (auto *g = qobject_cast<TDBGrid *>(watched))
+        if (auto *g = qobject_cast<TDBGrid *>(watched); g && kit::LeftForItsWindow(g, event))
             Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
     }
     return QWidget::eventFilter(watched, event);

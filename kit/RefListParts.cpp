@@ -10,6 +10,8 @@
 #include "platform/widgets/DBImage.h"
 #include "platform/widgets/DBImageFile.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPushButton>
 
 namespace kit {
@@ -88,6 +90,19 @@ int DigitPage(int key)
 }
 
 bool IsEditing(const TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut)
+{
+    if (focusOut->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(focusOut)->reason();
+    if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget *to = QApplication::focusWidget();
+    if (to && (to == list || list->isAncestorOf(to)))
+        return false;
+    return !to || to->window() == list->window();
+}
 
 void PostIfEditing(TDataSet *ds)
 {

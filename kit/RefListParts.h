@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QEvent;
 class QModelIndex;
 class QPushButton;
 class QWidget;
@@ -74,6 +75,10 @@ void ClearPicture(platform::db::TDataSet &ds, const QString &field);
 int DigitPage(int key);
 
 bool IsEditing(const platform::db::TDataSet *ds);
+// Whether a focus-out of the list means the user left it for another control of its window:
+// not its own cell editor, not a pop-up, not a message box or another window coming up (a
+// message about the row must not post the row a second time).
+bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut);
 // Posts the row being edited or inserted; nothing otherwise.
 void PostIfEditing(platform::db::TDataSet *ds);
 

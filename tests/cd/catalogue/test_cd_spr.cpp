@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(column(f->qAlbum, "Album"), QStringList{QStringLiteral("Сборник")});
         c.ui.pushButton(platform::BtnOk);
         key(f->DBGrid6, Qt::Key_D);
-        QVERIFY(c.ui.messages().last().contains(QStringLiteral("'Сборник'")));
+        // The question says what goes with the album: its song on no other album, on one disc.
+        QCOMPARE(c.ui.messages().last(), QStringLiteral("Delete the album 'Сборник' with 1 songs and their tracks on 1 discs?"));
         QCOMPARE(c.count(QStringLiteral("Albums where AlbumID = 3")), 0);
         // Its song found on no other album goes; the shared one stays.
         QCOMPARE(c.count(QStringLiteral("Songs where SongID = 5")), 0);
@@ -377,6 +378,47 @@ private slots:
             f->close();
             QVERIFY(!f->isVisible());
         }
+    }
+
+    // A wrong Sides value is told once, whether Enter or leaving the list posted it: the message
+    // box taking the focus from the list does not post the row a second time.
+    void wrongSidesToldOnce_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("leaving the list") << false;
+    }
+    void wrongSidesToldOnce()
+    {
+        QFETCH(bool, byEnter);
+        Catalogue c;
+        TSprFormCD *f = openLists(c);
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        key(f, Qt::Key_5);
+        f->DBGrid9->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), f->DBGrid9);
+        // Like a real message box: it comes up over the window and takes the focus.
+        c.ui.handler = [](const platform::UiRequest &) {
+            QWidget box;
+            auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            ok->setFocus(Qt::ActiveWindowFocusReason);
+            return platform::UiAnswer{};
+        };
+        TTable *types = G().CDDM->tblSTypes;
+        types->Append();
+        types->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Cassette"));
+        types->FieldByName(QStringLiteral("Sides"))->SetValue(QStringLiteral("3"));
+        if (byEnter)
+            QTest::keyClick(f->DBGrid9, Qt::Key_Return);
+        else
+            f->eName->setFocus(Qt::TabFocusReason);
+        QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("Can be 1 or 2")});
+        QCOMPARE(c.count(QStringLiteral("STypes where Name = 'Cassette'")), 0);
+        c.ui.handler = nullptr;
+        types->Cancel();
     }
 
     void stateColourShowsInTheMainList()
