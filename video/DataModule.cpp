@@ -288,6 +288,14 @@ void TVDM::build()
     tblCountry = m_components.table(QStringLiteral("tblCountry"), QStringLiteral("COUNTRY.DB"));
     tblCountry->IndexName = QStringLiteral("CName");
     dsCountry = m_components.source(QStringLiteral("dsCountry"), tblCountry);
+    // Each company of a film shows its country: looked up through the company's own.
+    m_components.lookup(tblCrCreator, QStringLiteral("CountryID"), ftInteger, 0, QStringLiteral("CompanyID"), tblComCreator,
+                        QStringLiteral("ID"), QStringLiteral("CountryID"))
+        ->Visible = false;
+    TField *country = lookupField(tblCrCreator, QStringLiteral("Country"), 50, QStringLiteral("CountryID"), tblCountry,
+                                  QStringLiteral("ID"), QStringLiteral("Name"), true, 20);
+    country->ReadOnly = true;
+    country->DisplayLabel = QStringLiteral("Страна");
     tblSeries = m_components.table(QStringLiteral("tblSeries"), QStringLiteral("SERIES.DB"));
     tblSeries->IndexName = QStringLiteral("SerName");
     m_components.field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);

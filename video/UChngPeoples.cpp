@@ -10,11 +10,14 @@
 #include "video/UMyVar.h"
 #include "video/VideoSql.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,11 +29,25 @@ using namespace platform::db;
 
 namespace {
 
+// A person: head and shoulders.
+QIcon personIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 70, 120), 1));
+    p.setBrush(QColor(110, 150, 210));
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    p.drawRoundedRect(QRectF(2.5, 8.5, 11, 7), 3, 3);
+    return QIcon(pm);
+}
+
 QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVariant &id, int kind)
 {
     auto *n = new QTreeWidgetItem(parent, {text});
     n->setData(0, Qt::UserRole, id);
-    n->setData(0, Qt::UserRole + 1, kind);
+    SetPeopleNodeKind(n, kind);
     return n;
 }
 
@@ -38,11 +55,27 @@ QTreeWidgetItem *root(QTreeWidget *tree, const QString &text)
 {
     auto *n = new QTreeWidgetItem(tree, {text});
     n->setData(0, Qt::UserRole, 0);
-    n->setData(0, Qt::UserRole + 1, TPeoplesForm::kRoot);
+    SetPeopleNodeKind(n, TPeoplesForm::kRoot);
     return n;
 }
 
 } // namespace
+
+void SetPeopleNodeKind(QTreeWidgetItem *node, int kind)
+{
+    node->setData(0, Qt::UserRole + 1, kind);
+    const QStyle *style = QApplication::style();
+    switch (kind) {
+    case TPeoplesForm::kRoot: node->setIcon(0, style->standardIcon(QStyle::SP_DirHomeIcon)); break;
+    case TPeoplesForm::kSpecialty: node->setIcon(0, style->standardIcon(QStyle::SP_DirIcon)); break;
+    case TPeoplesForm::kPerson: {
+        static const QIcon person = personIcon();
+        node->setIcon(0, person);
+        break;
+    }
+    default: break;
+    }
+}
 
 template <class F> void TPeoplesForm::guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
 

@@ -328,13 +328,13 @@ void TEdFilmForm::LoadPeopleTree()
     TreeView1->clear();
     auto *rootItem = new QTreeWidgetItem(TreeView1, {dm->Msg(QStringLiteral("FltrAll"))});
     rootItem->setData(0, Qt::UserRole, 0);
-    rootItem->setData(0, Qt::UserRole + 1, 2);
+    SetPeopleNodeKind(rootItem, TPeoplesForm::kRoot);
     TSession &s = *dm->Sess_video;
     QHash<qint64, QTreeWidgetItem *> specialties;
     for (const QVariantList &r : SelectRows(s, QStringLiteral("Select ID, Specialty From Specialty"))) {
         auto *n = new QTreeWidgetItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
-        n->setData(0, Qt::UserRole + 1, 0);
+        SetPeopleNodeKind(n, TPeoplesForm::kSpecialty);
         specialties.insert(r.value(0).toLongLong(), n);
     }
     for (const QVariantList &r :
@@ -346,7 +346,7 @@ void TEdFilmForm::LoadPeopleTree()
             continue;
         auto *n = new QTreeWidgetItem(specialty, {r.value(2).toString()});
         n->setData(0, Qt::UserRole, r.value(1));
-        n->setData(0, Qt::UserRole + 1, 1);
+        SetPeopleNodeKind(n, TPeoplesForm::kPerson);
     }
     TreeView1->sortItems(0, Qt::AscendingOrder);
     rootItem->setExpanded(true);
