@@ -250,9 +250,10 @@ private slots:
 
     void lendingCancelLeavesTheCassette_data()
     {
-        QTest::addColumn<int>("how"); // 0 Cancel button, 1 Esc / close box
+        QTest::addColumn<int>("how"); // 0 Cancel button, 1 close box, 2 Esc in the state box
         QTest::newRow("cancel button") << 0;
         QTest::newRow("close box") << 1;
+        QTest::newRow("Esc in the state box") << 2;
     }
     void lendingCancelLeavesTheCassette()
     {
@@ -269,9 +270,18 @@ private slots:
             dlg.DBDateEdit1->SetDate(QDate(2031, 5, 6));
             if (how == 0)
                 dlg.cmdCancelClick();
-            else {
+            else if (how == 1) {
                 dlg.show();
                 dlg.close();
+            } else {
+                dlg.show();
+                // Esc first takes back a typed text, then cancels the dialog.
+                dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосе"));
+                QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
+                QVERIFY(dlg.isVisible());
+                QCOMPARE(dlg.DBLookupComboBox1->currentText(), QStringLiteral("O'Neil; 50%_off"));
+                QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
+                QVERIFY(!dlg.isVisible());
             }
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(dm->tblCassette->State(), platform::db::dsBrowse);
