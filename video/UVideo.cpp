@@ -493,7 +493,8 @@ QVariant TVideoForm::frReport1GetValue(const QString &name) const
 {
     static const QStringList names{QStringLiteral("repoTitle"), QStringLiteral("VTitle"),    QStringLiteral("Number"),
                                    QStringLiteral("VState"),    QStringLiteral("Publisher"), QStringLiteral("repoTotal"),
-                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages")};
+                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages"),
+                                   QStringLiteral("VType")};
     if (!names.contains(name))
         return QVariant();
     return Language->GetSectionText(QStringLiteral("VideoReport"), name);

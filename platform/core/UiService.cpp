@@ -279,17 +279,22 @@ UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
         a.accepted = ok;
         return a;
     }
-    case UiRequest::Text: {
-        bool ok = false;
-        a.text = QInputDialog::getText(parent, titleOr(r.title), r.text, QLineEdit::Normal, r.dir, &ok);
-        a.accepted = ok;
-        return a;
-    }
+    case UiRequest::Text:
     case UiRequest::Item: {
-        bool ok = false;
-        const int current = std::max<qsizetype>(0, r.items.indexOf(r.dir));
-        a.text = QInputDialog::getItem(parent, titleOr(r.title), r.text, r.items, current, false, &ok);
-        a.accepted = ok;
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(titleOr(r.title));
+        dlg.setLabelText(r.text);
+        if (r.kind == UiRequest::Item) {
+            dlg.setComboBoxItems(r.items);
+            dlg.setComboBoxEditable(false);
+            dlg.setTextValue(r.items.value(std::max<qsizetype>(0, r.items.indexOf(r.dir))));
+        } else {
+            dlg.setTextValue(r.dir);
+        }
+        // Wide enough for its whole title (the title bar's buttons take room as well).
+        dlg.setMinimumWidth(dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 160);
+        a.accepted = dlg.exec() == QDialog::Accepted;
+        a.text = a.accepted ? dlg.textValue() : QString();
         return a;
     }
     }
