@@ -1,6 +1,7 @@
 #include "cd/DataModule.h"
 
 #include "cd/CdLogic.h"
+#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
@@ -275,6 +276,7 @@ void TCDDM::build()
     tblBands->AfterPost = [this](TDataSet &) {
         BandInserting = false;
         tblBandsAfterScroll();
+        BandsChanged();
     };
     tblBands->AfterCancel = [this](TDataSet &) { BandInserting = false; };
     tblCrBands->AfterScroll = [this](TDataSet &) {
@@ -334,7 +336,14 @@ void TCDDM::build()
             qContents->Close();
             qContents->Open();
         }
+        BandsChanged();
     };
+}
+
+void TCDDM::BandsChanged()
+{
+    if (MainWindow)
+        MainWindow->RefreshLetterTabs();
 }
 
 bool TCDDM::DeleteBand() { return m_cascade.Delete(*tblBands); }

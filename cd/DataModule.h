@@ -46,6 +46,8 @@ public:
     std::function<void(qint64 bandId)> OnBandScroll;
     // The song editor's album grid, repainted when the song-band row changes.
     std::function<void()> OnCrBandsScroll;
+    // Bands were added, renamed or deleted (the main window's letter tabs follow).
+    void BandsChanged();
 
     platform::db::TSession *Sess_cd = nullptr;
     TDataSource *dsCD = nullptr;

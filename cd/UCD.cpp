@@ -60,10 +60,7 @@ TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
     Language->Translate();
     setFont(UserFont(font()));
     dm->ContentsActive = false;
-    guarded([&] {
-        kit::FillLetterTabs(TabControl1, *dm->TMPQuery,
-                            QStringLiteral("select Distinct substr(Band, 1, 1) as FirstLetter from Bands"));
-    });
+    guarded([&] { RefreshLetterTabs(); });
     g.FilterShown = false;
     PageControl1->setVisible(g.Settings.ShowAddCDInfo);
     kit::SetupDetailPages(PageControl1, {g.Settings.CDInfo, g.Settings.CDContent, g.Settings.CDNote}, 3);
@@ -91,6 +88,12 @@ TCDForm::~TCDForm()
 }
 
 QString TCDForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TCDForm::RefreshLetterTabs()
+{
+    kit::RefillLetterTabs(TabControl1, *G().CDDM->Sess_cd,
+                          QStringLiteral("select Distinct substr(Band, 1, 1) as FirstLetter from Bands"));
+}
 
 void TCDForm::buildForm()
 {
@@ -326,6 +329,9 @@ void TCDForm::ApplyFilter()
     bool any = false;
     BuildCdWhere(G().Filter, G().FltrAllText, &any);
     Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
+    // The filter window may have changed or cleared the band's letter.
+    const auto &band = G().Filter.Band;
+    kit::ShowLetterTab(TabControl1, band.Negate || band.CondText == G().FltrAllText ? QString() : band.CondText);
     try {
         ReopenList();
     } catch (...) {

@@ -47,6 +47,7 @@ public:
     QLineEdit *eCDDB = nullptr, *Disc = nullptr, *Album = nullptr, *dYear = nullptr, *eTime = nullptr;
     QComboBox *Bands = nullptr, *Genre = nullptr; // a list to choose from, or any text typed
     QPlainTextEdit *Memo1 = nullptr;
+    QLabel *lblStatus = nullptr; // the latest status, where the eye is
     QTableWidget *grdTracks = nullptr;
     platform::CddbClient *Cddb = nullptr;
     TMatchForm *Match = nullptr;
@@ -71,6 +72,7 @@ private:
     void fillLists();
     void clearTracks();
     void appendLog(const QString &text);
+    void showStatus(const QString &text); // logged and shown in the status line
     void onMatches(const QList<platform::CddbMatch> &matches);
     void onEntryRead();
     void refreshEditor();

@@ -27,6 +27,29 @@ QString LetterTabsSql(const QString &table, const QString &column)
         .arg(quoteIdent(column), quoteIdent(table), dictionaryOrder(QStringLiteral("1")));
 }
 
+void RefillLetterTabs(QTabBar *tabs, TSession &session, const QString &sql)
+{
+    const QString shown = tabs->currentIndex() > 0 ? tabs->tabText(tabs->currentIndex()) : QString();
+    {
+        const QSignalBlocker block(tabs);
+        while (tabs->count() > 1)
+            tabs->removeTab(tabs->count() - 1);
+    }
+    TQuery letters(&session);
+    FillLetterTabs(tabs, letters, sql);
+    ShowLetterTab(tabs, shown);
+}
+
+void ShowLetterTab(QTabBar *tabs, const QString &letter)
+{
+    int index = 0;
+    for (int i = 1; i < tabs->count() && !letter.isEmpty(); ++i)
+        if (tabs->tabText(i) == letter)
+            index = i;
+    const QSignalBlocker block(tabs);
+    tabs->setCurrentIndex(index);
+}
+
 void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
 {
     scratch.Filtered = false;

@@ -20,6 +20,7 @@ class QWidget;
 namespace platform::db {
 class TDataSet;
 class TQuery;
+class TSession;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -32,6 +33,12 @@ QString LetterTabsSql(const QString &table, const QString &column);
 // Appends a tab after "*" for each first value of the scratch query's statement (blank ones
 // left out), without change events.
 void FillLetterTabs(QTabBar *tabs, platform::db::TQuery &scratch, const QString &sql);
+// Marks the tab of the letter the list is filtered by (the first tab, "all", when there is none
+// or it has no tab) without running the tab's change handler.
+void ShowLetterTab(QTabBar *tabs, const QString &letter);
+// The letter tabs (after the first) filled anew on a query of their own; the letter shown stays
+// shown when it is still there.
+void RefillLetterTabs(QTabBar *tabs, platform::db::TSession &session, const QString &sql);
 
 // Shows the detail pages whose flag is set (flags[i] for page i); the page control shows the
 // first of them, else emptyPage, which is never shown as a tab.

@@ -208,6 +208,39 @@ private slots:
         QCOMPARE(f->FilterForm->Edit1->text(), QString());
     }
 
+    // The letter tab follows the band condition whoever changes it, and the tabs follow the
+    // bands there are.
+    void letterTabsFollowFilterAndBands()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        f->cmdFilterClick();
+        TfrmFilter *w = f->FilterForm;
+        f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("А")));
+        QCOMPARE(f->TabControl1->tabText(f->TabControl1->currentIndex()), QStringLiteral("А"));
+        // Clear in the filter window: the band condition goes, so does the tab's mark.
+        w->cmdRestoreClick();
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+        QCOMPARE(listIds().size(), 5);
+        // A band chosen in the filter window is no letter: the first tab.
+        f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("B")));
+        QVERIFY(f->TabControl1->currentIndex() > 0);
+        w->cmbBands->setEditText(QStringLiteral("Кино"));
+        w->cmdFindClick();
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+        // A band added or deleted in the reference lists adds or takes away its letter.
+        QCOMPARE(tabOf(f->TabControl1, QStringLiteral("Щ")), -1);
+        TTable *bands = G().CDDM->tblBands;
+        bands->Append();
+        bands->FieldByName(QStringLiteral("Band"))->SetValue(QStringLiteral("Щука"));
+        bands->Post();
+        QVERIFY(tabOf(f->TabControl1, QStringLiteral("Щ")) > 0);
+        QVERIFY(bands->Locate(QStringLiteral("Band"), QStringLiteral("Щука")));
+        c.ui.pushButton(platform::BtnOk);
+        QVERIFY(G().CDDM->DeleteBand());
+        QCOMPARE(tabOf(f->TabControl1, QStringLiteral("Щ")), -1);
+    }
+
     void newDiscNumbers()
     {
         Catalogue c;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QKeyEvent>
@@ -372,9 +373,20 @@ private slots:
         QFETCH(QString, status);
         Scan s(protocol);
         s.open(disc);
+        s.w->show();
+        // Scrolled up by the user: what comes later still shows.
+        for (int i = 0; i < 40; ++i)
+            s.w->Memo1->appendPlainText(QStringLiteral("earlier %1").arg(i));
+        s.w->Memo1->verticalScrollBar()->setValue(0);
         MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
         QVERIFY(s.lookup(300));
         QCOMPARE(s.w->Cddb->state(), CddbClient::State::Failed);
+        // The failure is in the status line, and the log shows its last line.
+        QCOMPARE(s.w->lblStatus->text(), s.w->Cddb->lastStatus());
+        QVERIFY(s.w->lblStatus->isVisible());
+        QScrollBar *bar = s.w->Memo1->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
         const QString stem = s.w->Cddb->text(status).section(QLatin1Char('%'), 0, 0);
         QVERIFY2(s.w->Cddb->lastStatus().startsWith(stem), qPrintable(s.w->Cddb->lastStatus()));
         QVERIFY(s.log().contains(s.w->Cddb->lastStatus()));
