@@ -11,6 +11,7 @@
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Guard.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "platform/core/UiService.h"
@@ -54,6 +55,7 @@ TEdCDForm::TEdCDForm(QWidget *owner) : QDialog(owner)
     build();
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     PageControl1->setCurrentIndex(0);
     RefreshTrackCount();
@@ -123,7 +125,7 @@ void TEdCDForm::build()
     auto *g = new QGridLayout();
     int row = 0;
     bName = edit("bName", "Name", this);
-    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { showCaption(); };
     g->addWidget(label("lblName", "Описание/Название", this), row, 0);
     g->addWidget(bName, row++, 1, 1, 3);
     DBEdit1 = edit("DBEdit1", "DiscNum", this);
@@ -279,7 +281,7 @@ void TEdCDForm::Init()
 void TEdCDForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    setWindowTitle(bName->text());
+    showCaption();
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -371,6 +373,12 @@ void TEdCDForm::cmdScanCDClick()
         scan.exec();
     }
     RefreshTrackCount();
+    showCaption(); // a save names the disc
+}
+
+void TEdCDForm::showCaption()
+{
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
 }
 
 void TEdCDForm::cmdSprClick() { ShowSprModal(); }

@@ -5,6 +5,7 @@
 #include "disks/UMyVar.h"
 #include "disks/UScan.h"
 #include "disks/USpr.h"
+#include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
@@ -255,6 +256,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     cbType->addItems(DriveTypeNames(Msg(QStringLiteral("DiskType"))));
     navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
@@ -292,7 +294,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     connect(edCount, &QSpinBox::editingFinished, this, [this] { Guarded(this, [this] { SetMemberButtons(); }); });
     edName->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
     edNum->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
-    connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { setWindowTitle(t); });
+    connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { kit::ShowRecordCaption(this, t, m_caption); });
     cbState->OnChange = [this](TDBLookupComboBox &) { Guarded(this, [this] { cbStateChange(); }); };
     connect(cbType, &QComboBox::activated, this, [this](int index) {
         Guarded(this, [&] {
@@ -317,9 +319,11 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
     gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
     FillParamPickList();
-    setWindowTitle(dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
-                       ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
-                       : QString());
+    kit::ShowRecordCaption(this,
+                           dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
+                               ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
+                               : QString(),
+                           m_caption);
     PageControl1->setCurrentIndex(0);
 }
 

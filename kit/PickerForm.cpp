@@ -109,7 +109,7 @@ void TPickerForm::build(const TPickerLayout &layout)
         if (m_filter->isEmpty())
             return true;
         TField *f = dbTitles->ColumnField(*m_column);
-        return !f || f->Text().startsWith(*m_filter);
+        return !f || f->Text().startsWith(*m_filter, Qt::CaseInsensitive); // as LIKE compares
     };
     TMPQuery->Filtered = true;
     dsTMP = new TDataSource(this);

@@ -1,6 +1,7 @@
 #include "video/UEditCasset.h"
 
 #include "kit/DetailEdit.h"
+#include "kit/FormTexts.h"
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
@@ -59,6 +60,7 @@ TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
     PageControl1->setCurrentIndex(0);
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     Init();
 }
@@ -117,7 +119,7 @@ void TEdCassetForm::build()
     auto *g = new QGridLayout();
     int row = 0;
     bName = edit("bName", QStringLiteral("Name"), this);
-    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { kit::ShowRecordCaption(this, bName->text(), m_caption); };
     g->addWidget(label("lblName", QStringLiteral("Описание"), this), row, 0);
     g->addWidget(bName, row++, 1, 1, 3);
     DBEdit1 = edit("DBEdit1", QStringLiteral("Number"), this);
@@ -240,7 +242,7 @@ void TEdCassetForm::Init()
 void TEdCassetForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    setWindowTitle(bName->text());
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -301,7 +303,7 @@ void TEdCassetForm::cmdAddClick()
     });
     if (name)
         c->FieldByName(QStringLiteral("Name"))->SetValue(*name);
-    setWindowTitle(bName->text());
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
     g.EditFilmID = dm->ContQuery->FieldValue(QStringLiteral("FilmID")).toLongLong();
     TEdFilmForm editor(this);
     editor.exec();

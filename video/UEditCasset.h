@@ -76,6 +76,7 @@ private:
     void finish();
     template <class F> void guarded(F &&f);
     bool m_closed = false;
+    QString m_caption; // the window's own caption, for a cassette without a name
 };
 
 // Opens the cassette editor modally on the data module's current cassette.

@@ -169,6 +169,13 @@ private slots:
         QCOMPARE(c.value("select Band from Bands where BandID = ?", {id}).toString(), name.left(50));
         const auto found = p.lstAuthors->findItems(name.left(50), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
+        // The same name again (in other letters' case) chooses that band, nothing is added.
+        const int bandCount = c.count(QStringLiteral("Bands"));
+        p.eName->setText(name.toUpper());
+        p.cmdAddAuthor->click();
+        QCOMPARE(c.count(QStringLiteral("Bands")), bandCount);
+        QCOMPARE(p.lstAuthors->currentItem(), found.first());
+        QVERIFY(p.eName->text().isEmpty());
         chooseBand(p, name.left(50));
         QCOMPARE(G().CurBandID, id.toLongLong());
         QVERIFY(titles(p).isEmpty());
@@ -383,7 +390,8 @@ private slots:
         p.dbTitles->setCurrentIndex(p.dbTitles->model()->index(0, 0));
         keyText(p.dbTitles, Qt::Key_A, QStringLiteral("a"));
         keyText(p.dbTitles, Qt::Key_B, QStringLiteral("b"));
-        QCOMPARE(titles(p), (QStringList{"ab'c", "ab%d", "abx"}));
+        // Letter case does not matter.
+        QCOMPARE(titles(p), (QStringList{"ab'c", "ab%d", "abx", "Abz"}));
         QCOMPARE(p.Label3->text(), QStringLiteral("<ab>"));
         QCOMPARE(G().TypedFilter, QStringLiteral("ab"));
         // Quotes, % and _ are plain characters.
