@@ -43,6 +43,21 @@ QIcon personIcon()
     return QIcon(pm);
 }
 
+// The film itself (the tree's root): a strip of film.
+QIcon filmIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.fillRect(QRect(1, 2, 14, 12), QColor(60, 60, 60));
+    p.fillRect(QRect(4, 5, 8, 6), QColor(170, 200, 230));
+    for (int x = 2; x < 15; x += 3) {
+        p.fillRect(QRect(x, 3, 1, 1), Qt::white);
+        p.fillRect(QRect(x, 12, 1, 1), Qt::white);
+    }
+    return QIcon(pm);
+}
+
 QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVariant &id, int kind)
 {
     auto *n = new QTreeWidgetItem(parent, {text});
@@ -66,7 +81,11 @@ void SetPeopleNodeKind(QTreeWidgetItem *node, int kind)
     node->setData(0, Qt::UserRole + 1, kind);
     const QStyle *style = QApplication::style();
     switch (kind) {
-    case TPeoplesForm::kRoot: node->setIcon(0, style->standardIcon(QStyle::SP_DirHomeIcon)); break;
+    case TPeoplesForm::kRoot: {
+        static const QIcon film = filmIcon();
+        node->setIcon(0, film);
+        break;
+    }
     case TPeoplesForm::kSpecialty: node->setIcon(0, style->standardIcon(QStyle::SP_DirIcon)); break;
     case TPeoplesForm::kPerson: {
         static const QIcon person = personIcon();

@@ -173,6 +173,7 @@ void TEdFilmForm::build()
     DBGridEh1->SetReadOnly(false);
     DBGridEh1->MultiSelect = false;
     DBGridEh1->TitleSortMarking = false;
+    DBGridEh1->SetAutoFitColWidths(true); // company and country both in view
     DBGridEh1->Column(QStringLiteral("Company")).OnNotInList =
         kit::AddToListColumn([] { return G().Settings.AddSprQuery; }, Language, [](TDBGrid &grid) {
             if (grid.DataSet() && editing(grid.DataSet()))
