@@ -14,6 +14,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     const QString id = platform::cddbDiscIdText(toc);
     CddbTestServer server;
     const QStringList titles{"Группа крови", "Закрой за мной дверь", "Война", "Спокойная ночь", "Мама, мы все тяжело больны",
-                             "O'Neil 100%_mix", "Легенда", "Кукушка", "Пачка сигарет", "Апрель", "Печаль", "Нам с тобой",
+                             "O'Neil 100%_mix", "Легенда", "Кукушка", "Пачка сигарет", "Апрель", "Печаль", "Нам с тобой (версия для радио, записанная вживую на стадионе в Лужниках, 1990)",
                              "Звезда по имени Солнце"};
     server.addEntry({"rock", id, "Кино / Звезда по имени Солнце",
                      scantest::entryText(id, "Кино / Звезда по имени Солнце", "1989", "Рок", titles)});
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     scantest::FakeDrives drives;
     drives.names = {QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr1")};
     drives.tocs[QStringLiteral("/dev/sr0")] = toc;
+    // A disc the server does not know, in the second drive.
+    drives.tocs[QStringLiteral("/dev/sr1")] = platform::CdToc::fromFrames({150, 20000, 41000}, 60000);
 
     disc::RunForm(7, nullptr);
     disc::TCDDM *dm = disc::G().CDDM;
@@ -84,6 +87,13 @@ int main(int argc, char **argv)
         app.processEvents();
         scan.grab().save(QDir(out).filePath(QStringLiteral("scan.png")));
         result = scan.Cddb->state() == platform::CddbClient::State::EntryRead ? 0 : 2;
+        // What the user sees when nothing matches.
+        scan.drv->setCurrentIndex(1);
+        scan.drvChange();
+        scan.cmdCDDB->click();
+        QTest::qWaitFor([&] { return !scan.Cddb->isBusy(); }, 20000);
+        app.processEvents();
+        scan.grab().save(QDir(out).filePath(QStringLiteral("scan_nomatch.png")));
     }
     disc::DestroyForm();
     platform::setUi(nullptr);
