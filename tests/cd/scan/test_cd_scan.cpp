@@ -676,6 +676,7 @@ private slots:
         QCOMPARE(f.bTime->text(), QStringLiteral("45:32"));
         QCOMPARE(f.DBLookupComboBox1->currentText(), genre);
         QCOMPARE(f.lblCntTracks->text(), QStringLiteral("13"));
+        QCOMPARE(f.windowTitle(), name); // the caption shows the name the save stored
         f.close();
         QCOMPARE(s.c.rows("select DiscNum, Name, CDDBSN, \"Time\" from CD where DiscID = 4"),
                  QStringList{QStringLiteral("N-7/%1/940aac0d/45:32").arg(name)});
