@@ -73,7 +73,7 @@ TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
     const QString type = dm->AuthorsOfBook ? QStringLiteral("1") : QStringLiteral("2");
-    std::set<qint64> chosen;
+    std::set<qint64> &chosen = m_chosen;
     QSqlQuery q(dm->Sess_book->database());
     q.prepare(QStringLiteral("Select AuthorID From Cr_Authors Where Type = ? And ID = ?"));
     q.addBindValue(type);
@@ -110,9 +110,20 @@ void TEdAuthorForm::cmdSaveClick()
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblCAName)})
         if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
             ds->Post();
-    TTransaction t(s);
+    // Only the marks the user changed are written; the links as read when the dialog opened
+    // tell which those are.
+    std::vector<const QListWidgetItem *> changed;
     for (int i = 0; i < AList->count(); ++i) {
         const QListWidgetItem *it = AList->item(i);
+        if ((it->checkState() == Qt::Checked) != (m_chosen.count(it->data(kIdRole).toLongLong()) > 0))
+            changed.push_back(it);
+    }
+    if (changed.empty()) {
+        accept();
+        return;
+    }
+    TTransaction t(s);
+    for (const QListWidgetItem *it : changed) {
         const qint64 author = it->data(kIdRole).toLongLong();
         const bool checked = it->checkState() == Qt::Checked;
         const bool exists = s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"),

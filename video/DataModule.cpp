@@ -144,6 +144,7 @@ void TVDM::build()
     }
     VideoQuery->AfterScroll = [this](TDataSet &) { VideoQueryAfterScroll(); };
     m_components.add(dsQuery);
+    m_components.OpenLater(VideoQuery);
 
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from states"));
@@ -368,6 +369,12 @@ void TVDM::ReopenVideoQuery(const std::function<void()> &change)
     m_parking->Run(*dsQuery, *VideoQuery, change);
 }
 
+void TVDM::OpenList()
+{
+    if (!VideoQuery->Active())
+        VideoQuery->Open();
+}
+
 void TVDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TVDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -407,6 +414,12 @@ void TVDM::tblCassetteAfterScroll()
                               ? tblCassette->FieldValue(QStringLiteral("ID")).toLongLong()
                               : -1;
         ContQuery->Filter = QStringLiteral("ID = %1").arg(id);
+        TParam &cassette = ContQuery->ParamByName(QStringLiteral("ID"));
+        if (!cassette.Bound || cassette.Value != QVariant(id)) {
+            cassette.SetValue(id);
+            if (ContQuery->Active())
+                ContQuery->Refresh();
+        }
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -6,12 +6,17 @@
 #include "catalogs/Catalogues.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
+#include "books/EditVars.h"
+#include "books/UEditAuthors.h"
 #include "books/Globals.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -99,6 +104,26 @@ int main(int argc, char **argv)
     const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
     const int filteredRows = list.measure("books_list_filter_author", byAuthor, byTitle);
     std::printf("rows: %d listed, %d by author\n", rows, filteredRows);
+
+    // The authors dialog of a book over 20,000 authors: opened, and saved with nothing changed,
+    // beside one statement reading every author in this process.
+    {
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 1;
+        double opening = 1e9, saving = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto dialog = std::make_unique<TEdAuthorForm>();
+            opening = std::min(opening, double(t.nsecsElapsed()) / 1e9);
+            t.restart();
+            dialog->cmdSave->click();
+            saving = std::min(saving, double(t.nsecsElapsed()) / 1e9);
+        }
+        const double one = bench::inProcessFloor(cat.file, QStringLiteral("Select ID, ShortName From Authors"));
+        bench::line("books_authors_open", opening, one);
+        bench::line("books_authors_save_unchanged", saving, one);
+    }
     leaf::DestroyForm();
     return 0;
 }

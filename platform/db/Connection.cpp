@@ -138,6 +138,12 @@ int traceStatement(unsigned type, void *, void *p, void *)
 
 void setStatementWatch(const StatementWatch &w) { watch() = w; }
 
+qint64 rowsChanged(const QSqlDatabase &db)
+{
+    sqlite3 *h = sqliteHandle(db);
+    return h ? sqlite3_total_changes64(h) : 0;
+}
+
 bool likeMatch(const QString &pattern, const QString &text, QChar escape)
 {
     return likeFolded(pattern.toCaseFolded(), text.toCaseFolded(), escape.toCaseFolded());

@@ -3,6 +3,7 @@
 // what a window runs): statement is called when a statement starts, with its text and parameters
 // filled in; row for every row it returns. Empty functions switch watching off for connections
 // opened later.
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -16,5 +17,9 @@ struct StatementWatch {
     std::function<void(sqlite3_stmt *stmt)> row;
 };
 void setStatementWatch(const StatementWatch &watch);
+
+// Rows the connection has inserted, updated or deleted since it was opened: a window that
+// changed nothing need not read anything again.
+qint64 rowsChanged(const QSqlDatabase &db);
 
 } // namespace platform::db

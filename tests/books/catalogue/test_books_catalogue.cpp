@@ -314,6 +314,7 @@ private slots:
         QVERIFY(dm && dm->Opened());
         dm->dsQuery->SetDataSet(dm->BookQuery);
         dm->BookQuery->Open();
+        dm->Works(); // the works table opens when first asked for
 
         auto *t = dm->findChild<TTable *>(detail);
         QVERIFY(t);

@@ -1,5 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
 #include "BooksFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"
@@ -41,6 +42,24 @@ class TestBooksWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { leaf::DestroyForm(); }
+
+    // Opening the window runs the list statement once, and every other table it reads it reads
+    // for the current record only, never whole.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        leaf::RunForm(1, nullptr, nullptr);
+        QVERIFY(G().BooksForm);
+        const QString list = QRegularExpression::escape(BookQueryLines()[0]);
+        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
+        for (const char *table : {"Cr_Authors", "Cont_Unit", "Cr_Content"}) {
+            const int all = c.count(QLatin1String(table));
+            QVERIFY2(all > 1, table); // the fixture holds rows of several records
+            QVERIFY2(run.mostRowsFrom(QLatin1String(table), list) < all, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump()));
+        }
+    }
 
     void listOpensSortedWithOverdueFirst()
     {

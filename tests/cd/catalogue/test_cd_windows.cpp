@@ -2,6 +2,7 @@
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
 #include "CdFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
@@ -66,6 +67,24 @@ class TestCdWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { disc::DestroyForm(); }
+
+    // Opening the window runs the list statement once, and every other table it reads it reads
+    // for the current record only, never whole.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        disc::RunForm(7, nullptr);
+        QVERIFY(G().CDForm);
+        const QString list = QRegularExpression::escape(MainQueryLines()[0]);
+        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
+        for (const char *table : {"CR_CD", "Cr_Bands", "Songs", "CrossParam"}) {
+            const int all = c.count(QLatin1String(table));
+            QVERIFY2(all > 1, table); // the fixture holds rows of several records
+            QVERIFY2(run.mostRowsFrom(QLatin1String(table), list) < all, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump()));
+        }
+    }
 
     void listOpensWithOverdueFirstAndColours()
     {

@@ -2,6 +2,8 @@
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
 #include "DiskFixture.h"
+#include "../../fixtures/StatementCount.h"
+#include "disks/DiskLogic.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"
@@ -97,6 +99,24 @@ class TestDiskWindows : public QObject {
 private slots:
     void init() { QVERIFY(!G().DDM); }
     void cleanup() { drive::DestroyForm(); }
+
+    // Opening the window runs the list statement once, and every other table it reads it reads
+    // for the current record only, never whole.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DataForm);
+        const QString list = QRegularExpression::escape(MainQueryLines()[0]);
+        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
+        for (const char *table : {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"}) {
+            const int all = c.count(QLatin1String(table));
+            QVERIFY2(all > 1, table); // the fixture holds rows of several records
+            QVERIFY2(run.mostRowsFrom(QLatin1String(table), list) < all, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump()));
+        }
+    }
 
     void scanFolderAndSave()
     {

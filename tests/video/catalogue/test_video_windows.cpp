@@ -1,6 +1,7 @@
 // The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
 // new numbers, the lending dialog and the texts of english.lng.
 #include "VideoFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
@@ -43,6 +44,24 @@ class TestVideoWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { reel::DestroyForm(); }
+
+    // Opening the window runs the list statement once, and every other table it reads it reads
+    // for the current record only, never whole.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        reel::RunForm(4, nullptr);
+        QVERIFY(G().VideoForm);
+        const QString list = QRegularExpression::escape(VideoQueryLines()[0]);
+        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
+        for (const char *table : {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"}) {
+            const int all = c.count(QLatin1String(table));
+            QVERIFY2(all > 1, table); // the fixture holds rows of several records
+            QVERIFY2(run.mostRowsFrom(QLatin1String(table), list) < all, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump()));
+        }
+    }
 
     void listOpensWithOverdueFirst()
     {
