@@ -110,6 +110,10 @@ void TVDM::build()
     tblFilms->IndexFieldNames = QStringLiteral("ID");
     tblFilms->SetMasterSource(dsCrFilms);
     tblFilms->MasterFields = QStringLiteral("FilmID");
+    // The genre and people links of the current film only.
+    tblCrGenre->IndexFieldNames = QStringLiteral("ID");
+    tblCrGenre->SetMasterSource(dsFilms);
+    tblCrGenre->MasterFields = QStringLiteral("ID");
 
     dsCreator = m_components.source(QStringLiteral("dsCreator"), nullptr);
     tblComCreator = m_components.table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
@@ -209,6 +213,8 @@ void TVDM::build()
     dsCrPeople = m_components.source(QStringLiteral("dsCrPeople"), nullptr);
     tblCrPeople = m_components.table(QStringLiteral("tblCrPeople"), QStringLiteral("Cr_people.DB"));
     tblCrPeople->IndexFieldNames = QStringLiteral("ID;SpecialtyID;PeopleID");
+    tblCrPeople->SetMasterSource(dsFilms);
+    tblCrPeople->MasterFields = QStringLiteral("ID");
     m_components.field(tblCrPeople, QStringLiteral("ID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("SpecialtyID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("PeopleID"), ftInteger);

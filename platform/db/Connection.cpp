@@ -128,8 +128,6 @@ int traceStatement(unsigned type, void *, void *p, void *)
         char *sql = sqlite3_expanded_sql(stmt);
         w.statement(stmt, QString::fromUtf8(sql ? sql : sqlite3_sql(stmt)));
         sqlite3_free(sql);
-    } else if (type == SQLITE_TRACE_ROW && w.row) {
-        w.row(stmt);
     }
     return 0;
 }
@@ -170,8 +168,8 @@ void registerFunctions(sqlite3 *h)
     // (an index on a misspelt field would otherwise index a constant without a word).
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    if (watch().statement || watch().row)
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, traceStatement, nullptr);
+    if (watch().statement)
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traceStatement, nullptr);
 }
 
 void registerFunctions(QSqlDatabase &db)

@@ -1,8 +1,7 @@
 #pragma once
 // Watches the statements of every connection opened after it is set (tests and benchmarks count
 // what a window runs): statement is called when a statement starts, with its text and parameters
-// filled in; row for every row it returns. Empty functions switch watching off for connections
-// opened later.
+// filled in. An empty function switches watching off for connections opened later.
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,7 +13,6 @@ namespace platform::db {
 
 struct StatementWatch {
     std::function<void(sqlite3_stmt *stmt, const QString &sql)> statement;
-    std::function<void(sqlite3_stmt *stmt)> row;
 };
 void setStatementWatch(const StatementWatch &watch);
 

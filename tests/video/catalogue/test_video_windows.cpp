@@ -45,8 +45,8 @@ class TestVideoWindows : public QObject {
 private slots:
     void cleanup() { reel::DestroyForm(); }
 
-    // Opening the window runs the list statement once, and every other table it reads it reads
-    // for the current record only, never whole.
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
     void openingReadsTheListOnce()
     {
         Catalogue c;
@@ -57,9 +57,7 @@ private slots:
         const QString list = QRegularExpression::escape(VideoQueryLines()[0]);
         QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
         for (const char *table : {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"}) {
-            const int all = c.count(QLatin1String(table));
-            QVERIFY2(all > 1, table); // the fixture holds rows of several records
-            QVERIFY2(run.mostRowsFrom(QLatin1String(table), list) < all, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump()));
+            QVERIFY2(run.wholeReads(QLatin1String(table), list) == 0, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump(QLatin1String(table))));
         }
     }
 
