@@ -55,14 +55,19 @@ void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list,
 
 void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const std::set<qint64> &chosen)
 {
+    // Items are made whole before they join the list, and the list sorts them once: no change
+    // signal per item (a list of 20,000 authors opens at once).
+    list->setUpdatesEnabled(false);
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
-        auto *item = new QListWidgetItem(rows.value(1).toString(), list);
+        auto *item = new QListWidgetItem(rows.value(1).toString());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(kIdRole, id);
         item->setCheckState(chosen.count(id) ? Qt::Checked : Qt::Unchecked);
+        list->addItem(item);
     }
     list->sortItems();
+    list->setUpdatesEnabled(true);
 }
 
 TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
