@@ -52,11 +52,8 @@ private slots:
         cataloguetest::StatementCount run;
         leaf::RunForm(1, nullptr, nullptr);
         QVERIFY(G().BooksForm);
-        const QString list = QRegularExpression::escape(BookQueryLines()[0]);
-        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
-        for (const char *table : {"Cr_Authors", "Cont_Unit", "Cr_Content"}) {
-            QVERIFY2(run.wholeReads(QLatin1String(table), list) == 0, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump(QLatin1String(table))));
-        }
+        const QString fault = run.openingFault(BookQueryLines()[0], {"Cr_Authors", "Cont_Unit", "Cr_Content"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void listOpensSortedWithOverdueFirst()

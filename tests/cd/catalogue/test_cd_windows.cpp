@@ -77,11 +77,8 @@ private slots:
         cataloguetest::StatementCount run;
         disc::RunForm(7, nullptr);
         QVERIFY(G().CDForm);
-        const QString list = QRegularExpression::escape(MainQueryLines()[0]);
-        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
-        for (const char *table : {"CR_CD", "Cr_Bands", "Songs", "CrossParam"}) {
-            QVERIFY2(run.wholeReads(QLatin1String(table), list) == 0, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump(QLatin1String(table))));
-        }
+        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void listOpensWithOverdueFirstAndColours()

@@ -109,11 +109,8 @@ private slots:
         cataloguetest::StatementCount run;
         drive::RunForm(10, nullptr);
         QVERIFY(G().DataForm);
-        const QString list = QRegularExpression::escape(MainQueryLines()[0]);
-        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
-        for (const char *table : {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"}) {
-            QVERIFY2(run.wholeReads(QLatin1String(table), list) == 0, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump(QLatin1String(table))));
-        }
+        const QString fault = run.openingFault(MainQueryLines()[0], {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void scanFolderAndSave()

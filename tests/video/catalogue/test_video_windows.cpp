@@ -54,11 +54,8 @@ private slots:
         cataloguetest::StatementCount run;
         reel::RunForm(4, nullptr);
         QVERIFY(G().VideoForm);
-        const QString list = QRegularExpression::escape(VideoQueryLines()[0]);
-        QVERIFY2(run.count(list) == 1, qPrintable(run.dump()));
-        for (const char *table : {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"}) {
-            QVERIFY2(run.wholeReads(QLatin1String(table), list) == 0, qPrintable(QLatin1String(table) + QLatin1Char('\n') + run.dump(QLatin1String(table))));
-        }
+        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void listOpensWithOverdueFirst()
