@@ -238,6 +238,10 @@ void TBDM::build()
     dsCAName->SetDataSet(tblCAName);
     tblCrAuthors = m_components.table(QStringLiteral("tblCrAuthors"), QStringLiteral("cr_authors.DB"));
     dsCrAuthor = m_components.source(QStringLiteral("dsCrAuthor"), tblCrAuthors);
+    // Whole link tables and the works: read only when something asks for them.
+    m_components.OpenLater(tblCrAuthors);
+    m_components.OpenLater(tblCrCont);
+    m_components.OpenLater(tblContent);
 
     tblLSeries = m_components.table(QStringLiteral("tblLSeries"), QStringLiteral("series.DB"));
     tblLSeries->IndexName = QStringLiteral("SerName");
@@ -506,6 +510,13 @@ void TBDM::ReopenBookQuery(const std::function<void()> &change)
     if (!m_parking)
         m_parking = std::make_unique<kit::TListParking>(Sess_book, this);
     m_parking->Run(*dsQuery, *BookQuery, change);
+}
+
+TTable *TBDM::Works()
+{
+    if (!tblContent->Active())
+        tblContent->Open();
+    return tblContent;
 }
 
 void TBDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }

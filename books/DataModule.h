@@ -120,6 +120,8 @@ public:
     // empty stand-in, so that the book table following the list does not read every book while
     // the list is closed.
     void ReopenBookQuery(const std::function<void()> &change);
+    // The works table, opened the first time a work is edited (the list of books needs none of it).
+    TTable *Works();
 
     // Scratch query: close, clear, one statement, run.
     void RunScratch(const QString &sql, const QVariantList &params = {});

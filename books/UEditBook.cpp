@@ -25,6 +25,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -95,6 +96,7 @@ template <class F> void TEdBookForm::guarded(F &&f)
 TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {
     TBDM *dm = G().BDM;
+    m_changesAtOpen = platform::db::rowsChanged(dm->Sess_book->database());
     build();
     kit::TranslateForm(this, Language);
     if (owner)
@@ -641,14 +643,23 @@ void TEdBookForm::SaveBook()
     const std::optional<QString> mainAuthor =
         MainAuthorText(rows, s.BookCollectAuthors, bName->text(), cmbSeries->currentText(), s.BookCollectAuthorStr);
 
-    TTransaction t(*dm->Sess_book);
     // Only marks the user changed touch the links: a card saved unchanged keeps them as stored
     // (a linked genre shows its sub-genres marked although they have no links of their own).
-    for (QTreeWidgetItem *n : trees::AllNodes(GenreTree)) {
+    QList<QTreeWidgetItem *> marked;
+    for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
+        if (m_loadedGenreMarks.value(n, -1) != GenreTree->GetNodeSelection(n))
+            marked << n;
+    TField *rating = books->FieldByName(QStringLiteral("Rating"));
+    const bool bookChanged = kit::IsEditing(books)
+                             || (mainAuthor && books->FieldByName(QStringLiteral("MainAuthor"))->AsString() != *mainAuthor)
+                             || (rating->IsNull() ? 0 : rating->AsInteger()) != m_rating;
+    // A card saved unchanged writes nothing and reads nothing again.
+    if (marked.isEmpty() && !bookChanged)
+        return;
+    TTransaction t(*dm->Sess_book);
+    for (QTreeWidgetItem *n : std::as_const(marked)) {
         const qint64 genreId = n->data(0, Qt::UserRole).toLongLong();
         const int mark = GenreTree->GetNodeSelection(n);
-        if (m_loadedGenreMarks.value(n, -1) == mark)
-            continue;
         if (mark == 2)
             dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Select ?, ? Where Not Exists "
                                                   "(Select 1 From Cr_Genre Where BookID = ? And GenreID = ?)"),
@@ -657,15 +668,17 @@ void TEdBookForm::SaveBook()
             dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
                                    {bookId, genreId});
     }
-    if (!kit::IsEditing(books))
-        books->Edit();
-    if (mainAuthor)
-        books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
-    books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
-    books->Post();
+    if (bookChanged) {
+        if (!kit::IsEditing(books))
+            books->Edit();
+        if (mainAuthor)
+            books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
+        books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
+        books->Post();
+    }
     t.Commit();
     rememberGenreMarks();
-    if (dm->tblCrGenre->Active())
+    if (!marked.isEmpty() && dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
 }
 
@@ -772,7 +785,7 @@ QString TEdBookForm::WorksHint() const
     TQuery *q = dm->ContQuery;
     if (!q->Active() || q->IsEmpty())
         return QString();
-    if (!dm->tblContent->Locate(QStringLiteral("ID"), q->FieldValue(QStringLiteral("ID"))))
+    if (!dm->Works()->Locate(QStringLiteral("ID"), q->FieldValue(QStringLiteral("ID"))))
         return QString();
     auto label = [&](const char *key) {
         return Language->GetSectionText(QStringLiteral("DMBooks"),
@@ -1318,7 +1331,9 @@ bool TEdBookForm::finishEditing()
         return false; // the editor stays open on the typed values
     m_closed = true;
     guarded([&] { saveLayout(); });
-    guarded([&] { reopenList(); });
+    // The list is read again only when the card changed something.
+    if (platform::db::rowsChanged(G().BDM->Sess_book->database()) != m_changesAtOpen)
+        guarded([&] { reopenList(); });
     if (Preview)
         Preview->close();
     return true;

@@ -176,6 +176,7 @@ private:
     QHash<QTreeWidgetItem *, int> m_loadedGenreMarks; // marks as loaded or last saved
     bool m_closing = false;
     bool m_closed = false;
+    qint64 m_changesAtOpen = 0; // rows the catalogue's connection had changed when the card opened
     std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;
     std::vector<std::shared_ptr<void>> m_cardRows; // the card's row sources while it is shown
 };

@@ -304,7 +304,7 @@ void TEdPosForm::LoadWork()
         m_restored = false;
     }
     const int work = EV().EditWorkID;
-    if (!dm->tblContent->Locate(QStringLiteral("ID"), work))
+    if (!dm->Works()->Locate(QStringLiteral("ID"), work))
         throw EDatabaseError(Language->GetMessageText(QStringLiteral("NoWork")));
     if (dm->tblCAName->Active())
         dm->tblCAName->First();
@@ -344,7 +344,7 @@ void TEdPosForm::UpdateSeriesControls()
 
 void TEdPosForm::cmdXSerieClick()
 {
-    TTable *t = G().BDM->tblContent;
+    TTable *t = G().BDM->Works();
     if (!editing(t))
         t->Edit();
     t->FieldByName(QStringLiteral("LiterarySerie"))->Clear();
@@ -394,7 +394,7 @@ void TEdPosForm::cmdTransClick()
 void TEdPosForm::cmdSaveClick()
 {
     TBDM *dm = G().BDM;
-    TTable *works = dm->tblContent;
+    TTable *works = dm->Works();
     works->UpdateRecord();
     if (editing(works)) {
         // Names are stored without surrounding blanks; a name of blanks only is refused.
@@ -440,7 +440,7 @@ void TEdPosForm::cmdSaveClick()
 void TEdPosForm::cmdExitClick()
 {
     // Exit keeps nothing that was typed into the work.
-    TTable *works = G().BDM->tblContent;
+    TTable *works = G().BDM->Works();
     if (editing(works))
         works->Cancel();
     leave();

@@ -87,6 +87,7 @@ void TCDDM::build()
         f("Publisher", ftString, 100, true, 0, "Издатель");
     }
     dsCD->SetDataSet(MainQuery);
+    m_components.OpenLater(MainQuery);
     m_components.add(Sess_cd);
 
     tblBands = m_components.table(QStringLiteral("tblBands"), QStringLiteral("BANDS.DB"));
@@ -382,6 +383,12 @@ void TCDDM::ReopenMainQuery(const std::function<void()> &change)
     m_parking->Run(*dsCD, *MainQuery, change);
 }
 
+void TCDDM::OpenList()
+{
+    if (!MainQuery->Active())
+        MainQuery->Open();
+}
+
 void TCDDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TCDDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -418,6 +425,12 @@ void TCDDM::tblDiscAfterScroll()
     try {
         const bool any = tblDisc->Active() && !tblDisc->IsEmpty();
         const QVariant id = any ? tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
+        TParam &disc = qContents->ParamByName(QStringLiteral("DiscID"));
+        if (!disc.Bound || disc.Value != id) {
+            disc.SetValue(id);
+            if (qContents->Active())
+                qContents->Refresh();
+        }
         qContents->SetFilterExpr(TrackFilter(id, G().SideFilter));
         qContents->Filtered = true;
         bool twoSided = false;

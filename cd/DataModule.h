@@ -127,6 +127,8 @@ public:
     // Runs change with the list's data source parked on an empty stand-in, so that the tables
     // following the list do not re-read for every row while it is closed and reopened.
     void ReopenMainQuery(const std::function<void()> &change);
+    // The main window opens the list itself; everything else opens it here.
+    void OpenList();
 
     QString Msg(const QString &id) const;
 

@@ -34,6 +34,8 @@ void RunForm(int mode, QProgressBar *progress)
     if (!g.CDDM)
         g.CDDM = new TCDDM(progress);
     try {
+        if (mode != catalogs::mainWindowMode(catalogs::kAudioCd) && g.CDDM->Opened())
+            g.CDDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kAudioCd)) {
             if (!g.CDDM->Opened())
                 return; // the opening error has been shown

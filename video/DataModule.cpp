@@ -110,6 +110,10 @@ void TVDM::build()
     tblFilms->IndexFieldNames = QStringLiteral("ID");
     tblFilms->SetMasterSource(dsCrFilms);
     tblFilms->MasterFields = QStringLiteral("FilmID");
+    // The genre and people links of the current film only.
+    tblCrGenre->IndexFieldNames = QStringLiteral("ID");
+    tblCrGenre->SetMasterSource(dsFilms);
+    tblCrGenre->MasterFields = QStringLiteral("ID");
 
     dsCreator = m_components.source(QStringLiteral("dsCreator"), nullptr);
     tblComCreator = m_components.table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
@@ -144,6 +148,7 @@ void TVDM::build()
     }
     VideoQuery->AfterScroll = [this](TDataSet &) { VideoQueryAfterScroll(); };
     m_components.add(dsQuery);
+    m_components.OpenLater(VideoQuery);
 
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from states"));
@@ -208,6 +213,8 @@ void TVDM::build()
     dsCrPeople = m_components.source(QStringLiteral("dsCrPeople"), nullptr);
     tblCrPeople = m_components.table(QStringLiteral("tblCrPeople"), QStringLiteral("Cr_people.DB"));
     tblCrPeople->IndexFieldNames = QStringLiteral("ID;SpecialtyID;PeopleID");
+    tblCrPeople->SetMasterSource(dsFilms);
+    tblCrPeople->MasterFields = QStringLiteral("ID");
     m_components.field(tblCrPeople, QStringLiteral("ID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("SpecialtyID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("PeopleID"), ftInteger);
@@ -376,6 +383,12 @@ void TVDM::ReopenVideoQuery(const std::function<void()> &change)
     m_parking->Run(*dsQuery, *VideoQuery, change);
 }
 
+void TVDM::OpenList()
+{
+    if (!VideoQuery->Active())
+        VideoQuery->Open();
+}
+
 void TVDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TVDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -415,6 +428,12 @@ void TVDM::tblCassetteAfterScroll()
                               ? tblCassette->FieldValue(QStringLiteral("ID")).toLongLong()
                               : -1;
         ContQuery->Filter = QStringLiteral("ID = %1").arg(id);
+        TParam &cassette = ContQuery->ParamByName(QStringLiteral("ID"));
+        if (!cassette.Bound || cassette.Value != QVariant(id)) {
+            cassette.SetValue(id);
+            if (ContQuery->Active())
+                ContQuery->Refresh();
+        }
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -31,6 +31,8 @@ void RunForm(int mode, QProgressBar *progress)
     if (!g.VDM)
         g.VDM = new TVDM(progress);
     try {
+        if (mode != catalogs::mainWindowMode(catalogs::kVideo) && g.VDM->Opened())
+            g.VDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
             if (!g.VDM->Opened())
                 return; // the opening error has been shown

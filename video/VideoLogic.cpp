@@ -126,10 +126,12 @@ QStringList ContQueryLines()
     return {
         QStringLiteral("SELECT Cassette.ID, Films.Name, Films.FilmLength, Films.\"Year\", Cr_films.*"),
         QStringLiteral("FROM Cassette"),
-        QStringLiteral("   RIGHT OUTER JOIN Cr_films"),
+        QStringLiteral("   INNER JOIN Cr_films"),
         QStringLiteral("   ON  (Cassette.ID = Cr_films.ID)  "),
-        QStringLiteral("   FULL OUTER JOIN Films"),
+        QStringLiteral("   LEFT OUTER JOIN Films"),
         QStringLiteral("   ON  (Films.ID = Cr_films.FilmID)  "),
+        // The films of one cassette: the current one, bound when it becomes current.
+        QStringLiteral("WHERE Cassette.ID = :ID"),
         QStringLiteral("ORDER BY Cassette.ID, Cr_Films.LabelPos, Films.Name"),
     };
 }

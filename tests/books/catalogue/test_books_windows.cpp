@@ -1,5 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
 #include "BooksFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"
@@ -41,6 +42,19 @@ class TestBooksWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { leaf::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        leaf::RunForm(1, nullptr, nullptr);
+        QVERIFY(G().BooksForm);
+        const QString fault = run.openingFault(BookQueryLines()[0], {"Cr_Authors", "Cont_Unit", "Cr_Content"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void listOpensSortedWithOverdueFirst()
     {

@@ -1,6 +1,7 @@
 // The book card editor, the work editor, the authors dialog and the work adder on a small
 // catalogue: saving (genre links, main author, rating) in one transaction, the lookups' adding
 // question, the state's return date, works, e-book path, the card report, and closing.
+#include "../../fixtures/StatementCount.h"
 #include "../catalogue/BooksFixture.h"
 
 #include "books/BookEditLogic.h"
@@ -677,6 +678,51 @@ private slots:
         }
         QCOMPARE(e.c.value("select Name from Cont_Unit where ID = 2").toString(), QStringLiteral("Foundation"));
         G().FromLists = false;
+    }
+
+    // Nothing changed: Save in the authors dialog and closing the card write nothing and read
+    // nothing again (the list of books least of all).
+    void unchangedCardReadsNothingAgain()
+    {
+        cataloguetest::StatementCount run; // watches the catalogue's connection from its opening
+        Editing e(3);
+        TBDM *dm = e.dm();
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            run.clear();
+            QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY2(run.runs.empty(), qPrintable(run.dump()));
+        }
+        e.editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.editor.get()));
+        run.clear();
+        e.editor->close();
+        QVERIFY(e.editor->isHidden());
+        QVERIFY2(run.count(QRegularExpression::escape(BookQueryLines()[0])) == 0, qPrintable(run.dump()));
+        QVERIFY2(run.count(QStringLiteral("^\\s*(insert|update|delete)")) == 0, qPrintable(run.dump()));
+    }
+
+    // Save writes only the marks that changed, each as before.
+    void authorsDialogWritesChangesOnly()
+    {
+        cataloguetest::StatementCount run;
+        Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Иванов Б.')"});
+        TBDM *dm = e.dm();
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        const QStringList before = e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID");
+        TEdAuthorForm dlg(e.editor.get());
+        for (int i = 0; i < dlg.AList->count(); ++i)
+            if (dlg.AList->item(i)->data(Qt::UserRole).toInt() == 6)
+                dlg.AList->item(i)->setCheckState(Qt::Checked);
+        run.clear();
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        QCOMPARE(run.count(QStringLiteral("count\\(\\*\\) From Cr_Authors Where ID = 3 And Type = '1' And AuthorID")), 1);
+        QCOMPARE(e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID"),
+                 QStringList(before) << QStringLiteral("6"));
     }
 
     void workAuthorsDialog()

@@ -2,6 +2,7 @@
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
 #include "CdFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
@@ -66,6 +67,19 @@ class TestCdWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { disc::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        disc::RunForm(7, nullptr);
+        QVERIFY(G().CDForm);
+        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void listOpensWithOverdueFirstAndColours()
     {

@@ -2,6 +2,8 @@
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
 #include "DiskFixture.h"
+#include "../../fixtures/StatementCount.h"
+#include "disks/DiskLogic.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"
@@ -97,6 +99,19 @@ class TestDiskWindows : public QObject {
 private slots:
     void init() { QVERIFY(!G().DDM); }
     void cleanup() { drive::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DataForm);
+        const QString fault = run.openingFault(MainQueryLines()[0], {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void scanFolderAndSave()
     {

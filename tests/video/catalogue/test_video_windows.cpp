@@ -1,6 +1,7 @@
 // The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
 // new numbers, the lending dialog and the texts of english.lng.
 #include "VideoFixture.h"
+#include "../../fixtures/StatementCount.h"
 
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
@@ -43,6 +44,19 @@ class TestVideoWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { reel::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        reel::RunForm(4, nullptr);
+        QVERIFY(G().VideoForm);
+        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void listOpensWithOverdueFirst()
     {
