@@ -332,6 +332,7 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, &TDBGrid::sectionResized);
+    connect(qApp, &QApplication::focusChanged, this, &TDBGrid::focusMoved);
 }
 
 TDBGrid::~TDBGrid()
@@ -564,7 +565,8 @@ void TDBGrid::syncCurrentFromDataset(int row)
         return;
     m_syncing = true;
     if (row >= 0 && ColumnCount() > 0) {
-        const int col = std::clamp(currentIndex().column(), 0, ColumnCount() - 1);
+        // A reset of the rows (a new row, a delete) keeps the column the user was in.
+        const int col = std::clamp(currentIndex().isValid() ? currentIndex().column() : m_column, 0, ColumnCount() - 1);
         setCurrentIndex(m_model->index(row, col));
     } else {
         setCurrentIndex(QModelIndex());
@@ -576,6 +578,8 @@ void TDBGrid::syncCurrentFromDataset(int row)
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_column = current.column();
     if (!m_syncing && current.isValid() && current.row() != m_model->currentRow()) {
         m_syncing = true;
         bool failed = false;
@@ -587,7 +591,8 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         }
         m_syncing = false;
         // A record that could not be posted keeps the dataset where it was; so does the view.
-        if (failed || m_model->currentRow() != current.row())
+        // A posted new row re-reads the rows, which takes the view's current cell away.
+        if (failed || m_model->currentRow() != current.row() || !currentIndex().isValid())
             QTimer::singleShot(0, this, [this] { syncCurrentFromDataset(m_model->currentRow()); });
     }
     if (previous.row() != current.row())
@@ -599,6 +604,147 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     if (m_readOnly)
         return false;
     return QTableView::edit(index, trigger, event);
+}
+
+// --- row editing -----------------------------------------------------------------------------
+
+bool TDBGrid::canChangeRows() const
+{
+    TDataSet *ds = DataSet();
+    return !m_readOnly && ds && ds->Active() && ds->CanModify();
+}
+
+bool TDBGrid::InsertRow(bool append)
+{
+    if (!canChangeRows() || !AllowInsert)
+        return false;
+    TDataSet *ds = DataSet();
+    try {
+        if (append)
+            ds->Append();
+        else
+            ds->Insert();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return ds->State() == dsInsert;
+}
+
+bool TDBGrid::DeleteRow()
+{
+    if (!canChangeRows() || !AllowDelete)
+        return false;
+    TDataSet *ds = DataSet();
+    if (ds->State() == dsInsert) {
+        // A row not stored yet is only dropped.
+        CancelRow();
+        return true;
+    }
+    if (ds->IsEmpty())
+        return false;
+    if (ConfirmDelete
+        && !platform::ui().yesNo(this, widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
+        return false;
+    try {
+        ds->Delete();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return true;
+}
+
+void TDBGrid::CancelRow()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return;
+    try {
+        ds->Cancel();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+}
+
+bool TDBGrid::PostRow()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return true;
+    try {
+        ds->CheckBrowseMode();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return true;
+}
+
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Esc in a cell drops the row's edit, as Esc on the row does.
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        CancelRow();
+}
+
+void TDBGrid::focusMoved(QWidget *from, QWidget *to)
+{
+    // Leaving the grid for another control of its window posts the row; a dialog or a pop-up
+    // over it does not.
+    if (!from || !to || !isVisible() || to->window() != window())
+        return;
+    const bool wasIn = from == this || isAncestorOf(from);
+    const bool isIn = to == this || isAncestorOf(to);
+    if (!wasIn || isIn)
+        return;
+    if (!PostRow())
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+bool TDBGrid::rowKey(QKeyEvent *event)
+{
+    if (!canChangeRows() || state() == EditingState)
+        return false;
+    TDataSet *ds = DataSet();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
+        InsertRow(false);
+        return true;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        DeleteRow();
+        return true;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        CancelRow();
+        return true;
+    }
+    if (key == Qt::Key_Down && mods == Qt::NoModifier && AllowInsert) {
+        const int rows = m_model->rowCount();
+        if (rows > 0 && currentIndex().row() < rows - 1)
+            return false;
+        // An untouched new row is not followed by another.
+        if (ds->State() == dsInsert && !ds->Modified())
+            return true;
+        InsertRow(true);
+        return true;
+    }
+    // Typing into an empty grid starts a new row.
+    const QString text = event->text();
+    if (m_model->rowCount() == 0 && AllowInsert && !text.isEmpty() && text[0].isPrint()
+        && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (InsertRow(true) && currentIndex().isValid())
+            edit(currentIndex(), AnyKeyPressed, event);
+        return true;
+    }
+    return false;
 }
 
 // --- sort markers ----------------------------------------------------------------------------
@@ -833,6 +979,8 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     try {
         if (OnKeyDown && OnKeyDown(*this, event))
+            return;
+        if (rowKey(event))
             return;
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         const int key = event->key();
