@@ -57,6 +57,7 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         g->setObjectName(name);
         g->TitleSortMarking = false;
         g->SetDataSource(src);
+        g->SetReadOnly(false); // the lists are kept in their grids
         return g;
     };
 

@@ -54,6 +54,13 @@ protected:
         grid->ClearSelection();
         grid->ResetSearch();
     }
+    void StateChanged() override
+    {
+        // A row a window inserts itself is its own: only a row the grid added and nobody typed
+        // into is dropped when it is left.
+        if (DataSet() && DataSet()->State() == dsInsert)
+            grid->m_rowTouched = true;
+    }
 };
 
 // Boolean fields as check boxes; everything else as the dataset model gives it.
@@ -93,6 +100,7 @@ public:
 
     bool setData(const QModelIndex &idx, const QVariant &value, int role) override
     {
+        grid->m_rowTouched = true;
         if (role == Qt::CheckStateRole && isCheck(idx))
             return TDatasetModel::setData(idx, value.toInt() == Qt::Checked, Qt::EditRole);
         return TDatasetModel::setData(idx, value, role);
@@ -584,6 +592,9 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         m_syncing = true;
         bool failed = false;
         try {
+            TDataSet *ds = DataSet();
+            if (ds && ds->State() == dsInsert && !m_rowTouched)
+                ds->Cancel(); // a new row left empty is dropped
             m_model->setCurrentRow(current.row());
         } catch (const std::exception &e) {
             failed = true;
@@ -620,10 +631,13 @@ bool TDBGrid::InsertRow(bool append)
         return false;
     TDataSet *ds = DataSet();
     try {
+        if (ds->State() == dsInsert && !m_rowTouched)
+            ds->Cancel();
         if (append)
             ds->Append();
         else
             ds->Insert();
+        m_rowTouched = false;
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
         return false;
@@ -676,7 +690,11 @@ bool TDBGrid::PostRow()
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
         return true;
     try {
-        ds->CheckBrowseMode();
+        // A new row the user left empty is dropped, whatever defaults it got.
+        if (ds->State() == dsInsert && !m_rowTouched)
+            ds->Cancel();
+        else
+            ds->CheckBrowseMode();
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
         return false;
@@ -730,8 +748,8 @@ bool TDBGrid::rowKey(QKeyEvent *event)
         const int rows = m_model->rowCount();
         if (rows > 0 && currentIndex().row() < rows - 1)
             return false;
-        // An untouched new row is not followed by another.
-        if (ds->State() == dsInsert && !ds->Modified())
+        // A new row the user has not typed into is not followed by another.
+        if (ds->State() == dsInsert && !m_rowTouched)
             return true;
         InsertRow(true);
         return true;
@@ -978,6 +996,12 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     try {
+        // Enter in a cell's editor comes here too, before the editor's text is in the field:
+        // it only ends the cell's edit (the next Enter posts the row).
+        if (state() == EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            return;
+        }
         if (OnKeyDown && OnKeyDown(*this, event))
             return;
         if (rowKey(event))

@@ -201,6 +201,7 @@ private:
     QSet<qint64> m_selectedIds;
     int m_anchorRow = -1;
     int m_column = 0; // the current column, kept over a reset of the rows
+    bool m_rowTouched = false; // the user typed into the row being edited
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;
