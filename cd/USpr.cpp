@@ -644,14 +644,6 @@ bool TSprFormCD::eventFilter(QObject *watched, QEvent *event)
         if (mine && qobject_cast<TDBGrid *>(watched))
             Guarded(this, [this] { ShowRecordCount(); });
         break;
-    case QEvent::FocusOut:
-        // Leaving a list posts its row (not when the focus only goes to the list's cell editor).
-        if (auto *g = qobject_cast<TDBGrid *>(watched); g && editableGrids().contains(g)) {
-            QWidget *now = QApplication::focusWidget();
-            if (!(now && g->isAncestorOf(now)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-                Guarded(this, [g] { PostIfEditing(g->DataSet()); });
-        }
-        break;
     default:
         break;
     }

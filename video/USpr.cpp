@@ -420,8 +420,10 @@ bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
         // Companies and parameters ask their own question and take their dependent rows along.
         if (ds == dm->tblComCreator)
             dm->DeleteCompany();
-        else if (ds == dm->tblParams)
-            dm->DeleteParam();
+        else if (ds == dm->tblParams) {
+            if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
+                dm->DeleteParam();
+        }
         else if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
             ds->Delete();
         refreshStat();

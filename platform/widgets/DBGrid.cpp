@@ -221,6 +221,9 @@ public:
     {
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             cb->setCurrentText(grid->m_model->text(idx.row(), idx.column()));
+            // What is typed replaces the cell's text, as in a plain cell.
+            if (cb->lineEdit())
+                cb->lineEdit()->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, idx);
@@ -228,6 +231,7 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
     {
+        grid->m_rowTouched = true;
         TField *f = grid->ColumnField(idx.column());
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             if (f && f->Lookup())
@@ -1002,6 +1006,8 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        TDataSet *keyDs = DataSet();
+        const bool wasEditing = keyDs && (keyDs->State() == dsEdit || keyDs->State() == dsInsert);
         if (OnKeyDown && OnKeyDown(*this, event))
             return;
         if (rowKey(event))
@@ -1009,9 +1015,12 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         const int key = event->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState) {
+            // Enter on a row being edited posts it (a window's own key handler may have done
+            // so already); it opens no editor.
             TDataSet *ds = DataSet();
-            if (PostOnEnter && ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-                ds->Post();
+            if (PostOnEnter && wasEditing) {
+                if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+                    ds->Post();
                 return;
             }
             if (!m_readOnly && currentIndex().isValid()) {

@@ -222,22 +222,34 @@ private slots:
                                                        << QString(column) << values << QString(count);
         };
         // Books: reference lists.
-        for (const char *g : {"DBGrid1", "DBGrid2", "DBGrid4", "DBGrid5", "DBGrid6", "DBGrid10", "DBGridEh2",
-                              "DBGridEh4", "DBGridEh5"})
+        for (const char *g : {"DBGrid1", "DBGrid2", "DBGrid4", "DBGrid5", "DBGrid6", "DBGrid10", "DBGrid11",
+                              "DBGrid12", "DBGrid13", "DBGrid14", "DBGridEh2", "DBGridEh4", "DBGridEh5"})
             row("books", "spr", g, "rows");
         row("books", "spr", "DBGrid7", "list");
         row("books", "spr", "DBGridEh1", "list");
         // Books: the book card and the work editor.
+        const QStringList params{"Бумага", "Size_%", "Бумага", "Size_%"};
+        row("books", "book", "DBGridEh1", "rows", "AuthorName", {"Asimov I.", "Лем С.", "O'Brien F.", "Лем С."},
+            "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.ID = 1 and a.Type = '1' and b.ShortName = ?");
+        row("books", "book", "DBPlace", "rows");
+        row("books", "book", "grdMoreInfo", "rows", "ParName", params,
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.BookID = 1 and p.Name = ?");
         row("books", "book", "DBContent", "list");
+        row("books", "work", "grdAwards", "rows", "ContestName", {"Hugo", "Nebula", "Hugo", "Nebula"},
+            "select count(*) from Cr_Contest c join Contests t on t.ContestID = c.ContestID where t.ContestName = ?");
         row("books", "work", "grdBooks", "list");
         // Video.
         for (const char *g : {"DBGrid1", "DBGrid2", "DBGrid3", "DBGridEh2", "DBGrid6", "DBGrid4", "DBGrid5", "DBGrid7",
-                              "DBGrid12"})
+                              "DBGrid9", "DBGrid10", "DBGrid11", "DBGrid12"})
             row("video", "spr", g, "rows");
         row("video", "spr", "DBGridEh1", "list");
         row("video", "spr", "DBGrid8", "list");
         row("video", "cassette", "DBPLace", "rows");
+        row("video", "cassette", "grdMoreInfo", "rows", "ParamName", {"Качество", "Len%", "Качество", "Len%"},
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.ID = 1 and p.Name = ?");
         row("video", "cassette", "DBContent", "list");
+        row("video", "film", "DBGridEh1", "rows", "Company", {"Paramount", "O'Hara; Films", "Paramount", "O'Hara; Films"},
+            "select count(*) from Cr_Creator c join Company p on p.ID = c.CompanyID where c.FilmID = 1 and p.Name = ?");
         // Audio CDs.
         for (const char *g : {"DBGrid4", "DBGrid1", "DBGrid2", "DBGrid3", "DBGrid11", "DBGrid12", "DBGrid7", "DBGrid8",
                               "DBGrid9", "DBGridEh1"})
@@ -247,7 +259,13 @@ private slots:
         row("cd", "disc", "DBPlace", "rows");
         row("cd", "disc", "grdMoreInfo", "rows");
         row("cd", "disc", "DBContent", "list");
+        row("cd", "song", "grdBands", "rows", "Band", {"Beatles", "Аквариум", "O'Brien; 50%_x", "Beatles"},
+            "select count(*) from Cr_Bands c join Bands b on b.BandID = c.BandID where c.SongID = 1 and b.Band = ?");
+        row("cd", "song", "grdAlbums", "rows", "Album", {"Сборник", "Let It Be", "Solo_%", "Сборник"},
+            "select count(*) from Cr_Albums c join Albums a on a.AlbumID = c.AlbumID where c.SongID = 1 and c.BandID = 1 and a.Album = ?");
         // Disks.
+        for (const char *g : {"gStates", "gParams", "gValues", "gPlaces"})
+            row("disks", "spr", g, "rows");
         row("disks", "disk", "gParams", "rows");
     }
 
