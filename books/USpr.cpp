@@ -939,12 +939,8 @@ bool TfrmSpr::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyRelease) {
         if (qobject_cast<TDBGrid *>(watched) || (watched && qobject_cast<TDBGrid *>(watched->parent())))
             RefreshStat();
-    } else if (event->type() == QEvent::FocusOut) {
-        // Leaving a grid of the parameters, places or positions posts its row.
-        for (TDBGrid *g : {DBGrid11, DBGrid12, DBGrid13, DBGrid14})
-            if (watched == g && kit::LeftForItsWindow(g, event))
-                guarded([&] { postIfEditing(g->DataSet()); });
     }
+    // Leaving a grid posts its row: the grid does that itself.
     return QDialog::eventFilter(watched, event);
 }
 

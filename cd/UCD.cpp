@@ -413,17 +413,18 @@ void TCDForm::cmdAddClick()
     const bool contents = dm->ContentsActive;
     dm->ContentsActive = false;
     const QString number = NextDiscNumber(dm->Sess_cd->SelectValue(MaxDiscNumberSql()));
-    const qint64 id = [&] {
-        TTransaction t(*dm->Sess_cd);
-        const qint64 newId = dm->Sess_cd->InsertSQL(QStringLiteral("Insert Into CD(DiscNum, StateID) Values(?, ?)"),
-                                                    {number, g.Settings.DefaultCDState});
-        t.Commit();
-        return newId;
-    }();
-    ReopenList();
-    dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
-    RefreshCount();
-    kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); }, QString());
+    // The editor works on the new disc even when the filter or letter tab hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblDisc, dm->MainQuery, QStringLiteral("DiscID"),
+        [&](TTable &t) {
+            t.FieldByName(QStringLiteral("DiscNum"))->SetValue(number);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(g.Settings.DefaultCDState);
+        },
+        [&] {
+            kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); },
+                                  QString());
+        },
+        [this] { ReopenList(); });
     RefreshCount();
 }
 

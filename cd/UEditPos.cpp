@@ -115,6 +115,7 @@ void TEdPosForm::build()
         gr->setObjectName(QLatin1String(name));
         gr->TitleSortMarking = false;
         gr->SetDataSource(src);
+        gr->SetReadOnly(false); // links are added, changed and removed here
         gr->setMinimumHeight(90);
         return gr;
     };

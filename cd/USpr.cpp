@@ -657,11 +657,6 @@ bool TSprFormCD::eventFilter(QObject *watched, QEvent *event)
         if (mine && qobject_cast<TDBGrid *>(watched))
             Guarded(this, [this] { ShowRecordCount(); });
         break;
-    case QEvent::FocusOut:
-        // Leaving a list posts its row (not when the focus only goes to the list's cell editor).
-        if (auto *g = qobject_cast<TDBGrid *>(watched); g && editableGrids().contains(g) && kit::LeftForItsWindow(g, event))
-            Guarded(this, [g] { PostIfEditing(g->DataSet()); });
-        break;
     default:
         break;
     }

@@ -378,37 +378,16 @@ void TDataForm::acNewExecute()
     TDDM *dm = G().DDM;
     const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
     const int state = G().Settings.DefaultDataState;
-    const qint64 id = [&] {
-        TTransaction t(*dm->Main_Sess);
-        const qint64 newId = dm->Main_Sess->InsertSQL(
-            QStringLiteral("Insert Into T_DISKS(F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID) Values(?, 1, 1, ?)"),
-            {number, state >= 0 ? QVariant(state) : QVariant()});
-        t.Commit();
-        return newId;
-    }();
-    // The new disk has no category yet: the filter waits while it is edited.
-    const bool filtered = CheckBox1->isChecked();
-    if (filtered) {
-        dm->MainQuery->Filtered = false;
-    }
-    auto restore = [&] {
-        if (filtered) {
-            dm->MainQuery->Filtered = true;
-            dm->MainQuery->Refilter();
-        }
-    };
-    try {
-        ReopenList();
-        dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
-        openEditor();
-        ReopenList();
-    } catch (...) {
-        restore();
-        RefreshCount();
-        throw;
-    }
-    restore();
-    dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
+    // The editor works on the new disk even when the category filter hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblDisk, dm->MainQuery, QStringLiteral("F_DISKID"),
+        [&](TTable &t) {
+            t.FieldByName(QStringLiteral("F_DISKNUM"))->SetValue(number);
+            t.FieldByName(QStringLiteral("F_DISKNOM"))->SetValue(1);
+            t.FieldByName(QStringLiteral("F_DISKCOUNT"))->SetValue(1);
+            t.FieldByName(QStringLiteral("F_STATEID"))->SetValue(state >= 0 ? QVariant(state) : QVariant());
+        },
+        [this] { openEditor(); }, [this] { ReopenList(); });
     RefreshCount();
 }
 

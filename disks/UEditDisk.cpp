@@ -209,6 +209,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         gParams->setObjectName(QStringLiteral("gParams"));
         gParams->TitleSortMarking = false;
         gParams->SetDataSource(dm->dsCrParams);
+        gParams->SetReadOnly(false);
         left->addWidget(lblParams);
         left->addWidget(gParams, 1);
         h->addLayout(left, 1);

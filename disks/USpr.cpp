@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace drive {
@@ -57,6 +58,7 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         g->setObjectName(name);
         g->TitleSortMarking = false;
         g->SetDataSource(src);
+        g->SetReadOnly(false); // the lists are kept in their grids
         return g;
     };
 
@@ -326,16 +328,11 @@ bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
             auto *k = static_cast<QKeyEvent *>(event);
             if (HandleKey(k->key(), k->modifiers()))
                 return true;
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                if (auto *g = qobject_cast<TDBGrid *>(w)) {
-                    Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
-                    RefreshCount();
-                }
-            }
+            // Enter in a grid posts its row (the grid does that, also when it is left); the
+            // count follows.
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<TDBGrid *>(w))
+                QTimer::singleShot(0, this, [this] { RefreshCount(); });
         }
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto *g = qobject_cast<TDBGrid *>(watched); g && kit::LeftForItsWindow(g, event))
-            Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
     }
     return QWidget::eventFilter(watched, event);
 }

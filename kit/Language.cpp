@@ -3,6 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/widgets/WidgetTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -270,6 +271,12 @@ void TLanguage::Translate()
     m_charset = charset >= 0 && charset <= 255 ? charset : 0;
     // One read of the section; a key given twice takes its first value.
     const auto pairs = ini.readSectionPairs(m_iniSection);
+    // The data-aware controls of this module ask their own texts (a grid's "Delete record?")
+    // from the language file its forms use.
+    const QString file = m_languageFile;
+    platform::widgets::setWidgetTextProvider([file](const QString &id) {
+        return platform::IniFile(file).readString(QStringLiteral("DataWidgets"), id, QString());
+    });
     QHash<QString, bool> done;
     for (const auto &pair : pairs) {
         const QString key = pair.first.trimmed();

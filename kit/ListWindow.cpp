@@ -220,4 +220,45 @@ void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &edit
     contentsActive = restoreTo;
 }
 
+void AddThroughDetachedTable(platform::db::TTable *table, platform::db::TDataSet *list, const QString &keyField,
+                             const std::function<void(platform::db::TTable &)> &fill,
+                             const std::function<void()> &edit, const std::function<void()> &reopen)
+{
+    using namespace platform::db;
+    const QVariant before = list->Active() && !list->IsEmpty() ? list->FieldValue(keyField) : QVariant();
+    TDataSource *master = table->MasterSource();
+    const QString masterFields = table->MasterFields;
+    QVariant added;
+    auto attachAgain = [&] {
+        if (table->State() == dsEdit || table->State() == dsInsert)
+            table->Cancel();
+        table->SetMasterSource(master);
+        table->MasterFields = masterFields;
+    };
+    try {
+        table->SetMasterSource(nullptr);
+        table->MasterFields = QString();
+        table->Append();
+        fill(*table);
+        table->Post();
+        added = table->PostedValue(table->FieldByName(keyField));
+        if (!table->Locate(keyField, added))
+            throw EDatabaseError(QStringLiteral("The new record cannot be found"));
+        edit();
+    } catch (...) {
+        try {
+            attachAgain();
+            reopen();
+        } catch (...) {
+        }
+        throw;
+    }
+    attachAgain();
+    reopen();
+    if (added.isNull() || !list->Locate(keyField, added)) {
+        if (!before.isNull())
+            list->Locate(keyField, before);
+    }
+}
+
 } // namespace kit

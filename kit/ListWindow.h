@@ -19,8 +19,10 @@ class QWidget;
 
 namespace platform::db {
 class TDataSet;
+class TDataSource;
 class TQuery;
 class TSession;
+class TTable;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -92,5 +94,14 @@ void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &windo
 // throws. Without an editor the user is told notYetText.
 void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &editor, bool &contentsActive, bool restoreTo,
                       const std::function<void()> &load, const QString &notYetText);
+
+// Adds a record to the table behind a list and lets the editor work on it, whatever the list's
+// filter, letter tab or sort shows: the table is detached from the list while the record is
+// added and edited (fill sets the new record's first values before it is posted), then follows
+// the list again. The list is reopened by reopen() and stands on the new record when its filter
+// lets it through, else where it stood before.
+void AddThroughDetachedTable(platform::db::TTable *table, platform::db::TDataSet *list, const QString &keyField,
+                             const std::function<void(platform::db::TTable &)> &fill,
+                             const std::function<void()> &edit, const std::function<void()> &reopen);
 
 } // namespace kit

@@ -418,18 +418,19 @@ void TVideoForm::acNewExecute()
     } catch (const EDatabaseError &) {
         number.clear(); // the cassette is still created
     }
-    const qint64 id = [&] {
-        TTransaction t(*dm->Sess_video);
-        const qint64 newId = dm->Sess_video->InsertSQL(QStringLiteral("Insert Into Cassette(Number, StateID) Values(?, ?)"),
-                                                       {number.isEmpty() ? QVariant() : QVariant(number), g.Settings.DefaultVideoState});
-        t.Commit();
-        return newId;
-    }();
-    ReopenList();
-    dm->VideoQuery->Locate(QStringLiteral("ID"), id);
-    RefreshCount();
-    kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents, [dm] { dm->tblCassetteAfterScroll(); },
-                          Msg(QStringLiteral("BNotYet")));
+    // The editor works on the new cassette even when the filter or letter tab hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblCassette, dm->VideoQuery, QStringLiteral("ID"),
+        [&](TTable &t) {
+            if (!number.isEmpty())
+                t.FieldByName(QStringLiteral("Number"))->SetValue(number);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(g.Settings.DefaultVideoState);
+        },
+        [&] {
+            kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents,
+                                  [dm] { dm->tblCassetteAfterScroll(); }, Msg(QStringLiteral("BNotYet")));
+        },
+        [this] { ReopenList(); });
     RefreshCount();
 }
 

@@ -154,6 +154,9 @@ bool TDatasetModel::setData(const QModelIndex &index, const QVariant &value, int
         setCurrentRow(index.row());
         if (currentRow() != index.row())
             return false;
+        // A cell left as it was does not start an edit of its row.
+        if (ds->State() == dsBrowse && data(index, Qt::EditRole) == value)
+            return true;
         ds->Edit();
         f->setAsVariant(value);
         return true;

@@ -80,6 +80,10 @@ public:
     bool IncrementalSearch = true;
     bool TitleSortMarking = true; // title clicks set sort markers
     bool PostOnEnter = true;
+    // Rows an editable grid may add (Insert, Down on the last row) and delete (Ctrl+Delete).
+    bool AllowInsert = true;
+    bool AllowDelete = true;
+    bool ConfirmDelete = true;
     bool AutoFitColWidths() const { return m_autoFit; }
     void SetAutoFitColWidths(bool on);
     int RowHeight() const;
@@ -117,6 +121,13 @@ public:
     // moves the dataset there. Case-insensitive, partial match unless wholeField.
     bool FindNext(const QString &text, int column = -1, bool wholeField = false, bool fromStart = false);
     void ShowFindDialog();
+
+    // Row editing as the keys do it; each shows its error and returns false when it fails or
+    // the grid does not allow it (read-only grid or dataset).
+    bool InsertRow(bool append);   // Insert / Down on the last row
+    bool DeleteRow();              // Ctrl+Delete: asks "Delete record?" first when ConfirmDelete
+    void CancelRow();              // Esc: drops the row's edit or the new row
+    bool PostRow();                // leaving the row or the grid, Enter
 
     // Clipboard and exports.
     QString SelectionText() const; // selected rows (or the current one), tab-separated
@@ -160,6 +171,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class Model;
@@ -168,6 +180,9 @@ private:
     friend class Delegate;
     friend class Header;
     void modelWasReset();
+    void focusMoved(QWidget *from, QWidget *to);
+    bool canChangeRows() const;
+    bool rowKey(QKeyEvent *event);
     void syncCurrentFromDataset(int row);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void sectionResized(int logical, int oldSize, int newSize);
@@ -185,6 +200,8 @@ private:
     QList<platform::db::TBookmark> m_selected;
     QSet<qint64> m_selectedIds;
     int m_anchorRow = -1;
+    int m_column = 0; // the current column, kept over a reset of the rows
+    bool m_rowTouched = false; // the user typed into the row being edited
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;

@@ -294,14 +294,17 @@ private slots:
         TSprFormCD *f = openLists(c);
         key(f, Qt::Key_3);
         TTable *genres = G().CDDM->tblGenres;
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->DBGrid2->setFocus();
         QVERIFY(genres->Locate(QStringLiteral("GenreID"), 2));
         genres->Edit();
         genres->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Jazz_5% 'cool'"));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(f->DBGrid2, &out);
+        f->eName->setFocus(); // the focus goes to another control of the window
         QCOMPARE(genres->State(), dsBrowse);
         QCOMPARE(c.value(QStringLiteral("select Name from Genres where GenreID = 2")).toString(), QStringLiteral("Jazz_5% 'cool'"));
         // The read-only song list posts nothing of its own.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f->DBGrid5, &out);
         QVERIFY(c.ui.messages().isEmpty());
     }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -208,6 +209,64 @@ private slots:
         QCOMPARE(db.stored("SELECT Lent FROM books WHERE ID = 2").toInt(), 0);
     }
 
+    // What is typed into a box is written only when the field can hold it; otherwise it stays in
+    // the box with the reason, and a post stops with nothing partial stored.
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("stored");  // after the post (or the old value when refused)
+        QTest::newRow("a year") << "PubYear" << "1905" << "" << "1905";
+        QTest::newRow("letters in a year") << "PubYear" << "19x5" << "\"19x5\" is not a number." << "1869";
+        QTest::newRow("a fraction in a whole number") << "PubYear" << "19.5" << "\"19.5\" is not a whole number." << "1869";
+        QTest::newRow("more than the field holds") << "PubYear" << "99999999999"
+                                                   << "99999999999 does not fit here: numbers from -2147483648 to 2147483647."
+                                                   << "1869";
+        QTest::newRow("emptied") << "PubYear" << "" << "" << "";
+        QTest::newRow("a title too long") << "Title" << QString(45, u'я')
+                                          << "The text is 45 characters long; this field keeps the first 40."
+                                          << QString(40, u'я');
+    }
+    void typedValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        wtest::Books db;
+        db.books->First();
+        QWidget w;
+        auto *edit = new TDBEdit(&w);
+        auto *other = new QLineEdit(&w);
+        other->move(0, 40);
+        edit->SetDataSource(&db.dsBooks);
+        edit->SetDataField(field);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        other->setFocus(); // the box is left
+        const bool refused = message.startsWith(u'"') || message.contains(QLatin1String("does not fit"));
+        QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(edit->text(), refused ? typed : stored);
+        bool posted = true;
+        try {
+            db.books->Post();
+        } catch (const EDatabaseError &e) {
+            posted = false;
+            QCOMPARE(e.message(), message); // the post stops with the same reason
+        }
+        QCOMPARE(posted, !refused);
+        QCOMPARE(db.stored(QStringLiteral("SELECT \"%1\" FROM books WHERE ID = 1").arg(field)).toString(), stored);
+    }
+
     void editAndNumbers()
     {
         wtest::Books db;
@@ -236,7 +295,8 @@ private slots:
         QCOMPARE(num.text(), QStringLiteral("1877"));
         num.setText(QStringLiteral("abc"));
         QVERIFY(!num.commit());
-        QCOMPARE(num.text(), QStringLiteral("1877"));
+        QCOMPARE(num.text(), QStringLiteral("abc")); // kept for mending
+        QCOMPARE(db.books->FieldByName("PubYear")->getAsString(), QStringLiteral("1877"));
         QCOMPARE(ui.messages().size(), 1);
         num.setText(QString());
         QVERIFY(num.commit());
