@@ -16,6 +16,7 @@
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
 #include "platform/core/Help.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -85,16 +86,18 @@ TDataSource *editionSource(int index)
 
 } // namespace
 
-template <class F> void TfrmSpr::guarded(F &&f)
+template <class F> bool TfrmSpr::guarded(F &&f)
 {
     try {
         f();
+        return true;
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
 QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -123,7 +126,7 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     PageControl1->setCurrentIndex(pgAuthors);
     cbPubSpr->setCurrentIndex(0);
     cbPubSprChange();
-    guarded([&] { PageControl1Change(); });
+    m_failureShown = !guarded([&] { PageControl1Change(); });
     LoadSerieColumns();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -720,8 +723,22 @@ TDBGrid *TfrmSpr::PageGrid(int page) const
 
 bool TfrmSpr::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        guarded([&] { activated(); });
+    if (e->type() == QEvent::WindowActivate) {
+        // The lists cannot be shown: one message, then the window goes until it is asked for again.
+        // While it is being tried (and its message shown), activations are not tried again.
+        if (!m_activating) {
+            m_activating = true;
+            const bool ok = !m_failureShown && guarded([&] { activated(); });
+            m_activating = false;
+            if (!ok) {
+                m_failureShown = true;
+                close();
+            }
+        }
+        return QDialog::event(e);
+    }
+    if (e->type() == QEvent::Hide && !isVisible())
+        m_failureShown = false;
     else if (e->type() == QEvent::WindowDeactivate)
         deactivated();
     else if (e->type() == QEvent::Show && !m_placed) {
@@ -1078,8 +1095,8 @@ void TfrmSpr::cmdFindImageClick()
                                                      Msg(QStringLiteral("AllFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) { // never waits on a pipe
         platform::ui().error(this, Msg(QStringLiteral("NoFile")).arg(file));
         return;
     }
