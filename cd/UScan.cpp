@@ -210,6 +210,7 @@ void TfrmScan::build()
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setMaximumBlockCount(LogLines); // a talkative server leaves only the latest lines
     Memo1->setMaximumHeight(110);
 
     auto *fields = new QGridLayout;
