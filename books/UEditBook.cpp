@@ -22,6 +22,7 @@
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -124,7 +125,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
             if (text.isEmpty())
                 continue;
             box->setEditText(text);
-            guarded([&] { box->commitText(); });
+            TDBLookupComboBox *const combo = box; // a lambda may not capture a binding (clang)
+            guarded([&] { combo->commitText(); });
         }
     }
     dm->BookEditor = this;
@@ -1067,8 +1069,8 @@ void TEdBookForm::cmdFindImageClick()
                                                  Msg(QStringLiteral("JPGFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) // never waits on a pipe
         throw EDatabaseError(Msg(QStringLiteral("NoFile")).arg(file));
     TTable *b = G().BDM->tblBooks;
     if (!kit::IsEditing(b))
