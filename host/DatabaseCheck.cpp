@@ -211,6 +211,17 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     setProgress(0);
     repaint();
 
+    // A table gone from a catalogue that has the others is made anew, empty, and the user told
+    // which; a new catalogue gets all of them without a word.
+    QStringList missing;
+    if (!packOnly) {
+        for (const SchemaTable &t : schema.Tables)
+            if (builder.existingTableName(t.sqlName()).isEmpty())
+                missing << t.FileName;
+        if (missing.size() == static_cast<int>(schema.Tables.size()))
+            missing.clear();
+    }
+
     // Pass 2, in schema order.
     const int last = static_cast<int>(schema.Tables.size()) - 1;
     bool packed = false;
@@ -228,6 +239,11 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
         }
         ShowProgress(n, last);
     }
+    if (!missing.isEmpty())
+        platform::ui().message(nullptr,
+                               languageText("DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."))
+                                   .arg(file, missing.join(QStringLiteral(", "))),
+                               platform::MsgIcon::Warning);
     // Compacting works on the whole file, so it runs once after the last table.
     if (packed) {
         QString why;
