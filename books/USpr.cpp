@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -123,7 +124,11 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     guarded([&] { TMPQuery->Open(); });
-    PageControl1->setCurrentIndex(pgAuthors);
+    {
+        // The page is set up once, below: a failure there is shown once.
+        const QSignalBlocker quiet(PageControl1);
+        PageControl1->setCurrentIndex(pgAuthors);
+    }
     cbPubSpr->setCurrentIndex(0);
     cbPubSprChange();
     m_failureShown = !guarded([&] { PageControl1Change(); });
@@ -725,8 +730,9 @@ bool TfrmSpr::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate) {
         // The lists cannot be shown: one message, then the window goes until it is asked for again.
-        // While it is being tried (and its message shown), activations are not tried again.
-        if (!m_activating) {
+        // While it is being tried (and its message shown), or once it is closed, activations are
+        // not tried again.
+        if (!m_activating && isVisible()) {
             m_activating = true;
             const bool ok = !m_failureShown && guarded([&] { activated(); });
             m_activating = false;
@@ -737,13 +743,18 @@ bool TfrmSpr::event(QEvent *e)
         }
         return QDialog::event(e);
     }
-    if (e->type() == QEvent::Hide && !isVisible())
-        m_failureShown = false;
-    else if (e->type() == QEvent::WindowDeactivate)
+    if (e->type() == QEvent::Hide && !isVisible()) {
+        m_retry = true; // shown again, it tries again
+    } else if (e->type() == QEvent::WindowDeactivate) {
         deactivated();
-    else if (e->type() == QEvent::Show && !m_placed) {
-        m_placed = true;
-        platform::restorePlacement(this, QStringLiteral("BookSpr"));
+    } else if (e->type() == QEvent::Show) {
+        if (m_retry)
+            m_failureShown = false;
+        m_retry = false;
+        if (!m_placed) {
+            m_placed = true;
+            platform::restorePlacement(this, QStringLiteral("BookSpr"));
+        }
     }
     return QDialog::event(e);
 }

@@ -174,6 +174,7 @@ private:
     // (closing the message box activates the window again).
     bool m_failureShown = false;
     bool m_activating = false;
+    bool m_retry = false;
 };
 
 // Shows the reference lists modally (from the book editor): the window of the launch cycle,

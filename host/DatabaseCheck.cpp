@@ -211,15 +211,18 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     setProgress(0);
     repaint();
 
-    // A table gone from a catalogue that has the others is made anew, empty, and the user told
-    // which; a new catalogue gets all of them without a word.
+    // A table gone from a catalogue is made anew, empty, and the user is told which. A table a
+    // newer schema adds comes after all older ones, so only a missing table with a later table
+    // present is one that was lost; a new catalogue and an upgrade get their tables silently.
     QStringList missing;
     if (!packOnly) {
-        for (const SchemaTable &t : schema.Tables)
-            if (builder.existingTableName(t.sqlName()).isEmpty())
-                missing << t.FileName;
-        if (missing.size() == static_cast<int>(schema.Tables.size()))
-            missing.clear();
+        bool laterExists = false;
+        for (auto t = schema.Tables.crbegin(); t != schema.Tables.crend(); ++t) {
+            const bool exists = !builder.existingTableName(t->sqlName()).isEmpty();
+            if (!exists && laterExists)
+                missing.prepend(t->FileName);
+            laterExists = laterExists || exists;
+        }
     }
 
     // Pass 2, in schema order.

@@ -272,6 +272,8 @@ bool CddbClient::lookup(const CdToc &toc)
     m_inList = false;
     m_lineBuffer.clear();
     m_listBytes = 0;
+    m_answerLines = 0; // the banner is the first answer of a new connection
+    m_answerBytes = 0;
     return start();
 }
 
@@ -373,9 +375,10 @@ void CddbClient::readSome()
             return;
     }
     const QPointer<CddbClient> self(this);
+    const QPointer<QIODevice> from(device); // a complete answer may end (and delete) the reply
     const quint64 run = m_run;
     onData(device->read(ReadChunkBytes));
-    if (!self || run != m_run || !isBusy() || device->bytesAvailable() <= 0 || m_readQueued)
+    if (!self || !from || run != m_run || !isBusy() || from->bytesAvailable() <= 0 || m_readQueued)
         return;
     m_readQueued = true;
     QMetaObject::invokeMethod(this, [this, run] {

@@ -524,7 +524,7 @@ private slots:
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(window, &activate);
         }
-        QCOMPARE(errors(), 1);
+        QVERIFY2(errors() == 1, qPrintable(l.c.ui.messages().join(QLatin1Char('\n'))));
         QVERIFY(l.c.ui.messages().first().contains(QStringLiteral("AUTHIMG"), Qt::CaseInsensitive));
         QVERIFY(!window->isVisible());
 

@@ -144,7 +144,7 @@ QByteArray zeroBomb(qint64 inflated)
         chunk = zeros;
         left -= zeros.size();
         return left > 0;
-    });
+    }, 9);
 }
 
 // A valid tree of a root folder holding files folders of perFolder one-letter files each (all in

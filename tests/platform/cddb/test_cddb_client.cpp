@@ -332,6 +332,7 @@ private slots:
         // The client is ready for the next disc.
         QVERIFY(client.lookup(disc(QStringLiteral("exact"))));
         QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 2, Wait);
+        QVERIFY2(client.state() == State::EntryRead, qPrintable(client.lastStatus()));
         QCOMPARE(client.entry().artist, QStringLiteral("Night Ferry"));
     }
 
