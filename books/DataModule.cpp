@@ -543,8 +543,9 @@ void TBDM::dmCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        Language->setLanguageFile(LanguageFile());
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kBooksAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -22,6 +22,7 @@
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -126,7 +127,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
             if (text.isEmpty())
                 continue;
             box->setEditText(text);
-            guarded([&] { box->commitText(); });
+            TDBLookupComboBox *const combo = box; // a lambda may not capture a binding (clang)
+            guarded([&] { combo->commitText(); });
         }
     }
     dm->BookEditor = this;
@@ -1080,8 +1082,8 @@ void TEdBookForm::cmdFindImageClick()
                                                  Msg(QStringLiteral("JPGFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) // never waits on a pipe
         throw EDatabaseError(Msg(QStringLiteral("NoFile")).arg(file));
     TTable *b = G().BDM->tblBooks;
     if (!kit::IsEditing(b))

@@ -16,6 +16,7 @@
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
 #include "platform/core/Help.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -44,6 +45,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -85,16 +87,18 @@ TDataSource *editionSource(int index)
 
 } // namespace
 
-template <class F> void TfrmSpr::guarded(F &&f)
+template <class F> bool TfrmSpr::guarded(F &&f)
 {
     try {
         f();
+        return true;
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
 QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -120,10 +124,14 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     guarded([&] { TMPQuery->Open(); });
-    PageControl1->setCurrentIndex(pgAuthors);
+    {
+        // The page is set up once, below: a failure there is shown once.
+        const QSignalBlocker quiet(PageControl1);
+        PageControl1->setCurrentIndex(pgAuthors);
+    }
     cbPubSpr->setCurrentIndex(0);
     cbPubSprChange();
-    guarded([&] { PageControl1Change(); });
+    m_failureShown = !guarded([&] { PageControl1Change(); });
     LoadSerieColumns();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -720,13 +728,33 @@ TDBGrid *TfrmSpr::PageGrid(int page) const
 
 bool TfrmSpr::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        guarded([&] { activated(); });
-    else if (e->type() == QEvent::WindowDeactivate)
+    if (e->type() == QEvent::WindowActivate) {
+        // The lists cannot be shown: one message, then the window goes until it is asked for again.
+        // While it is being tried (and its message shown), or once it is closed, activations are
+        // not tried again.
+        if (!m_activating && isVisible()) {
+            m_activating = true;
+            const bool ok = !m_failureShown && guarded([&] { activated(); });
+            m_activating = false;
+            if (!ok) {
+                m_failureShown = true;
+                close();
+            }
+        }
+        return QDialog::event(e);
+    }
+    if (e->type() == QEvent::Hide && !isVisible()) {
+        m_retry = true; // shown again, it tries again
+    } else if (e->type() == QEvent::WindowDeactivate) {
         deactivated();
-    else if (e->type() == QEvent::Show && !m_placed) {
-        m_placed = true;
-        platform::restorePlacement(this, QStringLiteral("BookSpr"));
+    } else if (e->type() == QEvent::Show) {
+        if (m_retry)
+            m_failureShown = false;
+        m_retry = false;
+        if (!m_placed) {
+            m_placed = true;
+            platform::restorePlacement(this, QStringLiteral("BookSpr"));
+        }
     }
     return QDialog::event(e);
 }
@@ -1074,8 +1102,8 @@ void TfrmSpr::cmdFindImageClick()
                                                      Msg(QStringLiteral("AllFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) { // never waits on a pipe
         platform::ui().error(this, Msg(QStringLiteral("NoFile")).arg(file));
         return;
     }

@@ -213,6 +213,7 @@ void TfrmScan::build()
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setMaximumBlockCount(LogLines); // a talkative server leaves only the latest lines
     Memo1->setMaximumHeight(110);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

@@ -37,6 +37,9 @@ public:
     explicit TfrmScan(QWidget *owner = nullptr);
     ~TfrmScan() override;
 
+    // Lines the look-up log keeps; older ones drop out as new ones come.
+    static constexpr int LogLines = 2000;
+
     kit::TLanguage *Language = nullptr;
     QLabel *lblDrv = nullptr, *lblCDDB = nullptr, *lblBands = nullptr, *lblDisc = nullptr, *lblAlbum = nullptr,
            *lblGenre = nullptr, *lblYear = nullptr, *lblTime = nullptr;

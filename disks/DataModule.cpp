@@ -187,8 +187,8 @@ void TDDM::dmCreate(QProgressBar *progress)
         Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
         m_components.OpenDataSources(progress);
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kDiskAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -74,6 +74,8 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
 
     platform::DirEntry e;
     bool stopped = false;
+    Stats.TooLarge = false;
+    qint64 recorded = CountNodes(node);
     while (!frames.empty()) {
         Frame &f = frames.back();
         if (stopped || !lister_.next(f.handle, e)) {
@@ -106,6 +108,12 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
         QString name = QString::fromUtf8(e.name, e.nameLength);
         if (!isDir && !mask.Matches(name))
             continue;
+        // A tree larger than any stored tree may be could never be read back.
+        if (++recorded > kMaxTreeNodes) {
+            Stats.TooLarge = true;
+            stopped = true;
+            continue;
+        }
         auto *child = new TFileUnit;
         if (name.size() > 255)
             name.truncate(255);

@@ -67,6 +67,7 @@ void RunForm(int mode, QProgressBar *progress)
 {
     TDriveGlobals &g = G();
     g.Progress = progress;
+    kit::DropUnopened(g.DDM);
     if (!g.DDM)
         g.DDM = new TDDM(progress);
     try {

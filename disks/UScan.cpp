@@ -203,9 +203,9 @@ void TfrmScan::cmdScanClick()
     setBusy(true);
     ProgressBar1->setRange(0, 0);
     bool done = false;
+    platform::PosixDirLister lister;
+    TTreeScanner scanner(lister, this);
     try {
-        platform::PosixDirLister lister;
-        TTreeScanner scanner(lister, this);
         done = scanner.ScanDrive(Root, drive, mask, ScanAttrMask(chkHidden->isChecked(), chkSystem->isChecked(),
                                                                 chkReadOnly->isChecked()));
     } catch (...) {
@@ -216,8 +216,9 @@ void TfrmScan::cmdScanClick()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     m_complete = done;
-    StatusLine->setText(done ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
-                             : Msg(QStringLiteral("DScanStopped")));
+    StatusLine->setText(done                    ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
+                        : scanner.Stats.TooLarge ? Msg(QStringLiteral("DScanTooLarge")).arg(kMaxTreeNodes)
+                                                 : Msg(QStringLiteral("DScanStopped")));
     setBusy(false);
     if (m_closeAfter) {
         m_closeAfter = false;

@@ -411,8 +411,8 @@ void TVDM::dmCreate(QProgressBar *progress)
         Sess_video->OpenAlias(QLatin1String(kVideoAlias));
         m_components.OpenDataSources(progress);
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kVideoAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -28,6 +28,7 @@ void RunForm(int mode, QProgressBar *progress)
 {
     TReelGlobals &g = G();
     g.Progress = progress;
+    kit::DropUnopened(g.VDM);
     if (!g.VDM)
         g.VDM = new TVDM(progress);
     try {

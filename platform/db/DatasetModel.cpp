@@ -36,7 +36,11 @@ private:
 
 TDatasetModel::TDatasetModel(QObject *parent) : QAbstractTableModel(parent), m_link(std::make_unique<Link>(this)) {}
 
-TDatasetModel::~TDatasetModel() { m_link->SetDataSource(nullptr); }
+TDatasetModel::~TDatasetModel()
+{
+    blockSignals(true); // its listeners may be half gone
+    m_link->SetDataSource(nullptr);
+}
 
 void TDatasetModel::setDataSource(TDataSource *source)
 {

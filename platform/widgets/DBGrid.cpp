@@ -349,7 +349,19 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
 
 TDBGrid::~TDBGrid()
 {
-    // The model tells its views about the detach; this view is half gone by then.
+    // Whoever listens to the grid or its model (the window it sits in) may be half gone by now:
+    // nothing of the detach reaches them.
+    blockSignals(true);
+    m_model->blockSignals(true);
+    OnSortMarkingChanged = nullptr;
+    OnColumnMoved = nullptr;
+    OnColWidthsChanged = nullptr;
+    OnGetCellParams = nullptr;
+    OnSelectionChanged = nullptr;
+    OnDblClick = nullptr;
+    OnKeyDown = nullptr;
+    OnCellClick = nullptr;
+    OnMouseUp = nullptr;
     disconnect(m_model, nullptr, this, nullptr);
     m_link->SetDataSource(nullptr);
     m_model->setDataSource(nullptr);

@@ -501,6 +501,64 @@ private slots:
         QVERIFY(leaf::G().SprForm);
     }
 
+    // A catalogue whose lists cannot be opened: one message each time the window is asked for,
+    // however often the window is activated again (closing the message box activates it).
+    void damagedCatalogueShowsOneMessage()
+    {
+        Lists l(false);
+        l.c.exec({"drop table AUTHIMG"});
+        leaf::TfrmSpr *window = nullptr;
+        int reactivations = 0;
+        l.c.ui.handler = [&](const platform::UiRequest &) {
+            if (window && reactivations++ < 20) {
+                QEvent activate(QEvent::WindowActivate);
+                QApplication::sendEvent(window, &activate);
+            }
+            return platform::UiAnswer{};
+        };
+        const auto errors = [&] { return l.c.ui.messages().size(); };
+        leaf::RunForm(3, nullptr, nullptr);
+        window = leaf::G().SprForm;
+        QVERIFY(window);
+        for (int i = 0; i < 5; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window, &activate);
+        }
+        QVERIFY2(errors() == 1, qPrintable(l.c.ui.messages().join(QLatin1Char('\n'))));
+        QVERIFY(l.c.ui.messages().first().contains(QStringLiteral("AUTHIMG"), Qt::CaseInsensitive));
+        QVERIFY(!window->isVisible());
+
+        // Asked for again: tried again, one more message, and the window goes again.
+        leaf::RunForm(3, nullptr, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window, &activate);
+        }
+        QCOMPARE(errors(), 2);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A file that is no catalogue: one message in the user's language naming the file, no
+    // window, and the same again when the lists are asked for again.
+    void damagedFileShowsOneMessage()
+    {
+        Lists l(false);
+        const QString file = platform::db::aliasDatabaseFile(l.c.alias);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        for (int ask = 1; ask <= 2; ++ask) {
+            leaf::RunForm(3, nullptr, nullptr);
+            QCOMPARE(l.c.ui.messages().size(), ask);
+            const QString shown = l.c.ui.messages().last();
+            QVERIFY2(shown.contains(QDir::toNativeSeparators(file)), qPrintable(shown));
+            QVERIFY2(!shown.contains(QLatin1String("database"), Qt::CaseInsensitive), qPrintable(shown));
+            QVERIFY(!leaf::G().SprForm);
+        }
+    }
+
     void destroyFormFreesWindow()
     {
         Lists l;

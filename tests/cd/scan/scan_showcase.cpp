@@ -1,6 +1,7 @@
 // Opens the scan window over a catalogue of 300 bands, with a drive that holds a 13-track disc
 // and the loopback CDDB server offering three entries for it, runs the look-up, and saves a
-// picture of the match window and of the scan window afterwards.
+// picture of the match window and of the scan window afterwards. With "flood" after the folder the
+// server floods the look-up with lines that are no matches instead.
 #include "../../fixtures/ShowcaseFolder.h"
 #include "ScanFixture.h"
 
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
                      scantest::entryText(id, "Кино / Звезда по имени Солнце", "1989", "Рок", titles)});
     server.addEntry({"misc", id, "Кино / Группа крови (live)", scantest::entryText(id, "Кино / Группа крови", "1988", "Рок", titles)});
     server.addEntry({"folk", id, "Night Ferry / Harbour Lights", scantest::entryText(id, "Night Ferry / Harbour Lights", "1998", "Folk Rock", titles)});
+    if (argc > 2 && QByteArray(argv[2]) == "flood")
+        server.setQueryAnswer(id, CddbTestServer::QueryAnswer::FloodLines);
     scantest::useServer(server, 1);
     scantest::FakeDrives drives;
     drives.names = {QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr1")};

@@ -44,7 +44,8 @@ CdToc tocOf(const QString &name)
         return CdToc::fromFrames(Thirteen, 205050);
     if (name == QLatin1String("several"))
         return CdToc::fromFrames({150}, 13660);
-    static const QHash<QString, int> seconds{{"none", 1100}, {"corrupt", 1200}, {"slow", 1400}, {"oversized", 1500}};
+    static const QHash<QString, int> seconds{{"none", 1100}, {"corrupt", 1200}, {"slow", 1400}, {"oversized", 1500},
+                                                   {"flood", 1600}, {"blankFlood", 1700}};
     return CdToc::fromFrames({150, 150 + 75 * 60}, quint32(seconds.value(name)) * 75);
 }
 
@@ -65,6 +66,8 @@ void fill(CddbTestServer &s)
     s.addEntry({"misc", idOf("several"), "Другие / Вещи", entryText(idOf("several"), "Другие / Вещи", "1977", "", {"Икс"})});
     s.setQueryAnswer(idOf("corrupt"), CddbTestServer::QueryAnswer::Corrupt);
     s.setQueryAnswer(idOf("slow"), CddbTestServer::QueryAnswer::Silent);
+    s.setQueryAnswer(idOf("flood"), CddbTestServer::QueryAnswer::FloodLines);
+    s.setQueryAnswer(idOf("blankFlood"), CddbTestServer::QueryAnswer::FloodBlank);
     QByteArray huge = entryText(idOf("oversized"), "Big / Entry", "", "", {"a", "b"});
     for (int i = 0; i < 1400; ++i)
         huge += "EXTD=" + QByteArray(200, 'x') + "\n";
@@ -364,6 +367,8 @@ private slots:
             QTest::newRow(pn + "no match") << p << "none" << "CddbNoMatch";
             QTest::newRow(pn + "time-out") << p << "slow" << "CddbAnswerTimeout";
             QTest::newRow(pn + "oversized entry") << p << "oversized" << "CddbEntryTooLarge";
+            QTest::newRow(pn + "server floods lines") << p << "flood" << "CddbAnswerTooLarge";
+            QTest::newRow(pn + "server floods blank lines") << p << "blankFlood" << "CddbAnswerTooLarge";
         }
     }
     void failures()
@@ -379,7 +384,7 @@ private slots:
             s.w->Memo1->appendPlainText(QStringLiteral("earlier %1").arg(i));
         s.w->Memo1->verticalScrollBar()->setValue(0);
         MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
-        QVERIFY(s.lookup(300));
+        QVERIFY(s.lookup(disc == QLatin1String("slow") ? 300 : Wait));
         QCOMPARE(s.w->Cddb->state(), CddbClient::State::Failed);
         // The failure is in the status line, and the log shows its last line.
         QCOMPARE(s.w->lblStatus->text(), s.w->Cddb->lastStatus());
@@ -390,6 +395,8 @@ private slots:
         const QString stem = s.w->Cddb->text(status).section(QLatin1Char('%'), 0, 0);
         QVERIFY2(s.w->Cddb->lastStatus().startsWith(stem), qPrintable(s.w->Cddb->lastStatus()));
         QVERIFY(s.log().contains(s.w->Cddb->lastStatus()));
+        // However much the server sent, the log keeps its latest lines only.
+        QVERIFY(s.w->Memo1->blockCount() <= TfrmScan::LogLines);
         QCOMPARE(s.fields(), Untouched);
         QCOMPARE(s.titles(), trackNames(s.w->grdTracks->rowCount()));
         QVERIFY(s.c.ui.messages().isEmpty());

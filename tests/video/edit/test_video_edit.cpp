@@ -6,6 +6,7 @@
 #include "video/EditLogic.h"
 #include "video/VideoLogic.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,6 +15,8 @@
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace reel;
 
@@ -299,6 +302,9 @@ private slots:
         QTest::newRow("no video stream") << "audio";
         QTest::newRow("empty file") << "empty";
         QTest::newRow("text file") << "text";
+        QTest::newRow("JUNK instead of RIFF") << "junk";
+        QTest::newRow("named pipe called .avi") << "pipe";
+        QTest::newRow("folder called .avi") << "folder";
     }
     void notVideo()
     {
@@ -316,6 +322,13 @@ private slots:
                                            QStringLiteral("pcm_s16le"), file},
                 &status);
             QCOMPARE(status, 0);
+        } else if (kind == QLatin1String("pipe")) {
+            // Nobody writes to it: opening it for reading would wait for ever.
+            file += QStringLiteral(".avi");
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            file += QStringLiteral(".avi");
+            QVERIFY(QDir().mkpath(file));
         } else if (kind == QLatin1String("empty") || kind == QLatin1String("text")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -339,14 +352,19 @@ private slots:
                 patch32(file, 28, quint32(QFileInfo(file).size() + 100));
             else if (kind == QLatin1String("wrap"))
                 patch32(file, 28, 0xFFFFFFF0u);
+            else if (kind == QLatin1String("junk"))
+                patch32(file, 0, qFromLittleEndian<quint32>("JUNK"));
         }
+        const bool plain = QFileInfo(file).isFile();
         const QByteArray before = [&] {
             QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return plain && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         TAviInfo info = kUntouched;
         QCOMPARE(ReadAviHeader(file, info), TAviRead::NotVideo);
         QVERIFY(untouched(info));
+        if (!plain)
+            return;
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before); // never written

@@ -2,6 +2,7 @@
 
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
 #include "platform/widgets/DBImageFile.h"
 
@@ -14,6 +15,17 @@
 
 using namespace platform::widgets;
 using namespace platform::db;
+
+namespace {
+
+// A window that notes when its own destructor has begun, and handler calls after that.
+struct Window : QWidget {
+    static inline bool gone = false;
+    static inline int lateCalls = 0;
+    ~Window() override { gone = true; }
+};
+
+} // namespace
 
 class TestDbEditors : public QObject {
     Q_OBJECT
@@ -182,6 +194,48 @@ private slots:
         image.ClearPicture();
         db.books->Post();
         QVERIFY(db.stored("SELECT Image FROM books WHERE ID = 1").isNull());
+    }
+
+    // A window's handlers never run once its destructor has begun: the data-aware children say
+    // nothing while they go (the source outlives them, as a data module's does).
+    void windowTeardownIsSilent()
+    {
+        wtest::Books db;
+        QImage pic(8, 8, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        QByteArray png;
+        {
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            pic.save(&b, "PNG");
+        }
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName(QStringLiteral("Image"))->setAsBytes(png);
+        db.books->Post();
+
+        Window::gone = false;
+        Window::lateCalls = 0;
+        auto *w = new Window;
+        auto *grid = new TDBGrid(w);
+        auto *image = new TDBJPEGImage(w);
+        TDataSource *source = &db.dsBooks;
+        grid->SetDataSource(source);
+        image->SetDataField(QStringLiteral("Image"));
+        image->SetDataSource(source);
+        QVERIFY(image->HasPicture());
+        const auto late = [] {
+            if (Window::gone)
+                ++Window::lateCalls;
+        };
+        QObject::connect(grid->datasetModel(), &QAbstractItemModel::modelReset, w, late);
+        QObject::connect(grid->datasetModel(), &TDatasetModel::currentRowChanged, w, late);
+        QObject::connect(grid, &TDBGrid::SelectionChanged, w, late);
+        QObject::connect(image, &TDBJPEGImage::PictureChanged, w, late);
+        grid->OnSelectionChanged = [late](TDBGrid &) { late(); };
+        delete w;
+        QVERIFY(Window::gone);
+        QCOMPARE(Window::lateCalls, 0);
     }
 
     void checkBoxStoresText()
