@@ -212,10 +212,18 @@ void TDDM::ReopenMain(const std::function<void()> &change)
         MainQuery->Locate(QStringLiteral("F_DISKID"), id);
 }
 
-void TDDM::ReopenChildren()
+void TDDM::ReopenChildren(const QVariant &stayOn)
 {
     qChildDisk->Close();
     qChildDisk->Open();
+    if (!stayOn.isNull())
+        qChildDisk->Locate(QStringLiteral("F_DISKID"), stayOn);
+}
+
+QVariant TDDM::CurrentMember() const
+{
+    return qChildDisk->Active() && !qChildDisk->IsEmpty() ? qChildDisk->FieldValue(QStringLiteral("F_DISKID"))
+                                                          : QVariant();
 }
 
 void TDDM::DeleteDiskSet(qint64 mainDiskId)

@@ -74,8 +74,11 @@ public:
     // Reopens the list with its detail tables parked meanwhile; stays on the same disk when it
     // is still listed.
     void ReopenMain(const std::function<void()> &change = {});
-    // The set query closed (its changes applied) and opened again.
-    void ReopenChildren();
+    // The set query closed (its changes applied) and opened again, standing on the member with
+    // the id stayOn when given and still there.
+    void ReopenChildren(const QVariant &stayOn = {});
+    // The id of the member the set query stands on; null when it has none.
+    QVariant CurrentMember() const;
     // Removes a disk set with everything that belongs to it, in one transaction.
     void DeleteDiskSet(qint64 mainDiskId);
     // Removes a category with every sub-category below it (their disks lose the category), in

@@ -240,7 +240,6 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         auto *b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setMinimumWidth(110);
-        b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };
@@ -252,6 +251,8 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     buttons->addStretch();
     cmdClose = mkButton(QStringLiteral("cmdClose"), QStringLiteral("Закрыть"));
     outer->addLayout(buttons);
+    // Enter belongs to the field or grid it is typed in: it never presses a button.
+    kit::NoDefaultButtons(this);
 
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
@@ -361,8 +362,8 @@ void TfrmEditDisk::SetMemberButtons()
     // The box's own value counts before it is posted.
     const int n = edCount->hasFocus() || edCount->text() != count.toString() ? edCount->value() : count.toInt();
     if (n > 1) {
-        btnPrev->setEnabled(!q->Bof());
-        btnNext->setEnabled(!q->Eof() && q->RecNo() < q->RecordCount());
+        btnPrev->setEnabled(q->RecNo() > 1);
+        btnNext->setEnabled(q->RecNo() < q->RecordCount());
         btnNew->setEnabled(q->RecordCount() < n);
     } else {
         btnPrev->setEnabled(false);
@@ -383,7 +384,7 @@ void TfrmEditDisk::ShowMember()
 void TfrmEditDisk::btnPrevClick()
 {
     TQuery *q = G().DDM->qChildDisk;
-    if (!q->Bof())
+    if (q->RecNo() > 1)
         q->Prior();
     SetMemberButtons();
     ShowMember();
@@ -505,10 +506,16 @@ void TfrmEditDisk::cbStateChange()
 void TfrmEditDisk::cmdScanClick()
 {
     applyMembers();
+    TDDM *dm = G().DDM;
+    const QVariant member = dm->CurrentMember();
     {
         TfrmScan scan(this);
         scan.exec();
     }
+    // Saving refreshes the set: the editor stays on the member it was scanning for.
+    if (!member.isNull() && dm->CurrentMember() != member)
+        dm->qChildDisk->Locate(QStringLiteral("F_DISKID"), member);
+    SetMemberButtons();
     ShowMember();
 }
 

@@ -133,7 +133,9 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     chkReadOnly->setChecked(s.ScanReadOnly);
     chkSave->setChecked(s.SaveScanParams);
     edMask->setText(s.ScanMask);
+    m_goodMask = s.ScanMask;
     cmdSave->setEnabled(false);
+    m_member = G().DDM ? G().DDM->CurrentMember() : QVariant();
 
     auto guarded = [this](auto f) { kit::Guarded(this, f); };
     connect(cbDrive, &QComboBox::currentIndexChanged, this, [this, guarded] { guarded([this] { ShowDrive(); }); });
@@ -195,6 +197,7 @@ void TfrmScan::cmdScanClick()
         platform::ui().error(this, Msg(QStringLiteral("DMaskBad")).arg(edMask->text()));
         return;
     }
+    m_goodMask = edMask->text();
     StopFlag = false;
     m_complete = false;
     // What is saved is the volume that was scanned, whatever is chosen afterwards.
@@ -233,19 +236,16 @@ void TfrmScan::cmdStopClick()
 
 void TfrmScan::cmdSaveClick()
 {
-    if (m_scanning || !m_complete)
+    if (m_scanning || !m_complete || m_member.isNull())
         return;
     TDDM *dm = G().DDM;
-    TQuery *q = dm->qChildDisk;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const qint64 id = q->FieldValue(QStringLiteral("F_DISKID")).toLongLong();
+    const qint64 id = m_member.toLongLong();
     ProgressBar1->setRange(0, 100);
     TStreamPacker packer;
     SaveNode(packer, Root, this);
     const QByteArray blob = packer.OutStream.Bytes();
     // The member's changes made so far go first, then volume data and tree together.
-    dm->ReopenChildren();
+    dm->ReopenChildren(m_member);
     {
         TTransaction t(*dm->Main_Sess);
         dm->Main_Sess->ExecSQL(
@@ -259,9 +259,9 @@ void TfrmScan::cmdSaveClick()
         t.Commit();
     }
     ProgressBar1->setValue(0);
-    dm->ReopenChildren();
-    q->Locate(QStringLiteral("F_DISKID"), id);
+    // Refreshing the set's own row reopens the member query on its first row: back to the member.
     dm->tblDisk->Refresh();
+    dm->ReopenChildren(m_member);
     StatusLine->setText(Msg(QStringLiteral("DSaved")));
 }
 
@@ -286,7 +286,8 @@ void TfrmScan::writeBackSettings()
     s.ScanSystem = chkSystem->isChecked();
     s.ScanReadOnly = chkReadOnly->isChecked();
     s.SaveScanParams = chkSave->isChecked();
-    s.ScanMask = edMask->text();
+    // A mask the scan would refuse is not kept: the last one it took stays.
+    s.ScanMask = TFileMask().Parse(edMask->text()) ? edMask->text() : m_goodMask;
     try {
         SaveSettings();
     } catch (const std::exception &e) {

@@ -1,0 +1,196 @@
+// The disk editor and its scan window driven through their buttons and keys: saves that land on
+// the member the editor stands on, the member shown and its buttons after a scan, and keys that
+// press no button the user did not pick.
+#include "DiskFixture.h"
+
+#include "disks/UEditDisk.h"
+#include "disks/UScan.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/core/Settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace drive;
+using namespace disktest;
+
+namespace {
+
+// Runs f on the scan window once the editor has opened it modally.
+void onScanWindow(const std::function<void(TfrmScan &)> &f, bool *ran)
+{
+    QTimer::singleShot(0, [f, ran] {
+        auto *scan = qobject_cast<TfrmScan *>(QApplication::activeModalWidget());
+        if (!scan)
+            return;
+        f(*scan);
+        *ran = true;
+        QTest::mouseClick(scan->cmdClose, Qt::LeftButton);
+    });
+}
+
+QString treeRootName(Catalogue &c, qint64 diskId)
+{
+    TFileUnit root;
+    UnpackTree(c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = ?"), {diskId}).toByteArray(),
+               root);
+    return root.Name;
+}
+
+} // namespace
+
+class TestDiskEditing : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(!G().DDM); }
+    void cleanup() { drive::DestroyForm(); }
+
+    // Two scans saved from one scan window while the editor stands on member 2 of a set: both
+    // land on member 2; member 1 keeps its row and tree; the editor still shows member 2.
+    void secondSaveStaysOnMember()
+    {
+        Catalogue c;
+        c.seed();
+        QTemporaryDir first, second;
+        makeFile(first.filePath(QStringLiteral("one.txt")));
+        makeFile(second.filePath(QStringLiteral("Папка/two.txt")));
+        FakeDrives drives;
+        drives.add(first.path(), QStringLiteral("ext4"), QStringLiteral("FIRST"), 0x11112222, qint64(1) << 30, 1 << 20);
+        drives.add(second.path(), QStringLiteral("FAT32"), QStringLiteral("SECOND"), 0x33334444, qint64(2) << 30, 1 << 20);
+        platform::Settings().WriteString(QStringLiteral("ScanDisc"), first.path());
+        drive::RunForm(11, nullptr);
+        TDDM *dm = G().DDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        const QStringList member1 =
+            c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 3"));
+
+        TfrmEditDisk ed;
+        ed.show();
+        QTest::mouseClick(ed.btnNext, Qt::LeftButton);
+        QCOMPARE(dm->qChildDisk->FieldValue(QStringLiteral("F_DISKID")).toInt(), 4);
+        bool ran = false;
+        onScanWindow(
+            [&](TfrmScan &scan) {
+                QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+                QTest::mouseClick(scan.cmdSave, Qt::LeftButton);
+                scan.cbDrive->setCurrentIndex(scan.cbDrive->findText(second.path()));
+                QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+                QTest::mouseClick(scan.cmdSave, Qt::LeftButton);
+            },
+            &ran);
+        QTest::mouseClick(ed.cmdScan, Qt::LeftButton);
+        QVERIFY(ran);
+
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKSERIE, F_LABEL, F_DISKFS from T_DISKS where F_DISKID = 4")),
+                 QStringList{"3333-4444|SECOND|FAT32"});
+        QCOMPARE(treeRootName(c, 4), second.path());
+        QCOMPARE(c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 3")), member1);
+        QCOMPARE(treeRootName(c, 3), QStringLiteral("/media/set1"));
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_STRUCTURE where F_DISKID = 4")).toInt(), 1);
+
+        // The editor shows member 2 with its new tree, and the buttons act from there.
+        QCOMPARE(ed.edNom->text(), QStringLiteral("2"));
+        QCOMPARE(ed.TreeView1->topLevelItem(0)->text(0), second.path());
+        QVERIFY(ed.btnPrev->isEnabled());
+        QVERIFY(ed.btnNext->isEnabled());
+        QTest::mouseClick(ed.btnNext, Qt::LeftButton);
+        QCOMPARE(ed.edNom->text(), QStringLiteral("3"));
+        QCOMPARE(ed.TreeView1->topLevelItem(0)->text(0), QStringLiteral("/media/set3"));
+        QVERIFY(!ed.btnNext->isEnabled());
+        QTest::mouseClick(ed.btnPrev, Qt::LeftButton);
+        QTest::mouseClick(ed.btnPrev, Qt::LeftButton);
+        QCOMPARE(ed.edNom->text(), QStringLiteral("1"));
+        QCOMPARE(ed.TreeView1->topLevelItem(0)->text(0), QStringLiteral("/media/set1"));
+        QVERIFY(!ed.btnPrev->isEnabled());
+    }
+
+    // Enter on either page of the editor presses no button: no picture dialog, no scan window.
+    void enterPressesNoButton()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(11, nullptr);
+        QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
+        const QByteArray picture = c.value(QStringLiteral("select F_IMAGE from T_IMAGE where F_DISKID = 3")).toByteArray();
+        TfrmEditDisk ed;
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        for (QPushButton *b : ed.findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+        c.ui.requests.clear();
+        bool scanOpened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto *scan = qobject_cast<TfrmScan *>(QApplication::activeModalWidget())) {
+                scanOpened = true;
+                scan->close();
+            }
+        });
+        for (QWidget *page : {ed.tsDisk, ed.tsExtra}) {
+            ed.PageControl1->setCurrentWidget(page);
+            QTest::keyClick(&ed, Qt::Key_Return);
+            QTest::keyClick(&ed, Qt::Key_Enter);
+        }
+        // The choose button given the focus and then left: still no default.
+        ed.cmdChoose->setFocus();
+        ed.edName->setFocus();
+        QTest::keyClick(ed.edName, Qt::Key_Return);
+        QVERIFY(!scanOpened);
+        QCOMPARE(c.ui.requests.size(), 0);
+        QVERIFY(ed.isVisible());
+        QCOMPARE(c.value(QStringLiteral("select F_IMAGE from T_IMAGE where F_DISKID = 3")).toByteArray(), picture);
+    }
+
+    // A mask the scan refused is not stored: the next window offers the last accepted one.
+    void refusedMaskNotStored_data()
+    {
+        QTest::addColumn<QString>("accepted"); // scanned with first; empty: no scan before
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("refused after an accepted one") << "*.txt" << "*[abc" << "*.txt";
+        QTest::newRow("refused only") << "" << "[z-a]" << "*.doc";
+        QTest::newRow("emptied") << "" << "" << "*.doc";
+        QTest::newRow("accepted last") << "*[abc" << "*.jpg" << "*.jpg";
+    }
+    void refusedMaskNotStored()
+    {
+        QFETCH(QString, accepted);
+        QFETCH(QString, refused);
+        QFETCH(QString, stored);
+        Catalogue c;
+        c.seed();
+        QTemporaryDir tree;
+        makeFile(tree.filePath(QStringLiteral("a.txt")));
+        FakeDrives drives;
+        drives.add(tree.path(), QStringLiteral("ext4"), QStringLiteral("X"), 1, 1 << 20, 1 << 19);
+        platform::Settings().WriteString(QStringLiteral("ScanDisc"), tree.path());
+        platform::Settings().WriteString(QStringLiteral("ScanMask"), QStringLiteral("*.doc"));
+        drive::RunForm(11, nullptr);
+        {
+            TfrmScan scan;
+            scan.show();
+            QCOMPARE(scan.edMask->text(), QStringLiteral("*.doc"));
+            for (const QString &mask : {accepted, refused}) {
+                if (mask.isEmpty() && &mask == &accepted)
+                    continue;
+                scan.edMask->setText(mask);
+                c.ui.requests.clear();
+                QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+            }
+            // The last mask was refused with a message unless it is the one stored.
+            QCOMPARE(c.ui.requests.size(), refused == stored ? 0 : 1);
+            QTest::mouseClick(scan.cmdClose, Qt::LeftButton);
+        }
+        QCOMPARE(platform::Settings().ReadString(QStringLiteral("ScanMask"), QString()), stored);
+        {
+            TfrmScan scan;
+            QCOMPARE(scan.edMask->text(), stored);
+        }
+    }
+};
+
+QTEST_MAIN(TestDiskEditing)
+#include "test_disk_editing.moc"
