@@ -160,6 +160,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Model;
@@ -175,6 +176,7 @@ private:
     void fitColumns();
     void selectionChangedNow();
     void updateFrozen();
+    void applyRowHeight();
     QString titleFieldAt(int column) const;
 
     Model *m_model = nullptr;
@@ -193,6 +195,7 @@ private:
     class Link;
     std::unique_ptr<Link> m_link;
     int m_frozen = 0;
+    int m_rowHeight = 0; // as set; rows are never lower than the font needs
     QString m_searchText;
     QElapsedTimer m_searchClock;
 };
