@@ -6,6 +6,8 @@
 #include "kit/ComponentList.h"
 #include "platform/db/Db.h"
 
+#include <QIcon>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -59,6 +61,8 @@ public:
     TDataSource *dsDiskStru = nullptr;
     TTable *tblImage = nullptr;
     TDataSource *dsImage = nullptr;
+    // The category trees' images, by F_CATIMAGEID.
+    QList<QIcon> ImageList1;
 
     // The open disk editor (set by the main window while it is open).
     TfrmEditDisk *EditForm = nullptr;
@@ -84,6 +88,8 @@ public:
     // Removes a category with every sub-category below it (their disks lose the category), in
     // one transaction.
     void DeleteCategory(qint64 id);
+    // The disk sets filed under a category or any category below it.
+    int DisksInCategory(qint64 id);
     // Removes the current parameter with its offered values and the disks' values of it, in one
     // transaction; false when the delete was abandoned.
     bool DeleteParam();
@@ -93,6 +99,7 @@ public:
 private:
     void build();
     void dmCreate(QProgressBar *progress);
+    QList<qint64> categoryWithDescendants(qint64 id);
     // Fields are not counted: the opening progress runs over datasets and sources only.
     kit::TComponentList m_components{this, nullptr};
     std::unique_ptr<kit::TListParking> m_parking;

@@ -443,6 +443,7 @@ void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
     for (const TFileUnit *c : children) {
         auto *it = new QTreeWidgetItem({c->Name});
         it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
+        it->setToolTip(0, c->Name); // the whole name where the column cuts it
         it->setIcon(0, c->IsDir ? folder : file);
         if (c->IsDir)
             it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -471,6 +472,7 @@ void TfrmEditDisk::LoadStructure()
         return;
     }
     auto *top = new QTreeWidgetItem(TreeView1, {Root.Name});
+    top->setToolTip(0, Root.Name);
     top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
     top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
     AddChildNodes(top, Root);

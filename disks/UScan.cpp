@@ -29,6 +29,12 @@ namespace drive {
 
 using namespace platform::db;
 
+namespace {
+
+QVariant letterOrNull(const QString &letter) { return letter.isEmpty() ? QVariant() : QVariant(letter); }
+
+} // namespace
+
 TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmScan"));
@@ -252,7 +258,7 @@ void TfrmScan::cmdSaveClick()
             QStringLiteral("Update T_DISKS Set F_DISKSERIE = ?, F_LABEL = ?, F_DISKSIZE = ?, F_DISKFREE = ?, "
                            "F_DISKLETTER = ?, F_DISKFS = ?, F_DISKTYPE = ? Where F_DISKID = ?"),
             {m_scanned.SerialNumberStr(), m_scanned.VolumeLabel(), WholeKilobytes(m_scanned.DiskSize()),
-             WholeKilobytes(m_scanned.DiskFree()), m_scanned.Disk().left(1), m_scanned.FileSystem(),
+             WholeKilobytes(m_scanned.DiskFree()), letterOrNull(DriveLetter(m_scanned.Disk())), m_scanned.FileSystem(),
              int(m_scanned.DriveType()), id});
         dm->Main_Sess->ExecSQL(QStringLiteral("Delete From T_STRUCTURE Where F_DISKID = ?"), {id});
         dm->Main_Sess->ExecSQL(QStringLiteral("Insert Into T_STRUCTURE(F_DISKID, F_DISKSTRU) Values(?, ?)"), {id, blob});

@@ -3,13 +3,23 @@
 // press no button the user did not pick.
 #include "DiskFixture.h"
 
+#include "disks/DiskLogic.h"
+#include "disks/UData.h"
 #include "disks/UEditDisk.h"
 #include "disks/UScan.h"
+#include "disks/USpr.h"
+#include "disks/UState.h"
+#include "platform/core/Help.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBGrid.h"
+#include "trees/DBTreeView.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/core/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +41,13 @@ void onScanWindow(const std::function<void(TfrmScan &)> &f, bool *ran)
         *ran = true;
         QTest::mouseClick(scan->cmdClose, Qt::LeftButton);
     });
+}
+
+// Types text as a keyboard would (QTest's key clicks know only Latin letters).
+void typeText(QWidget *w, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
 }
 
 QString treeRootName(Catalogue &c, qint64 diskId)
@@ -85,8 +102,9 @@ private slots:
         QTest::mouseClick(ed.cmdScan, Qt::LeftButton);
         QVERIFY(ran);
 
-        QCOMPARE(c.rows(QStringLiteral("select F_DISKSERIE, F_LABEL, F_DISKFS from T_DISKS where F_DISKID = 4")),
-                 QStringList{"3333-4444|SECOND|FAT32"});
+        // A mount point has no drive letter.
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKSERIE, F_LABEL, F_DISKFS, F_DISKLETTER from T_DISKS where F_DISKID = 4")),
+                 QStringList{"3333-4444|SECOND|FAT32|-"});
         QCOMPARE(treeRootName(c, 4), second.path());
         QCOMPARE(c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 3")), member1);
         QCOMPARE(treeRootName(c, 3), QStringLiteral("/media/set1"));
@@ -189,6 +207,152 @@ private slots:
             TfrmScan scan;
             QCOMPARE(scan.edMask->text(), stored);
         }
+    }
+
+    // The delete question names how many disks lose their category; Cancel keeps everything.
+    void categoryDeleteQuestion_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("S with A, B, C and D below: four disks")
+            << "S" << "Delete the category \"S\" with all its sub-categories? 4 disks filed under them lose their category.";
+        QTest::newRow("no disks") << "C" << "Delete the category \"C\" with all its sub-categories?";
+    }
+    void categoryDeleteQuestion()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, question);
+        Catalogue c;
+        c.seed();
+        drive::RunForm(12, nullptr);
+        TSprFormData *spr = G().SprForm;
+        const auto found = spr->DBTreeView1->findItems(category, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        spr->DBTreeView1->setCurrentItem(found.first());
+        c.ui.pushButton(platform::BtnCancel);
+        c.ui.requests.clear();
+        spr->mDelete->trigger();
+        QCOMPARE(c.ui.messages(), QStringList{question});
+        QCOMPARE(c.count(QStringLiteral("T_CATEGORY")), 6);
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_DISKS where F_CATEGORYID is not null")).toInt(), 5);
+    }
+
+    // Under the category tree: the current category's name and image, changed there; a category
+    // dragged onto another one moves under it.
+    void categoryNameImageAndDrag()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(12, nullptr);
+        TSprFormData *spr = G().SprForm;
+        QVERIFY(QTest::qWaitForWindowExposed(spr));
+        auto node = [&](const QString &text) {
+            const auto found = spr->DBTreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        spr->DBTreeView1->setCurrentItem(node(QStringLiteral("A")));
+        QCOMPARE(spr->eCatName->text(), QStringLiteral("A"));
+        QVERIFY(spr->cbCatImage->count() >= 8);
+        spr->eCatName->setFocus();
+        spr->eCatName->selectAll();
+        typeText(spr->eCatName, QStringLiteral("Архив 100%_"));
+        spr->cbCatImage->setFocus(); // leaving the name stores it
+        QCOMPARE(c.rows(QStringLiteral("select F_CATEGORYNAME from T_CATEGORY where F_CATEGORYID = 2")),
+                 QStringList{"Архив 100%_"});
+        spr->cbCatImage->setCurrentIndex(3);
+        emit spr->cbCatImage->activated(3);
+        QCOMPARE(c.rows(QStringLiteral("select F_CATIMAGEID from T_CATEGORY where F_CATEGORYID = 2")), QStringList{"3"});
+        trees::TTreeNode *a = node(QStringLiteral("Архив 100%_"));
+        QVERIFY(a);
+        QCOMPARE(trees::NodeImageIndex(a), 3);
+
+        // A (with B and C below it) dragged onto X.
+        QVERIFY(spr->DBTreeView1->DropNode(node(QStringLiteral("Фильмы")), a, false));
+        QCOMPARE(c.rows(QStringLiteral("select F_PARENTCATID from T_CATEGORY where F_CATEGORYID in (2, 4, 5) order by 1")),
+                 (QStringList{"2", "4", "6"}));
+        // Never under its own sub-category.
+        QVERIFY(!spr->DBTreeView1->DropNode(node(QStringLiteral("C")), node(QStringLiteral("Архив 100%_")), false));
+        QCOMPARE(c.value(QStringLiteral("select F_PARENTCATID from T_CATEGORY where F_CATEGORYID = 2")).toInt(), 6);
+    }
+
+    // The one character kept for a drive: a drive letter where the drive has one.
+    void driveLetter_data()
+    {
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("letter and colon") << "c:" << "C";
+        QTest::newRow("with a backslash") << "D:\\" << "D";
+        QTest::newRow("with a slash") << "e:/" << "E";
+        QTest::newRow("root") << "/" << "";
+        QTest::newRow("mount point") << "/media/user/USB" << "";
+        QTest::newRow("one-letter folder") << "/mnt/c" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void driveLetter()
+    {
+        QFETCH(QString, drive);
+        QFETCH(QString, letter);
+        QCOMPARE(DriveLetter(drive), letter);
+    }
+
+    // Long names in the editor's tree show their whole text as a tooltip.
+    void editorTreeTooltips()
+    {
+        Catalogue c;
+        c.seed();
+        const QString longName = QStringLiteral("Очень длинное имя файла, которое не помещается в колонку дерева 100%_.txt");
+        c.exec({"delete from T_STRUCTURE where F_DISKID = 1"});
+        c.storeTree(1, makeTree(QStringLiteral("/media/long"), {{"Папка/", 0}, {longName.toUtf8().constData(), 5}}));
+        drive::RunForm(11, nullptr);
+        QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 1));
+        TfrmEditDisk ed;
+        QTreeWidgetItem *top = ed.TreeView1->topLevelItem(0);
+        QCOMPARE(childNames(top), (QStringList{"Папка", longName}));
+        QCOMPARE(top->child(1)->toolTip(0), longName);
+        QCOMPARE(top->toolTip(0), QStringLiteral("/media/long"));
+    }
+
+    // List rows are never lower than the user's font needs; the stored height stays as set.
+    void listRowsGrowWithFont()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *main = G().DataForm;
+        QVERIFY(main);
+        platform::widgets::TDBGrid *grid = main->gDiskList;
+        grid->SetRowHeight(15);
+        QFont f = main->font();
+        f.setPointSize(12);
+        main->setFont(f);
+        QVERIFY(grid->verticalHeader()->defaultSectionSize() > QFontMetrics(grid->font()).height());
+        QCOMPARE(grid->RowHeight(), 15);
+        f.setPointSize(6);
+        main->setFont(f);
+        QCOMPARE(grid->verticalHeader()->defaultSectionSize(), std::max(15, QFontMetrics(grid->font()).height() + 4));
+    }
+
+    // One Esc in the lending dialog closes it as Cancel, also while a state is being typed.
+    void lendingEscapeCancels()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 1));
+        const QStringList before = c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 1"));
+        TStateForm dlg(G().DataForm);
+        QCOMPARE(platform::helpContextOf(&dlg), 2087);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.DBLookupComboBox1->setFocus();
+        typeText(dlg.DBLookupComboBox1->lineEdit(), QStringLiteral("Нов"));
+        c.ui.requests.clear();
+        QTest::keyClick(dlg.DBLookupComboBox1->lineEdit(), Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(c.ui.requests.size(), 0); // no question about adding the typed state
+        QCOMPARE(c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 1")), before);
+        QCOMPARE(c.count(QStringLiteral("STATES")), 2);
     }
 };
 
