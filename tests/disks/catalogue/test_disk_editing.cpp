@@ -265,6 +265,13 @@ private slots:
         trees::TTreeNode *a = node(QStringLiteral("Архив 100%_"));
         QVERIFY(a);
         QCOMPARE(trees::NodeImageIndex(a), 3);
+        // Moving between categories: the number with its own image.
+        spr->DBTreeView1->setCurrentItem(node(QStringLiteral("S")));
+        QCOMPARE(spr->cbCatImage->currentText(), QStringLiteral("0"));
+        QCOMPARE(spr->cbCatImage->currentIndex(), 0);
+        spr->DBTreeView1->setCurrentItem(a);
+        QCOMPARE(spr->cbCatImage->currentText(), QStringLiteral("3"));
+        QCOMPARE(spr->cbCatImage->currentIndex(), 3);
 
         // A (with B and C below it) dragged onto X.
         QVERIFY(spr->DBTreeView1->DropNode(node(QStringLiteral("Фильмы")), a, false));
