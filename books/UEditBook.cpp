@@ -16,6 +16,7 @@
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/RefListParts.h"
 #include "kit/UAddName.h"
 #include "kit/UNote.h"
@@ -486,8 +487,7 @@ void TEdBookForm::build()
     bottom->addStretch();
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 
     // Events.
     bName->OnChange = [this](platform::widgets::TDBEdit &) { FormCaption1->SetCaption(bName->text()); };

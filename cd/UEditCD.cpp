@@ -14,6 +14,7 @@
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
+#include "kit/ListWidgets.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
@@ -267,8 +268,7 @@ void TEdCDForm::build()
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 }
 
 void TEdCDForm::Init()

@@ -37,7 +37,8 @@ void TTreeScanner::tick(const QString &folder, const char *name, bool force)
     QString path = folder;
     if (!path.endsWith(u'/'))
         path += u'/';
-    path += QString::fromUtf8(name);
+    // Shown as the stored name will be read back.
+    path += TAnsiTable::forCharset(kDefaultTreeCharset).decodeName(name, int(qstrlen(name)));
     host_->ScanStatus(path);
     host_->ProcessMessages();
 }
@@ -105,7 +106,7 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
         if (((attr & faHidden) && !wantHidden) || ((attr & faSysFile) && !wantSystem))
             continue;
         const bool isDir = e.isDir();
-        QString name = QString::fromUtf8(e.name, e.nameLength);
+        QString name = TAnsiTable::fileSystemName(e.name, int(e.nameLength));
         if (!isDir && !mask.Matches(name))
             continue;
         // A tree larger than any stored tree may be could never be read back.

@@ -102,6 +102,8 @@ void TDataForm::buildForm()
     DBTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBTreeView1->setDragEnabled(false);
     DBTreeView1->setHeaderHidden(true);
+    DBTreeView1->Images = dm->ImageList1;
+    DBTreeView1->ImageIndexField = QStringLiteral("F_CATIMAGEID");
     DBTreeView1->SetDataSource(dm->dsCategory);
     left->addWidget(DBTreeView1, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Учитывать категорию"), leftBox);

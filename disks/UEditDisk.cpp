@@ -242,7 +242,6 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         auto *b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setMinimumWidth(110);
-        b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };
@@ -254,6 +253,8 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     buttons->addStretch();
     cmdClose = mkButton(QStringLiteral("cmdClose"), QStringLiteral("Закрыть"));
     outer->addLayout(buttons);
+    // Enter belongs to the field or grid it is typed in: it never presses a button.
+    kit::NoDefaultButtons(this);
 
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
@@ -366,8 +367,8 @@ void TfrmEditDisk::SetMemberButtons()
     // The box's own value counts before it is posted.
     const int n = edCount->hasFocus() || edCount->text() != count.toString() ? edCount->value() : count.toInt();
     if (n > 1) {
-        btnPrev->setEnabled(!q->Bof());
-        btnNext->setEnabled(!q->Eof() && q->RecNo() < q->RecordCount());
+        btnPrev->setEnabled(q->RecNo() > 1);
+        btnNext->setEnabled(q->RecNo() < q->RecordCount());
         btnNew->setEnabled(q->RecordCount() < n);
     } else {
         btnPrev->setEnabled(false);
@@ -388,7 +389,7 @@ void TfrmEditDisk::ShowMember()
 void TfrmEditDisk::btnPrevClick()
 {
     TQuery *q = G().DDM->qChildDisk;
-    if (!q->Bof())
+    if (q->RecNo() > 1)
         q->Prior();
     SetMemberButtons();
     ShowMember();
@@ -447,6 +448,7 @@ void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
     for (const TFileUnit *c : children) {
         auto *it = new QTreeWidgetItem({c->Name});
         it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
+        it->setToolTip(0, c->Name); // the whole name where the column cuts it
         it->setIcon(0, c->IsDir ? folder : file);
         if (c->IsDir)
             it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -475,6 +477,7 @@ void TfrmEditDisk::LoadStructure()
         return;
     }
     auto *top = new QTreeWidgetItem(TreeView1, {Root.Name});
+    top->setToolTip(0, Root.Name);
     top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
     top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
     AddChildNodes(top, Root);
@@ -510,10 +513,16 @@ void TfrmEditDisk::cbStateChange()
 void TfrmEditDisk::cmdScanClick()
 {
     applyMembers();
+    TDDM *dm = G().DDM;
+    const QVariant member = dm->CurrentMember();
     {
         TfrmScan scan(this);
         scan.exec();
     }
+    // Saving refreshes the set: the editor stays on the member it was scanning for.
+    if (!member.isNull() && dm->CurrentMember() != member)
+        dm->qChildDisk->Locate(QStringLiteral("F_DISKID"), member);
+    SetMemberButtons();
     ShowMember();
 }
 

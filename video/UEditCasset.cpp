@@ -6,6 +6,7 @@
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
+#include "kit/ListWidgets.h"
 #include "kit/UAddName.h"
 #include "kit/UPreview.h"
 #include "platform/core/Settings.h"
@@ -228,8 +229,7 @@ void TEdCassetForm::build()
     cmdExit->setAutoDefault(false);
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 }
 
 void TEdCassetForm::Init()

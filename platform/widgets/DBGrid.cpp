@@ -497,14 +497,30 @@ void TDBGrid::SetAutoFitColWidths(bool on)
 
 int TDBGrid::RowHeight() const
 {
-    return verticalHeader()->defaultSectionSize();
+    return m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize();
 }
 
 void TDBGrid::SetRowHeight(int pixels)
 {
-    verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+    m_rowHeight = std::max(8, pixels);
+    applyRowHeight();
+}
+
+void TDBGrid::applyRowHeight()
+{
+    // A height chosen for a small font would cut a larger one: the rows grow with the font.
+    const int needed = fontMetrics().height() + 4;
+    const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
+    verticalHeader()->setDefaultSectionSize(h);
     if (m_frozenView)
-        m_frozenView->verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+        m_frozenView->verticalHeader()->setDefaultSectionSize(h);
+}
+
+void TDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyRowHeight();
 }
 
 void TDBGrid::SetFrozenCols(int count)
@@ -523,7 +539,7 @@ void TDBGrid::SetFrozenCols(int count)
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollMode(verticalScrollMode());
-        m_frozenView->verticalHeader()->setDefaultSectionSize(RowHeight());
+        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
         viewport()->stackUnder(m_frozenView);
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),

@@ -172,6 +172,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Model;
@@ -190,6 +191,7 @@ private:
     void fitColumns();
     void selectionChangedNow();
     void updateFrozen();
+    void applyRowHeight();
     QString titleFieldAt(int column) const;
 
     Model *m_model = nullptr;
@@ -210,6 +212,7 @@ private:
     class Link;
     std::unique_ptr<Link> m_link;
     int m_frozen = 0;
+    int m_rowHeight = 0; // as set; rows are never lower than the font needs
     QString m_searchText;
     QElapsedTimer m_searchClock;
 };

@@ -34,66 +34,6 @@
 using namespace drive;
 using namespace disktest;
 
-namespace {
-
-void makeFile(const QString &path, const QByteArray &data = "x")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-}
-
-// Drives for the scan window: folders with volume data given here.
-struct FakeDrives {
-    QMap<QString, platform::VolumeData> volumes;
-    FakeDrives()
-    {
-        TDiskInfo::DriveSource() = [this] { return volumes.keys(); };
-        TDiskInfo::VolumeSource() = [this](const QString &d) { return volumes.value(d); };
-    }
-    ~FakeDrives()
-    {
-        TDiskInfo::DriveSource() = nullptr;
-        TDiskInfo::VolumeSource() = nullptr;
-    }
-    void add(const QString &folder, const QString &fs, const QString &label, quint32 serial, qint64 total, qint64 free)
-    {
-        platform::VolumeData v;
-        v.found = true;
-        v.mountPoint = folder;
-        v.fileSystem = fs;
-        v.label = label;
-        v.serial = serial;
-        v.kind = platform::DriveKind::Removable;
-        v.total = total;
-        v.free = free;
-        volumes.insert(folder, v);
-    }
-};
-
-QStringList childNames(const QTreeWidgetItem *item)
-{
-    QStringList names;
-    for (int i = 0; i < item->childCount(); ++i)
-        names << item->child(i)->text(0);
-    return names;
-}
-
-QStringList treeNames(const TFileUnit &node)
-{
-    QStringList names;
-    for (int i = 0; i < node.Count; ++i) {
-        names << node.Child(i)->Name;
-        for (const QString &n : treeNames(*node.Child(i)))
-            names << node.Child(i)->Name + QLatin1Char('/') + n;
-    }
-    names.sort();
-    return names;
-}
-
-} // namespace
-
 class TestDiskWindows : public QObject {
     Q_OBJECT
 private slots:

@@ -247,6 +247,54 @@ private slots:
         QCOMPARE(back.Size, root.Size);
     }
 
+    // Names as the file system gives them: bytes that are not UTF-8 are stored unchanged and read
+    // back as readable as they can be; valid names keep their characters.
+    void namesAsTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not UTF-8") << QByteArray("bad_\xff\xfe_name.txt") << QStringLiteral("bad_яю_name.txt");
+        QTest::newRow("Windows Cyrillic") << QByteArray("\xce\xf2\xf7\xe5\xf2.txt") << QStringLiteral("Отчет.txt");
+        QTest::newRow("UTF-8 then a stray byte") << QByteArray("\xd0\x9f\xd0\xb0\x80.txt") << QStringLiteral("РџР°Ђ.txt");
+        QTest::newRow("UTF-8 Cyrillic") << QByteArray("Отчёт.txt") << QStringLiteral("Отчёт.txt");
+        QTest::newRow("cut UTF-8 at the end") << QByteArray("a\xd0.txt") << QStringLiteral("aР.txt");
+        QTest::newRow("255 bytes") << QByteArray(251, '\xe9') + ".txt" << QString(251, QChar(0x439)) + ".txt";
+    }
+    void namesAsTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QTemporaryDir tmp;
+        const QByteArray path = QFile::encodeName(tmp.path()) + '/' + bytes;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "12345", 5), 5);
+        ::close(fd);
+
+        platform::PosixDirLister lister;
+        TTreeScanner scanner(lister);
+        TFileUnit root;
+        const bool scanned = scanner.ScanDrive(root, tmp.path(), mask("*.txt"), ScanAttrMask(false, false, true));
+        ::unlink(path.constData()); // the temporary folder cannot remove a name it cannot decode
+        QVERIFY(scanned);
+        QCOMPARE(root.Count, 1);
+        TStreamPacker packer;
+        SaveNode(packer, root);
+        const QByteArray blob = packer.OutStream.Bytes();
+        // The inflated tree holds the name's own bytes behind its length byte.
+        packer.InStream.Clear();
+        packer.InStream.Write(blob.constData(), blob.size());
+        packer.InStream.SetPosition(0);
+        packer.Action = TStreamAction::aDecompress;
+        packer.Process();
+        QVERIFY(packer.OutStream.Bytes().contains(char(bytes.size()) + bytes));
+        TFileUnit back;
+        UnpackTree(blob, back);
+        QCOMPARE(back.Count, 1);
+        QCOMPARE(back.Child(0)->Name, shown);
+        QCOMPARE(back.Child(0)->Size, 5);
+    }
+
     void sparseFileAbove4GiB()
     {
         QTemporaryDir tmp;
