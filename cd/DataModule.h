@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -127,6 +128,9 @@ public:
     void ReopenMainQuery(const std::function<void()> &change);
 
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

@@ -1,5 +1,6 @@
 #include "cd/UCD.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/CdReport.h"
 #include "cd/DataModule.h"
@@ -7,6 +8,8 @@
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListLayout.h"
@@ -71,6 +74,12 @@ TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
     ResetCdFilter(g.Filter, g.FltrAllText);
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -269,8 +278,8 @@ void TCDForm::LoadSettings()
     s.ShowAddCDInfo = b("ShowAddCDInfo", true);
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
-    g.CurLanguage = st.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
-    s.DefaultCDState = i("DefaultCDState", 1);
+    g.CurLanguage = catalogs::readString(st, QStringLiteral("CurLanguage"));
+    s.DefaultCDState = catalogs::readInteger(st, QStringLiteral("DefaultCDState"));
     s.OutAudioColor = i("OutAudioColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
     s.OutFirst = b("OutFirst", true);
@@ -410,7 +419,7 @@ void TCDForm::cmdAddClick()
     const qint64 id = [&] {
         TTransaction t(*dm->Sess_cd);
         const qint64 newId = dm->Sess_cd->InsertSQL(QStringLiteral("Insert Into CD(DiscNum, StateID) Values(?, ?)"),
-                                                    {number, g.Settings.DefaultCDState});
+                                                    {number, kit::NewItemState(*dm->Sess_cd, g.Settings.DefaultCDState)});
         t.Commit();
         return newId;
     }();

@@ -325,6 +325,10 @@ void TSprFormCD::build()
     dbStat->setMinimumWidth(50);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            Guarded(this, [this] { cmdAddClick(); });
+    });
     cmdAdd = kit::NewListButton(this, "cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
     cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
     cmdAdd->setEnabled(false);
@@ -447,6 +451,7 @@ void TSprFormCD::cmdNewClick()
     reopen(qSongs, QStringLiteral("SongID"));
     reopen(qAlbum, QStringLiteral("AlbumID"));
     PageControl2Change();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::cmdEditClick()
@@ -569,6 +574,7 @@ void TSprFormCD::DeleteGridRow(TDBGrid *grid)
         ds->Delete();
     }
     ShowRecordCount();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::viewPicture(TDataSource *source, const QString &field)

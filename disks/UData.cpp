@@ -6,6 +6,8 @@
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListLayout.h"
@@ -49,6 +51,12 @@ TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
     setFont(UserFont(font()));
     PageControl1->setVisible(G().Settings.ShowAddDataInfo);
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         ApplyGridSettings();
@@ -377,12 +385,12 @@ void TDataForm::acNewExecute()
 {
     TDDM *dm = G().DDM;
     const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
-    const int state = G().Settings.DefaultDataState;
+    const QVariant state = kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState);
     const qint64 id = [&] {
         TTransaction t(*dm->Main_Sess);
         const qint64 newId = dm->Main_Sess->InsertSQL(
             QStringLiteral("Insert Into T_DISKS(F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID) Values(?, 1, 1, ?)"),
-            {number, state >= 0 ? QVariant(state) : QVariant()});
+            {number, state});
         t.Commit();
         return newId;
     }();

@@ -1,5 +1,6 @@
 #include "video/UEditCasset.h"
 
+#include "kit/RowsGone.h"
 #include "kit/DetailEdit.h"
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
@@ -61,6 +62,7 @@ TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
     Language->Translate();
     setFont(UserFont(font()));
     Init();
+    connect(&G().VDM->RowsDeleted, &kit::TDeleteNotice::Deleted, this, [this] { guarded([&] { rowsDeleted(); }); });
 }
 
 TEdCassetForm::~TEdCassetForm()
@@ -346,6 +348,12 @@ void TEdCassetForm::cmdNoteClick()
 }
 
 void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
+
+void TEdCassetForm::rowsDeleted()
+{
+    // Films go with a company deleted in the lists: the contents page shows only what is left.
+    kit::ReopenKeeping(*G().VDM->ContQuery, QStringLiteral("FilmID"));
+}
 
 void TEdCassetForm::cmdPrintClick()
 {

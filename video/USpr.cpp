@@ -335,6 +335,10 @@ void TSprFormV::build()
     cmdAdd->setEnabled(false);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+    });
     bottom->addWidget(named(new QLabel(QStringLiteral("Записей"), this), "lblRecords"));
     dbStat = named(new QLabel(QStringLiteral("0"), this), "dbStat");
     dbStat->setMinimumWidth(50);
@@ -425,6 +429,7 @@ bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
         else if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
             ds->Delete();
         refreshStat();
+        dm->RowsDeleted.Announce();
         return true;
     }
     return false;
@@ -545,6 +550,7 @@ void TSprFormV::cmdDelClick()
         dm->ContQuery->Open();
     }
     reopenFilms();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormV::DBGrid6CellClick()

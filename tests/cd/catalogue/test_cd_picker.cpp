@@ -111,7 +111,7 @@ private slots:
         TNewUnitForm q(f);
         QCOMPARE(q.lstAuthors->currentRow(), 0);
         QVERIFY(q.TypedFilter().isEmpty());
-        QCOMPARE(q.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(q.Label3->text(), QString());
         checkEnglish(&q);
     }
 

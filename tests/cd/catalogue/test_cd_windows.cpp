@@ -397,14 +397,25 @@ private slots:
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
     }
 
-    // Before the program has stored a language the catalogue runs in its own default one; the
-    // shared windows it opens (preview, add-name question, note editor) follow it, not the
-    // program's default. The cover preview shows the disc's cover field.
-    void sharedWindowsFollowTheCatalogueLanguage()
+    // Before the program has stored a language the catalogue runs in the program's default one,
+    // the one the settings dialog shows.
+    void unstoredLanguageIsTheProgramDefault()
     {
         Catalogue c;
         c.seed();
         platform::Settings().DeleteValue(QStringLiteral("CurLanguage"));
+        TCDForm *f = openWindow(c, false);
+        QCOMPARE(G().CurLanguage, QStringLiteral("english.lng"));
+        QVERIFY(!cataloguetest::hasCyrillic(f->cmdFilter->text()));
+    }
+
+    // The shared windows the catalogue opens (preview, add-name question, note editor) follow
+    // the catalogue's language. The cover preview shows the disc's cover field.
+    void sharedWindowsFollowTheCatalogueLanguage()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
         TCDForm *f = openWindow(c, false);
         QCOMPARE(G().CurLanguage, QStringLiteral("russian.lng"));
 

@@ -121,6 +121,12 @@ private slots:
             QTest::keyClicks(name, QStringLiteral("Written in catalogue %1").arg(n));
             QVERIFY(add->isEnabled());
             QTest::mouseClick(add, Qt::LeftButton);
+            // Enter in the name box adds as the button does.
+            name->setFocus();
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Entered in catalogue %1").arg(n));
+            QTest::keyClick(name, Qt::Key_Return);
+            QVERIFY(window->isVisible());
         }
         // The program closes: every plug-in destroys its windows and is unloaded.
         for (auto &m : modules) {
@@ -132,8 +138,11 @@ private slots:
 
         for (int n = 1; n <= catalogs::kCatalogueCount; ++n)
             for (int other = 1; other <= catalogs::kCatalogueCount; ++other)
-                QCOMPARE(rowsHolding(catalogs::catalogueAlias(other), QStringLiteral("Written in catalogue %1").arg(n)),
-                         n == other ? 1 : 0);
+                for (const char *what : {"Written in catalogue %1", "Entered in catalogue %1"}) {
+                    const QString text = QString::fromLatin1(what).arg(n);
+                    QVERIFY2(rowsHolding(catalogs::catalogueAlias(other), text) == (n == other ? 1 : 0),
+                             qPrintable(text + QStringLiteral(" in catalogue %1").arg(other)));
+                }
         for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues)
             platform::db::deleteAlias(QLatin1String(c.alias));
         platform::setProgramDir(QString());
