@@ -120,9 +120,9 @@ void TEdAuthorForm::cmdSaveClick()
         if (exists && !checked) {
             s.ExecSQL(QStringLiteral("Delete From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"), {item, type, author});
         } else if (!exists && checked) {
-            // A work without a main author takes its first new author as one, so that the works
-            // list (which joins on the main author) shows it.
-            // A book's new author is main as the card's "main by default" box says.
+            // A book's new author is main as the card's "main by default" box says; a work
+            // without a main author takes its first new author as one, so that the works list
+            // (which joins on the main author) shows it.
             QVariant main = ofBook ? QVariant(G().MainDefault ? 1 : 0) : QVariant();
             if (!ofBook
                 && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '2' And Main = 1"),

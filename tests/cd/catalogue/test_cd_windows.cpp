@@ -397,6 +397,28 @@ private slots:
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
     }
 
+    // A playing time typed for the song of a track shows in the disc's track list.
+    void songTimeShowsInTheTrackList()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        G().EditSongID = 3;
+        TEdPosForm dlg(f);
+        dlg.show();
+        dlg.eTime->setFocus();
+        dlg.eTime->selectAll();
+        QTest::keyClicks(dlg.eTime, QStringLiteral("4:03"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        QCOMPARE(c.rows("select Time from Songs where SongID = 3"), QStringList{"4:03"});
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Time")).toString(), QStringLiteral("4:03"));
+    }
+
     // Before the program has stored a language the catalogue runs in the program's default one,
     // the one the settings dialog shows.
     void unstoredLanguageIsTheProgramDefault()
