@@ -210,7 +210,7 @@ void TEdPosForm::cmdSaveClick()
     const QString songTime = tblCont->IsEmpty() ? QString() : tblCont->FieldValue(QStringLiteral("Time")).toString();
     TTable *track = dm->tblCrCD;
     if (!G().FromLists && songTime != m_songTime && track->Active() && !track->IsEmpty()
-        && track->FieldValue(QStringLiteral("SongID")) == tblCont->FieldValue(QStringLiteral("SongID"))) {
+        && track->FieldValue(QStringLiteral("SongID")).toLongLong() == tblCont->FieldValue(QStringLiteral("SongID")).toLongLong()) {
         if (track->State() != dsEdit && track->State() != dsInsert)
             track->Edit();
         track->FieldByName(QStringLiteral("Time"))->SetValue(songTime.isEmpty() ? QVariant() : QVariant(songTime));

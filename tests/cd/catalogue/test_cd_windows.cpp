@@ -222,7 +222,8 @@ private slots:
         };
         closeEditor();
         f->cmdAddClick();
-        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/1"});
+        // No state 1 exists yet: the new disc has no state rather than one entered later.
+        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/-"});
         QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
         c.exec({"insert into CD(DiscNum) values ('2'), ('10'), ('x9')"});
         closeEditor();
@@ -408,15 +409,18 @@ private slots:
         dm->tblDiscAfterScroll();
         QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
         G().EditSongID = 3;
+        G().FromLists = false;
         TEdPosForm dlg(f);
         dlg.show();
         dlg.eTime->setFocus();
         dlg.eTime->selectAll();
-        QTest::keyClicks(dlg.eTime, QStringLiteral("4:03"));
+        QTest::keyClicks(dlg.eTime, QStringLiteral("5:17"));
         QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
-        QCOMPARE(c.rows("select Time from Songs where SongID = 3"), QStringList{"4:03"});
+        QCOMPARE(c.rows("select Time from Songs where SongID = 3"), QStringList{"5:17"});
         QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
-        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Time")).toString(), QStringLiteral("4:03"));
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Time")).toString(), QStringLiteral("5:17"));
+        // Only this disc's track took it.
+        QCOMPARE(c.rows("select DiscID from Cr_CD where Time = '5:17'"), QStringList{"2"});
     }
 
     // Before the program has stored a language the catalogue runs in the program's default one,
