@@ -70,10 +70,10 @@ struct TEditedRecord::Guard {
     TDataSet::TDataSetNotify beforeInsert, beforeEdit;
 };
 
-TEditedRecord::TEditedRecord(QDialog *editor, TDeleteNotice *notice, Spec spec)
-    : QObject(editor), m_editor(editor), m_spec(std::move(spec))
+TEditedRecord::TEditedRecord(QDialog *editor, TDeleteNotice *notice, Setup setup)
+    : QObject(editor), m_editor(editor), m_setup(std::move(setup))
 {
-    m_key = m_spec.key ? m_spec.key() : QVariant();
+    m_key = m_setup.key ? m_setup.key() : QVariant();
     if (notice)
         connect(notice, &TDeleteNotice::Deleted, this, &TEditedRecord::noticed);
 }
@@ -91,18 +91,18 @@ TEditedRecord::~TEditedRecord()
 
 void TEditedRecord::Rekey()
 {
-    const QVariant key = m_spec.key ? m_spec.key() : QVariant();
+    const QVariant key = m_setup.key ? m_setup.key() : QVariant();
     if (!key.isNull())
         m_key = key;
 }
 
 bool TEditedRecord::stored() const
 {
-    if (m_key.isNull() || !m_spec.session || !m_spec.session->Active())
+    if (m_key.isNull() || !m_setup.session || !m_setup.session->Active())
         return true; // a record not stored yet has nothing to lose
     const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
-                            .arg(platform::db::quoteIdent(m_spec.table), platform::db::quoteIdent(m_spec.keyField));
-    return !m_spec.session->SelectValue(sql, {m_key}).isNull();
+                            .arg(platform::db::quoteIdent(m_setup.table), platform::db::quoteIdent(m_setup.keyField));
+    return !m_setup.session->SelectValue(sql, {m_key}).isNull();
 }
 
 bool TEditedRecord::CheckGone()
@@ -112,10 +112,10 @@ bool TEditedRecord::CheckGone()
     if (stored())
         return false;
     m_gone = true;
-    for (TDataSet *ds : std::as_const(m_spec.edited))
+    for (TDataSet *ds : std::as_const(m_setup.edited))
         if (ds && ds->Active() && (ds->State() == platform::db::dsEdit || ds->State() == platform::db::dsInsert))
             ds->Cancel();
-    platform::ui().warning(m_editor, m_spec.goneText);
+    platform::ui().warning(m_editor, m_setup.goneText);
     if (m_editor)
         m_editor->reject();
     return true;

@@ -43,7 +43,7 @@ void ReopenKeeping(platform::db::TDataSet &ds, const QString &keyField);
 class TEditedRecord : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Setup {
         platform::db::TSession *session = nullptr;
         QString table, keyField;
         std::function<QVariant()> key; // read when the record is made and at Rekey()
@@ -52,7 +52,7 @@ public:
         QString goneText; // what the user is told
     };
     // Follows notice (may be null); the editor closes when the record went.
-    TEditedRecord(QDialog *editor, TDeleteNotice *notice, Spec spec);
+    TEditedRecord(QDialog *editor, TDeleteNotice *notice, Setup setup);
     ~TEditedRecord() override;
 
     // True once the record was found gone: the editor's closing code then saves nothing.
@@ -73,7 +73,7 @@ private:
     bool stored() const;
     void noticed();
     QPointer<QDialog> m_editor;
-    Spec m_spec;
+    Setup m_setup;
     QVariant m_key;
     bool m_gone = false;
     bool m_waiting = false;
