@@ -1,5 +1,6 @@
 #include "books/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "books/BooksLogic.h"
 #include "books/Globals.h"
 #include "kit/Language.h"
@@ -530,7 +531,7 @@ void TBDM::dmCreate(QProgressBar *progress)
     BookEditor = nullptr;
     try {
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.BReportPath = s.ReadString(QStringLiteral("BReportPath"),
                                      platform::joinPath(platform::programDir(), QStringLiteral("reports/books")));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));

@@ -1,5 +1,6 @@
 #include "books/UBooks.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "books/Converters.h"
 #include "books/BookReports.h"
 
@@ -10,6 +11,8 @@
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListWidgets.h"
@@ -113,6 +116,12 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
         ApplyGridSettings();
     });
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            setCountLabel();
+        });
+    });
     guarded([&] {
         if (dm->BookQuery->Active() && g.Settings.RememberBook != 0)
             dm->BookQuery->Locate(QStringLiteral("ID"), g.Settings.RememberBook);
@@ -347,7 +356,7 @@ void TBooksForm::LoadSettings()
     s.AddSprQuery = b("AddSprQuery", true);
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
-    s.DefaultBookState = i("DefaultBookState", -1);
+    s.DefaultBookState = catalogs::readInteger(st, QStringLiteral("DefaultBookState"));
     s.ExlibImageType = str("ExlibImageType", QString()).left(255);
     s.OutBookColor = i("OutBookColor", 255);
     s.BookCollectAuthors = i("BookCollectAuthors", 2);
@@ -626,7 +635,7 @@ void TBooksForm::acNewExecute()
     } scope(dm);
     TTable *books = dm->tblBooks;
     books->Append();
-    books->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
+    books->FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_book, G().Settings.DefaultBookState));
     books->Post();
     dm->ContentsActive = true;
     dm->tblBooksAfterScroll();

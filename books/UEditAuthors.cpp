@@ -136,9 +136,10 @@ void TEdAuthorForm::cmdSaveClick()
         if (exists && !checked) {
             s.ExecSQL(QStringLiteral("Delete From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"), {item, type, author});
         } else if (!exists && checked) {
-            // A work without a main author takes its first new author as one, so that the works
-            // list (which joins on the main author) shows it.
-            QVariant main;
+            // A book's new author is main as the card's "main by default" box says; a work
+            // without a main author takes its first new author as one, so that the works list
+            // (which joins on the main author) shows it.
+            QVariant main = ofBook ? QVariant(G().MainDefault ? 1 : 0) : QVariant();
             if (!ofBook
                 && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '2' And Main = 1"),
                                  {item}).toInt() == 0)
@@ -149,7 +150,8 @@ void TEdAuthorForm::cmdSaveClick()
             if (!ofBook && !G().FromLists && !book.isNull()
                 && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '1' And AuthorID = ?"),
                                  {book, author}).toInt() == 0)
-                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type) Values (?, ?, '1')"), {author, book});
+                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, '1', ?)"),
+                          {author, book, G().MainDefault ? 1 : 0});
         }
     }
     t.Commit();

@@ -13,6 +13,7 @@
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
@@ -103,6 +104,16 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
     kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
+    // The book may go while the card is open (its author deleted in the lists opened from here).
+    m_record = new kit::TEditedRecord(
+        this, &dm->RowsDeleted,
+        {dm->Sess_book, QStringLiteral("Books"), QStringLiteral("ID"),
+         [dm]() -> QVariant {
+             return dm->tblBooks->Active() && !dm->tblBooks->IsEmpty() ? dm->tblBooks->FieldValue(QStringLiteral("ID"))
+                                                                          : QVariant();
+         },
+         {dm->tblBooks}, Msg(QStringLiteral("RowGone"))});
+    m_record->GuardWrites(*dm->tblBooks);
     LoadBook(true);
     PageControl1->setCurrentIndex(0);
 
@@ -568,6 +579,8 @@ void TEdBookForm::rememberGenreMarks()
 void TEdBookForm::LoadBook(bool rebuild)
 {
     TBDM *dm = G().BDM;
+    if (m_record)
+        m_record->Rekey();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (rebuild || GenreTree->topLevelItemCount() == 0)
@@ -916,6 +929,8 @@ void TEdBookForm::cmdSprClick()
     if (!TrySaveBook())
         return;
     RunSprModal(this);
+    if (m_record->Gone())
+        return; // the card has closed
     LoadBook(true);
 }
 
@@ -1329,6 +1344,12 @@ bool TEdBookForm::finishEditing()
 {
     if (m_closed)
         return true;
+    if (m_record->Gone()) {
+        // Nothing to save: the book was deleted elsewhere.
+        m_closed = true;
+        guarded([&] { reopenList(); });
+        return true;
+    }
     if (!TrySaveBook())
         return false; // the editor stays open on the typed values
     m_closed = true;

@@ -268,7 +268,10 @@ TDBGrid *TfrmSpr::listGrid(const char *name, TDataSource *source, QWidget *paren
     g->SetDataSource(source);
     g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
         if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] { deleteGridRow(&grid); });
+            guarded([&] {
+                if (deleteGridRow(&grid))
+                    G().BDM->RowsDeleted.Announce();
+            });
             RefreshStat();
             return true;
         }
@@ -383,6 +386,10 @@ void TfrmSpr::build()
     bar->addWidget(cmdExit);
     v->addLayout(bar);
     connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+    });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded([&] { cmdAddClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, [this] {
         QApplication::setActiveWindow(this);
@@ -672,7 +679,10 @@ QWidget *TfrmSpr::buildStatesPage()
                                            grid.DataSet()->RecNo() == grid.DataSet()->RecordCount()))
             return true;
         if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] { deleteGridRow(&grid); });
+            guarded([&] {
+                if (deleteGridRow(&grid))
+                    G().BDM->RowsDeleted.Announce();
+            });
             return true;
         }
         return false;
@@ -1047,6 +1057,7 @@ void TfrmSpr::BitBtn3Click()
         return;
     // The work goes with every row that points at it, all or nothing.
     DeleteWork(*dm->Sess_book, work);
+    dm->RowsDeleted.Announce();
     for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->ContQuery, dm->tblContent})
         if (ds->Active())
             ds->Refresh();
@@ -1390,6 +1401,7 @@ void TfrmSpr::N6Click()
     } else {
         ds->Delete();
     }
+    dm->RowsDeleted.Announce();
     treeLSerieTreeClick();
 }
 

@@ -1,5 +1,6 @@
 #include "cd/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
 #include "cd/UMyVar.h"
@@ -399,7 +400,7 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
     try {
         g.SideFilter = 0;
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.CReportPath = platform::joinPath(platform::programDir(), QStringLiteral("reports/cd"));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
         g.FontSize = s.ReadInteger(QStringLiteral("FontSize"), 8);

@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -131,6 +132,9 @@ public:
     void OpenList();
 
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

@@ -1,5 +1,6 @@
 #include "cd/UCD.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/CdReport.h"
 #include "cd/DataModule.h"
@@ -7,6 +8,8 @@
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListLayout.h"
@@ -68,6 +71,12 @@ TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
     ResetCdFilter(g.Filter, g.FltrAllText);
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -272,8 +281,8 @@ void TCDForm::LoadSettings()
     s.ShowAddCDInfo = b("ShowAddCDInfo", true);
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
-    g.CurLanguage = st.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
-    s.DefaultCDState = i("DefaultCDState", 1);
+    g.CurLanguage = catalogs::readString(st, QStringLiteral("CurLanguage"));
+    s.DefaultCDState = catalogs::readInteger(st, QStringLiteral("DefaultCDState"));
     s.OutAudioColor = i("OutAudioColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
     s.OutFirst = b("OutFirst", true);
@@ -418,7 +427,7 @@ void TCDForm::cmdAddClick()
         dm->tblDisc, dm->MainQuery, QStringLiteral("DiscID"),
         [&](TTable &t) {
             t.FieldByName(QStringLiteral("DiscNum"))->SetValue(number);
-            t.FieldByName(QStringLiteral("StateID"))->SetValue(g.Settings.DefaultCDState);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_cd, g.Settings.DefaultCDState));
         },
         [&] {
             kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); },

@@ -7,6 +7,7 @@
 #include "cd/UNewUnit.h"
 #include "cd/UScan.h"
 #include "cd/USpr.h"
+#include "kit/RowsGone.h"
 #include "kit/DetailEdit.h"
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
@@ -61,6 +62,13 @@ TEdCDForm::TEdCDForm(QWidget *owner) : QDialog(owner)
     PageControl1->setCurrentIndex(0);
     RefreshTrackCount();
     cmbSideView->setCurrentIndex(0);
+    // Songs and bands deleted in the lists opened from here leave the track list.
+    connect(&G().CDDM->RowsDeleted, &kit::TDeleteNotice::Deleted, this, [this] {
+        kit::Guarded(this, [&] {
+            kit::ReopenKeeping(*G().CDDM->qContents, QStringLiteral("SongID"));
+            RefreshTrackCount();
+        });
+    });
     Init();
 }
 

@@ -118,6 +118,8 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
         drv->setCurrentIndex(0);
         Button2Click();
     } else {
+        // The log keeps the reason after the box is gone.
+        appendLog(dm->Msg(QStringLiteral("CDNoDrive")) + QLatin1Char(' ') + dm->Msg(QStringLiteral("CDNoDriveWhy")));
         platform::ui().message(this, dm->Msg(QStringLiteral("CDNoDrive")), platform::MsgIcon::Error, platform::BtnOk,
                                dm->Msg(QStringLiteral("CDNoDriveCap")));
     }

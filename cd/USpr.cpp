@@ -325,6 +325,10 @@ void TSprFormCD::build()
     dbStat->setMinimumWidth(50);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            Guarded(this, [this] { cmdAddClick(); });
+    });
     cmdAdd = kit::NewListButton(this, "cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
     cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
     cmdAdd->setEnabled(false);
@@ -448,6 +452,7 @@ void TSprFormCD::cmdNewClick()
     reopen(qAlbum, QStringLiteral("AlbumID"));
     PageControl2Change();
     ShowRecordCount(); // the picker may have added bands
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::cmdEditClick()
@@ -582,6 +587,7 @@ void TSprFormCD::DeleteGridRow(TDBGrid *grid)
         ds->Delete();
     }
     ShowRecordCount();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::viewPicture(TDataSource *source, const QString &field)

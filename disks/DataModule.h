@@ -4,6 +4,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QIcon>
@@ -95,6 +96,9 @@ public:
     bool DeleteParam();
 
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

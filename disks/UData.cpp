@@ -6,6 +6,8 @@
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListLayout.h"
@@ -49,6 +51,12 @@ TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
     setFont(UserFont(font()));
     PageControl1->setVisible(G().Settings.ShowAddDataInfo);
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         ApplyGridSettings();
@@ -379,7 +387,7 @@ void TDataForm::acNewExecute()
 {
     TDDM *dm = G().DDM;
     const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
-    const int state = G().Settings.DefaultDataState;
+    const QVariant state = kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState);
     // The editor works on the new disk even when the category filter hides it.
     kit::AddThroughDetachedTable(
         dm->tblDisk, dm->MainQuery, QStringLiteral("F_DISKID"),
@@ -387,7 +395,7 @@ void TDataForm::acNewExecute()
             t.FieldByName(QStringLiteral("F_DISKNUM"))->SetValue(number);
             t.FieldByName(QStringLiteral("F_DISKNOM"))->SetValue(1);
             t.FieldByName(QStringLiteral("F_DISKCOUNT"))->SetValue(1);
-            t.FieldByName(QStringLiteral("F_STATEID"))->SetValue(state >= 0 ? QVariant(state) : QVariant());
+            t.FieldByName(QStringLiteral("F_STATEID"))->SetValue(state);
         },
         [this] { openEditor(); }, [this] { ReopenList(); });
     RefreshCount();

@@ -200,6 +200,10 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     connect(cmdAdd, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdAddClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
     connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            Guarded(this, [this] { cmdAddClick(); });
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [this] { RefreshCount(); }); });
 
     // The colour column shows the state's colour; a click on it chooses another.
@@ -338,8 +342,11 @@ void TSprFormData::mDeleteClick()
         return;
     dm->DeleteCategory(id.toLongLong());
     dm->tblCategory->Refresh();
-    dm->ReopenMain();
+    // The main window reopens its list on the notice; without one the list query is reopened here.
+    if (!dm->MainWindow)
+        dm->ReopenMain();
     RefreshCount();
+    dm->RowsDeleted.Announce();
 }
 
 bool TSprFormData::HandleKey(int key, Qt::KeyboardModifiers modifiers)

@@ -91,8 +91,7 @@ public:
         if (create && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
             throw std::runtime_error(
                 QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
-        static int counter = 0;
-        m_name = QStringLiteral("BaseMaker%1").arg(++counter);
+        m_name = platform::db::uniqueConnectionName(QStringLiteral("BaseMaker"));
         m_db = platform::db::openConnection(platform::db::aliasDatabaseFile(alias), m_name, create);
     }
     ~AliasConnection()

@@ -249,8 +249,7 @@ public:
         const QString file = platform::db::folderDatabaseFile(folder);
         if (folder.trimmed().isEmpty() || !QFileInfo::exists(file))
             throw std::runtime_error(QStringLiteral("No catalogue database in %1").arg(folder).toStdString());
-        static int counter = 0;
-        m_name = QStringLiteral("OptionForm%1").arg(++counter);
+        m_name = platform::db::uniqueConnectionName(QStringLiteral("OptionForm"));
         m_db = platform::db::openConnection(file, m_name, false);
     }
     ~FolderConnection()

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kit {
@@ -81,6 +83,34 @@ void ClearPicture(TDataSet &ds, const QString &field)
     ds.FieldByName(field)->Clear();
     ds.Post();
 }
+
+namespace {
+
+class EnterAdds : public QObject {
+public:
+    EnterAdds(QLineEdit *box, std::function<void()> add) : QObject(box), m_add(std::move(add)) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *k = static_cast<QKeyEvent *>(event);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            m_add();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_add;
+};
+
+} // namespace
+
+void AddOnEnter(QLineEdit *nameBox, std::function<void()> add) { new EnterAdds(nameBox, std::move(add)); }
 
 int DigitPage(int key)
 {

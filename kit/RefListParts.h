@@ -11,6 +11,7 @@
 #include <functional>
 
 class QEvent;
+class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QWidget;
@@ -70,6 +71,10 @@ void AppendText(platform::db::TDataSet &ds, const QString &field, const QString 
 void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter);
 // The current row's picture removed and posted.
 void ClearPicture(platform::db::TDataSet &ds, const QString &field);
+
+// Enter in the name box (without Ctrl, which the window's keys take) runs add() -- the same as
+// Ctrl+Enter -- and goes no further, so no default button of the window is pressed.
+void AddOnEnter(QLineEdit *nameBox, std::function<void()> add);
 
 // Ctrl+1 .. Ctrl+9 are the pages 0 .. 8, Ctrl+0 the tenth page; -1 for any other key.
 int DigitPage(int key);

@@ -1,5 +1,6 @@
 #include "video/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
@@ -80,7 +81,7 @@ void TVDM::build()
     tblStates->IndexName = QStringLiteral("SName");
     m_components.field(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
     m_components.field(tblStates, QStringLiteral("State"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
-    m_components.field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет в таблице"));
+    m_components.field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
     dsStates->SetDataSet(tblStates);
 
     dsPublisher = m_components.source(QStringLiteral("dsPublisher"), nullptr);
@@ -398,7 +399,7 @@ void TVDM::dmCreate(QProgressBar *progress)
     TReelGlobals &g = G();
     try {
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.VReportPath = s.ReadString(QStringLiteral("VReportPath"),
                                      platform::joinPath(platform::programDir(), QStringLiteral("reports/video")));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));

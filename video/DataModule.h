@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -121,6 +122,9 @@ public:
 
     // The message text of the data module's language file.
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

@@ -57,10 +57,24 @@ QIcon filmIcon()
     }
     return QIcon(pm);
 }
+// A node of the people trees: sorted by text, specialties before people (the names are shown
+// as they are, with no mark that would make them sort first).
+class PeopleNode : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const bool mine = data(0, Qt::UserRole + 1).toInt() == TPeoplesForm::kSpecialty;
+        const bool theirs = other.data(0, Qt::UserRole + 1).toInt() == TPeoplesForm::kSpecialty;
+        if (mine != theirs)
+            return mine;
+        return QTreeWidgetItem::operator<(other);
+    }
+};
 
 QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVariant &id, int kind)
 {
-    auto *n = new QTreeWidgetItem(parent, {text});
+    auto *n = new PeopleNode(parent, {text});
     n->setData(0, Qt::UserRole, id);
     SetPeopleNodeKind(n, kind);
     return n;
@@ -188,7 +202,7 @@ void TPeoplesForm::LoadTrees()
                                                                   "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
                                                 {G().EditFilmID, id}))
             node(l, p.value(1).toString(), p.value(0), kPerson);
-        QTreeWidgetItem *r = node(right, QLatin1Char('.') + sp.value(1).toString(), id, kSpecialty);
+        QTreeWidgetItem *r = node(right, sp.value(1).toString(), id, kSpecialty);
         std::set<QString> seen;
         for (const QVariantList &p : SelectRows(s, QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
                                                                   "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),

@@ -1,5 +1,6 @@
 #include "video/UEditCasset.h"
 
+#include "kit/RowsGone.h"
 #include "kit/DetailEdit.h"
 #include "kit/FormTexts.h"
 #include "kit/RefListParts.h"
@@ -64,6 +65,7 @@ TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
     m_caption = windowTitle();
     setFont(UserFont(font()));
     Init();
+    connect(&G().VDM->RowsDeleted, &kit::TDeleteNotice::Deleted, this, [this] { guarded([&] { rowsDeleted(); }); });
 }
 
 TEdCassetForm::~TEdCassetForm()
@@ -348,6 +350,12 @@ void TEdCassetForm::cmdNoteClick()
 }
 
 void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
+
+void TEdCassetForm::rowsDeleted()
+{
+    // Films go with a company deleted in the lists: the contents page shows only what is left.
+    kit::ReopenKeeping(*G().VDM->ContQuery, QStringLiteral("FilmID"));
+}
 
 void TEdCassetForm::cmdPrintClick()
 {

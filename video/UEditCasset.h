@@ -69,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
+    void rowsDeleted();
     void showEvent(QShowEvent *e) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/RowsGone.h"
 #include "kit/STreeView.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -56,6 +57,16 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
     dm->tblCrCreator->MasterFields = QStringLiteral("ID");
     if (dm->tblFilms->Active() && (dm->tblFilms->IsEmpty() || dm->tblFilms->FieldValue(QStringLiteral("ID")).toLongLong() != g.EditFilmID))
         dm->tblFilms->Locate(QStringLiteral("ID"), g.EditFilmID);
+    // The film may have gone with its company, deleted in the reference lists: nothing is
+    // written for it then, neither on another film that the table stayed on.
+    const qint64 film = g.EditFilmID;
+    m_record = new kit::TEditedRecord(this, &dm->RowsDeleted,
+                                      {dm->Sess_video, QStringLiteral("Films"), QStringLiteral("ID"),
+                                       [film]() -> QVariant { return film; },
+                                       {dm->tblFilms, dm->tblCrFilms, dm->tblCrCreator}, Msg(QStringLiteral("RowGone"))});
+    m_record->GuardWrites(*dm->tblFilms, QStringLiteral("ID"));
+    m_record->GuardWrites(*dm->tblCrFilms, QStringLiteral("FilmID"));
+    m_record->GuardWrites(*dm->tblCrCreator);
     build();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -356,6 +367,8 @@ void TEdFilmForm::LoadPeopleTree()
 void TEdFilmForm::cmdSaveClick()
 {
     TVDM *dm = G().VDM;
+    if (m_record->CheckGone())
+        return;
     if (editing(dm->tblFilms))
         dm->tblFilms->Post();
     if (editing(dm->tblCrFilms))
@@ -438,7 +451,10 @@ void TEdFilmForm::finish()
         return;
     m_closed = true;
     TVDM *dm = G().VDM;
-    guarded([&] { StoreGenres(); });
+    guarded([&] {
+        if (!m_record->CheckGone())
+            StoreGenres();
+    });
     // Without Save the film and its copy keep what they had; the companies grid's row is
     // written as its own grid does, or given up.
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblFilms), static_cast<TDataSet *>(dm->tblCrFilms)})

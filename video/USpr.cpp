@@ -342,6 +342,10 @@ void TSprFormV::build()
     cmdAdd->setEnabled(false);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+    });
     bottom->addWidget(named(new QLabel(QStringLiteral("Записей"), this), "lblRecords"));
     dbStat = named(new QLabel(QStringLiteral("0"), this), "dbStat");
     dbStat->setMinimumWidth(50);
@@ -452,6 +456,7 @@ void TSprFormV::deleteRow(TDBGrid *grid)
             ds->Delete();
     }
     refreshStat();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormV::keyPressEvent(QKeyEvent *e)
@@ -569,6 +574,7 @@ void TSprFormV::cmdDelClick()
         dm->ContQuery->Open();
     }
     reopenFilms();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormV::DBGrid6CellClick()

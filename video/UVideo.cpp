@@ -1,5 +1,8 @@
 #include "video/UVideo.h"
 
+#include "catalogs/SettingsCatalogue.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
@@ -73,6 +76,17 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
     g.FilterShown = false;
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this, dm] {
+        guarded([&] {
+            ReopenList();
+            // The contents page lists the films of every cassette.
+            if (dm->ContQuery->Active()) {
+                dm->ContQuery->Close();
+                dm->ContQuery->Open();
+            }
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -276,7 +290,7 @@ void TVideoForm::LoadSettings()
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
     s.ShowAddVideoInfo = b("ShowAddVideoInfo", true);
-    s.DefaultVideoState = i("DefaultVideoState", 1);
+    s.DefaultVideoState = catalogs::readInteger(st, QStringLiteral("DefaultVideoState"));
     s.OutVideoColor = i("OutVideoColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
     s.OutFirst = b("OutFirst", true);
@@ -424,7 +438,7 @@ void TVideoForm::acNewExecute()
         [&](TTable &t) {
             if (!number.isEmpty())
                 t.FieldByName(QStringLiteral("Number"))->SetValue(number);
-            t.FieldByName(QStringLiteral("StateID"))->SetValue(g.Settings.DefaultVideoState);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_video, g.Settings.DefaultVideoState));
         },
         [&] {
             kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents,

@@ -180,12 +180,26 @@ void registerFunctions(QSqlDatabase &db)
     registerFunctions(h);
 }
 
+QString uniqueConnectionName(const QString &prefix)
+{
+    // The counter only keeps the names short; uniqueness comes from Qt's list. All connections
+    // are made in the GUI thread, so nothing can take the name between this check and addDatabase.
+    static quint64 counter = 0;
+    QString name;
+    do
+        name = prefix + QString::number(++counter);
+    while (QSqlDatabase::contains(name));
+    return name;
+}
+
 QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         throw std::runtime_error("the SQLite driver of Qt is not installed");
     if (!create && !QFileInfo::exists(file))
         throw std::runtime_error(QStringLiteral("Database file not found: %1").arg(file).toStdString());
+    if (QSqlDatabase::contains(connectionName))
+        throw std::runtime_error(QStringLiteral("A database connection named %1 is already open").arg(connectionName).toStdString());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
     if (!create)

@@ -244,8 +244,9 @@ public:
     }
 };
 
-// Titles with sort markers: a triangle (down ascending, up descending) and, with several
-// marked columns, the place in the marking order.
+// Titles with sort markers: a triangle pointing up for ascending order and down for
+// descending, as the desktop's own lists show it, and, with several marked columns, the place
+// in the marking order.
 class TDBGrid::Header : public QHeaderView {
 public:
     explicit Header(TDBGrid *g) : QHeaderView(Qt::Horizontal, g), grid(g)
@@ -276,10 +277,10 @@ protected:
         const int s = 4;
         const QPoint c(rect.right() - 8, rect.center().y());
         QPolygon tri;
-        if (m == TSortMarker::Down)
-            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2 + 1);
-        else
+        if (m == TSortMarker::Down) // ascending
             tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2 - 1);
+        else
+            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2 + 1);
         p->setBrush(palette().color(QPalette::WindowText));
         p->setPen(Qt::NoPen);
         p->drawPolygon(tri);
@@ -1219,6 +1220,18 @@ void TDBGrid::CopyToClipboard() const
     QGuiApplication::clipboard()->setText(SelectionText());
 }
 
+namespace {
+
+QString withoutLeadingBlanks(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
 ExportTable TDBGrid::ExportData(bool allRows) const
 {
     ExportTable t;
@@ -1245,6 +1258,13 @@ ExportTable TDBGrid::ExportData(bool allRows) const
                     cell.value = cell.value.toBool();
             } else {
                 cell.text = m_model->text(r, c);
+                // Leading blanks that right-align stored numbers for their order ("     V-001")
+                // are no part of what is exported.
+                if (f->DataType() == ftString) {
+                    cell.text = withoutLeadingBlanks(cell.text);
+                    if (!cell.value.isNull())
+                        cell.value = withoutLeadingBlanks(cell.value.toString());
+                }
             }
             cells << cell;
         }

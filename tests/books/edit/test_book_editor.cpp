@@ -761,6 +761,50 @@ private slots:
         QCOMPARE(e.c.value("select count(*) from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6").toInt(), 1);
     }
 
+    // The card's "main by default" box decides for every new author link of the book: those
+    // of the Authors dialog and those a work's new author brings along.
+    void newBookAuthorsFollowTheMainBox_data()
+    {
+        QTest::addColumn<bool>("mainByDefault");
+        QTest::newRow("main") << true;
+        QTest::newRow("not main") << false;
+    }
+    void newBookAuthorsFollowTheMainBox()
+    {
+        QFETCH(bool, mainByDefault);
+        Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Петров Б.')",
+                      "insert into Cont_Unit(ID, Name) values (20, 'Orphan')",
+                      "insert into Cr_Content(BookID, UnitID) values (3, 20)"});
+        TBDM *dm = e.dm();
+        if (e.editor->chkMainDefault->isChecked() != mainByDefault)
+            e.editor->chkMainDefault->click();
+        QCOMPARE(e.editor->chkMainDefault->isChecked(), mainByDefault);
+        const QString main = mainByDefault ? QStringLiteral("1") : QStringLiteral("0");
+        auto check = [](TEdAuthorForm &dlg, qint64 id) {
+            for (int i = 0; i < dlg.AList->count(); ++i)
+                if (dlg.AList->item(i)->data(Qt::UserRole).toLongLong() == id)
+                    dlg.AList->item(i)->setCheckState(Qt::Checked);
+        };
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        G().FromLists = false;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            check(dlg, 5);
+            dlg.cmdSaveClick();
+        }
+        QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 5"), QStringList{main});
+        dm->AuthorsOfBook = false;
+        EV().AuthorsItemID = 20;
+        EV().EditWorkID = 20;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            check(dlg, 6);
+            dlg.cmdSaveClick();
+        }
+        QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6"), QStringList{main});
+    }
+
     void workTypeOfBlanksRefused()
     {
         Editing e(3);

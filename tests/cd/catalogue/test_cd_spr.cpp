@@ -288,6 +288,25 @@ private slots:
             QCOMPARE(id.toLongLong(), now);
     }
 
+    // The main list open beside the lists follows a band delete: disc 2 lost its Beatles songs
+    // and shows the band left on it.
+    void bandDeleteReachesTheMainList()
+    {
+        Catalogue c;
+        c.seed();
+        disc::RunForm(7, nullptr);
+        TSprFormCD *f = openLists(c, false);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Beatles"));
+        QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 2));
+        c.ui.handler = [](const platform::UiRequest &) { return platform::UiAnswer{}; }; // OK to both questions
+        key(f->DBGrid4, Qt::Key_Delete);
+        QCOMPARE(c.count(QStringLiteral("Bands where BandID = 2")), 0);
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Аквариум"));
+    }
+
     void leavingAListPostsItsRow()
     {
         Catalogue c;

@@ -269,7 +269,8 @@ private slots:
         };
         closeEditor();
         f->cmdAddClick();
-        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/1"});
+        // No state 1 exists yet: the new disc has no state rather than one entered later.
+        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/-"});
         QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
         c.exec({"insert into CD(DiscNum) values ('2'), ('10'), ('x9')"});
         closeEditor();
@@ -444,14 +445,50 @@ private slots:
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
     }
 
-    // Before the program has stored a language the catalogue runs in its own default one; the
-    // shared windows it opens (preview, add-name question, note editor) follow it, not the
-    // program's default. The cover preview shows the disc's cover field.
-    void sharedWindowsFollowTheCatalogueLanguage()
+    // A playing time typed for the song of a track shows in the disc's track list.
+    void songTimeShowsInTheTrackList()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        G().EditSongID = 3;
+        G().FromLists = false;
+        TEdPosForm dlg(f);
+        dlg.show();
+        dlg.eTime->setFocus();
+        dlg.eTime->selectAll();
+        QTest::keyClicks(dlg.eTime, QStringLiteral("5:17"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        QCOMPARE(c.rows("select Time from Songs where SongID = 3"), QStringList{"5:17"});
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Time")).toString(), QStringLiteral("5:17"));
+        // Only this disc's track took it.
+        QCOMPARE(c.rows("select DiscID from Cr_CD where Time = '5:17'"), QStringList{"2"});
+    }
+
+    // Before the program has stored a language the catalogue runs in the program's default one,
+    // the one the settings dialog shows.
+    void unstoredLanguageIsTheProgramDefault()
     {
         Catalogue c;
         c.seed();
         platform::Settings().DeleteValue(QStringLiteral("CurLanguage"));
+        TCDForm *f = openWindow(c, false);
+        QCOMPARE(G().CurLanguage, QStringLiteral("english.lng"));
+        QVERIFY(!cataloguetest::hasCyrillic(f->cmdFilter->text()));
+    }
+
+    // The shared windows the catalogue opens (preview, add-name question, note editor) follow
+    // the catalogue's language. The cover preview shows the disc's cover field.
+    void sharedWindowsFollowTheCatalogueLanguage()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
         TCDForm *f = openWindow(c, false);
         QCOMPARE(G().CurLanguage, QStringLiteral("russian.lng"));
 

@@ -224,6 +224,9 @@ private slots:
         QCOMPARE(r.title, QStringLiteral("Catalog"));
         QCOMPARE(r.icon, platform::MsgIcon::Error);
         QCOMPARE(w->drv->count(), 0);
+        // The log says why, as the box does.
+        QVERIFY(s.log().contains(QStringLiteral("No CD audio device found!")));
+        QVERIFY(s.log().contains(QStringLiteral("/dev/sr0")));
         QVERIFY(!w->Button2->isEnabled());
         QVERIFY(!w->cmdCDDB->isEnabled());
         QVERIFY(w->Match);

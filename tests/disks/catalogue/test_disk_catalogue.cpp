@@ -8,6 +8,7 @@
 #include "disks/UData.h"
 #include "disks/UFind.h"
 #include "platform/core/PluginContract.h"
+#include "platform/core/Settings.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/DBTreeView.h"
 
@@ -291,10 +292,29 @@ private slots:
         QCOMPARE(NextDiskNumber(c.value(MaxDiskNumberSql())), next);
     }
 
+    // A new disk gets the default state of the settings when that state exists, none else: a
+    // state entered later must not take over the disks made before it.
+    void newDiskFromWindow_data()
+    {
+        QTest::addColumn<int>("storedDefault"); // -2: none stored
+        QTest::addColumn<bool>("noStates");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("settings default, state 1 exists") << -2 << false << "1";
+        QTest::newRow("stored default exists") << 2 << false << "2";
+        QTest::newRow("stored default names no state") << 7 << false << "-";
+        QTest::newRow("no states yet") << -2 << true << "-";
+    }
     void newDiskFromWindow()
     {
+        QFETCH(int, storedDefault);
+        QFETCH(bool, noStates);
+        QFETCH(QString, state);
         Catalogue c;
         c.seed();
+        if (noStates)
+            c.withSession([&](TSession &s) { s.ExecSQL(QStringLiteral("delete from STATES")); });
+        if (storedDefault != -2)
+            platform::Settings().WriteInteger(QStringLiteral("DefaultDataState"), storedDefault);
         drive::RunForm(10, nullptr);
         TDataForm *form = G().DataForm;
         form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("C")));
@@ -310,7 +330,7 @@ private slots:
         form->acNew->trigger();
         QCOMPARE(edited, QString()); // a new disk has no name yet
         QCOMPARE(c.rows(QStringLiteral("select F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID from T_DISKS where F_DISKID = 8")),
-                 QStringList{"11|1|1|-"});
+                 QStringList{QStringLiteral("11|1|1|") + state});
         QVERIFY(G().DDM->MainQuery->Filtered());
     }
 

@@ -83,9 +83,9 @@ private slots:
             scan.cmdScanClick();
             QVERIFY(scan.ScanComplete());
             QVERIFY(scan.cmdSave->isEnabled());
-            // "*.*" needs a dot; folders are recorded whatever their names.
-            QCOMPARE(treeNames(scan.Root), (QStringList{"docs", "docs/readme.doc", "empty", "Фото", "Фото/отпуск.jpg"}));
-            QCOMPARE(scan.Root.Size, 2048 + 5);
+            // The default mask "*.*" takes files without a dot too.
+            QCOMPARE(treeNames(scan.Root), (QStringList{"docs", "docs/readme.doc", "empty", "noext", "Фото", "Фото/отпуск.jpg"}));
+            QCOMPARE(scan.Root.Size, 2048 + 5 + 1); // noext holds one byte
             // Another drive chosen after the scan: the scanned one's data are saved.
             scan.cbDrive->setCurrentText(other.path());
             QCOMPARE(scan.LabelValue->text(), QStringLiteral("OTHER"));
@@ -97,7 +97,7 @@ private slots:
         TFileUnit saved;
         UnpackTree(c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 2")).toByteArray(), saved);
         QCOMPARE(saved.Name, tree.path());
-        QCOMPARE(treeNames(saved), (QStringList{"docs", "docs/readme.doc", "empty", "Фото", "Фото/отпуск.jpg"}));
+        QCOMPARE(treeNames(saved), (QStringList{"docs", "docs/readme.doc", "empty", "noext", "Фото", "Фото/отпуск.jpg"}));
         // The settings are written back on close.
         platform::Settings st;
         QCOMPARE(st.ReadString(QStringLiteral("ScanDisc"), QString()), other.path());

@@ -120,7 +120,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("match");
         QTest::newRow("star all") << "*" << "noext" << true;
-        QTest::newRow("star dot star needs a dot") << "*.*" << "noext" << false;
+        // Every name against the masks a user types most: a name without a dot counts as
+        // ending in one.
+        const QStringList names{QStringLiteral("copyright"), QStringLiteral("a.txt"), QStringLiteral(".hidden"),
+                                QStringLiteral("a.b.c")};
+        const struct {
+            const char *mask;
+            bool match[4];
+        } common[] = {{"*.*", {true, true, true, true}},
+                      {"*", {true, true, true, true}},
+                      {"*.txt", {false, true, false, false}},
+                      {"*.", {true, false, false, false}}};
+        for (const auto &c : common)
+            for (int i = 0; i < names.size(); ++i)
+                QTest::addRow("%s on %s", c.mask, qPrintable(names[i])) << QString::fromLatin1(c.mask) << names[i] << c.match[i];
+        QTest::newRow("question marks fill a name without a dot") << "???" << "abc" << true;
+        QTest::newRow("dot mask against a dotted name") << "a*." << "a.b" << false;
         QTest::newRow("star dot star") << "*.*" << "a.b" << true;
         QTest::newRow("trailing dot") << "*.*" << "name." << true;
         QTest::newRow("extension any case") << "*.txt" << "README.TXT" << true;
@@ -232,9 +247,13 @@ private slots:
         QVERIFY(find(root, "pipe.txt")->Attr & faSysFile);
         QVERIFY(sumsAgree(root));
 
-        // "*.*" leaves out names without a dot but never folders.
+        // "*.*" takes names without a dot too; "*." only those, and never leaves out folders.
         QVERIFY(scanner.ScanDrive(root, r, mask("*.*"), ScanAttrMask(false, false, true)));
-        QVERIFY(!find(root, "noext"));
+        QVERIFY(find(root, "noext"));
+        QVERIFY(find(root, "empty"));
+        QVERIFY(scanner.ScanDrive(root, r, mask("*."), ScanAttrMask(false, false, true)));
+        QVERIFY(find(root, "noext"));
+        QVERIFY(!find(root, "pipe.txt"));
         QVERIFY(find(root, "empty"));
 
         // The stored form of the scan reads back the same.

@@ -96,11 +96,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("two digits") << "42" << "        42";
-        QTest::newRow("empty") << "" << "          ";
+        QTest::newRow("empty stays empty") << "" << "";
         QTest::newRow("nine") << "123456789" << " 123456789";
+        QTest::newRow("digits with blanks typed") << " 42 " << "        42";
         QTest::newRow("ten unchanged") << "ABCDEFGHIJ" << "ABCDEFGHIJ";
         QTest::newRow("eleven unchanged") << "12345678901" << "12345678901";
-        QTest::newRow("cyrillic") << "Б-7" << "       Б-7";
+        QTest::newRow("letters as typed") << "V-001" << "V-001";
+        QTest::newRow("cyrillic as typed") << "Б-7" << "Б-7";
     }
     void cassetteNumber()
     {
@@ -177,8 +179,10 @@ private slots:
         QTest::newRow("five") << "12345" << "012345";
         QTest::newRow("six") << "123456" << "123456";
         QTest::newRow("seven unchanged") << "1234567" << "1234567";
-        QTest::newRow("empty") << "" << "000000";
-        QTest::newRow("letters") << " ab " << "0000ab";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters as typed") << " ab " << "ab";
+        QTest::newRow("letters and digits as typed") << "V-001" << "V-001";
+        QTest::newRow("stored padded letters") << "     V-001" << "V-001";
     }
     void labelNumber()
     {

@@ -376,8 +376,9 @@ private slots:
         QCOMPARE(childTexts(left), (QStringList{QStringLiteral("Актер"), QStringLiteral("Режиссер")}));
         QCOMPARE(childTexts(childNamed(left, QStringLiteral("Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
         // Linked to three films as director, listed once; the specialty sorts before people.
-        QCOMPARE(childTexts(childNamed(right, QStringLiteral(".Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
-        QCOMPARE(childTexts(right), (QStringList{QStringLiteral(".Актер"), QStringLiteral(".Режиссер"), QStringLiteral("Tarkovsky A.")}));
+        QCOMPARE(childTexts(childNamed(right, QStringLiteral("Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
+        // Specialties first, shown without a leading mark, then the people of no film.
+        QCOMPARE(childTexts(right), (QStringList{QStringLiteral("Актер"), QStringLiteral("Режиссер"), QStringLiteral("Tarkovsky A.")}));
         // Root, specialties and people each have their own picture, in both trees.
         QTreeWidgetItem *director = childNamed(left, QStringLiteral("Режиссер"));
         QTreeWidgetItem *person = director->child(0);
@@ -505,7 +506,7 @@ private slots:
         keyText(a.dbTitles, Qt::Key_Backspace);
         QCOMPARE(a.Label3->text(), QStringLiteral("<a>"));
         keyText(a.dbTitles, Qt::Key_Delete);
-        QCOMPARE(a.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(a.Label3->text(), QString()); // no filter typed: no stray "<>"
         QCOMPARE(a.TMPQuery->RecordCount(), 5);
         // Another column starts a new filter.
         a.dbTitles->setCurrentIndex(a.dbTitles->model()->index(0, 2));

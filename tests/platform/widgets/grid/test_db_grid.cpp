@@ -467,6 +467,28 @@ private slots:
         QTRY_COMPARE(grid.currentIndex().row(), 0);
     }
 
+    // Blanks that right-align a stored number ("     V-001") are left out of an export; the
+    // grid still shows and sorts the stored text.
+    void exportDropsLeadingBlanks()
+    {
+        wtest::Books db;
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName("Title")->AsString = QStringLiteral("     V-001");
+        db.books->Post();
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        const int title = grid.ColumnOf("Title");
+        const ExportTable all = grid.ExportData();
+        QStringList texts;
+        for (const QList<ExportCell> &row : all.rows)
+            texts << cellText(row[title], all.columns[title].kind);
+        QVERIFY(texts.contains(QStringLiteral("V-001")));
+        QVERIFY(!texts.join(QString()).contains(QStringLiteral("  V-001")));
+        for (const QList<ExportCell> &row : all.rows)
+            QVERIFY(!row[title].value.toString().startsWith(QLatin1Char(' ')));
+    }
+
     void pickListChangesAtRunTime()
     {
         wtest::Books db;
