@@ -128,6 +128,9 @@ public:
     // transaction. The author deletion asks first ("DELBPos"); false when it was not done.
     bool DeleteAuthor();
     bool DeleteParam();
+    // Deletes the current genre or literary series with the entries below it (tblGenre,
+    // tblLSeries), in one transaction; false when it was not done.
+    bool DeleteTreeEntry(platform::db::TDataSet &t);
     // Deletes the current book of tblBooks (and its works links, genres, book-level authors
     // and note) in one transaction.
     void DeleteBook();
