@@ -48,6 +48,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -457,7 +458,13 @@ void TEdBookForm::build()
         FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
                           [this](int index) { guarded([&] { ImportMenuClick(index); }); });
         FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
-                          [this](int index) { guarded([&] { ExportForEditor(this, index, *Language); }); });
+                          [this](int index) {
+                              // The book is written as the card shows it.
+                              guarded([&] {
+                                  if (TrySaveBook())
+                                      ExportForEditor(this, index, *Language);
+                              });
+                          });
         bImport->setEnabled(bImport->menu()->isEnabled());
         bExport->setEnabled(bExport->menu()->isEnabled());
         h->addStretch();
@@ -642,21 +649,59 @@ void TEdBookForm::SaveBook()
         MainAuthorText(rows, s.BookCollectAuthors, bName->text(), cmbSeries->currentText(), s.BookCollectAuthorStr);
 
     TTransaction t(*dm->Sess_book);
-    // Only marks the user changed touch the links: a card saved unchanged keeps them as stored
-    // (a linked genre shows its sub-genres marked although they have no links of their own).
+    std::set<qint64> stored;
+    {
+        QSqlQuery q(dm->Sess_book->database());
+        q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
+        q.addBindValue(bookId);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+        while (q.next())
+            stored.insert(q.value(0).toLongLong());
+    }
+    // The links are made to show what the tree shows. A fully marked genre keeps its link and
+    // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
+    // shows its sub-genres marked without links of their own). A marked genre that no link
+    // covers any more (a linked genre above it was unticked in part) then gets a link of its
+    // own, at the highest genre still fully marked.
+    std::set<qint64> links, inTree;
+    auto idOf = [](QTreeWidgetItem *n) { return n->data(0, Qt::UserRole).toLongLong(); };
+    auto full = [this](QTreeWidgetItem *n) { return GenreTree->GetNodeSelection(n) == 2; };
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree)) {
-        const qint64 genreId = n->data(0, Qt::UserRole).toLongLong();
-        const int mark = GenreTree->GetNodeSelection(n);
-        if (m_loadedGenreMarks.value(n, -1) == mark)
-            continue;
-        if (mark == 2)
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Select ?, ? Where Not Exists "
-                                                  "(Select 1 From Cr_Genre Where BookID = ? And GenreID = ?)"),
-                                   {bookId, genreId, bookId, genreId});
-        else
+        const qint64 genreId = idOf(n);
+        inTree.insert(genreId);
+        if (full(n) && (stored.count(genreId) || m_loadedGenreMarks.value(n, -1) != 2))
+            links.insert(genreId);
+    }
+    std::function<bool(QTreeWidgetItem *, bool)> uncoveredLeaf = [&](QTreeWidgetItem *n, bool covered) {
+        covered = covered || links.count(idOf(n));
+        if (n->childCount() == 0)
+            return full(n) && !covered;
+        for (int i = 0; i < n->childCount(); ++i)
+            if (uncoveredLeaf(n->child(i), covered))
+                return true;
+        return false;
+    };
+    std::function<void(QTreeWidgetItem *)> cover = [&](QTreeWidgetItem *n) {
+        if (links.count(idOf(n)))
+            return;
+        if (full(n) && uncoveredLeaf(n, false)) {
+            links.insert(idOf(n));
+            return;
+        }
+        for (int i = 0; i < n->childCount(); ++i)
+            cover(n->child(i));
+    };
+    for (int i = 0; i < GenreTree->topLevelItemCount(); ++i)
+        cover(GenreTree->topLevelItem(i));
+    for (qint64 genreId : stored)
+        if (inTree.count(genreId) && !links.count(genreId))
             dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
                                    {bookId, genreId});
-    }
+    for (qint64 genreId : links)
+        if (!stored.count(genreId))
+            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"),
+                                   {bookId, genreId});
     if (!kit::IsEditing(books))
         books->Edit();
     if (mainAuthor)
@@ -813,8 +858,8 @@ void TEdBookForm::cmdAddClick()
     G().FromLists = false;
     TNewUnitForm adder(this);
     adder.setFont(font());
-    TEdPosForm editor(this);
-    editor.setFont(font());
+    // The work editor opens on a chosen work, so it is made after the first choice.
+    std::unique_ptr<TEdPosForm> editor;
     struct Controls {
         TQuery *q;
         explicit Controls(TQuery *query) : q(query) { q->DisableControls(); }
@@ -834,8 +879,13 @@ void TEdBookForm::cmdAddClick()
                        kit::TAddNameOption::PaintedCaption, G().Settings.AddQuery, this)) {
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
-        editor.LoadWork();
-        editor.exec();
+        if (editor) {
+            editor->LoadWork();
+        } else {
+            editor = std::make_unique<TEdPosForm>(this);
+            editor->setFont(font());
+        }
+        editor->exec();
         adder.Restart();
     }
     ApplyWorksAuthorRule();
