@@ -192,7 +192,7 @@ void TBDM::build()
         QStringLiteral("order by Cr_Content.Pos_Start"),
     });
     m_components.field(ContQuery, QStringLiteral("Name"), ftString, 100, true, 25, QStringLiteral("Название"));
-    m_components.field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, 18, QStringLiteral("Автор"));
+    m_components.field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, kContentAuthorChars, QStringLiteral("Автор"));
     {
         TField *f = ContQuery->AddLookupField(QStringLiteral("TypeName"), ftString, 30, QStringLiteral("TypeID"), tblTypes,
                                               QStringLiteral("ID"), QStringLiteral("TypeName"));

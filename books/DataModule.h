@@ -25,6 +25,10 @@ class TBooksForm;
 
 inline constexpr const char *kBooksAlias = catalogs::catalogueInfo(catalogs::kBooks).alias;
 
+// The designed width (characters) of the works' author column; the grids narrow the field's
+// own display width when they hide the column, so this is the width it comes back with.
+inline constexpr int kContentAuthorChars = 18;
+
 class TBDM : public QObject {
     Q_OBJECT
 public:

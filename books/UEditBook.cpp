@@ -23,6 +23,7 @@
 #include "kit/mx_formcaption.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/report/Report.h"
@@ -48,6 +49,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -151,6 +153,7 @@ void TEdBookForm::build()
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
+    platform::setHelpContext(this, 2070);
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookEdit"), LanguageFile(), QStringLiteral("|"), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
@@ -305,6 +308,12 @@ void TEdBookForm::build()
     PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
+    {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
+                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+    }
     root->addWidget(PageControl1, 4);
 
     {
@@ -800,15 +809,21 @@ void TEdBookForm::ApplyWorksAuthorRule()
     if (col < 0 || !dm->tblBAName->Active())
         return;
     const bool single = dm->tblBAName->RecordCount() == 1;
+    // As in the main window: the column is hidden, never narrowed to a stub, and a stub width
+    // (the least the header allows, or less) is not worth remembering.
+    const int least = std::max(DBContent->charsToPixels(2), DBContent->horizontalHeader()->minimumSectionSize() + 1);
     if (single) {
-        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) > 0)
+        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) >= least)
             EV().ContentAuthorWidth = DBContent->columnWidth(col);
         DBContent->setColumnHidden(col, true);
-    } else if (DBContent->isColumnHidden(col)) {
-        DBContent->setColumnHidden(col, false);
-        if (EV().ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
+        return;
     }
+    if (DBContent->isColumnHidden(col))
+        DBContent->setColumnHidden(col, false);
+    if (EV().ContentAuthorWidth < least)
+        EV().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
+    if (DBContent->columnWidth(col) != EV().ContentAuthorWidth)
+        DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
 }
 
 QString TEdBookForm::WorksHint() const
@@ -1003,7 +1018,7 @@ void TEdBookForm::cmdPrintClick()
     if (!PrepareCard(report))
         return; // a missing card template is not the editor's to report
     if (report.PrepareReport())
-        report.ShowPreview(this);
+        report.ShowPreview(this, Language->GetSectionText(QStringLiteral("BookReport"), QStringLiteral("Label")));
 }
 
 // --- authors ----------------------------------------------------------------------------------

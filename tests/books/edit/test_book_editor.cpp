@@ -12,6 +12,7 @@
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
 #include "kit/UAddName.h"
+#include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/DBControls.h"
@@ -19,7 +20,9 @@
 #include "trees/SelectableTree.h"
 #include "trees/autotree.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -265,6 +268,60 @@ private slots:
         QCOMPARE(e.dm()->tblBooks->FieldValue("ID").toInt(), book);
         QCOMPARE(shown(), before);
         QCOMPARE(e.c.column(sql), links);
+    }
+
+    // A book with one author hides the works' author column; a second author brings it back at
+    // the remembered width, and never as a stub.
+    void worksAuthorColumnComesBack_data()
+    {
+        QTest::addColumn<int>("stored"); // DBContentCol1; -1: the stub the header allows
+        QTest::addColumn<bool>("natural");
+        QTest::newRow("nothing stored") << 0 << true;
+        QTest::newRow("a few pixels") << 5 << true;
+        QTest::newRow("the header's stub") << -1 << true;
+        QTest::newRow("a real width") << 150 << false;
+    }
+    void worksAuthorColumnComesBack()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, natural);
+        Editing e(3); // one author
+        e.editor.reset();
+        {
+            QHeaderView probe(Qt::Horizontal);
+            platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"),
+                                              stored < 0 ? probe.minimumSectionSize() : stored);
+        }
+        EV().ContentAuthorWidth = 0; // as after start-up
+        e.editor = std::make_unique<TEdBookForm>(G().BooksForm);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        const int col = ed->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        TTable *ba = e.dm()->tblBAName;
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 2;
+        ba->Post();
+        ed->ApplyWorksAuthorRule(); // as leaving the author grid does
+        QVERIFY(!ed->DBContent->isColumnHidden(col));
+        // The grid keeps widths in whole characters: within one character of what was asked.
+        const int expected = natural ? ed->DBContent->charsToPixels(kContentAuthorChars) : stored;
+        auto near = [&](int shown) {
+            return qAbs(shown - expected) <= ed->DBContent->fontMetrics().horizontalAdvance(u'0');
+        };
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        // Hidden again and back: the same width.
+        ba->Delete();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 4;
+        ba->Post();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        ed->close();
+        const int saved = platform::Settings().ReadInteger(QStringLiteral("DBContentCol1"), 0);
+        QVERIFY2(near(saved), qPrintable(QString::number(saved)));
     }
 
     void spaceTogglesLikeAClick()
@@ -944,6 +1001,38 @@ private slots:
         e.c.ui.requests.clear();
         add.cmdAddAuthorClick();
         QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    void emptyRatingStarsAreNotWhite()
+    {
+        // Drawn on the selection colour, an unrated book shows outlines, not white stars.
+        const QImage none = RatingPictures().value(0).toImage();
+        const QImage five = RatingPictures().value(5).toImage();
+        for (int star = 0; star < 5; ++star) {
+            QCOMPARE(qAlpha(none.pixel(8 + star * 16, 8)), 0);
+            QCOMPARE(qAlpha(five.pixel(8 + star * 16, 8)), 255);
+        }
+    }
+
+    void adderFromTheListsHasNoBookTab()
+    {
+        // The reference lists shown from the card are not the active window: their authors page
+        // flag is off, yet there is no book to list authors of.
+        Editing e(3);
+        e.dm()->AuthorsPageActive = false;
+        G().FromLists = true;
+        TNewUnitForm add(e.editor.get());
+        add.show();
+        QVERIFY(!add.TabControl1->isTabEnabled(1));
+        QTest::mouseClick(add.TabControl1, Qt::LeftButton, {}, add.TabControl1->tabRect(1).center());
+        add.TabControl1Change(1);
+        QCOMPARE(add.TabControl1->currentIndex(), 0);
+        QVERIFY(add.lstAuthors->count() > 1);
+        QCOMPARE(platform::helpContextOf(&add), 2080);
+        G().FromLists = false;
+        TNewUnitForm fromBook(e.editor.get());
+        QVERIFY(fromBook.TabControl1->isTabEnabled(1));
+        QCOMPARE(platform::helpContextOf(e.editor.get()), 2070);
     }
 
     void adderFromTheAuthorsPage()
