@@ -26,6 +26,10 @@ class TBooksForm;
 
 inline constexpr const char *kBooksAlias = catalogs::catalogueInfo(catalogs::kBooks).alias;
 
+// The designed width (characters) of the works' author column; the grids narrow the field's
+// own display width when they hide the column, so this is the width it comes back with.
+inline constexpr int kContentAuthorChars = 18;
+
 class TBDM : public QObject {
     Q_OBJECT
 public:
@@ -131,6 +135,9 @@ public:
     // transaction. The author deletion asks first ("DELBPos"); false when it was not done.
     bool DeleteAuthor();
     bool DeleteParam();
+    // Deletes the current genre or literary series with the entries below it (tblGenre,
+    // tblLSeries), in one transaction; false when it was not done.
+    bool DeleteTreeEntry(platform::db::TDataSet &t);
     // Deletes the current book of tblBooks (and its works links, genres, book-level authors
     // and note) in one transaction.
     void DeleteBook();

@@ -67,8 +67,9 @@ QList<QPixmap> RatingPictures()
                 const double rad = k % 2 ? 3.0 : 7.0;
                 star << c + QPointF(rad * std::cos(a), rad * std::sin(a));
             }
+            // Empty stars are outlines only: a filled pale star shows white on the selection colour.
             p.setPen(QPen(QColor(120, 120, 120), 1));
-            p.setBrush(i < r ? QColor(230, 170, 20) : QColor(235, 235, 235));
+            p.setBrush(i < r ? QBrush(QColor(230, 170, 20)) : QBrush(Qt::NoBrush));
             p.drawPolygon(star);
         }
         out << pm;

@@ -26,6 +26,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/db/StatementWatch.h"
@@ -52,6 +53,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -166,6 +169,7 @@ void TEdBookForm::build()
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
+    platform::setHelpContext(this, 2070);
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookEdit"), LanguageFile(), QStringLiteral("|"), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
@@ -320,6 +324,12 @@ void TEdBookForm::build()
     PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
+    {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
+                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+    }
     root->addWidget(PageControl1, 4);
 
     {
@@ -473,7 +483,13 @@ void TEdBookForm::build()
         FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
                           [this](int index) { guarded([&] { ImportMenuClick(index); }); });
         FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
-                          [this](int index) { guarded([&] { ExportForEditor(this, index, *Language); }); });
+                          [this](int index) {
+                              // The book is written as the card shows it.
+                              guarded([&] {
+                                  if (TrySaveBook())
+                                      ExportForEditor(this, index, *Language);
+                              });
+                          });
         bImport->setEnabled(bImport->menu()->isEnabled());
         bExport->setEnabled(bExport->menu()->isEnabled());
         h->addStretch();
@@ -658,8 +674,7 @@ void TEdBookForm::SaveBook()
     const std::optional<QString> mainAuthor =
         MainAuthorText(rows, s.BookCollectAuthors, bName->text(), cmbSeries->currentText(), s.BookCollectAuthorStr);
 
-    // Only marks the user changed touch the links: a card saved unchanged keeps them as stored
-    // (a linked genre shows its sub-genres marked although they have no links of their own).
+    // What the user changed: genre marks and the book's own fields.
     QList<QTreeWidgetItem *> marked;
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
         if (m_loadedGenreMarks.value(n, -1) != GenreTree->GetNodeSelection(n))
@@ -672,17 +687,59 @@ void TEdBookForm::SaveBook()
     if (marked.isEmpty() && !bookChanged)
         return;
     TTransaction t(*dm->Sess_book);
-    for (QTreeWidgetItem *n : std::as_const(marked)) {
-        const qint64 genreId = n->data(0, Qt::UserRole).toLongLong();
-        const int mark = GenreTree->GetNodeSelection(n);
-        if (mark == 2)
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Select ?, ? Where Not Exists "
-                                                  "(Select 1 From Cr_Genre Where BookID = ? And GenreID = ?)"),
-                                   {bookId, genreId, bookId, genreId});
-        else
+    std::set<qint64> stored;
+    {
+        QSqlQuery q(dm->Sess_book->database());
+        q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
+        q.addBindValue(bookId);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+        while (q.next())
+            stored.insert(q.value(0).toLongLong());
+    }
+    // The links are made to show what the tree shows. A fully marked genre keeps its link and
+    // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
+    // shows its sub-genres marked without links of their own). A marked genre that no link
+    // covers any more (a linked genre above it was unticked in part) then gets a link of its
+    // own, at the highest genre still fully marked.
+    std::set<qint64> links, inTree;
+    auto idOf = [](QTreeWidgetItem *n) { return n->data(0, Qt::UserRole).toLongLong(); };
+    auto full = [this](QTreeWidgetItem *n) { return GenreTree->GetNodeSelection(n) == 2; };
+    for (QTreeWidgetItem *n : trees::AllNodes(GenreTree)) {
+        const qint64 genreId = idOf(n);
+        inTree.insert(genreId);
+        if (full(n) && (stored.count(genreId) || m_loadedGenreMarks.value(n, -1) != 2))
+            links.insert(genreId);
+    }
+    std::function<bool(QTreeWidgetItem *, bool)> uncoveredLeaf = [&](QTreeWidgetItem *n, bool covered) {
+        covered = covered || links.count(idOf(n));
+        if (n->childCount() == 0)
+            return full(n) && !covered;
+        for (int i = 0; i < n->childCount(); ++i)
+            if (uncoveredLeaf(n->child(i), covered))
+                return true;
+        return false;
+    };
+    std::function<void(QTreeWidgetItem *)> cover = [&](QTreeWidgetItem *n) {
+        if (links.count(idOf(n)))
+            return;
+        if (full(n) && uncoveredLeaf(n, false)) {
+            links.insert(idOf(n));
+            return;
+        }
+        for (int i = 0; i < n->childCount(); ++i)
+            cover(n->child(i));
+    };
+    for (int i = 0; i < GenreTree->topLevelItemCount(); ++i)
+        cover(GenreTree->topLevelItem(i));
+    for (qint64 genreId : stored)
+        if (inTree.count(genreId) && !links.count(genreId))
             dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
                                    {bookId, genreId});
-    }
+    for (qint64 genreId : links)
+        if (!stored.count(genreId))
+            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"),
+                                   {bookId, genreId});
     if (bookChanged) {
         if (!kit::IsEditing(books))
             books->Edit();
@@ -783,15 +840,21 @@ void TEdBookForm::ApplyWorksAuthorRule()
     if (col < 0 || !dm->tblBAName->Active())
         return;
     const bool single = dm->tblBAName->RecordCount() == 1;
+    // As in the main window: the column is hidden, never narrowed to a stub, and a stub width
+    // (the least the header allows, or less) is not worth remembering.
+    const int least = std::max(DBContent->charsToPixels(2), DBContent->horizontalHeader()->minimumSectionSize() + 1);
     if (single) {
-        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) > 0)
+        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) >= least)
             EV().ContentAuthorWidth = DBContent->columnWidth(col);
         DBContent->setColumnHidden(col, true);
-    } else if (DBContent->isColumnHidden(col)) {
-        DBContent->setColumnHidden(col, false);
-        if (EV().ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
+        return;
     }
+    if (DBContent->isColumnHidden(col))
+        DBContent->setColumnHidden(col, false);
+    if (EV().ContentAuthorWidth < least)
+        EV().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
+    if (DBContent->columnWidth(col) != EV().ContentAuthorWidth)
+        DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
 }
 
 QString TEdBookForm::WorksHint() const
@@ -841,8 +904,8 @@ void TEdBookForm::cmdAddClick()
     G().FromLists = false;
     TNewUnitForm adder(this);
     adder.setFont(font());
-    TEdPosForm editor(this);
-    editor.setFont(font());
+    // The work editor opens on a chosen work, so it is made after the first choice.
+    std::unique_ptr<TEdPosForm> editor;
     struct Controls {
         TQuery *q;
         explicit Controls(TQuery *query) : q(query) { q->DisableControls(); }
@@ -862,8 +925,13 @@ void TEdBookForm::cmdAddClick()
                        kit::TAddNameOption::PaintedCaption, G().Settings.AddQuery, this)) {
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
-        editor.LoadWork();
-        editor.exec();
+        if (editor) {
+            editor->LoadWork();
+        } else {
+            editor = std::make_unique<TEdPosForm>(this);
+            editor->setFont(font());
+        }
+        editor->exec();
         adder.Restart();
     }
     ApplyWorksAuthorRule();
@@ -983,7 +1051,7 @@ void TEdBookForm::cmdPrintClick()
     if (!PrepareCard(report))
         return; // a missing card template is not the editor's to report
     if (report.PrepareReport())
-        report.ShowPreview(this);
+        report.ShowPreview(this, Language->GetSectionText(QStringLiteral("BookReport"), QStringLiteral("Label")));
 }
 
 // --- authors ----------------------------------------------------------------------------------

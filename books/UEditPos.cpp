@@ -11,6 +11,7 @@
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
@@ -115,6 +116,7 @@ void TEdPosForm::build()
     setObjectName(QStringLiteral("EdPosForm"));
     setWindowTitle(QStringLiteral("Произведение"));
     setMinimumSize(510, 390);
+    platform::setHelpContext(this, 2085);
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookPos"), LanguageFile(), QString(), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;

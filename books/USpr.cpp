@@ -1392,15 +1392,13 @@ void TfrmSpr::N6Click()
         return;
     if (!confirmDelete(ds->FieldValue(listFieldOf(PopupTree)).toString()))
         return;
-    if (ds == dm->tblGenre) {
-        // The genre goes with the genres below it and every book's mark of them.
-        DeleteGenreBranch(*dm->Sess_book, ds->FieldValue(QStringLiteral("ID")).toLongLong());
-        ds->Refresh();
-        if (dm->tblCrGenre->Active())
-            dm->tblCrGenre->Refresh();
-    } else {
+    // The entry goes with the entries below it, as with the tree's own delete.
+    if (ds == dm->tblGenre || ds == dm->tblLSeries)
+        dm->DeleteTreeEntry(*ds);
+    else
         ds->Delete();
-    }
+    if (dm->tblCrGenre->Active())
+        dm->tblCrGenre->Refresh();
     dm->RowsDeleted.Announce();
     treeLSerieTreeClick();
 }

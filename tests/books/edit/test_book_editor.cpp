@@ -12,6 +12,8 @@
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
+#include "kit/UAddName.h"
+#include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/DBControls.h"
@@ -19,7 +21,9 @@
 #include "trees/SelectableTree.h"
 #include "trees/autotree.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -81,6 +85,38 @@ QStringList dump(Catalogue &c)
             out << t + QLatin1Char(':') + r;
     }
     return out;
+}
+
+// Plays the user at the modal windows that come up one after another: each step waits until a
+// window of its kind is the active modal one, then acts on it (and usually closes it).
+class ModalScript : public QObject {
+public:
+    using Step = std::function<bool(QWidget *)>; // false: not the window this step waits for
+    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (w && w->isVisible() && m_done < m_steps.size() && m_steps[m_done](w))
+                ++m_done;
+        });
+        m_timer.start(5);
+    }
+    int done() const { return m_done; }
+
+private:
+    QList<Step> m_steps;
+    QTimer m_timer;
+    int m_done = 0;
+};
+
+template <class W> ModalScript::Step on(std::function<void(W *)> act)
+{
+    return [act](QWidget *w) {
+        auto *d = qobject_cast<W *>(w);
+        if (d)
+            act(d);
+        return d != nullptr;
+    };
 }
 
 } // namespace
@@ -182,6 +218,111 @@ private slots:
             ed->SaveBook();
             QVERIFY(!e.c.column(sql).contains(p->data(0, Qt::UserRole).toString()));
         }
+    }
+
+    void genreSaveStoresWhatIsShown_data()
+    {
+        // Fiction (1) > Science fiction (2) > Space opera (3), Cyberpunk (5); History (4).
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QStringList>("toggled"); // genres the user presses Space on, in order
+        QTest::addColumn<QStringList>("links");   // genre ids stored afterwards
+        QTest::newRow("parent linked, all sub-genres kept") << 6 << QStringList{} << QStringList{"1", "4"};
+        QTest::newRow("parent linked, one sub-genre unticked")
+            << 6 << QStringList{"Cyberpunk"} << QStringList{"3", "4"};
+        QTest::newRow("middle genre linked, one sub-genre unticked")
+            << 4 << QStringList{"Space opera"} << QStringList{"5"};
+        QTest::newRow("parent linked, unticked and ticked again")
+            << 6 << QStringList{"Cyberpunk", "Cyberpunk"} << QStringList{"1", "4"};
+        QTest::newRow("sub-genre ticked under an unlinked parent")
+            << 1 << QStringList{"Cyberpunk"} << QStringList{"4", "5"};
+        QTest::newRow("last sub-genre ticked: the parents too")
+            << 3 << QStringList{"Cyberpunk"} << QStringList{"1", "2", "3", "5"};
+        QTest::newRow("nothing changed") << 3 << QStringList{} << QStringList{"3"};
+    }
+    void genreSaveStoresWhatIsShown()
+    {
+        QFETCH(int, book);
+        QFETCH(QStringList, toggled);
+        QFETCH(QStringList, links);
+        Editing e(book);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        ed->GenreTree->setFocus();
+        for (const QString &name : toggled) {
+            ed->GenreTree->setCurrentItem(genreNode(ed->GenreTree, name));
+            QTest::keyClick(ed->GenreTree, Qt::Key_Space);
+        }
+        auto shown = [ed] {
+            QStringList full;
+            for (QTreeWidgetItem *n : trees::AllNodes(ed->GenreTree))
+                full << QStringLiteral("%1=%2").arg(n->text(0)).arg(ed->GenreTree->GetNodeSelection(n));
+            full.sort();
+            return full;
+        };
+        const QStringList before = shown();
+        QTest::keyClick(ed, Qt::Key_PageDown, Qt::ControlModifier); // Next: saves the book
+        const QString sql = QStringLiteral("select GenreID from Cr_Genre where BookID = %1 order by GenreID").arg(book);
+        QCOMPARE(e.c.column(sql), links);
+        // Back on the book: the tree shows what it showed when the book was left.
+        if (e.dm()->tblBooks->FieldValue("ID").toInt() != book)
+            QTest::keyClick(ed, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(e.dm()->tblBooks->FieldValue("ID").toInt(), book);
+        QCOMPARE(shown(), before);
+        QCOMPARE(e.c.column(sql), links);
+    }
+
+    // A book with one author hides the works' author column; a second author brings it back at
+    // the remembered width, and never as a stub.
+    void worksAuthorColumnComesBack_data()
+    {
+        QTest::addColumn<int>("stored"); // DBContentCol1; -1: the stub the header allows
+        QTest::addColumn<bool>("natural");
+        QTest::newRow("nothing stored") << 0 << true;
+        QTest::newRow("a few pixels") << 5 << true;
+        QTest::newRow("the header's stub") << -1 << true;
+        QTest::newRow("a real width") << 150 << false;
+    }
+    void worksAuthorColumnComesBack()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, natural);
+        Editing e(3); // one author
+        e.editor.reset();
+        {
+            QHeaderView probe(Qt::Horizontal);
+            platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"),
+                                              stored < 0 ? probe.minimumSectionSize() : stored);
+        }
+        EV().ContentAuthorWidth = 0; // as after start-up
+        e.editor = std::make_unique<TEdBookForm>(G().BooksForm);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        const int col = ed->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        TTable *ba = e.dm()->tblBAName;
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 2;
+        ba->Post();
+        ed->ApplyWorksAuthorRule(); // as leaving the author grid does
+        QVERIFY(!ed->DBContent->isColumnHidden(col));
+        // The grid keeps widths in whole characters: within one character of what was asked.
+        const int expected = natural ? ed->DBContent->charsToPixels(kContentAuthorChars) : stored;
+        auto near = [&](int shown) {
+            return qAbs(shown - expected) <= ed->DBContent->fontMetrics().horizontalAdvance(u'0');
+        };
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        // Hidden again and back: the same width.
+        ba->Delete();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 4;
+        ba->Post();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        ed->close();
+        const int saved = platform::Settings().ReadInteger(QStringLiteral("DBContentCol1"), 0);
+        QVERIFY2(near(saved), qPrintable(QString::number(saved)));
     }
 
     void spaceTogglesLikeAClick()
@@ -827,6 +968,36 @@ private slots:
 
     // --- adding works ----------------------------------------------------------------------
 
+    void addRightAfterStartUp()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        EV().EditWorkID = 0; // no work edited since the program started
+        ed->show();
+        QString shownWork;
+        ModalScript user({
+            on<TNewUnitForm>([](TNewUnitForm *add) {
+                QCOMPARE(add->lstAuthors->currentItem()->text(), QStringLiteral("Asimov I."));
+                QVERIFY(add->TMPQuery->Locate("Name", QStringLiteral("Рассказ")));
+                add->cmdSelect->click();
+            }),
+            on<kit::TfrmAddName>([](kit::TfrmAddName *q) { q->cmdOk->click(); }),
+            on<TEdPosForm>([&shownWork](TEdPosForm *w) {
+                shownWork = w->eName->text();
+                w->cmdSave->click();
+            }),
+            on<TNewUnitForm>([](TNewUnitForm *add) { add->cmdExit->click(); }),
+        });
+        e.c.ui.requests.clear();
+        ed->cmdAdd->click();
+        QVERIFY2(e.c.ui.requests.isEmpty(), qPrintable(e.c.ui.requests.value(0).text));
+        QCOMPARE(user.done(), 4);
+        QCOMPARE(shownWork, QStringLiteral("Рассказ"));
+        QCOMPARE(e.c.column("select UnitID from Cr_Content where BookID = 3 order by UnitID"), (QStringList{"2", "3"}));
+        QCOMPARE(ed->bName->text(), QStringLiteral("Foundation/Рассказ"));
+        QVERIFY(ed->Panel2->text().endsWith(QLatin1String("2")));
+    }
+
     void addingWorks()
     {
         Editing e(3);
@@ -920,6 +1091,38 @@ private slots:
         e.c.ui.requests.clear();
         add.cmdAddAuthorClick();
         QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    void emptyRatingStarsAreNotWhite()
+    {
+        // Drawn on the selection colour, an unrated book shows outlines, not white stars.
+        const QImage none = RatingPictures().value(0).toImage();
+        const QImage five = RatingPictures().value(5).toImage();
+        for (int star = 0; star < 5; ++star) {
+            QCOMPARE(qAlpha(none.pixel(8 + star * 16, 8)), 0);
+            QCOMPARE(qAlpha(five.pixel(8 + star * 16, 8)), 255);
+        }
+    }
+
+    void adderFromTheListsHasNoBookTab()
+    {
+        // The reference lists shown from the card are not the active window: their authors page
+        // flag is off, yet there is no book to list authors of.
+        Editing e(3);
+        e.dm()->AuthorsPageActive = false;
+        G().FromLists = true;
+        TNewUnitForm add(e.editor.get());
+        add.show();
+        QVERIFY(!add.TabControl1->isTabEnabled(1));
+        QTest::mouseClick(add.TabControl1, Qt::LeftButton, {}, add.TabControl1->tabRect(1).center());
+        add.TabControl1Change(1);
+        QCOMPARE(add.TabControl1->currentIndex(), 0);
+        QVERIFY(add.lstAuthors->count() > 1);
+        QCOMPARE(platform::helpContextOf(&add), 2080);
+        G().FromLists = false;
+        TNewUnitForm fromBook(e.editor.get());
+        QVERIFY(fromBook.TabControl1->isTabEnabled(1));
+        QCOMPARE(platform::helpContextOf(e.editor.get()), 2070);
     }
 
     void adderFromTheAuthorsPage()
