@@ -160,8 +160,9 @@ private slots:
         deleteAlias(kAlias);
         leaf::RunForm(1, nullptr, nullptr);
         QVERIFY(G().BDM && !G().BDM->Opened());
-        QVERIFY(!c.ui.messages().isEmpty());
-        QVERIFY(G().BooksForm);
+        // One message naming the file, and no window over a catalogue that is not there.
+        QCOMPARE(c.ui.messages().size(), 1);
+        QVERIFY(!G().BooksForm);
         leaf::DestroyForm();
         QVERIFY(!G().BDM);
     }

@@ -284,8 +284,9 @@ private slots:
         t.c.ui.requests.clear();
         ed->ImportMenuClick(7);
         QCOMPARE(t.c.ui.messages(), QStringList{QStringLiteral("ISBN is empty")});
-        t.c.exec({"update Books set ISBN = '978-5-17' where ID = 4"});
-        ed->LoadBook(true);
+        // The ISBN as typed into the card: the look-up saves it first and then uses it.
+        leaf::G().BDM->tblBooks->Edit();
+        leaf::G().BDM->tblBooks->FieldByName(QStringLiteral("ISBN"))->AsString = QStringLiteral("978-5-17");
         ed->ImportMenuClick(7);
         QCOMPARE(t.book(4).section(QLatin1Char('|'), 0, 1), QStringLiteral("Found by ISBN|978-5-17"));
     }

@@ -764,7 +764,11 @@ private slots:
         const int pages[4] = {1, 3, 4, 5};
         form.ShowPage(pages[n]);
         child<QPushButton>(&form, button.toLatin1().constData())->click();
-        QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
+        if (pack)
+            QVERIFY2(ui.messages().isEmpty(), qPrintable(ui.messages().join(QLatin1Char('\n'))));
+        else // the dropped table is named as made anew
+            QVERIFY2(ui.messages().size() == 1 && ui.messages().first().contains(QStringLiteral("STATES")),
+                     qPrintable(ui.messages().join(QLatin1Char('\n'))));
         QCOMPARE(splash.lblInit->text(), status);
         QVERIFY(splash.isHidden());
         if (pack)

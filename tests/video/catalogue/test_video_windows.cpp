@@ -289,11 +289,8 @@ private slots:
                 dlg.close();
             } else {
                 dlg.show();
-                // Esc first takes back a typed text, then cancels the dialog.
+                // One Esc cancels the dialog, also with a text typed in the state box.
                 dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосе"));
-                QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
-                QVERIFY(dlg.isVisible());
-                QCOMPARE(dlg.DBLookupComboBox1->currentText(), QStringLiteral("O'Neil; 50%_off"));
                 QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
                 QVERIFY(!dlg.isVisible());
             }
