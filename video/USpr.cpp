@@ -128,6 +128,13 @@ void TSprFormV::build()
                 guarded([&] { used = DBGridKeyDown(&gr, e); });
                 return used;
             };
+        else // no keys of its own, but its rows are deleted as everywhere: asked first
+            g->OnKeyDown = [this](TDBGrid &gr, QKeyEvent *e) {
+                if (!isDeleteKey(e) || gr.ReadOnly())
+                    return false;
+                guarded([&] { deleteRow(&gr); });
+                return true;
+            };
         return g;
     };
     auto check = [&](const char *name, const QString &text, const QString &field, QWidget *parent) {
