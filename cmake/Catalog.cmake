@@ -33,6 +33,16 @@ function(catalog_add_bench)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CATALOG_BENCH_DIR})
 endfunction()
 
+# catalog_add_showcase(NAME name SOURCES ... LIBS ...): a program in build/showcase that draws
+# windows over a made-up catalogue for looking at them by eye; built with the rest, never a test.
+function(catalog_add_showcase)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${S_NAME} ${S_SOURCES})
+  target_link_libraries(${S_NAME} PRIVATE ${S_LIBS})
+  target_compile_definitions(${S_NAME} PRIVATE CATALOG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${S_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/showcase)
+endfunction()
+
 # catalog_add_plugin(NAME pln_xxx SOURCES ... LIBS ...): a catalogue module in build/bin.
 function(catalog_add_plugin)
   cmake_parse_arguments(P "" "NAME;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})

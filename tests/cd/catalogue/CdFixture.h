@@ -97,4 +97,7 @@ inline disc::TCDForm *openOn(Catalogue &c, qint64 id)
 
 using cataloguetest::hasCyrillic;
 
+// The key of the disc list.
+inline const QString kDiscKey = QStringLiteral("DiscID");
+
 } // namespace cdtest

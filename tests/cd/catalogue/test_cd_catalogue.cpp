@@ -22,19 +22,9 @@ namespace {
 
 const QString kAll = QStringLiteral("(all)");
 
-QList<qint64> listIds(TQuery *q)
-{
-    QList<qint64> ids;
-    for (q->First(); !q->Eof(); q->Next())
-        ids << q->FieldValue(QStringLiteral("DiscID")).toLongLong();
-    return ids;
-}
+using cataloguetest::sorted;
 
-QList<qint64> sorted(QList<qint64> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+QList<qint64> listIds(TQuery *q) { return cataloguetest::listIds(*q, kDiscKey); }
 
 QList<qint64> filtered(TCDDM *dm, const TCdFltRec &rec)
 {

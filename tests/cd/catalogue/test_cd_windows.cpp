@@ -33,14 +33,7 @@ using namespace cdtest;
 
 namespace {
 
-QList<qint64> listIds()
-{
-    QList<qint64> ids;
-    TQuery *q = G().CDDM->MainQuery;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, q->FieldByName(QStringLiteral("DiscID"))).toLongLong();
-    return ids;
-}
+QList<qint64> listIds() { return cataloguetest::listIds(*G().CDDM->MainQuery, kDiscKey); }
 
 using cataloguetest::sorted;
 

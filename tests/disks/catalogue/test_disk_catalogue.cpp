@@ -26,15 +26,8 @@ using namespace disktest;
 
 namespace {
 
-QList<qint64> listIds(TQuery *q)
-{
-    QList<qint64> ids;
-    const TField *f = q->FieldByName(QStringLiteral("F_DISKID"));
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, f).toLongLong();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+// The disks in the list, sorted.
+QList<qint64> listIds(TQuery *q) { return cataloguetest::sorted(cataloguetest::listIds(*q, QStringLiteral("F_DISKID"))); }
 
 trees::TTreeNode *findNode(trees::TDBTreeView *tree, const QString &text)
 {

@@ -1,8 +1,8 @@
 // Opens the scan window over a catalogue of 300 bands, with a drive that holds a 13-track disc
 // and the loopback CDDB server offering three entries for it, runs the look-up, and saves a
 // picture of the match window and of the scan window afterwards.
-#include "../../fixtures/ShowcaseFolder.h"
-#include "ScanFixture.h"
+#include "showcase/ShowcaseFolder.h"
+#include "tests/cd/scan/ScanFixture.h"
 
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
