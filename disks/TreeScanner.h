@@ -1,6 +1,6 @@
 #pragma once
-#include "FileMask.h"
-#include "UMyType.h"
+#include "disks/FileMask.h"
+#include "disks/UMyType.h"
 
 #include <QElapsedTimer>
 #include <QString>

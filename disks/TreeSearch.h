@@ -1,5 +1,5 @@
 #pragma once
-#include "UMyType.h"
+#include "disks/UMyType.h"
 
 #include <QString>
 

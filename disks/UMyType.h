@@ -1,5 +1,5 @@
 #pragma once
-#include "AnsiTable.h"
+#include "disks/AnsiTable.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "SchemaFile.h"
+#include "host/SchemaFile.h"
 
 #include <platform/db/FieldTypes.h>
 

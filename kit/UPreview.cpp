@@ -1,7 +1,7 @@
-#include "UPreview.h"
+#include "kit/UPreview.h"
 #include "kit/FormTexts.h"
 
-#include "Language.h"
+#include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBImage.h"

@@ -1,8 +1,8 @@
 // The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
 // default order, re-sorted by name and filtered by band, each beside the same SQL run by the
 // sqlite3 shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"

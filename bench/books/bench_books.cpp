@@ -1,7 +1,7 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"

@@ -1,11 +1,11 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
+#include "kit/ListWindow.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
-#include "kit/ListWindow.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
 #include "video/VideoLogic.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "CddbServer.h"
-#include "Xmcd.h"
+#include "platform/cddb/CddbServer.h"
+#include "platform/cddb/Xmcd.h"
 #include "platform/system/CdDrive.h"
 
 #include <QByteArray>

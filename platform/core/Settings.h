@@ -1,5 +1,5 @@
 #pragma once
-#include "Registry.h"
+#include "platform/core/Registry.h"
 
 #include <QString>
 

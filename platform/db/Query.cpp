@@ -1,6 +1,6 @@
-#include "DataSet.h"
-#include "Session.h"
-#include "Statement.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 
 #include <sqlite3.h>
 

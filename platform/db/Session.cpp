@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "platform/db/Session.h"
 
-#include "Aliases.h"
-#include "Connection.h"
-#include "Statement.h"
+#include "platform/db/Aliases.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

@@ -1,5 +1,5 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
-#include "BooksFixture.h"
+#include "tests/books/catalogue/BooksFixture.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"

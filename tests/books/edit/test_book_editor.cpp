@@ -1,7 +1,7 @@
 // The book card editor, the work editor, the authors dialog and the work adder on a small
 // catalogue: saving (genre links, main author, rating) in one transaction, the lookups' adding
 // question, the state's return date, works, e-book path, the card report, and closing.
-#include "../catalogue/BooksFixture.h"
+#include "tests/books/catalogue/BooksFixture.h"
 
 #include "books/BookEditLogic.h"
 #include "books/EditVars.h"

@@ -1,7 +1,7 @@
 // The audio windows on a small catalogue: list, band tabs, sorting, row colours, the filter
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
-#include "CdFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"

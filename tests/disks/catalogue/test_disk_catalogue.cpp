@@ -1,6 +1,6 @@
 // The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
 // order, set deletion without orphans, new numbers, and the search over stored trees.
-#include "DiskFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
 
 #include "disks/DiskLogic.h"
 #include "disks/DiskSearch.h"

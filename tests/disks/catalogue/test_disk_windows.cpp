@@ -1,7 +1,7 @@
 // The disk catalogue's windows on a fixture catalogue: the scan window on a temporary folder
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
-#include "DiskFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"

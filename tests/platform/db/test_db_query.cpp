@@ -1,5 +1,5 @@
 // Queries: SQL lines, parameters, result names, live queries with cached updates.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 using namespace platform::db;
 using namespace dbtest;

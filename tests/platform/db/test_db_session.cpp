@@ -1,5 +1,5 @@
 // Aliases, sessions, transactions and the declared-type mapping.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 #include "platform/core/Paths.h"
 

@@ -1,11 +1,11 @@
 // The video data module on a catalogue built from the shipped schema: entry points and modes,
 // company types, cascades (also rolled back whole), the filter's WHERE clause against real rows,
 // the list's ORDER BY from the layout and new cassette numbers.
-#include "VideoFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
 
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
-#include "../../fixtures/PluginModule.h"
+#include "tests/fixtures/PluginModule.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
 
