@@ -1,5 +1,7 @@
 #include "kit/CatalogueData.h"
 
+#include "platform/db/Statement.h"
+
 namespace kit {
 
 using namespace platform::db;
@@ -60,7 +62,7 @@ TListParking::TListParking(TSession *session, QObject *parent, const QString &ke
     : m_holder(new TQuery(session, parent))
 {
     m_holder->setObjectName(QStringLiteral("ListHolder"));
-    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS \"%1\"").arg(QString(keyField).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ") + quoteIdent(keyField));
 }
 
 TListParking::~TListParking() { delete m_holder; }
