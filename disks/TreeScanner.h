@@ -1,4 +1,5 @@
 #pragma once
+// The scan of a folder into a tree of file units, with progress and a stop button.
 #include "disks/FileMask.h"
 #include "disks/UMyType.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The search of a stored tree for a text in names and descriptions.
 #include "disks/UMyType.h"
 
 #include <QString>

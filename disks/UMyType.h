@@ -1,4 +1,6 @@
 #pragma once
+// The stored folder tree: its file units (name, size, time, attributes, children) and its packed
+// format.
 #include "disks/AnsiTable.h"
 
 #include <QByteArray>

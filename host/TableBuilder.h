@@ -1,4 +1,5 @@
 #pragma once
+// Catalogue tables made, converted and packed from their schema.
 #include "host/SchemaFile.h"
 
 #include <platform/db/FieldTypes.h>

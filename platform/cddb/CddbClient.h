@@ -1,4 +1,5 @@
 #pragma once
+// The CDDB look-up of one disc over CDDBP or HTTP, step by step on the event loop.
 #include "platform/cddb/CddbServer.h"
 #include "platform/cddb/Xmcd.h"
 #include "platform/system/CdDrive.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The program's settings in the registry store, and the desktop keyring for the one secret.
 #include "platform/core/Registry.h"
 
 #include <QString>

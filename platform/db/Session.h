@@ -1,4 +1,5 @@
 #pragma once
+// Sessions: one SQLite connection per catalogue, its transactions and one-off statements.
 #include "platform/db/DataSet.h"
 
 #include <QObject>
