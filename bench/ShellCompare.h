@@ -1,7 +1,7 @@
 #pragma once
 // What the list benchmarks share: the best of three runs, the same statement timed in the
-// sqlite3 shell, the result line, the list statement with its WHERE and ORDER BY lines and the
-// shell's parameters, and a list reopened as its main window does it.
+// sqlite3 shell (its start-up taken off), the result line, the list statement with its WHERE
+// and ORDER BY lines and the shell's parameters, and a list reopened as its main window does it.
 #include "kit/FilterWhere.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
@@ -28,7 +28,9 @@ inline double bestOf3(const std::function<void()> &f)
     return best;
 }
 
-inline double shell(const QString &program, const QString &file, const QString &script)
+// The shell's own wall time for the script (best of three), without its start-up: an empty
+// run on the same file is timed the same way and taken off, so the ratio compares work with work.
+inline double shellRun(const QString &program, const QString &file, const QString &script)
 {
     return bestOf3([&] {
         QProcess p;
@@ -39,6 +41,12 @@ inline double shell(const QString &program, const QString &file, const QString &
         p.closeWriteChannel();
         p.waitForFinished(-1);
     });
+}
+
+inline double shell(const QString &program, const QString &file, const QString &script)
+{
+    const double empty = shellRun(program, file, QStringLiteral("SELECT 1;"));
+    return std::max(1e-4, shellRun(program, file, script) - empty);
 }
 
 inline void line(const char *name, double ours, double ref)

@@ -41,7 +41,6 @@ void MergeAuthors(TSession &session, qint64 from, qint64 to, bool emptyOnly)
                                    "And t.Type = Cr_Authors.Type)"),
                     {from, to});
     session.ExecSQL(QStringLiteral("Update Cr_Authors Set AuthorID = ? Where AuthorID = ?"), {to, from});
-    session.ExecSQL(QStringLiteral("Update Cont_Unit Set AuthorID = ? Where AuthorID = ?"), {to, from});
     session.ExecSQL(QStringLiteral("Update AuthImg Set AuthorID = ? Where AuthorID = ?"), {to, from});
     session.ExecSQL(QStringLiteral("Update URLS Set ParentID = ? Where Type = 'a' And ParentID = ?"), {to, from});
     static const QStringList fields = {QStringLiteral("FullName"), QStringLiteral("ShortName"),
@@ -54,7 +53,7 @@ void MergeAuthors(TSession &session, qint64 from, qint64 to, bool emptyOnly)
                                 .arg(f) + keep,
                         {from, to});
     }
-    session.ExecSQL(QStringLiteral("Delete From Authors Where ID = ?"), {from});
+    // The source's own row stays as it was: nothing points at it any more.
     t.Commit();
 }
 

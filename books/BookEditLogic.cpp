@@ -4,13 +4,21 @@ namespace leaf {
 
 namespace {
 
-// Hyphens and blanks are layout, not part of the number.
+// Hyphens and blanks are layout, not part of the number: any dash (en and em dashes, the minus
+// sign, a soft hyphen) and any blank (non-breaking ones included), as a number copied from a
+// web page brings them.
+bool isSeparator(QChar c)
+{
+    return c.isSpace() || c.category() == QChar::Punctuation_Dash || c == QChar(0x2212) || c == QChar(0x00AD)
+           || c == QChar(0x200B) || c == QChar(0xFEFF);
+}
+
 QString compactISBN(const QString &text)
 {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c != QLatin1Char('-') && !c.isSpace())
+        if (!isSeparator(c))
             out += c;
     return out;
 }

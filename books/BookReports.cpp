@@ -37,7 +37,7 @@ const QStringList &captionNames(TBookReportKind kind)
                                        QStringLiteral("bookCount"), QStringLiteral("bookAuthor"),
                                        QStringLiteral("autName"), QStringLiteral("autBibl"),
                                        QStringLiteral("autBD"), QStringLiteral("autDD"),
-                                       QStringLiteral("repoPages")};
+                                       QStringLiteral("repoPages"), QStringLiteral("workCount")};
     switch (kind) {
     case TBookReportKind::List:
         return list;
@@ -97,7 +97,9 @@ TReportRows PrepareAuthorReport(TReport &report, qint64 authorId, const QImage &
 {
     if (!LoadBookReport(report, QStringLiteral("author.frf"), parent))
         return {};
-    auto info = rowsOf(QStringLiteral("Select ID, FullName, ShortName, BirthDay, DeadDay From Authors Where ID = ?"),
+    // An author made from a name box or by a converter has only a short name.
+    auto info = rowsOf(QStringLiteral("Select ID, Coalesce(NullIf(Trim(FullName), ''), ShortName) As FullName, ShortName, "
+                                      "BirthDay, DeadDay From Authors Where ID = ?"),
                        {authorId});
     auto works = rowsOf(
         QStringLiteral("Select Cont_Unit.ID, Cont_Unit.Name, Cont_Unit.\"Year\", Cont_Unit.SeriePos, Types.TypeName, "

@@ -21,6 +21,7 @@ struct TConvBook {
     platform::db::TSession *session = nullptr;
     qint64 id = 0;
     QStringList columns; // the book table's columns, as the database spells them
+    QStringList types;   // their declared types, in the same order
 };
 
 namespace leaf {
@@ -43,16 +44,18 @@ int32_t putText(const QString &text, char *buf, int32_t capacity)
     return int32_t(u.size());
 }
 
-QString column(const TConvBook *b, const char *field)
+int columnIndex(const TConvBook *b, const char *field)
 {
     if (!field)
-        return {};
+        return -1;
     const QString f = QString::fromUtf8(field);
-    for (const QString &c : b->columns)
-        if (c.compare(f, Qt::CaseInsensitive) == 0)
-            return c;
-    return {};
+    for (int i = 0; i < b->columns.size(); ++i)
+        if (b->columns[i].compare(f, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
+
+QString column(const TConvBook *b, const char *field) { return b->columns.value(columnIndex(b, field)); }
 
 // No exception crosses into a module's code: each function answers -1 instead.
 template <class F> int32_t shielded(F &&f)
@@ -78,12 +81,18 @@ extern "C" int32_t hostGetField(TConvBook *b, const char *field, char *buf, int3
 extern "C" int32_t hostSetField(TConvBook *b, const char *field, const char *value)
 {
     return shielded([&]() -> int32_t {
-        const QString c = column(b, field);
+        const int i = columnIndex(b, field);
+        const QString c = b->columns.value(i);
         if (c.isEmpty() || c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             return -1;
+        // The value goes in as a typed one would: cut to the field's size, refused when the
+        // field's type cannot take it.
+        int size = 0;
+        const TFieldType type = fieldTypeFromDeclared(b->types.value(i), &size);
+        const TField f(nullptr, c, type, size, fkData);
         const QString v = QString::fromUtf8(value ? value : "");
         b->session->ExecSQL(QStringLiteral("Update Books Set \"%1\" = ? Where ID = ?").arg(c),
-                            {v.isEmpty() ? QVariant() : QVariant(v), b->id});
+                            {f.toStored(v.isEmpty() ? QVariant() : QVariant(v)), b->id});
         return 0;
     });
 }
@@ -153,8 +162,10 @@ TConvBook bookHandle(TSession &session, qint64 id)
     b.id = id;
     QSqlQuery q(session.database());
     if (q.exec(QStringLiteral("Pragma table_info(\"%1\")").arg(session.resolveTableName(QStringLiteral("Books")))))
-        while (q.next())
+        while (q.next()) {
             b.columns << q.value(1).toString();
+            b.types << q.value(2).toString();
+        }
     return b;
 }
 
@@ -464,7 +475,9 @@ void afterImport(QWidget *parent, const TConvOutcome &out)
     if (!out.message.isEmpty())
         platform::ui().error(parent, out.message);
     if (out.done) {
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblBooks, dm->tblBAName, dm->tblCAName, dm->tblCrGenre})
+        // The lists first: a parser may have added authors and genres that the book's rows name.
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblAuthor, dm->tblGenre, dm->tblBooks, dm->tblBAName,
+                                                              dm->tblCAName, dm->tblCrGenre, dm->ContQuery})
             if (ds->Active())
                 ds->Refresh();
     }

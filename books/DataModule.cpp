@@ -1,5 +1,6 @@
 #include "books/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "books/BooksLogic.h"
 #include "books/Globals.h"
 #include "kit/Language.h"
@@ -192,7 +193,7 @@ void TBDM::build()
         QStringLiteral("order by Cr_Content.Pos_Start"),
     });
     m_components.field(ContQuery, QStringLiteral("Name"), ftString, 100, true, 25, QStringLiteral("Название"));
-    m_components.field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, 18, QStringLiteral("Автор"));
+    m_components.field(ContQuery, QStringLiteral("ShortName"), ftString, 35, true, kContentAuthorChars, QStringLiteral("Автор"));
     {
         TField *f = ContQuery->AddLookupField(QStringLiteral("TypeName"), ftString, 30, QStringLiteral("TypeID"), tblTypes,
                                               QStringLiteral("ID"), QStringLiteral("TypeName"));
@@ -238,6 +239,10 @@ void TBDM::build()
     dsCAName->SetDataSet(tblCAName);
     tblCrAuthors = m_components.table(QStringLiteral("tblCrAuthors"), QStringLiteral("cr_authors.DB"));
     dsCrAuthor = m_components.source(QStringLiteral("dsCrAuthor"), tblCrAuthors);
+    // Whole link tables and the works: read only when something asks for them.
+    m_components.OpenLater(tblCrAuthors);
+    m_components.OpenLater(tblCrCont);
+    m_components.OpenLater(tblContent);
 
     tblLSeries = m_components.table(QStringLiteral("tblLSeries"), QStringLiteral("series.DB"));
     tblLSeries->IndexName = QStringLiteral("SerName");
@@ -471,6 +476,25 @@ void TBDM::build()
                            QStringLiteral("Delete From Cr_Authors Where AuthorID = ?")},
                           id);
     };
+    // A genre or literary series goes with everything below it (however it is deleted: the tree's
+    // own delete removes the entries below first, the popup only the chosen one); the books' marks
+    // of the genres go, the works of the series stay without a series.
+    auto branch = [](const QString &table) {
+        return QStringLiteral("With Recursive Below(ID) As (Select ? Union Select %1.ID From %1 Join Below On "
+                              "%1.ParentID = Below.ID) Select ID From Below")
+            .arg(table);
+    };
+    tblGenre->BeforeDelete = [this, branch](TDataSet &ds) {
+        cascadeStatements({QStringLiteral("Delete From Cr_Genre Where GenreID In (%1)").arg(branch(QStringLiteral("Genre"))),
+                           QStringLiteral("Delete From Genre Where ParentID In (%1)").arg(branch(QStringLiteral("Genre")))},
+                          ds.FieldValue(QStringLiteral("ID")).toLongLong());
+    };
+    tblLSeries->BeforeDelete = [this, branch](TDataSet &ds) {
+        cascadeStatements(
+            {QStringLiteral("Update Cont_Unit Set LiterarySerie = Null Where LiterarySerie In (%1)").arg(branch(QStringLiteral("Series"))),
+             QStringLiteral("Delete From Series Where ParentID In (%1)").arg(branch(QStringLiteral("Series")))},
+            ds.FieldValue(QStringLiteral("ID")).toLongLong());
+    };
     tblParams->BeforeDelete = [this](TDataSet &ds) {
         const qint64 id = ds.FieldValue(QStringLiteral("ID")).toLongLong();
         cascadeStatements({QStringLiteral("Delete From ParamsValue Where TypeID = ?"),
@@ -484,6 +508,14 @@ void TBDM::cascadeStatements(const QStringList &statements, qint64 id) { m_casca
 bool TBDM::DeleteAuthor() { return m_cascade.Delete(*tblAuthor); }
 
 bool TBDM::DeleteParam() { return m_cascade.Delete(*tblParams); }
+
+bool TBDM::DeleteTreeEntry(TDataSet &t)
+{
+    const bool done = m_cascade.Delete(t);
+    if (done)
+        t.Refresh(); // the entries below went with it
+    return done;
+}
 
 void TBDM::DeleteBook()
 {
@@ -508,6 +540,13 @@ void TBDM::ReopenBookQuery(const std::function<void()> &change)
     m_parking->Run(*dsQuery, *BookQuery, change);
 }
 
+TTable *TBDM::Works()
+{
+    if (!tblContent->Active())
+        tblContent->Open();
+    return tblContent;
+}
+
 void TBDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TBDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -519,7 +558,7 @@ void TBDM::dmCreate(QProgressBar *progress)
     BookEditor = nullptr;
     try {
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.BReportPath = s.ReadString(QStringLiteral("BReportPath"),
                                      platform::joinPath(platform::programDir(), QStringLiteral("reports/books")));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
@@ -532,8 +571,9 @@ void TBDM::dmCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        Language->setLanguageFile(LanguageFile());
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kBooksAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -24,6 +25,10 @@ namespace leaf {
 class TBooksForm;
 
 inline constexpr const char *kBooksAlias = catalogs::catalogueInfo(catalogs::kBooks).alias;
+
+// The designed width (characters) of the works' author column; the grids narrow the field's
+// own display width when they hide the column, so this is the width it comes back with.
+inline constexpr int kContentAuthorChars = 18;
 
 class TBDM : public QObject {
     Q_OBJECT
@@ -120,6 +125,8 @@ public:
     // empty stand-in, so that the book table following the list does not read every book while
     // the list is closed.
     void ReopenBookQuery(const std::function<void()> &change);
+    // The works table, opened the first time a work is edited (the list of books needs none of it).
+    TTable *Works();
 
     // Scratch query: close, clear, one statement, run.
     void RunScratch(const QString &sql, const QVariantList &params = {});
@@ -128,12 +135,18 @@ public:
     // transaction. The author deletion asks first ("DELBPos"); false when it was not done.
     bool DeleteAuthor();
     bool DeleteParam();
+    // Deletes the current genre or literary series with the entries below it (tblGenre,
+    // tblLSeries), in one transaction; false when it was not done.
+    bool DeleteTreeEntry(platform::db::TDataSet &t);
     // Deletes the current book of tblBooks (and its works links, genres, book-level authors
     // and note) in one transaction.
     void DeleteBook();
 
     // The message text of the data module's language file.
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

@@ -30,8 +30,11 @@ void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
     TAPlugs_Release(g.Plugs);
     g.Plugs = plugs;
     g.Progress = progress;
+    kit::DropUnopened(g.BDM);
     if (!g.BDM)
         g.BDM = new TBDM(progress);
+    if (!g.BDM->Opened())
+        return; // the opening error has been shown; no window works without the data
     try {
         if (mode == catalogs::mainWindowMode(catalogs::kBooks)) {
             if (!g.BooksFormCreated) {

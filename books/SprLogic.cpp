@@ -50,17 +50,6 @@ void DeleteWork(TSession &session, qint64 workId)
     t.Commit();
 }
 
-void DeleteGenreBranch(TSession &session, qint64 genreId)
-{
-    const QString branch = QStringLiteral(
-        "With Recursive Below(ID) As (Select ? Union Select Genre.ID From Genre Join Below On Genre.ParentID = Below.ID) "
-        "Select ID From Below");
-    TTransaction t(session);
-    session.ExecSQL(QStringLiteral("Delete From Cr_Genre Where GenreID In (%1)").arg(branch), {genreId});
-    session.ExecSQL(QStringLiteral("Delete From Genre Where ID In (%1)").arg(branch), {genreId});
-    t.Commit();
-}
-
 void AppendTreeEntry(TDataSet &ds, const QString &listField, const QString &parentField, const QString &name,
                      const QVariant &parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the books reference lists that do not need a window: the volume count of a
-// literary series, deleting a work or a genre branch with everything that points at them, the
-// entries the tree popup adds, and the partial-key search of the name box.
+// literary series, deleting a work with everything that points at it, the entries the tree
+// popup adds, and the partial-key search of the name box.
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -26,9 +26,6 @@ bool CountVolumes(platform::db::TSession &session, qint64 serieId);
 // Deletes a work: its links to books, its authors, translators and awards, and the work, in one
 // transaction (all or nothing). Throws EDatabaseError.
 void DeleteWork(platform::db::TSession &session, qint64 workId);
-
-// Deletes a genre with every genre below it and their links to books, in one transaction.
-void DeleteGenreBranch(platform::db::TSession &session, qint64 genreId);
 
 // Appends an entry to a tree dataset (genres or literary series) and posts it: listField takes
 // name; parent null makes a top-level entry, otherwise the parent field takes it.

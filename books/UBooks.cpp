@@ -1,5 +1,6 @@
 #include "books/UBooks.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "books/Converters.h"
 #include "books/BookReports.h"
 
@@ -10,6 +11,8 @@
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListWidgets.h"
@@ -64,8 +67,9 @@ QList<QPixmap> RatingPictures()
                 const double rad = k % 2 ? 3.0 : 7.0;
                 star << c + QPointF(rad * std::cos(a), rad * std::sin(a));
             }
+            // Empty stars are outlines only: a filled pale star shows white on the selection colour.
             p.setPen(QPen(QColor(120, 120, 120), 1));
-            p.setBrush(i < r ? QColor(230, 170, 20) : QColor(235, 235, 235));
+            p.setBrush(i < r ? QBrush(QColor(230, 170, 20)) : QBrush(Qt::NoBrush));
             p.drawPolygon(star);
         }
         out << pm;
@@ -113,6 +117,12 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
         ApplyGridSettings();
     });
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            setCountLabel();
+        });
+    });
     guarded([&] {
         if (dm->BookQuery->Active() && g.Settings.RememberBook != 0)
             dm->BookQuery->Locate(QStringLiteral("ID"), g.Settings.RememberBook);
@@ -347,7 +357,7 @@ void TBooksForm::LoadSettings()
     s.AddSprQuery = b("AddSprQuery", true);
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
-    s.DefaultBookState = i("DefaultBookState", -1);
+    s.DefaultBookState = catalogs::readInteger(st, QStringLiteral("DefaultBookState"));
     s.ExlibImageType = str("ExlibImageType", QString()).left(255);
     s.OutBookColor = i("OutBookColor", 255);
     s.BookCollectAuthors = i("BookCollectAuthors", 2);
@@ -626,7 +636,7 @@ void TBooksForm::acNewExecute()
     } scope(dm);
     TTable *books = dm->tblBooks;
     books->Append();
-    books->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
+    books->FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_book, G().Settings.DefaultBookState));
     books->Post();
     dm->ContentsActive = true;
     dm->tblBooksAfterScroll();

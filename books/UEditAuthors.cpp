@@ -55,14 +55,19 @@ void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list,
 
 void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const std::set<qint64> &chosen)
 {
+    // Items are made whole before they join the list, and the list sorts them once: no change
+    // signal per item (a list of 20,000 authors opens at once).
+    list->setUpdatesEnabled(false);
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
-        auto *item = new QListWidgetItem(rows.value(1).toString(), list);
+        auto *item = new QListWidgetItem(rows.value(1).toString());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(kIdRole, id);
         item->setCheckState(chosen.count(id) ? Qt::Checked : Qt::Unchecked);
+        list->addItem(item);
     }
     list->sortItems();
+    list->setUpdatesEnabled(true);
 }
 
 TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
@@ -73,7 +78,7 @@ TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
     const QString type = dm->AuthorsOfBook ? QStringLiteral("1") : QStringLiteral("2");
-    std::set<qint64> chosen;
+    std::set<qint64> &chosen = m_chosen;
     QSqlQuery q(dm->Sess_book->database());
     q.prepare(QStringLiteral("Select AuthorID From Cr_Authors Where Type = ? And ID = ?"));
     q.addBindValue(type);
@@ -110,9 +115,20 @@ void TEdAuthorForm::cmdSaveClick()
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblCAName)})
         if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert))
             ds->Post();
-    TTransaction t(s);
+    // Only the marks the user changed are written; the links as read when the dialog opened
+    // tell which those are.
+    std::vector<const QListWidgetItem *> changed;
     for (int i = 0; i < AList->count(); ++i) {
         const QListWidgetItem *it = AList->item(i);
+        if ((it->checkState() == Qt::Checked) != (m_chosen.count(it->data(kIdRole).toLongLong()) > 0))
+            changed.push_back(it);
+    }
+    if (changed.empty()) {
+        accept();
+        return;
+    }
+    TTransaction t(s);
+    for (const QListWidgetItem *it : changed) {
         const qint64 author = it->data(kIdRole).toLongLong();
         const bool checked = it->checkState() == Qt::Checked;
         const bool exists = s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"),
@@ -120,9 +136,10 @@ void TEdAuthorForm::cmdSaveClick()
         if (exists && !checked) {
             s.ExecSQL(QStringLiteral("Delete From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"), {item, type, author});
         } else if (!exists && checked) {
-            // A work without a main author takes its first new author as one, so that the works
-            // list (which joins on the main author) shows it.
-            QVariant main;
+            // A book's new author is main as the card's "main by default" box says; a work
+            // without a main author takes its first new author as one, so that the works list
+            // (which joins on the main author) shows it.
+            QVariant main = ofBook ? QVariant(G().MainDefault ? 1 : 0) : QVariant();
             if (!ofBook
                 && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '2' And Main = 1"),
                                  {item}).toInt() == 0)
@@ -133,7 +150,8 @@ void TEdAuthorForm::cmdSaveClick()
             if (!ofBook && !G().FromLists && !book.isNull()
                 && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '1' And AuthorID = ?"),
                                  {book, author}).toInt() == 0)
-                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type) Values (?, ?, '1')"), {author, book});
+                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, '1', ?)"),
+                          {author, book, G().MainDefault ? 1 : 0});
         }
     }
     t.Commit();

@@ -39,6 +39,7 @@ public:
 
 private:
     void build();
+    std::set<qint64> m_chosen; // the authors linked when the dialog opened
 };
 
 } // namespace leaf

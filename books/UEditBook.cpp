@@ -13,18 +13,23 @@
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/RefListParts.h"
 #include "kit/UAddName.h"
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
+#include "platform/db/StatementWatch.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -48,6 +53,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -95,10 +102,21 @@ template <class F> void TEdBookForm::guarded(F &&f)
 TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {
     TBDM *dm = G().BDM;
+    m_changesAtOpen = platform::db::rowsChanged(dm->Sess_book->database());
     build();
     kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
+    // The book may go while the card is open (its author deleted in the lists opened from here).
+    m_record = new kit::TEditedRecord(
+        this, &dm->RowsDeleted,
+        {dm->Sess_book, QStringLiteral("Books"), QStringLiteral("ID"),
+         [dm]() -> QVariant {
+             return dm->tblBooks->Active() && !dm->tblBooks->IsEmpty() ? dm->tblBooks->FieldValue(QStringLiteral("ID"))
+                                                                          : QVariant();
+         },
+         {dm->tblBooks}, Msg(QStringLiteral("RowGone"))});
+    m_record->GuardWrites(*dm->tblBooks);
     LoadBook(true);
     PageControl1->setCurrentIndex(0);
 
@@ -124,7 +142,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
             if (text.isEmpty())
                 continue;
             box->setEditText(text);
-            guarded([&] { box->commitText(); });
+            TDBLookupComboBox *const combo = box; // a lambda may not capture a binding (clang)
+            guarded([&] { combo->commitText(); });
         }
     }
     dm->BookEditor = this;
@@ -150,6 +169,7 @@ void TEdBookForm::build()
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
+    platform::setHelpContext(this, 2070);
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookEdit"), LanguageFile(), QStringLiteral("|"), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
@@ -304,6 +324,12 @@ void TEdBookForm::build()
     PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
+    {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
+                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+    }
     root->addWidget(PageControl1, 4);
 
     {
@@ -457,7 +483,13 @@ void TEdBookForm::build()
         FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
                           [this](int index) { guarded([&] { ImportMenuClick(index); }); });
         FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
-                          [this](int index) { guarded([&] { ExportForEditor(this, index, *Language); }); });
+                          [this](int index) {
+                              // The book is written as the card shows it.
+                              guarded([&] {
+                                  if (TrySaveBook())
+                                      ExportForEditor(this, index, *Language);
+                              });
+                          });
         bImport->setEnabled(bImport->menu()->isEnabled());
         bExport->setEnabled(bExport->menu()->isEnabled());
         h->addStretch();
@@ -482,8 +514,7 @@ void TEdBookForm::build()
     bottom->addStretch();
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 
     // Events.
     bName->OnChange = [this](platform::widgets::TDBEdit &) { FormCaption1->SetCaption(bName->text()); };
@@ -564,6 +595,8 @@ void TEdBookForm::rememberGenreMarks()
 void TEdBookForm::LoadBook(bool rebuild)
 {
     TBDM *dm = G().BDM;
+    if (m_record)
+        m_record->Rekey();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (rebuild || GenreTree->topLevelItemCount() == 0)
@@ -641,31 +674,83 @@ void TEdBookForm::SaveBook()
     const std::optional<QString> mainAuthor =
         MainAuthorText(rows, s.BookCollectAuthors, bName->text(), cmbSeries->currentText(), s.BookCollectAuthorStr);
 
+    // What the user changed: genre marks and the book's own fields.
+    QList<QTreeWidgetItem *> marked;
+    for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
+        if (m_loadedGenreMarks.value(n, -1) != GenreTree->GetNodeSelection(n))
+            marked << n;
+    TField *rating = books->FieldByName(QStringLiteral("Rating"));
+    const bool bookChanged = kit::IsEditing(books)
+                             || (mainAuthor && books->FieldByName(QStringLiteral("MainAuthor"))->AsString() != *mainAuthor)
+                             || (rating->IsNull() ? 0 : rating->AsInteger()) != m_rating;
+    // A card saved unchanged writes nothing and reads nothing again.
+    if (marked.isEmpty() && !bookChanged)
+        return;
     TTransaction t(*dm->Sess_book);
-    // Only marks the user changed touch the links: a card saved unchanged keeps them as stored
-    // (a linked genre shows its sub-genres marked although they have no links of their own).
+    std::set<qint64> stored;
+    {
+        QSqlQuery q(dm->Sess_book->database());
+        q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
+        q.addBindValue(bookId);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+        while (q.next())
+            stored.insert(q.value(0).toLongLong());
+    }
+    // The links are made to show what the tree shows. A fully marked genre keeps its link and
+    // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
+    // shows its sub-genres marked without links of their own). A marked genre that no link
+    // covers any more (a linked genre above it was unticked in part) then gets a link of its
+    // own, at the highest genre still fully marked.
+    std::set<qint64> links, inTree;
+    auto idOf = [](QTreeWidgetItem *n) { return n->data(0, Qt::UserRole).toLongLong(); };
+    auto full = [this](QTreeWidgetItem *n) { return GenreTree->GetNodeSelection(n) == 2; };
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree)) {
-        const qint64 genreId = n->data(0, Qt::UserRole).toLongLong();
-        const int mark = GenreTree->GetNodeSelection(n);
-        if (m_loadedGenreMarks.value(n, -1) == mark)
-            continue;
-        if (mark == 2)
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Select ?, ? Where Not Exists "
-                                                  "(Select 1 From Cr_Genre Where BookID = ? And GenreID = ?)"),
-                                   {bookId, genreId, bookId, genreId});
-        else
+        const qint64 genreId = idOf(n);
+        inTree.insert(genreId);
+        if (full(n) && (stored.count(genreId) || m_loadedGenreMarks.value(n, -1) != 2))
+            links.insert(genreId);
+    }
+    std::function<bool(QTreeWidgetItem *, bool)> uncoveredLeaf = [&](QTreeWidgetItem *n, bool covered) {
+        covered = covered || links.count(idOf(n));
+        if (n->childCount() == 0)
+            return full(n) && !covered;
+        for (int i = 0; i < n->childCount(); ++i)
+            if (uncoveredLeaf(n->child(i), covered))
+                return true;
+        return false;
+    };
+    std::function<void(QTreeWidgetItem *)> cover = [&](QTreeWidgetItem *n) {
+        if (links.count(idOf(n)))
+            return;
+        if (full(n) && uncoveredLeaf(n, false)) {
+            links.insert(idOf(n));
+            return;
+        }
+        for (int i = 0; i < n->childCount(); ++i)
+            cover(n->child(i));
+    };
+    for (int i = 0; i < GenreTree->topLevelItemCount(); ++i)
+        cover(GenreTree->topLevelItem(i));
+    for (qint64 genreId : stored)
+        if (inTree.count(genreId) && !links.count(genreId))
             dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
                                    {bookId, genreId});
+    for (qint64 genreId : links)
+        if (!stored.count(genreId))
+            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"),
+                                   {bookId, genreId});
+    if (bookChanged) {
+        if (!kit::IsEditing(books))
+            books->Edit();
+        if (mainAuthor)
+            books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
+        books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
+        books->Post();
     }
-    if (!kit::IsEditing(books))
-        books->Edit();
-    if (mainAuthor)
-        books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
-    books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
-    books->Post();
     t.Commit();
     rememberGenreMarks();
-    if (dm->tblCrGenre->Active())
+    if (!marked.isEmpty() && dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
 }
 
@@ -755,15 +840,21 @@ void TEdBookForm::ApplyWorksAuthorRule()
     if (col < 0 || !dm->tblBAName->Active())
         return;
     const bool single = dm->tblBAName->RecordCount() == 1;
+    // As in the main window: the column is hidden, never narrowed to a stub, and a stub width
+    // (the least the header allows, or less) is not worth remembering.
+    const int least = std::max(DBContent->charsToPixels(2), DBContent->horizontalHeader()->minimumSectionSize() + 1);
     if (single) {
-        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) > 0)
+        if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) >= least)
             EV().ContentAuthorWidth = DBContent->columnWidth(col);
         DBContent->setColumnHidden(col, true);
-    } else if (DBContent->isColumnHidden(col)) {
-        DBContent->setColumnHidden(col, false);
-        if (EV().ContentAuthorWidth > 0)
-            DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
+        return;
     }
+    if (DBContent->isColumnHidden(col))
+        DBContent->setColumnHidden(col, false);
+    if (EV().ContentAuthorWidth < least)
+        EV().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
+    if (DBContent->columnWidth(col) != EV().ContentAuthorWidth)
+        DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
 }
 
 QString TEdBookForm::WorksHint() const
@@ -772,7 +863,7 @@ QString TEdBookForm::WorksHint() const
     TQuery *q = dm->ContQuery;
     if (!q->Active() || q->IsEmpty())
         return QString();
-    if (!dm->tblContent->Locate(QStringLiteral("ID"), q->FieldValue(QStringLiteral("ID"))))
+    if (!dm->Works()->Locate(QStringLiteral("ID"), q->FieldValue(QStringLiteral("ID"))))
         return QString();
     auto label = [&](const char *key) {
         return Language->GetSectionText(QStringLiteral("DMBooks"),
@@ -813,8 +904,8 @@ void TEdBookForm::cmdAddClick()
     G().FromLists = false;
     TNewUnitForm adder(this);
     adder.setFont(font());
-    TEdPosForm editor(this);
-    editor.setFont(font());
+    // The work editor opens on a chosen work, so it is made after the first choice.
+    std::unique_ptr<TEdPosForm> editor;
     struct Controls {
         TQuery *q;
         explicit Controls(TQuery *query) : q(query) { q->DisableControls(); }
@@ -834,8 +925,13 @@ void TEdBookForm::cmdAddClick()
                        kit::TAddNameOption::PaintedCaption, G().Settings.AddQuery, this)) {
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
-        editor.LoadWork();
-        editor.exec();
+        if (editor) {
+            editor->LoadWork();
+        } else {
+            editor = std::make_unique<TEdPosForm>(this);
+            editor->setFont(font());
+        }
+        editor->exec();
         adder.Restart();
     }
     ApplyWorksAuthorRule();
@@ -901,6 +997,8 @@ void TEdBookForm::cmdSprClick()
     if (!TrySaveBook())
         return;
     RunSprModal(this);
+    if (m_record->Gone())
+        return; // the card has closed
     LoadBook(true);
 }
 
@@ -953,7 +1051,7 @@ void TEdBookForm::cmdPrintClick()
     if (!PrepareCard(report))
         return; // a missing card template is not the editor's to report
     if (report.PrepareReport())
-        report.ShowPreview(this);
+        report.ShowPreview(this, Language->GetSectionText(QStringLiteral("BookReport"), QStringLiteral("Label")));
 }
 
 // --- authors ----------------------------------------------------------------------------------
@@ -1067,8 +1165,8 @@ void TEdBookForm::cmdFindImageClick()
                                                  Msg(QStringLiteral("JPGFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) // never waits on a pipe
         throw EDatabaseError(Msg(QStringLiteral("NoFile")).arg(file));
     TTable *b = G().BDM->tblBooks;
     if (!kit::IsEditing(b))
@@ -1314,11 +1412,19 @@ bool TEdBookForm::finishEditing()
 {
     if (m_closed)
         return true;
+    if (m_record->Gone()) {
+        // Nothing to save: the book was deleted elsewhere.
+        m_closed = true;
+        guarded([&] { reopenList(); });
+        return true;
+    }
     if (!TrySaveBook())
         return false; // the editor stays open on the typed values
     m_closed = true;
     guarded([&] { saveLayout(); });
-    guarded([&] { reopenList(); });
+    // The list is read again only when the card changed something.
+    if (platform::db::rowsChanged(G().BDM->Sess_book->database()) != m_changesAtOpen)
+        guarded([&] { reopenList(); });
     if (Preview)
         Preview->close();
     return true;

@@ -22,6 +22,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace kit {
+class TEditedRecord;
 class TLanguage;
 class TMX_FormCaption;
 class TfrmPreview;
@@ -176,6 +177,8 @@ private:
     QHash<QTreeWidgetItem *, int> m_loadedGenreMarks; // marks as loaded or last saved
     bool m_closing = false;
     bool m_closed = false;
+    qint64 m_changesAtOpen = 0; // rows the catalogue's connection had changed when the card opened
+    kit::TEditedRecord *m_record = nullptr;
     std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;
     std::vector<std::shared_ptr<void>> m_cardRows; // the card's row sources while it is shown
 };

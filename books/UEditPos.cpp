@@ -11,6 +11,7 @@
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
@@ -115,6 +116,7 @@ void TEdPosForm::build()
     setObjectName(QStringLiteral("EdPosForm"));
     setWindowTitle(QStringLiteral("Произведение"));
     setMinimumSize(510, 390);
+    platform::setHelpContext(this, 2085);
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookPos"), LanguageFile(), QString(), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
@@ -304,7 +306,7 @@ void TEdPosForm::LoadWork()
         m_restored = false;
     }
     const int work = EV().EditWorkID;
-    if (!dm->tblContent->Locate(QStringLiteral("ID"), work))
+    if (!dm->Works()->Locate(QStringLiteral("ID"), work))
         throw EDatabaseError(Language->GetMessageText(QStringLiteral("NoWork")));
     if (dm->tblCAName->Active())
         dm->tblCAName->First();
@@ -344,7 +346,7 @@ void TEdPosForm::UpdateSeriesControls()
 
 void TEdPosForm::cmdXSerieClick()
 {
-    TTable *t = G().BDM->tblContent;
+    TTable *t = G().BDM->Works();
     if (!editing(t))
         t->Edit();
     t->FieldByName(QStringLiteral("LiterarySerie"))->Clear();
@@ -394,7 +396,7 @@ void TEdPosForm::cmdTransClick()
 void TEdPosForm::cmdSaveClick()
 {
     TBDM *dm = G().BDM;
-    TTable *works = dm->tblContent;
+    TTable *works = dm->Works();
     works->UpdateRecord();
     if (editing(works)) {
         // Names are stored without surrounding blanks; a name of blanks only is refused.
@@ -440,7 +442,7 @@ void TEdPosForm::cmdSaveClick()
 void TEdPosForm::cmdExitClick()
 {
     // Exit keeps nothing that was typed into the work.
-    TTable *works = G().BDM->tblContent;
+    TTable *works = G().BDM->Works();
     if (editing(works))
         works->Cancel();
     leave();

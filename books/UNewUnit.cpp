@@ -5,6 +5,7 @@
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
@@ -50,6 +51,8 @@ TNewUnitForm::TNewUnitForm(QWidget *owner) : QDialog(owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
     cmdSelect->setEnabled(!G().FromLists);
+    // Opened from the reference lists there is no book whose authors the second tab could list.
+    TabControl1->setTabEnabled(1, !G().FromLists && !dm->AuthorsPageActive);
     QSqlQuery all(dm->Sess_book->database());
     if (all.exec(QStringLiteral("Select ShortName, ID From Authors")))
         while (all.next())
@@ -82,6 +85,7 @@ void TNewUnitForm::build()
 {
     TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("NewUnitForm"));
+    platform::setHelpContext(this, 2080);
     setWindowTitle(QStringLiteral("Добавление произведений"));
     const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookNewPos"), LanguageFile(), QStringLiteral("|"), true});
     Language = texts.Language;
@@ -228,8 +232,8 @@ void TNewUnitForm::ApplyAuthor()
 
 void TNewUnitForm::TabControl1Change(int index)
 {
-    if (G().BDM->AuthorsPageActive)
-        return; // from the reference lists' authors page only all authors are offered
+    if (G().BDM->AuthorsPageActive || G().FromLists)
+        return; // from the reference lists only all authors are offered: there is no book
     const qint64 kept = lstAuthors->currentItem() ? lstAuthors->currentItem()->data(kIdRole).toLongLong() : 0;
     TabControl1->setCurrentIndex(index);
     loadList(index == 0 ? m_all : m_book);

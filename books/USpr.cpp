@@ -16,6 +16,7 @@
 #include "kit/UNote.h"
 #include "kit/UPreview.h"
 #include "platform/core/Help.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -44,6 +45,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -85,16 +87,18 @@ TDataSource *editionSource(int index)
 
 } // namespace
 
-template <class F> void TfrmSpr::guarded(F &&f)
+template <class F> bool TfrmSpr::guarded(F &&f)
 {
     try {
         f();
+        return true;
     } catch (const EAbort &) {
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
+    return false;
 }
 
 QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -120,10 +124,14 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
     guarded([&] { TMPQuery->Open(); });
-    PageControl1->setCurrentIndex(pgAuthors);
+    {
+        // The page is set up once, below: a failure there is shown once.
+        const QSignalBlocker quiet(PageControl1);
+        PageControl1->setCurrentIndex(pgAuthors);
+    }
     cbPubSpr->setCurrentIndex(0);
     cbPubSprChange();
-    guarded([&] { PageControl1Change(); });
+    m_failureShown = !guarded([&] { PageControl1Change(); });
     LoadSerieColumns();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -260,7 +268,10 @@ TDBGrid *TfrmSpr::listGrid(const char *name, TDataSource *source, QWidget *paren
     g->SetDataSource(source);
     g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
         if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] { deleteGridRow(&grid); });
+            guarded([&] {
+                if (deleteGridRow(&grid))
+                    G().BDM->RowsDeleted.Announce();
+            });
             RefreshStat();
             return true;
         }
@@ -375,6 +386,10 @@ void TfrmSpr::build()
     bar->addWidget(cmdExit);
     v->addLayout(bar);
     connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+    });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded([&] { cmdAddClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, [this] {
         QApplication::setActiveWindow(this);
@@ -664,7 +679,10 @@ QWidget *TfrmSpr::buildStatesPage()
                                            grid.DataSet()->RecNo() == grid.DataSet()->RecordCount()))
             return true;
         if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] { deleteGridRow(&grid); });
+            guarded([&] {
+                if (deleteGridRow(&grid))
+                    G().BDM->RowsDeleted.Announce();
+            });
             return true;
         }
         return false;
@@ -720,13 +738,33 @@ TDBGrid *TfrmSpr::PageGrid(int page) const
 
 bool TfrmSpr::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        guarded([&] { activated(); });
-    else if (e->type() == QEvent::WindowDeactivate)
+    if (e->type() == QEvent::WindowActivate) {
+        // The lists cannot be shown: one message, then the window goes until it is asked for again.
+        // While it is being tried (and its message shown), or once it is closed, activations are
+        // not tried again.
+        if (!m_activating && isVisible()) {
+            m_activating = true;
+            const bool ok = !m_failureShown && guarded([&] { activated(); });
+            m_activating = false;
+            if (!ok) {
+                m_failureShown = true;
+                close();
+            }
+        }
+        return QDialog::event(e);
+    }
+    if (e->type() == QEvent::Hide && !isVisible()) {
+        m_retry = true; // shown again, it tries again
+    } else if (e->type() == QEvent::WindowDeactivate) {
         deactivated();
-    else if (e->type() == QEvent::Show && !m_placed) {
-        m_placed = true;
-        platform::restorePlacement(this, QStringLiteral("BookSpr"));
+    } else if (e->type() == QEvent::Show) {
+        if (m_retry)
+            m_failureShown = false;
+        m_retry = false;
+        if (!m_placed) {
+            m_placed = true;
+            platform::restorePlacement(this, QStringLiteral("BookSpr"));
+        }
     }
     return QDialog::event(e);
 }
@@ -939,12 +977,8 @@ bool TfrmSpr::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyRelease) {
         if (qobject_cast<TDBGrid *>(watched) || (watched && qobject_cast<TDBGrid *>(watched->parent())))
             RefreshStat();
-    } else if (event->type() == QEvent::FocusOut) {
-        // Leaving a grid of the parameters, places or positions posts its row.
-        for (TDBGrid *g : {DBGrid11, DBGrid12, DBGrid13, DBGrid14})
-            if (watched == g && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-                guarded([&] { postIfEditing(g->DataSet()); });
     }
+    // Leaving a grid posts its row: the grid does that itself.
     return QDialog::eventFilter(watched, event);
 }
 
@@ -1023,6 +1057,7 @@ void TfrmSpr::BitBtn3Click()
         return;
     // The work goes with every row that points at it, all or nothing.
     DeleteWork(*dm->Sess_book, work);
+    dm->RowsDeleted.Announce();
     for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->ContQuery, dm->tblContent})
         if (ds->Active())
             ds->Refresh();
@@ -1078,8 +1113,8 @@ void TfrmSpr::cmdFindImageClick()
                                                      Msg(QStringLiteral("AllFilter")));
     if (file.isEmpty())
         return;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) { // never waits on a pipe
         platform::ui().error(this, Msg(QStringLiteral("NoFile")).arg(file));
         return;
     }
@@ -1357,15 +1392,14 @@ void TfrmSpr::N6Click()
         return;
     if (!confirmDelete(ds->FieldValue(listFieldOf(PopupTree)).toString()))
         return;
-    if (ds == dm->tblGenre) {
-        // The genre goes with the genres below it and every book's mark of them.
-        DeleteGenreBranch(*dm->Sess_book, ds->FieldValue(QStringLiteral("ID")).toLongLong());
-        ds->Refresh();
-        if (dm->tblCrGenre->Active())
-            dm->tblCrGenre->Refresh();
-    } else {
+    // The entry goes with the entries below it, as with the tree's own delete.
+    if (ds == dm->tblGenre || ds == dm->tblLSeries)
+        dm->DeleteTreeEntry(*ds);
+    else
         ds->Delete();
-    }
+    if (dm->tblCrGenre->Active())
+        dm->tblCrGenre->Refresh();
+    dm->RowsDeleted.Announce();
     treeLSerieTreeClick();
 }
 

@@ -165,11 +165,16 @@ private:
     bool confirmDelete(const QString &name);
     void runWorkEditor(platform::db::TQuery *query, const std::function<void()> &afterwards);
     void openAddress(const QString &address);
-    template <class F> void guarded(F &&f);
+    template <class F> bool guarded(F &&f);
 
     QPointer<kit::TfrmPreview> m_preview;
     bool m_active = false;
     bool m_placed = false;
+    // A failure has been shown while the window is up: the next activation does not repeat it
+    // (closing the message box activates the window again).
+    bool m_failureShown = false;
+    bool m_activating = false;
+    bool m_retry = false;
 };
 
 // Shows the reference lists modally (from the book editor): the window of the launch cycle,

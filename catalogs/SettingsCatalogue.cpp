@@ -58,7 +58,8 @@ QList<SettingInfo> buildCatalogue()
         b("PackOnCheckCD", false),
         b("PackOnCheckComp", false),
         s("CurLanguage", QStringLiteral("english.lng")),
-        i("DefaultBookState", -1),
+        // State 1, the first state entered, is the at-home state of a new catalogue.
+        i("DefaultBookState", 1),
         i("DefaultVideoState", 1),
         i("DefaultCDState", 1),
         i("DefaultDataState", 1),

@@ -101,6 +101,8 @@ QStringList ContentsLines()
         QStringLiteral("FROM CR_CD Cr_cd"),
         QStringLiteral("   LEFT OUTER JOIN SONGS Songs"),
         QStringLiteral("   ON  (Songs.SongID = Cr_cd.SongID)  "),
+        // The tracks of one disc: the current one, bound when it becomes current.
+        QStringLiteral("WHERE Cr_cd.DiscID = :DiscID"),
         QStringLiteral("ORDER BY 2, 6"),
     };
 }

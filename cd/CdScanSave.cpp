@@ -2,6 +2,9 @@
 
 #include "platform/db/Db.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace disc {
 
 using platform::db::TSession;
@@ -77,6 +80,10 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
             album = s.SelectValue(QStringLiteral("select a.AlbumID from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
                                                  "where a.Album = ? and l.BandID = ? order by a.AlbumID limit 1"),
                                   {albumText, band});
+        else // without a band only an album of no band is the same one
+            album = s.SelectValue(QStringLiteral("select AlbumID from Albums where Album = ? and AlbumID not in "
+                                                 "(select AlbumID from Cr_ABands) order by AlbumID limit 1"),
+                                  {albumText});
         if (album.isNull()) {
             album = s.InsertSQL(QStringLiteral("insert into Albums(Album, \"Year\") values (?, ?)"), {albumText, yearValue(d.Year)});
             if (!band.isNull())
@@ -88,6 +95,23 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
               {genre, orNull(d.CddbID.trimmed()), orNull(d.Title.left(kDiscNameSize)), yearValue(d.Year),
                orNull(d.Time.trimmed().left(kDiscTimeSize)), d.DiscID});
 
+    // The disc's songs so far, in track order. Without a band they are the only place a title
+    // can be found again; with one, those of no band are taken over rather than doubled.
+    QList<QVariant> own;
+    {
+        const QString ownSql = band.isNull()
+                                   ? QStringLiteral("select SongID from Cr_CD where DiscID = ? order by Number, SongID")
+                                   : QStringLiteral("select SongID from Cr_CD where DiscID = ? and SongID not in "
+                                                    "(select SongID from Cr_Bands) order by Number, SongID");
+        QSqlQuery q(s.database());
+        q.prepare(ownSql);
+        q.addBindValue(d.DiscID);
+        if (!q.exec())
+            throw platform::db::EDatabaseError(q.lastError().text());
+        while (q.next())
+            own << q.value(0);
+    }
+    const QList<QVariant> before = own;
     s.ExecSQL(QStringLiteral("delete from Cr_CD where DiscID = ?"), {d.DiscID});
 
     int number = 0;
@@ -100,6 +124,13 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
             song = s.SelectValue(QStringLiteral("select SongID from Songs where Song = ? and SongID in "
                                                 "(select SongID from Cr_Bands where BandID = ?) order by 1 limit 1"),
                                  {title, band});
+        if (song.isNull()) {
+            for (qsizetype i = 0; i < own.size(); ++i)
+                if (s.SelectValue(QStringLiteral("select Song from Songs where SongID = ?"), {own[i]}).toString() == title) {
+                    song = own.takeAt(i); // each of them stands for one track only
+                    break;
+                }
+        }
         if (song.isNull()) {
             song = s.InsertSQL(QStringLiteral("insert into Songs(Song, \"Time\", \"Year\") values (?, ?, ?)"),
                                {title, orNull(time.left(kSongTimeSize)), yearValue(d.Year)});
@@ -121,6 +152,11 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
                    == 0)
             s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) values (?, ?)"), {song, band});
     }
+    // A song the disc had and no longer has, with no band and on no album, is seen nowhere.
+    for (const QVariant &id : before)
+        s.ExecSQL(QStringLiteral("delete from Songs where SongID = ? and SongID not in (select SongID from Cr_CD) and "
+                                 "SongID not in (select SongID from Cr_Bands) and SongID not in (select SongID from Cr_Albums)"),
+                  {id});
     tr.Commit();
 }
 

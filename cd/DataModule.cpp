@@ -1,6 +1,8 @@
 #include "cd/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
+#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
@@ -86,6 +88,7 @@ void TCDDM::build()
         f("Publisher", ftString, 100, true, 0, "Издатель");
     }
     dsCD->SetDataSet(MainQuery);
+    m_components.OpenLater(MainQuery);
     m_components.add(Sess_cd);
 
     tblBands = m_components.table(QStringLiteral("tblBands"), QStringLiteral("BANDS.DB"));
@@ -275,6 +278,7 @@ void TCDDM::build()
     tblBands->AfterPost = [this](TDataSet &) {
         BandInserting = false;
         tblBandsAfterScroll();
+        BandsChanged();
     };
     tblBands->AfterCancel = [this](TDataSet &) { BandInserting = false; };
     tblCrBands->AfterScroll = [this](TDataSet &) {
@@ -334,7 +338,14 @@ void TCDDM::build()
             qContents->Close();
             qContents->Open();
         }
+        BandsChanged();
     };
+}
+
+void TCDDM::BandsChanged()
+{
+    if (MainWindow)
+        MainWindow->RefreshLetterTabs();
 }
 
 bool TCDDM::DeleteBand() { return m_cascade.Delete(*tblBands); }
@@ -373,6 +384,12 @@ void TCDDM::ReopenMainQuery(const std::function<void()> &change)
     m_parking->Run(*dsCD, *MainQuery, change);
 }
 
+void TCDDM::OpenList()
+{
+    if (!MainQuery->Active())
+        MainQuery->Open();
+}
+
 void TCDDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TCDDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -383,7 +400,7 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
     try {
         g.SideFilter = 0;
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.CReportPath = platform::joinPath(platform::programDir(), QStringLiteral("reports/cd"));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
         g.FontSize = s.ReadInteger(QStringLiteral("FontSize"), 8);
@@ -394,8 +411,8 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
         Sess_cd->OpenAlias(QLatin1String(kCdAlias));
         m_components.OpenDataSources(progress);
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kCdAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }
@@ -409,6 +426,12 @@ void TCDDM::tblDiscAfterScroll()
     try {
         const bool any = tblDisc->Active() && !tblDisc->IsEmpty();
         const QVariant id = any ? tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
+        TParam &disc = qContents->ParamByName(QStringLiteral("DiscID"));
+        if (!disc.Bound || disc.Value != id) {
+            disc.SetValue(id);
+            if (qContents->Active())
+                qContents->Refresh();
+        }
         qContents->SetFilterExpr(TrackFilter(id, G().SideFilter));
         qContents->Filtered = true;
         bool twoSided = false;

@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     std::function<void(qint64 bandId)> OnBandScroll;
     // The song editor's album grid, repainted when the song-band row changes.
     std::function<void()> OnCrBandsScroll;
+    // Bands were added, renamed or deleted (the main window's letter tabs follow).
+    void BandsChanged();
 
     platform::db::TSession *Sess_cd = nullptr;
     TDataSource *dsCD = nullptr;
@@ -125,8 +128,13 @@ public:
     // Runs change with the list's data source parked on an empty stand-in, so that the tables
     // following the list do not re-read for every row while it is closed and reopened.
     void ReopenMainQuery(const std::function<void()> &change);
+    // The main window opens the list itself; everything else opens it here.
+    void OpenList();
 
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

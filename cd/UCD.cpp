@@ -1,5 +1,6 @@
 #include "cd/UCD.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/CdReport.h"
 #include "cd/DataModule.h"
@@ -7,6 +8,8 @@
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
 #include "kit/ListLayout.h"
@@ -60,10 +63,7 @@ TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
     Language->Translate();
     setFont(UserFont(font()));
     dm->ContentsActive = false;
-    guarded([&] {
-        kit::FillLetterTabs(TabControl1, *dm->TMPQuery,
-                            QStringLiteral("select Distinct substr(Band, 1, 1) as FirstLetter from Bands"));
-    });
+    guarded([&] { RefreshLetterTabs(); });
     g.FilterShown = false;
     PageControl1->setVisible(g.Settings.ShowAddCDInfo);
     kit::SetupDetailPages(PageControl1, {g.Settings.CDInfo, g.Settings.CDContent, g.Settings.CDNote}, 3);
@@ -71,6 +71,12 @@ TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
     ResetCdFilter(g.Filter, g.FltrAllText);
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -91,6 +97,12 @@ TCDForm::~TCDForm()
 }
 
 QString TCDForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TCDForm::RefreshLetterTabs()
+{
+    kit::RefillLetterTabs(TabControl1, *G().CDDM->Sess_cd,
+                          QStringLiteral("select Distinct substr(Band, 1, 1) as FirstLetter from Bands"));
+}
 
 void TCDForm::buildForm()
 {
@@ -269,8 +281,8 @@ void TCDForm::LoadSettings()
     s.ShowAddCDInfo = b("ShowAddCDInfo", true);
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
-    g.CurLanguage = st.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
-    s.DefaultCDState = i("DefaultCDState", 1);
+    g.CurLanguage = catalogs::readString(st, QStringLiteral("CurLanguage"));
+    s.DefaultCDState = catalogs::readInteger(st, QStringLiteral("DefaultCDState"));
     s.OutAudioColor = i("OutAudioColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
     s.OutFirst = b("OutFirst", true);
@@ -326,6 +338,9 @@ void TCDForm::ApplyFilter()
     bool any = false;
     BuildCdWhere(G().Filter, G().FltrAllText, &any);
     Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
+    // The filter window may have changed or cleared the band's letter.
+    const auto &band = G().Filter.Band;
+    kit::ShowLetterTab(TabControl1, band.Negate || band.CondText == G().FltrAllText ? QString() : band.CondText);
     try {
         ReopenList();
     } catch (...) {
@@ -407,17 +422,18 @@ void TCDForm::cmdAddClick()
     const bool contents = dm->ContentsActive;
     dm->ContentsActive = false;
     const QString number = NextDiscNumber(dm->Sess_cd->SelectValue(MaxDiscNumberSql()));
-    const qint64 id = [&] {
-        TTransaction t(*dm->Sess_cd);
-        const qint64 newId = dm->Sess_cd->InsertSQL(QStringLiteral("Insert Into CD(DiscNum, StateID) Values(?, ?)"),
-                                                    {number, g.Settings.DefaultCDState});
-        t.Commit();
-        return newId;
-    }();
-    ReopenList();
-    dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
-    RefreshCount();
-    kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); }, QString());
+    // The editor works on the new disc even when the filter or letter tab hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblDisc, dm->MainQuery, QStringLiteral("DiscID"),
+        [&](TTable &t) {
+            t.FieldByName(QStringLiteral("DiscNum"))->SetValue(number);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_cd, g.Settings.DefaultCDState));
+        },
+        [&] {
+            kit::EditWithContents(this, EditDisc, dm->ContentsActive, contents, [dm] { dm->tblDiscAfterScroll(); },
+                                  QString());
+        },
+        [this] { ReopenList(); });
     RefreshCount();
 }
 

@@ -94,6 +94,8 @@ public:
     // stays on the same disc when that is still there.
     void ReopenList(const QString *order = nullptr);
     void RefreshCount();
+    // The letter tabs again from the bands there are now (the letter shown stays when it is there).
+    void RefreshLetterTabs();
     QString Msg(const QString &id) const;
 
 protected:

@@ -7,12 +7,15 @@
 #include "cd/UNewUnit.h"
 #include "cd/UScan.h"
 #include "cd/USpr.h"
+#include "kit/RowsGone.h"
 #include "kit/DetailEdit.h"
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Guard.h"
+#include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
+#include "kit/ListWidgets.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
@@ -54,10 +57,18 @@ TEdCDForm::TEdCDForm(QWidget *owner) : QDialog(owner)
     build();
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     PageControl1->setCurrentIndex(0);
     RefreshTrackCount();
     cmbSideView->setCurrentIndex(0);
+    // Songs and bands deleted in the lists opened from here leave the track list.
+    connect(&G().CDDM->RowsDeleted, &kit::TDeleteNotice::Deleted, this, [this] {
+        kit::Guarded(this, [&] {
+            kit::ReopenKeeping(*G().CDDM->qContents, QStringLiteral("SongID"));
+            RefreshTrackCount();
+        });
+    });
     Init();
 }
 
@@ -123,7 +134,7 @@ void TEdCDForm::build()
     auto *g = new QGridLayout();
     int row = 0;
     bName = edit("bName", "Name", this);
-    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { showCaption(); };
     g->addWidget(label("lblName", "Описание/Название", this), row, 0);
     g->addWidget(bName, row++, 1, 1, 3);
     DBEdit1 = edit("DBEdit1", "DiscNum", this);
@@ -265,8 +276,7 @@ void TEdCDForm::build()
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 }
 
 void TEdCDForm::Init()
@@ -279,7 +289,7 @@ void TEdCDForm::Init()
 void TEdCDForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    setWindowTitle(bName->text());
+    showCaption();
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -371,6 +381,12 @@ void TEdCDForm::cmdScanCDClick()
         scan.exec();
     }
     RefreshTrackCount();
+    showCaption(); // a save names the disc
+}
+
+void TEdCDForm::showCaption()
+{
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
 }
 
 void TEdCDForm::cmdSprClick() { ShowSprModal(); }

@@ -79,7 +79,9 @@ protected:
 private:
     void build();
     bool finish();
+    void showCaption();
     bool m_closed = false;
+    QString m_caption; // the window's own caption, for a disc without a name
 };
 
 // Opens the disc editor modally on the data module's current disc.

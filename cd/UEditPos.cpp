@@ -53,6 +53,7 @@ TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
     dm->OnCrBandsScroll = [this] { grdAlbums->viewport()->update(); };
     tblCont->Open();
     tblCont->Locate(QStringLiteral("SongID"), g.EditSongID);
+    m_songTime = tblCont->IsEmpty() ? QString() : tblCont->FieldValue(QStringLiteral("Time")).toString();
     const bool onDisc = !g.FromLists;
     for (QWidget *w : {static_cast<QWidget *>(lblNumber), static_cast<QWidget *>(eNumber)})
         w->setVisible(onDisc);
@@ -115,6 +116,7 @@ void TEdPosForm::build()
         gr->setObjectName(QLatin1String(name));
         gr->TitleSortMarking = false;
         gr->SetDataSource(src);
+        gr->SetReadOnly(false); // links are added, changed and removed here
         gr->setMinimumHeight(90);
         return gr;
     };
@@ -203,6 +205,17 @@ void TEdPosForm::cmdSaveClick()
 {
     TCDDM *dm = G().CDDM;
     reText->UpdateBinding();
+    // The disc's track list shows the track's own time: a time typed for the song of a track
+    // becomes that track's time as well.
+    tblCont->UpdateRecord();
+    const QString songTime = tblCont->IsEmpty() ? QString() : tblCont->FieldValue(QStringLiteral("Time")).toString();
+    TTable *track = dm->tblCrCD;
+    if (!G().FromLists && songTime != m_songTime && track->Active() && !track->IsEmpty()
+        && track->FieldValue(QStringLiteral("SongID")).toLongLong() == tblCont->FieldValue(QStringLiteral("SongID")).toLongLong()) {
+        if (track->State() != dsEdit && track->State() != dsInsert)
+            track->Edit();
+        track->FieldByName(QStringLiteral("Time"))->SetValue(songTime.isEmpty() ? QVariant() : QVariant(songTime));
+    }
     postIfEditing(tblCont);
     postIfEditing(dm->tblCrCD);
     TQuery *tracks = dm->qContents;

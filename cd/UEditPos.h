@@ -51,6 +51,7 @@ protected:
 
 private:
     void build();
+    QString m_songTime; // the song's time when the window opened
 };
 
 } // namespace disc

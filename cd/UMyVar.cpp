@@ -26,14 +26,12 @@ void RunForm(int mode, QProgressBar *progress)
 {
     TDiscGlobals &g = G();
     g.Progress = progress;
-    if (g.CDDM && !g.CDDM->Opened()) {
-        // The last opening failed: the next call tries again.
-        delete g.CDDM;
-        g.CDDM = nullptr;
-    }
+    kit::DropUnopened(g.CDDM);
     if (!g.CDDM)
         g.CDDM = new TCDDM(progress);
     try {
+        if (mode != catalogs::mainWindowMode(catalogs::kAudioCd) && g.CDDM->Opened())
+            g.CDDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kAudioCd)) {
             if (!g.CDDM->Opened())
                 return; // the opening error has been shown

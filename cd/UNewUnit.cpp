@@ -24,6 +24,7 @@ namespace {
 // as the table would cut it on write.
 constexpr int kSongSize = 150;
 constexpr int kAlbumSize = 60;
+constexpr int kBandSize = 50;
 
 kit::TPickerLayout pickerLayout()
 {
@@ -148,6 +149,14 @@ void TNewUnitForm::reopenTitles(const QVariant &locateId)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     const QString name = eName->text();
+    // A band already listed is chosen rather than added twice (as titles are).
+    for (int i = 0; i < lstAuthors->count(); ++i)
+        if (lstAuthors->item(i)->text().compare(name.left(kBandSize), Qt::CaseInsensitive) == 0) {
+            lstAuthors->setCurrentRow(i);
+            lstAuthorsClick();
+            eName->clear();
+            return;
+        }
     TTable *bands = G().CDDM->tblBands;
     bands->Append();
     bands->FieldByName(QStringLiteral("Band"))->SetValue(name);

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -76,7 +78,7 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     Cddb->setObjectName(QStringLiteral("Cddb"));
     kit::TLanguage *texts = Language;
     Cddb->setTexts([texts](const QString &id) { return texts->GetSectionText(CddbClient::LanguageSection, id); });
-    connect(Cddb, &CddbClient::statusMessage, this, [this](const QString &t) { appendLog(t); });
+    connect(Cddb, &CddbClient::statusMessage, this, [this](const QString &t) { showStatus(t); });
     connect(Cddb, &CddbClient::dataExchange, this, [this](const QString &line, bool sent) {
         appendLog((sent ? QStringLiteral("> ") : QStringLiteral("< ")) + line);
     });
@@ -116,6 +118,8 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
         drv->setCurrentIndex(0);
         Button2Click();
     } else {
+        // The log keeps the reason after the box is gone.
+        appendLog(dm->Msg(QStringLiteral("CDNoDrive")) + QLatin1Char(' ') + dm->Msg(QStringLiteral("CDNoDriveWhy")));
         platform::ui().message(this, dm->Msg(QStringLiteral("CDNoDrive")), platform::MsgIcon::Error, platform::BtnOk,
                                dm->Msg(QStringLiteral("CDNoDriveCap")));
     }
@@ -206,11 +210,20 @@ void TfrmScan::build()
     grdTracks->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     grdTracks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTracks->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grdTracks->setWordWrap(false); // a long title is cut at the edge, the row keeps its height
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setMaximumBlockCount(LogLines); // a talkative server leaves only the latest lines
     Memo1->setMaximumHeight(110);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont strong = lblStatus->font();
+    strong.setBold(true);
+    lblStatus->setFont(strong);
 
     auto *fields = new QGridLayout;
     fields->addWidget(lblCDDB, 0, 0);
@@ -231,6 +244,7 @@ void TfrmScan::build()
     auto *page = new QVBoxLayout(TabSheet1);
     page->addLayout(fields);
     page->addWidget(grdTracks, 1);
+    page->addWidget(lblStatus);
     page->addWidget(Memo1);
 
     auto *top = new QHBoxLayout;
@@ -298,6 +312,15 @@ void TfrmScan::appendLog(const QString &text)
     if (!m_proxyPassword.isEmpty())
         line.replace(m_proxyPassword, QStringLiteral("***"));
     Memo1->appendPlainText(line);
+    // The newest line stays in view, whatever the user scrolled to before.
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    Memo1->horizontalScrollBar()->setValue(0);
+}
+
+void TfrmScan::showStatus(const QString &text)
+{
+    appendLog(text);
+    lblStatus->setText(Memo1->document()->lastBlock().text()); // as logged, password hidden
 }
 
 void TfrmScan::drvChange()
@@ -308,6 +331,7 @@ void TfrmScan::drvChange()
     eCDDB->clear();
     eTime->clear();
     Memo1->clear();
+    lblStatus->clear();
     const bool known = platform::cdDriveAccess().drives().contains(drv->currentText());
     cmdCDDB->setEnabled(known);
     Button2->setEnabled(known);
@@ -331,7 +355,7 @@ void TfrmScan::Button2Click()
     if (drive.isEmpty() || !platform::cdDriveAccess().readToc(drive, toc, why) || !toc.isValid()) {
         cmdCDDB->setEnabled(false);
         const QString text = dm->Msg(QStringLiteral("CDNotFnd")) + QLatin1Char(' ') + drive;
-        appendLog(why.isEmpty() ? text : text + QStringLiteral(" (") + why + QLatin1Char(')'));
+        showStatus(why.isEmpty() ? text : text + QStringLiteral(" (") + why + QLatin1Char(')'));
         platform::ui().message(this, text, platform::MsgIcon::Warning);
         return;
     }
@@ -352,7 +376,7 @@ void TfrmScan::Button2Click()
 void TfrmScan::cmdCDDBClick()
 {
     if (Cddb->isBusy() || m_starting) {
-        appendLog(Cddb->text(QStringLiteral("CddbBusy")));
+        showStatus(Cddb->text(QStringLiteral("CddbBusy")));
         return;
     }
     Button2Click();
@@ -452,6 +476,7 @@ void TfrmScan::cmdOkClick()
     SaveScannedDisc(*dm->Sess_cd, ScannedDisc());
     refreshEditor();
     fillLists();
+    dm->BandsChanged(); // the save may have added the band
     platform::ui().info(this, dm->Msg(QStringLiteral("CDSaved")));
 }
 

@@ -37,6 +37,9 @@ public:
     explicit TfrmScan(QWidget *owner = nullptr);
     ~TfrmScan() override;
 
+    // Lines the look-up log keeps; older ones drop out as new ones come.
+    static constexpr int LogLines = 2000;
+
     kit::TLanguage *Language = nullptr;
     QLabel *lblDrv = nullptr, *lblCDDB = nullptr, *lblBands = nullptr, *lblDisc = nullptr, *lblAlbum = nullptr,
            *lblGenre = nullptr, *lblYear = nullptr, *lblTime = nullptr;
@@ -47,6 +50,7 @@ public:
     QLineEdit *eCDDB = nullptr, *Disc = nullptr, *Album = nullptr, *dYear = nullptr, *eTime = nullptr;
     QComboBox *Bands = nullptr, *Genre = nullptr; // a list to choose from, or any text typed
     QPlainTextEdit *Memo1 = nullptr;
+    QLabel *lblStatus = nullptr; // the latest status, where the eye is
     QTableWidget *grdTracks = nullptr;
     platform::CddbClient *Cddb = nullptr;
     TMatchForm *Match = nullptr;
@@ -71,6 +75,7 @@ private:
     void fillLists();
     void clearTracks();
     void appendLog(const QString &text);
+    void showStatus(const QString &text); // logged and shown in the status line
     void onMatches(const QList<platform::CddbMatch> &matches);
     void onEntryRead();
     void refreshEditor();

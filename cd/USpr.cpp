@@ -325,6 +325,10 @@ void TSprFormCD::build()
     dbStat->setMinimumWidth(50);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            Guarded(this, [this] { cmdAddClick(); });
+    });
     cmdAdd = kit::NewListButton(this, "cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
     cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
     cmdAdd->setEnabled(false);
@@ -447,6 +451,8 @@ void TSprFormCD::cmdNewClick()
     reopen(qSongs, QStringLiteral("SongID"));
     reopen(qAlbum, QStringLiteral("AlbumID"));
     PageControl2Change();
+    ShowRecordCount(); // the picker may have added bands
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::cmdEditClick()
@@ -504,8 +510,20 @@ void TSprFormCD::cmdDeleteClick()
     if (!q->Active() || q->IsEmpty() || q->FieldValue(key).isNull())
         return;
     const QString name = q->FieldValue(songs ? QStringLiteral("Song") : QStringLiteral("Album")).toString();
-    const QString text = Language->GetMessageText(songs ? QStringLiteral("CDDelSong") : QStringLiteral("CDDelAlbum")) +
-                         QStringLiteral(" '") + name + QStringLiteral("' ?");
+    QString text = Language->GetMessageText(songs ? QStringLiteral("CDDelSong") : QStringLiteral("CDDelAlbum")) +
+                   QStringLiteral(" '") + name + QStringLiteral("' ?");
+    if (!songs) {
+        // The album's songs that are on no other album go with it, and their tracks with them.
+        const QVariantList id{q->FieldValue(key)};
+        const QString own = QStringLiteral("Select SongID From Cr_Albums Where AlbumID = ?1 And Not SongID in "
+                                           "(Select SongID From Cr_Albums Where AlbumID <> ?1)");
+        const int songCount = dm->Sess_cd->SelectValue(QStringLiteral("Select Count(Distinct SongID) From (%1)").arg(own), id).toInt();
+        const int discCount =
+            dm->Sess_cd->SelectValue(QStringLiteral("Select Count(Distinct DiscID) From Cr_CD Where SongID in (%1)").arg(own), id)
+                .toInt();
+        if (songCount > 0)
+            text = Language->GetMessageText(QStringLiteral("CDDelAlbumSongs")).arg(name).arg(songCount).arg(discCount);
+    }
     if (!(platform::ui().message(this, text, platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel) &
           platform::BtnOk))
         return;
@@ -569,6 +587,7 @@ void TSprFormCD::DeleteGridRow(TDBGrid *grid)
         ds->Delete();
     }
     ShowRecordCount();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormCD::viewPicture(TDataSource *source, const QString &field)
@@ -643,14 +662,6 @@ bool TSprFormCD::eventFilter(QObject *watched, QEvent *event)
         // Every key in a list shows the count again.
         if (mine && qobject_cast<TDBGrid *>(watched))
             Guarded(this, [this] { ShowRecordCount(); });
-        break;
-    case QEvent::FocusOut:
-        // Leaving a list posts its row (not when the focus only goes to the list's cell editor).
-        if (auto *g = qobject_cast<TDBGrid *>(watched); g && editableGrids().contains(g)) {
-            QWidget *now = QApplication::focusWidget();
-            if (!(now && g->isAncestorOf(now)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-                Guarded(this, [g] { PostIfEditing(g->DataSet()); });
-        }
         break;
     default:
         break;

@@ -19,7 +19,11 @@ public:
     QString decode(const char *bytes, int length) const;
     // A stored name: UTF-8 when the bytes are valid UTF-8, otherwise this code page.
     QString decodeName(const char *bytes, int length) const;
-    // Appends the text as UTF-8, at most maxBytes bytes, never cutting a character in two.
+    // A name as the file system gives it: UTF-8 where the bytes are UTF-8; every other byte is
+    // kept as a lone surrogate (U+DC80 to U+DCFF), so that encodeName writes the same bytes back.
+    static QString fileSystemName(const char *bytes, int length);
+    // Appends the text as UTF-8 (kept bytes of fileSystemName as themselves), at most maxBytes
+    // bytes, never cutting a character in two.
     static void encodeName(QStringView text, QByteArray &out, int maxBytes);
 
 private:

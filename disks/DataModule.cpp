@@ -5,7 +5,9 @@
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 
+#include <QApplication>
 #include <QProgressBar>
+#include <QStyle>
 #include <QSqlQuery>
 
 namespace drive {
@@ -176,6 +178,13 @@ void TDDM::build()
     tblImage->SetMasterSource(dsDisk);
     tblImage->MasterFields = QStringLiteral("F_DISKID");
     dsImage = m_components.source(QStringLiteral("dsImage"), tblImage);
+
+    if (auto *style = QApplication::style())
+        for (QStyle::StandardPixmap p :
+             {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveDVDIcon,
+              QStyle::SP_DriveFDIcon, QStyle::SP_DriveNetIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileIcon,
+              QStyle::SP_MediaVolume, QStyle::SP_DesktopIcon, QStyle::SP_TrashIcon, QStyle::SP_DirHomeIcon})
+            ImageList1 << style->standardIcon(p);
 }
 
 void TDDM::dmCreate(QProgressBar *progress)
@@ -187,8 +196,8 @@ void TDDM::dmCreate(QProgressBar *progress)
         Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
         m_components.OpenDataSources(progress);
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kDiskAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }
@@ -212,10 +221,18 @@ void TDDM::ReopenMain(const std::function<void()> &change)
         MainQuery->Locate(QStringLiteral("F_DISKID"), id);
 }
 
-void TDDM::ReopenChildren()
+void TDDM::ReopenChildren(const QVariant &stayOn)
 {
     qChildDisk->Close();
     qChildDisk->Open();
+    if (!stayOn.isNull())
+        qChildDisk->Locate(QStringLiteral("F_DISKID"), stayOn);
+}
+
+QVariant TDDM::CurrentMember() const
+{
+    return qChildDisk->Active() && !qChildDisk->IsEmpty() ? qChildDisk->FieldValue(QStringLiteral("F_DISKID"))
+                                                          : QVariant();
 }
 
 void TDDM::DeleteDiskSet(qint64 mainDiskId)
@@ -225,22 +242,33 @@ void TDDM::DeleteDiskSet(qint64 mainDiskId)
     drive::DeleteDiskSet(*Main_Sess, mainDiskId);
 }
 
-void TDDM::DeleteCategory(qint64 id)
+QList<qint64> TDDM::categoryWithDescendants(qint64 id)
 {
     QList<TCategoryRow> rows;
-    {
-        QSqlQuery q(Main_Sess->database());
-        q.exec(QStringLiteral("Select F_CATEGORYID, F_PARENTCATID From T_CATEGORY Order By F_CATEGORYID"));
-        while (q.next())
-            rows << TCategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong()};
-    }
-    const QList<qint64> ids = CategoryWithDescendants(rows, id);
+    QSqlQuery q(Main_Sess->database());
+    q.exec(QStringLiteral("Select F_CATEGORYID, F_PARENTCATID From T_CATEGORY Order By F_CATEGORYID"));
+    while (q.next())
+        rows << TCategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return CategoryWithDescendants(rows, id);
+}
+
+void TDDM::DeleteCategory(qint64 id)
+{
+    const QList<qint64> ids = categoryWithDescendants(id);
     TTransaction t(*Main_Sess);
     for (qint64 c : ids) {
         Main_Sess->ExecSQL(QStringLiteral("Update T_DISKS Set F_CATEGORYID = Null Where F_CATEGORYID = ?"), {c});
         Main_Sess->ExecSQL(QStringLiteral("Delete From T_CATEGORY Where F_CATEGORYID = ?"), {c});
     }
     t.Commit();
+}
+
+int TDDM::DisksInCategory(qint64 id)
+{
+    int n = 0;
+    for (qint64 c : categoryWithDescendants(id))
+        n += Main_Sess->SelectValue(QStringLiteral("Select Count(*) From T_DISKS Where F_CATEGORYID = ?"), {c}).toInt();
+    return n;
 }
 
 bool TDDM::DeleteParam() { return m_cascade.Delete(*tblParams); }

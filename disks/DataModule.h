@@ -4,8 +4,11 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
+#include <QIcon>
+#include <QList>
 #include <QObject>
 
 #include <memory>
@@ -59,6 +62,8 @@ public:
     TDataSource *dsDiskStru = nullptr;
     TTable *tblImage = nullptr;
     TDataSource *dsImage = nullptr;
+    // The category trees' images, by F_CATIMAGEID.
+    QList<QIcon> ImageList1;
 
     // The open disk editor (set by the main window while it is open).
     TfrmEditDisk *EditForm = nullptr;
@@ -74,22 +79,31 @@ public:
     // Reopens the list with its detail tables parked meanwhile; stays on the same disk when it
     // is still listed.
     void ReopenMain(const std::function<void()> &change = {});
-    // The set query closed (its changes applied) and opened again.
-    void ReopenChildren();
+    // The set query closed (its changes applied) and opened again, standing on the member with
+    // the id stayOn when given and still there.
+    void ReopenChildren(const QVariant &stayOn = {});
+    // The id of the member the set query stands on; null when it has none.
+    QVariant CurrentMember() const;
     // Removes a disk set with everything that belongs to it, in one transaction.
     void DeleteDiskSet(qint64 mainDiskId);
     // Removes a category with every sub-category below it (their disks lose the category), in
     // one transaction.
     void DeleteCategory(qint64 id);
+    // The disk sets filed under a category or any category below it.
+    int DisksInCategory(qint64 id);
     // Removes the current parameter with its offered values and the disks' values of it, in one
     // transaction; false when the delete was abandoned.
     bool DeleteParam();
 
     QString Msg(const QString &id) const;
 
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
+
 private:
     void build();
     void dmCreate(QProgressBar *progress);
+    QList<qint64> categoryWithDescendants(qint64 id);
     // Fields are not counted: the opening progress runs over datasets and sources only.
     kit::TComponentList m_components{this, nullptr};
     std::unique_ptr<kit::TListParking> m_parking;

@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace drive {
@@ -113,6 +114,13 @@ QString DosDateText(quint32 dosTime)
     if (dosTime == 0 || !d.isValid())
         return QString();
     return QLocale().toString(d, QLocale::ShortFormat);
+}
+
+QString DriveLetter(const QString &drive)
+{
+    static const QRegularExpression letter(QStringLiteral("^([A-Za-z]):[\\\\/]?$"));
+    const QRegularExpressionMatch m = letter.match(drive);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
 } // namespace drive

@@ -43,6 +43,11 @@ struct TCategoryRow {
 // in the parent links is walked once.
 QList<qint64> CategoryWithDescendants(const QList<TCategoryRow> &rows, qint64 id);
 
+// The one character the disks table keeps for a drive: the letter of a drive named as "C:" (a
+// colon and a slash or backslash may follow), upper case; empty for a mount point, which no
+// single character identifies.
+QString DriveLetter(const QString &drive);
+
 // The seven drive type names of the message "DiskType" (missing ones blank).
 QStringList DriveTypeNames(const QString &message);
 // Bytes as whole mebibytes / kibibytes (64-bit division; a negative size gives 0).

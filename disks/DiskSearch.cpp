@@ -6,8 +6,205 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringMatcher>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace drive {
+
+namespace {
+
+// Matches stored names as NodeMatches matches node names, without making a QString of a name
+// that is plain ASCII (most are): case is folded as QString folds it, and an ASCII byte folds
+// only to an ASCII letter.
+class TNameMatcher {
+public:
+    TNameMatcher(const QString &text, int flags)
+        : cs_((flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive), matcher_(text, cs_)
+    {
+        const QString folded = cs_ == Qt::CaseInsensitive ? text.toCaseFolded() : text;
+        asciiNeedle_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (asciiNeedle_)
+            needle_ = folded.toLatin1();
+    }
+
+    bool matches(const char *p, int n, const TAnsiTable &table) const
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(p);
+        bool ascii = true;
+        for (int i = 0; i < n && ascii; ++i)
+            ascii = u[i] < 0x80;
+        if (!ascii)
+            return matcher_.indexIn(table.decodeName(p, n)) >= 0;
+        if (!asciiNeedle_)
+            return false; // a letter beyond ASCII never folds to an ASCII one
+        const int m = int(needle_.size());
+        if (m > n)
+            return false;
+        const char *needle = needle_.constData();
+        if (cs_ == Qt::CaseSensitive)
+            return std::search(p, p + n, needle, needle + m) != p + n;
+        for (int i = 0; i + m <= n; ++i) {
+            int k = 0;
+            while (k < m && lower(p[i + k]) == needle[k])
+                ++k;
+            if (k == m)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+    Qt::CaseSensitivity cs_;
+    QStringMatcher matcher_;
+    bool asciiNeedle_ = false;
+    QByteArray needle_;
+};
+
+// A short string of a stored tree: int32 n (1..256), one length byte, n - 1 bytes.
+struct TShortString {
+    const char *bytes = nullptr;
+    int length = 0;
+};
+
+// A match waiting for the tree to be walked to its end: where it stands in tree-view order
+// and what is needed to build it.
+struct TPendingHit {
+    std::vector<qint32> order;         // child slots from the root down
+    std::vector<TShortString> names;   // the root's name down to the node's
+    qint64 size = 0;
+    quint32 attr = 0, time = 0;
+    qint32 files = 0, folders = 0;
+    bool isDir = false;
+};
+
+// Walks an inflated tree node by node, in the stored order (children last to first), with the
+// checks of the tree reader; matches every name.
+class TTreeScan {
+public:
+    TTreeScan(const char *data, qint64 size, const TAnsiTable &table) : p_(data), end_(data + size), table_(table) {}
+
+    // visit(order, depth) is called for every node once its fields are read; it may return
+    // false to stop the walk (then scan returns false).
+    template <typename Visit>
+    bool scan(Visit &&visit)
+    {
+        struct Frame {
+            qint32 wanted;
+            qint32 read;
+        };
+        std::vector<Frame> frames;
+        for (;;) {
+            qint32 slot = 0;
+            if (!frames.empty()) {
+                Frame &top = frames.back();
+                if (top.read == top.wanted) {
+                    frames.pop_back();
+                    names_.pop_back();
+                    order_.pop_back();
+                    if (frames.empty())
+                        return true;
+                    continue;
+                }
+                slot = top.wanted - 1 - top.read++;
+                if (int(frames.size()) >= kMaxTreeDepth)
+                    throw ETreeFormat("Stored tree nested too deep");
+            }
+            readNode();
+            names_.push_back(node.name);
+            order_.push_back(slot);
+            if (!visit())
+                return false;
+            if (node.isDir && node.count > 0) {
+                frames.push_back({node.count, 0});
+            } else {
+                names_.pop_back();
+                order_.pop_back();
+                if (frames.empty())
+                    return true;
+            }
+        }
+    }
+
+    struct {
+        TShortString name, descr;
+        qint64 size = 0;
+        quint32 attr = 0, time = 0;
+        qint32 files = 0, folders = 0, count = 0;
+        bool isDir = false;
+    } node;
+    const std::vector<TShortString> &names() const { return names_; }
+    const std::vector<qint32> &order() const { return order_; }
+
+private:
+    void need(qint64 n) const
+    {
+        if (end_ - p_ < n)
+            throw ETreeFormat("Stored tree cut short");
+    }
+    qint32 int32()
+    {
+        need(4);
+        const qint32 v = qFromLittleEndian<qint32>(p_);
+        p_ += 4;
+        return v;
+    }
+    TShortString shortString(const char *what)
+    {
+        const qint32 n = int32();
+        if (n < 1 || n > 256)
+            throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
+        need(n);
+        const TShortString s{p_ + 1, std::min<int>(static_cast<unsigned char>(*p_), n - 1)};
+        p_ += n;
+        return s;
+    }
+    void readNode()
+    {
+        node.name = shortString("name");
+        need(8);
+        node.size = qFromLittleEndian<qint64>(p_);
+        p_ += 8;
+        node.attr = quint32(int32());
+        node.time = quint32(int32());
+        node.files = int32();
+        node.folders = int32();
+        int32(); // reserved
+        node.descr = shortString("description");
+        need(1);
+        node.isDir = *p_++ != 0;
+        node.count = int32();
+        if (node.count < 0)
+            throw ETreeFormat("Negative child count in stored tree");
+        if (!node.isDir && node.count != 0)
+            throw ETreeFormat("Children under a file in stored tree");
+        constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
+        if (qint64(node.count) * kMinNode > end_ - p_)
+            throw ETreeFormat("Child count beyond the end of the stored tree");
+    }
+
+    const char *p_;
+    const char *end_;
+    const TAnsiTable &table_;
+    std::vector<TShortString> names_;
+    std::vector<qint32> order_;
+};
+
+} // namespace
+
+void TStoredTreeSearch::pump()
+{
+    if (OnPump && clock_.elapsed() >= nextPump_) {
+        OnPump();
+        nextPump_ = clock_.elapsed() + PumpIntervalMs;
+    }
+}
 
 bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text, int flags)
 {
@@ -15,17 +212,23 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         return true;
     clock_.start();
     nextPump_ = PumpIntervalMs;
+    const TNameMatcher matcher(text, flags);
+    const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
     QSqlQuery q(session_.database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("Select s.F_DISKSTRU From T_STRUCTURE s Join T_DISKS d On d.F_DISKID = s.F_DISKID "
-                             "Where d.F_DISKID = ? Or d.F_MAINDISKID = ? Order By d.F_DISKNOM, d.F_DISKID"));
-    auto onNode = [this] {
-        if (OnPump && clock_.elapsed() >= nextPump_) {
-            OnPump();
-            nextPump_ = clock_.elapsed() + PumpIntervalMs;
-        }
-        return !stopped();
+    // Members are few: they are put in order here rather than by a sorter in the database.
+    q.prepare(QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
+                             "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?"));
+    struct Member {
+        qint64 number; // F_DISKNOM; the main disk without one counts as 1, other members after
+        qint64 id;
+        QByteArray blob;
     };
+    std::vector<Member> members;
+    std::vector<TPendingHit> pending;
+    // The tree view's order: a parent before its children, children by their slot.
+    const auto viewOrder = [](const TPendingHit &a, const TPendingHit &b) { return a.order < b.order; };
     TStreamPacker packer; // one for all trees: its buffers are allocated once
     for (const TSearchDisk &disk : disks) {
         if (stopped())
@@ -34,39 +237,92 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         q.bindValue(1, disk.Id);
         if (!q.exec())
             throw platform::db::EDatabaseError(q.lastError().text());
-        QList<QByteArray> blobs;
-        while (q.next())
-            if (!q.value(0).isNull())
-                blobs << q.value(0).toByteArray();
-        q.finish();
-        for (const QByteArray &blob : blobs) {
-            if (blob.isEmpty())
+        members.clear();
+        while (q.next()) {
+            if (q.value(0).isNull())
                 continue;
-            TFileUnit root;
+            const QVariant nom = q.value(1);
+            const qint64 id = q.value(2).toLongLong();
+            members.push_back({nom.isNull() ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max()) : nom.toLongLong(),
+                               id, q.value(0).toByteArray()});
+        }
+        q.finish();
+        std::sort(members.begin(), members.end(),
+                  [](const Member &a, const Member &b) { return a.number != b.number ? a.number < b.number : a.id < b.id; });
+        for (const Member &member : members) {
+            if (member.blob.isEmpty())
+                continue;
+            const int memberNumber = member.number > 0 && member.number < 1000000 ? int(member.number) : 0;
+            qint64 treeHits = 0;
+            pending.clear();
+            bool complete = true;
             try {
-                UnpackTree(packer, blob, root);
+                packer.Action = TStreamAction::aDecompress;
+                packer.MaxOutput = kMaxInflatedTree;
+                packer.InStream.Assign(member.blob);
+                packer.Process();
+                packer.OutStream.SetPosition(0);
+                SkipTreeHeader(packer.OutStream);
+                TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining(), table);
+                const qint64 room = HitLimit - Hits; // matches of this tree still built
+                auto makePending = [&] {
+                    const auto &n = scan.node;
+                    return TPendingHit{scan.order(), scan.names(), n.size, n.attr, n.time, n.files, n.folders, n.isDir};
+                };
+                qint64 walked = 0;
+                complete = scan.scan([&] {
+                    const auto &n = scan.node;
+                    bool hit = (flags & sfInName) && matcher.matches(n.name.bytes, n.name.length, table);
+                    if (!hit && (flags & sfInDescr) && n.descr.length > 0)
+                        hit = descrMatcher.indexIn(table.decodeName(n.descr.bytes, n.descr.length)) >= 0;
+                    if (hit) {
+                        ++treeHits;
+                        // Kept: the room first in the tree view's order (a heap with the last on top).
+                        if (qint64(pending.size()) < room) {
+                            pending.push_back(makePending());
+                            std::push_heap(pending.begin(), pending.end(), viewOrder);
+                        } else if (room > 0 && scan.order() < pending.front().order) {
+                            std::pop_heap(pending.begin(), pending.end(), viewOrder);
+                            pending.back() = makePending();
+                            std::push_heap(pending.begin(), pending.end(), viewOrder);
+                        }
+                    }
+                    if ((++walked & 255) == 0) {
+                        pump();
+                        return !stopped();
+                    }
+                    return true;
+                });
             } catch (const ETreeFormat &e) {
-                FreeTree(root);
                 if (OnError)
                     OnError(disk.Name, QString::fromUtf8(e.what()));
                 continue;
             }
             ++TreesRead;
-            PeakNodes = std::max(PeakNodes, CountNodes(root));
-            if (NodeMatches(root, text, flags)) {
-                ++Hits;
+            std::sort_heap(pending.begin(), pending.end(), viewOrder);
+            Hits += treeHits;
+            for (const TPendingHit &h : pending) {
+                const size_t depth = h.names.size();
+                std::unique_ptr<TFileUnit[]> chain(new TFileUnit[depth]);
+                for (size_t i = 0; i < depth; ++i) {
+                    chain[i].Name = table.decodeName(h.names[i].bytes, h.names[i].length);
+                    chain[i].Parent = i > 0 ? &chain[i - 1] : nullptr;
+                    chain[i].IsDir = i + 1 < depth;
+                }
+                TFileUnit &node = chain[depth - 1];
+                node.Size = h.size;
+                node.Attr = h.attr;
+                node.Time = h.time;
+                node.Files = h.files;
+                node.Folders = h.folders;
+                node.IsDir = h.isDir;
+                PeakNodes = std::max(PeakNodes, qint64(depth));
                 if (OnHit)
-                    OnHit(root, true, disk.Name);
+                    OnHit(TSearchHit{node, depth == 1, disk, memberNumber});
+                if (stopped())
+                    return false;
             }
-            for (qint32 i = 0; i < root.Count && !stopped(); ++i)
-                Hits += SearchTree(*root.Children[i], text, flags,
-                                   [&](const TFileUnit &n) {
-                                       if (OnHit)
-                                           OnHit(n, false, disk.Name);
-                                   },
-                                   onNode);
-            FreeTree(root);
-            if (stopped())
+            if (!complete || stopped())
                 return false;
         }
     }

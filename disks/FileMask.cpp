@@ -75,7 +75,10 @@ bool TFileMask::Parse(const QString &text, QString *problem)
     tokens_ = std::move(tokens);
     ranges_ = std::move(ranges);
     text_ = text;
-    everything_ = onlyStars;
+    // "*.*" takes every name too (see Matches), so the default mask costs nothing per file.
+    const bool starDotStar = tokens_.size() == 3 && tokens_[0].kind == Token::Star && tokens_[1].kind == Token::Char
+                             && tokens_[1].c == u'.' && tokens_[2].kind == Token::Star;
+    everything_ = onlyStars || starDotStar;
     return true;
 }
 
@@ -94,17 +97,26 @@ bool TFileMask::Matches(QStringView name) const
 {
     if (everything_)
         return true;
+    if (matchName(name, false))
+        return true;
+    // A name without a dot is matched as if it ended in one, as the masks were always read:
+    // "*.*" takes "README", and "*." takes exactly the names without an extension.
+    return !name.contains(u'.') && matchName(name, true);
+}
+
+bool TFileMask::matchName(QStringView name, bool trailingDot) const
+{
     // Greedy match with one backtrack point: the last star seen.
     size_t ti = 0;
     qsizetype ni = 0;
     size_t starT = size_t(-1);
     qsizetype starN = 0;
-    const qsizetype n = name.size();
+    const qsizetype n = name.size() + (trailingDot ? 1 : 0);
     const size_t tn = tokens_.size();
     while (ni < n) {
         if (ti < tn) {
             const Token &t = tokens_[ti];
-            const char16_t c = name.at(ni).unicode();
+            const char16_t c = ni < name.size() ? name.at(ni).unicode() : u'.';
             if (t.kind == Token::Star) {
                 starT = ti++;
                 starN = ni;

@@ -8,8 +8,10 @@
 namespace drive {
 
 // The file mask of a scan: "*" any run of characters, "?" one character, "[...]" one character
-// of a set (ranges with "-", a leading "!" negates); anything else matches itself, so "*.*"
-// needs a dot. Case is ignored for all letters, Cyrillic included.
+// of a set (ranges with "-", a leading "!" negates); anything else matches itself. A name
+// without a dot also matches what it matches with a dot added: "*.*" and "*" take every name,
+// "*." the names without an extension, "*.txt" the names ending ".txt". Case is ignored for all
+// letters, Cyrillic included.
 class TFileMask {
 public:
     TFileMask() = default;
@@ -29,6 +31,7 @@ private:
         int first = 0, count = 0; // ranges of a set
     };
     bool setMatches(const Token &t, char16_t c) const;
+    bool matchName(QStringView name, bool trailingDot) const;
     std::vector<Token> tokens_;
     std::vector<Range> ranges_;
     QString text_;

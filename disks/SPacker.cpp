@@ -55,6 +55,33 @@ void TStreamPacker::DoProgress(qint64 consumed)
         OnChangeProgress(*this);
 }
 
+QByteArray InflateStart(const QByteArray &compressed, qint64 bytes)
+{
+    QByteArray out(qsizetype(std::max<qint64>(0, bytes)), '\0');
+    if (out.isEmpty() || compressed.isEmpty())
+        return {};
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        throw ETreeFormat("Decompression cannot start");
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    z.avail_in = uInt(std::min<qint64>(compressed.size(), kStep * 1024));
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    int rc = Z_OK;
+    while (z.avail_out > 0 && rc == Z_OK) {
+        const uInt before = z.avail_out;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_OK && z.avail_out == before && z.avail_in == 0)
+            break; // the data ends here
+    }
+    const qint64 produced = out.size() - z.avail_out;
+    inflateEnd(&z);
+    if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+        throw ETreeFormat("Damaged compressed data");
+    out.resize(qsizetype(produced));
+    return out;
+}
+
 bool TStreamPacker::Process()
 {
     OutStream.Clear();

@@ -59,4 +59,8 @@ private:
     qint64 inputSize_ = 0;
 };
 
+// The first bytes of compressed data, inflating no more than that (fewer when the data holds
+// fewer). Throws ETreeFormat on damaged data.
+QByteArray InflateStart(const QByteArray &compressed, qint64 bytes);
+
 } // namespace drive

@@ -37,7 +37,8 @@ void TTreeScanner::tick(const QString &folder, const char *name, bool force)
     QString path = folder;
     if (!path.endsWith(u'/'))
         path += u'/';
-    path += QString::fromUtf8(name);
+    // Shown as the stored name will be read back.
+    path += TAnsiTable::forCharset(kDefaultTreeCharset).decodeName(name, int(qstrlen(name)));
     host_->ScanStatus(path);
     host_->ProcessMessages();
 }
@@ -74,6 +75,8 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
 
     platform::DirEntry e;
     bool stopped = false;
+    Stats.TooLarge = false;
+    qint64 recorded = CountNodes(node);
     while (!frames.empty()) {
         Frame &f = frames.back();
         if (stopped || !lister_.next(f.handle, e)) {
@@ -103,9 +106,15 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
         if (((attr & faHidden) && !wantHidden) || ((attr & faSysFile) && !wantSystem))
             continue;
         const bool isDir = e.isDir();
-        QString name = QString::fromUtf8(e.name, e.nameLength);
+        QString name = TAnsiTable::fileSystemName(e.name, int(e.nameLength));
         if (!isDir && !mask.Matches(name))
             continue;
+        // A tree larger than any stored tree may be could never be read back.
+        if (++recorded > kMaxTreeNodes) {
+            Stats.TooLarge = true;
+            stopped = true;
+            continue;
+        }
         auto *child = new TFileUnit;
         if (name.size() > 255)
             name.truncate(255);

@@ -36,6 +36,7 @@ struct TScanStats {
     qint64 Entries = 0;           // entries examined
     qint64 UnreadableFolders = 0; // folders recorded without their content
     bool Stopped = false;
+    bool TooLarge = false; // stopped at kMaxTreeNodes entries
 };
 
 class TTreeScanner {
@@ -45,7 +46,8 @@ public:
     int StatusIntervalMs = 100;
 
     // Empties the root, names it after the drive (its mount point) and scans the drive into it.
-    // Returns false when stopped; the nodes found so far stay.
+    // Returns false when stopped, also at kMaxTreeNodes entries (Stats.TooLarge); the nodes
+    // found so far stay.
     bool ScanDrive(TFileUnit &root, const QString &drive, const TFileMask &mask, int attrMask);
 
     // Walks one folder and everything below it into node (whose path is folder). Folders are

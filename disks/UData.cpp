@@ -6,6 +6,8 @@
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListLayout.h"
@@ -49,6 +51,12 @@ TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
     setFont(UserFont(font()));
     PageControl1->setVisible(G().Settings.ShowAddDataInfo);
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
+        guarded([&] {
+            ReopenList();
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         ApplyGridSettings();
@@ -102,6 +110,8 @@ void TDataForm::buildForm()
     DBTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBTreeView1->setDragEnabled(false);
     DBTreeView1->setHeaderHidden(true);
+    DBTreeView1->Images = dm->ImageList1;
+    DBTreeView1->ImageIndexField = QStringLiteral("F_CATIMAGEID");
     DBTreeView1->SetDataSource(dm->dsCategory);
     left->addWidget(DBTreeView1, 1);
     CheckBox1 = new QCheckBox(QStringLiteral("Учитывать категорию"), leftBox);
@@ -377,38 +387,17 @@ void TDataForm::acNewExecute()
 {
     TDDM *dm = G().DDM;
     const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
-    const int state = G().Settings.DefaultDataState;
-    const qint64 id = [&] {
-        TTransaction t(*dm->Main_Sess);
-        const qint64 newId = dm->Main_Sess->InsertSQL(
-            QStringLiteral("Insert Into T_DISKS(F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID) Values(?, 1, 1, ?)"),
-            {number, state >= 0 ? QVariant(state) : QVariant()});
-        t.Commit();
-        return newId;
-    }();
-    // The new disk has no category yet: the filter waits while it is edited.
-    const bool filtered = CheckBox1->isChecked();
-    if (filtered) {
-        dm->MainQuery->Filtered = false;
-    }
-    auto restore = [&] {
-        if (filtered) {
-            dm->MainQuery->Filtered = true;
-            dm->MainQuery->Refilter();
-        }
-    };
-    try {
-        ReopenList();
-        dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
-        openEditor();
-        ReopenList();
-    } catch (...) {
-        restore();
-        RefreshCount();
-        throw;
-    }
-    restore();
-    dm->MainQuery->Locate(QStringLiteral("F_DISKID"), id);
+    const QVariant state = kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState);
+    // The editor works on the new disk even when the category filter hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblDisk, dm->MainQuery, QStringLiteral("F_DISKID"),
+        [&](TTable &t) {
+            t.FieldByName(QStringLiteral("F_DISKNUM"))->SetValue(number);
+            t.FieldByName(QStringLiteral("F_DISKNOM"))->SetValue(1);
+            t.FieldByName(QStringLiteral("F_DISKCOUNT"))->SetValue(1);
+            t.FieldByName(QStringLiteral("F_STATEID"))->SetValue(state);
+        },
+        [this] { openEditor(); }, [this] { ReopenList(); });
     RefreshCount();
 }
 

@@ -5,6 +5,7 @@
 #include "disks/UMyVar.h"
 #include "disks/UScan.h"
 #include "disks/USpr.h"
+#include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
@@ -208,6 +209,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         gParams->setObjectName(QStringLiteral("gParams"));
         gParams->TitleSortMarking = false;
         gParams->SetDataSource(dm->dsCrParams);
+        gParams->SetReadOnly(false);
         left->addWidget(lblParams);
         left->addWidget(gParams, 1);
         h->addLayout(left, 1);
@@ -240,7 +242,6 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         auto *b = new QPushButton(text, this);
         b->setObjectName(name);
         b->setMinimumWidth(110);
-        b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };
@@ -252,9 +253,12 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     buttons->addStretch();
     cmdClose = mkButton(QStringLiteral("cmdClose"), QStringLiteral("Закрыть"));
     outer->addLayout(buttons);
+    // Enter belongs to the field or grid it is typed in: it never presses a button.
+    kit::NoDefaultButtons(this);
 
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     cbType->addItems(DriveTypeNames(Msg(QStringLiteral("DiskType"))));
     navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
@@ -292,7 +296,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     connect(edCount, &QSpinBox::editingFinished, this, [this] { Guarded(this, [this] { SetMemberButtons(); }); });
     edName->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
     edNum->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
-    connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { setWindowTitle(t); });
+    connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { kit::ShowRecordCaption(this, t, m_caption); });
     cbState->OnChange = [this](TDBLookupComboBox &) { Guarded(this, [this] { cbStateChange(); }); };
     connect(cbType, &QComboBox::activated, this, [this](int index) {
         Guarded(this, [&] {
@@ -317,9 +321,11 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
     gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
     FillParamPickList();
-    setWindowTitle(dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
-                       ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
-                       : QString());
+    kit::ShowRecordCaption(this,
+                           dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
+                               ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
+                               : QString(),
+                           m_caption);
     PageControl1->setCurrentIndex(0);
 }
 
@@ -361,8 +367,8 @@ void TfrmEditDisk::SetMemberButtons()
     // The box's own value counts before it is posted.
     const int n = edCount->hasFocus() || edCount->text() != count.toString() ? edCount->value() : count.toInt();
     if (n > 1) {
-        btnPrev->setEnabled(!q->Bof());
-        btnNext->setEnabled(!q->Eof() && q->RecNo() < q->RecordCount());
+        btnPrev->setEnabled(q->RecNo() > 1);
+        btnNext->setEnabled(q->RecNo() < q->RecordCount());
         btnNew->setEnabled(q->RecordCount() < n);
     } else {
         btnPrev->setEnabled(false);
@@ -383,7 +389,7 @@ void TfrmEditDisk::ShowMember()
 void TfrmEditDisk::btnPrevClick()
 {
     TQuery *q = G().DDM->qChildDisk;
-    if (!q->Bof())
+    if (q->RecNo() > 1)
         q->Prior();
     SetMemberButtons();
     ShowMember();
@@ -442,6 +448,7 @@ void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
     for (const TFileUnit *c : children) {
         auto *it = new QTreeWidgetItem({c->Name});
         it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
+        it->setToolTip(0, c->Name); // the whole name where the column cuts it
         it->setIcon(0, c->IsDir ? folder : file);
         if (c->IsDir)
             it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -470,6 +477,7 @@ void TfrmEditDisk::LoadStructure()
         return;
     }
     auto *top = new QTreeWidgetItem(TreeView1, {Root.Name});
+    top->setToolTip(0, Root.Name);
     top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
     top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
     AddChildNodes(top, Root);
@@ -505,10 +513,16 @@ void TfrmEditDisk::cbStateChange()
 void TfrmEditDisk::cmdScanClick()
 {
     applyMembers();
+    TDDM *dm = G().DDM;
+    const QVariant member = dm->CurrentMember();
     {
         TfrmScan scan(this);
         scan.exec();
     }
+    // Saving refreshes the set: the editor stays on the member it was scanning for.
+    if (!member.isNull() && dm->CurrentMember() != member)
+        dm->qChildDisk->Locate(QStringLiteral("F_DISKID"), member);
+    SetMemberButtons();
     ShowMember();
 }
 

@@ -92,6 +92,7 @@ private:
     void postDisk();
     void applyMembers();
     bool m_closing = false;
+    QString m_caption; // the window's own caption, for a disk without a name
 };
 
 } // namespace drive

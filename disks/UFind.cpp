@@ -86,12 +86,13 @@ TfrmFind::TfrmFind(QWidget *owner) : QDialog(owner)
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Дата"), QStringLiteral("Размер"),
-                                QStringLiteral("Диск"), QStringLiteral("Путь")});
+                                QStringLiteral("Диск"), QStringLiteral("В наборе"), QStringLiteral("Путь")});
     ListView1->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     ListView1->setColumnWidth(0, 200);
     ListView1->setColumnWidth(1, 80);
     ListView1->setColumnWidth(2, 100);
     ListView1->setColumnWidth(3, 130);
+    ListView1->setColumnWidth(4, 60);
     ListView1->header()->setStretchLastSection(false);
     v->addWidget(ListView1, 1);
     StatusBar1 = new QStatusBar(this);
@@ -103,7 +104,7 @@ TfrmFind::TfrmFind(QWidget *owner) : QDialog(owner)
     Language->Translate();
     {
         const QStringList cols = Msg(QStringLiteral("DFindCols")).split(QLatin1Char(','));
-        if (cols.size() == 5)
+        if (cols.size() == ListView1->columnCount())
             ListView1->setHeaderLabels(cols);
     }
     setFont(UserFont(font()));
@@ -128,16 +129,28 @@ TfrmFind::~TfrmFind() = default;
 
 QString TfrmFind::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
-void TfrmFind::addRow(const TFileUnit &node, bool root, const QString &diskName)
+void TfrmFind::addRow(const TSearchHit &hit)
 {
+    const TFileUnit &node = hit.Node;
     auto *item = new QTreeWidgetItem(ListView1);
     item->setText(0, node.Name);
-    item->setText(1, root ? QStringLiteral(" ") : DosDateText(node.Time));
-    item->setText(2, Msg(QStringLiteral("DKbSuffix")).arg(FormatKilobytes(node.Size)));
+    item->setText(1, hit.Root ? QStringLiteral(" ") : DosDateText(node.Time));
+    item->setText(2, m_kbText.arg(FormatKilobytes(node.Size)));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(3, diskName);
-    item->setText(4, node.Path());
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(ListView1->topLevelItemCount()));
+    item->setText(3, hit.Disk.Name);
+    // Which disk of the set to take from the shelf.
+    if (hit.Member > 0)
+        item->setText(4, hit.Disk.Count > 1 ? m_memberOfText.arg(hit.Member).arg(hit.Disk.Count)
+                                            : QString::number(hit.Member));
+    item->setTextAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setText(5, node.Path());
+}
+
+void TfrmFind::showFound()
+{
+    const int listed = ListView1->topLevelItemCount();
+    StatusBar1->showMessage(m_found > listed ? Msg(QStringLiteral("DFoundMore")).arg(m_found).arg(listed).arg(m_found - listed)
+                                             : Msg(QStringLiteral("DFound")).arg(m_found));
 }
 
 void TfrmFind::Button1Click()
@@ -152,7 +165,10 @@ void TfrmFind::Button1Click()
     Button2->setText(Msg(QStringLiteral("DStop")));
     Button1->setEnabled(false);
     ListView1->clear();
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(0));
+    m_found = 0;
+    m_kbText = Msg(QStringLiteral("DKbSuffix"));
+    m_memberOfText = Msg(QStringLiteral("DMemberOf"));
+    showFound();
     StopFlag = false;
     m_searching = true;
     int flags = 0;
@@ -171,22 +187,31 @@ void TfrmFind::Button1Click()
     if (list->Active()) {
         const TField *id = list->FieldByName(QStringLiteral("F_DISKID"));
         const TField *name = list->FieldByName(QStringLiteral("F_DISKNAME"));
+        const TField *count = list->FieldByName(QStringLiteral("F_DISKCOUNT"));
         for (int r = 0; r < list->RecordCount(); ++r)
-            disks << TSearchDisk{list->valueAt(r, id).toLongLong(), list->valueAt(r, name).toString().left(255)};
+            disks << TSearchDisk{list->valueAt(r, id).toLongLong(), list->valueAt(r, name).toString().left(255),
+                                 list->valueAt(r, count).toInt()};
     }
     TStoredTreeSearch search(*dm->Main_Sess);
     search.StopFlag = &StopFlag;
-    search.OnHit = [this](const TFileUnit &n, bool root, const QString &disk) { addRow(n, root, disk); };
+    search.HitLimit = kMaxListedHits;
+    search.OnHit = [this](const TSearchHit &hit) { addRow(hit); };
     search.OnError = [this](const QString &, const QString &error) {
         platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(error));
     };
-    search.OnPump = [] { QApplication::processEvents(); };
+    search.OnPump = [this, &search] {
+        m_found = search.Hits;
+        showFound();
+        QApplication::processEvents();
+    };
     try {
         search.Run(disks, FindStr->text(), flags);
     } catch (...) {
+        m_found = search.Hits;
         finish();
         throw;
     }
+    m_found = search.Hits;
     finish();
 }
 
@@ -197,10 +222,10 @@ void TfrmFind::finish()
     m_searching = false;
     StopFlag = true;
     // Paths are shown whole; the list scrolls sideways for long ones.
-    ListView1->resizeColumnToContents(4);
+    ListView1->resizeColumnToContents(5);
     Button2->setText(Msg(QStringLiteral("DCancel")));
     Button1->setEnabled(true);
-    StatusBar1->showMessage(Msg(QStringLiteral("DFound")).arg(ListView1->topLevelItemCount()));
+    showFound();
     if (m_closeAfter) {
         m_closeAfter = false;
         QDialog::reject();

@@ -18,6 +18,11 @@ class TLanguage;
 namespace drive {
 
 struct TFileUnit;
+struct TSearchHit;
+
+// The search window lists at most this many hits and says how many more it found: a list
+// longer than this is not read by anyone, and each row costs memory and time.
+inline constexpr int kMaxListedHits = 10000;
 
 class TfrmFind : public QDialog {
     Q_OBJECT
@@ -43,14 +48,19 @@ public:
     void Button2Click();
 
     QString Msg(const QString &id) const;
+    // Hits of the last search, listed or not.
+    qint64 Found() const { return m_found; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
-    void addRow(const TFileUnit &node, bool root, const QString &diskName);
+    void addRow(const TSearchHit &hit);
+    void showFound();
     void finish();
+    qint64 m_found = 0;
+    QString m_kbText, m_memberOfText; // looked up once per search
     bool m_searching = false;
     bool m_closeAfter = false;
 };

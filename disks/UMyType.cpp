@@ -127,6 +127,11 @@ void FreeTree(TFileUnit &node)
     node.Parent = nullptr;
 }
 
+QString TooManyNodesText()
+{
+    return QStringLiteral("The folder tree holds more than %1 entries").arg(kMaxTreeNodes);
+}
+
 qint64 CountNodes(const TFileUnit &node)
 {
     qint64 total = 0;
@@ -271,6 +276,9 @@ private:
         constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
         if (qint64(count) * kMinNode > end_ - p_)
             throw ETreeFormat("Child count beyond the end of the stored tree");
+        nodes_ += 1;
+        if (nodes_ > kMaxTreeNodes || count > kMaxTreeNodes - nodes_)
+            throw ETreeFormat(TooManyNodesText().toStdString());
         if (count > 0) {
             node.Children = static_cast<TFileUnit **>(std::calloc(size_t(count), sizeof(TFileUnit *)));
             if (!node.Children)
@@ -283,6 +291,7 @@ private:
     const char *p_;
     const char *end_;
     const TAnsiTable &table_;
+    qint64 nodes_ = 0;
 };
 
 void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset)
@@ -309,6 +318,17 @@ void WriteTreeHeader(TMemoryStream &out)
     header[4] = char(sizeof(kHeaderText) - 1);
     std::memcpy(header + 5, kHeaderText, sizeof(kHeaderText) - 1);
     out.Write(header, sizeof header);
+}
+
+void CheckTreeHeader(const QByteArray &start)
+{
+    if (start.size() < 4)
+        throw ETreeFormat("Stored tree has no header");
+    const qint32 n = qFromLittleEndian<qint32>(start.constData());
+    if (n < 1 || n > 256)
+        throw ETreeFormat("Bad header length in stored tree");
+    if (start.size() < 4 + n)
+        throw ETreeFormat("Stored tree cut short");
 }
 
 void SkipTreeHeader(TMemoryStream &in)
@@ -406,6 +426,8 @@ void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset)
 void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset)
 {
     FreeTree(root);
+    // The header first: what is no tree costs a few bytes of inflating, not the whole limit.
+    CheckTreeHeader(InflateStart(blob, 4 + 256));
     packer.Action = TStreamAction::aDecompress;
     packer.MaxOutput = kMaxInflatedTree;
     packer.InStream.Assign(blob);

@@ -77,13 +77,17 @@ void FreeTree(TFileUnit &node);
 
 // Reads one node and, when its IsDir is set, its whole subtree from the packer's OutStream at
 // the current position into the node (emptied first). Names are UTF-8; a name that is not
-// valid UTF-8 comes from an older tree and is decoded from the given character set. Throws ETreeFormat; a tree cut short keeps only its completely read nodes.
+// valid UTF-8 comes from an older tree and is decoded from the given character set. Throws
+// ETreeFormat; a tree cut short keeps only its completely read nodes. More than kMaxTreeNodes
+// nodes are refused.
 void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset = kDefaultTreeCharset);
 
 // The stored header: int32 12, then the short string "Version 0.4".
 void WriteTreeHeader(TMemoryStream &out);
 // Skips the header at the stream's position (its text is not compared).
 void SkipTreeHeader(TMemoryStream &in);
+// Throws ETreeFormat unless the bytes start with a header of a plausible length.
+void CheckTreeHeader(const QByteArray &start);
 // Writes a node and its subtree in the stored order (children last to first). progress, when
 // given, is called with the number of nodes written so far every 4096 nodes and at the end.
 // Names are written as UTF-8 (at most 255 bytes, cut between characters).
@@ -95,8 +99,16 @@ void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultT
 // The same through a packer kept for many trees, so that its buffers are allocated once.
 void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
 
-// Size limit of inflated stored trees (about 15 million entries).
-constexpr qint64 kMaxInflatedTree = qint64(1) << 30;
+// What one stored tree may hold. A full home disk of documents, music and photos holds a few
+// hundred thousand entries; a million keeps the disk editor and the search quick and within a
+// few hundred MiB, and a larger tree is refused when read (and not recorded by a scan).
+constexpr qint64 kMaxTreeNodes = 1000000;
+// Size limit of an inflated stored tree: a million entries of about 250 bytes each. A node
+// with the longest name and description takes 553 bytes; real ones take 50 to 100.
+constexpr qint64 kMaxInflatedTree = qint64(256) << 20;
+
+// The reason a tree larger than kMaxTreeNodes is refused.
+QString TooManyNodesText();
 
 // Node count of a subtree, the node included.
 qint64 CountNodes(const TFileUnit &node);

@@ -1,5 +1,6 @@
 #include "disks/UMyVar.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "catalogs/Catalogues.h"
 #include "disks/DataModule.h"
 #include "disks/UData.h"
@@ -35,7 +36,7 @@ void LoadSettings()
     s.ShowAddDataInfo = b("ShowAddDataInfo", true);
     s.AddEmpty = b("AddEmpty", true);
     s.AddQuery = b("AddQuery", true);
-    s.DefaultDataState = i("DefaultDataState", -1);
+    s.DefaultDataState = catalogs::readInteger(st, QStringLiteral("DefaultDataState"));
     s.OutDataColor = i("OutDataColor", 255);
     TScanSettings &sc = g.Scan;
     sc.ScanHidden = b("ScanHidden", true);
@@ -44,7 +45,7 @@ void LoadSettings()
     sc.SaveScanParams = b("SaveScanParams", true);
     sc.ScanMask = st.ReadString(QStringLiteral("ScanMask"), QStringLiteral("*.*"));
     sc.ScanDisc = st.ReadString(QStringLiteral("ScanDisc"), QStringLiteral("/"));
-    g.CurLanguage = st.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+    g.CurLanguage = catalogs::readString(st, QStringLiteral("CurLanguage"));
     g.FontName = st.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
     g.FontSize = i("FontSize", 8);
     g.FontStyle = i("FontStyle", 0);
@@ -67,6 +68,7 @@ void RunForm(int mode, QProgressBar *progress)
 {
     TDriveGlobals &g = G();
     g.Progress = progress;
+    kit::DropUnopened(g.DDM);
     if (!g.DDM)
         g.DDM = new TDDM(progress);
     try {

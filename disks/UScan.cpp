@@ -29,6 +29,12 @@ namespace drive {
 
 using namespace platform::db;
 
+namespace {
+
+QVariant letterOrNull(const QString &letter) { return letter.isEmpty() ? QVariant() : QVariant(letter); }
+
+} // namespace
+
 TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmScan"));
@@ -133,7 +139,9 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     chkReadOnly->setChecked(s.ScanReadOnly);
     chkSave->setChecked(s.SaveScanParams);
     edMask->setText(s.ScanMask);
+    m_goodMask = s.ScanMask;
     cmdSave->setEnabled(false);
+    m_member = G().DDM ? G().DDM->CurrentMember() : QVariant();
 
     auto guarded = [this](auto f) { kit::Guarded(this, f); };
     connect(cbDrive, &QComboBox::currentIndexChanged, this, [this, guarded] { guarded([this] { ShowDrive(); }); });
@@ -195,6 +203,7 @@ void TfrmScan::cmdScanClick()
         platform::ui().error(this, Msg(QStringLiteral("DMaskBad")).arg(edMask->text()));
         return;
     }
+    m_goodMask = edMask->text();
     StopFlag = false;
     m_complete = false;
     // What is saved is the volume that was scanned, whatever is chosen afterwards.
@@ -203,9 +212,9 @@ void TfrmScan::cmdScanClick()
     setBusy(true);
     ProgressBar1->setRange(0, 0);
     bool done = false;
+    platform::PosixDirLister lister;
+    TTreeScanner scanner(lister, this);
     try {
-        platform::PosixDirLister lister;
-        TTreeScanner scanner(lister, this);
         done = scanner.ScanDrive(Root, drive, mask, ScanAttrMask(chkHidden->isChecked(), chkSystem->isChecked(),
                                                                 chkReadOnly->isChecked()));
     } catch (...) {
@@ -216,8 +225,9 @@ void TfrmScan::cmdScanClick()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     m_complete = done;
-    StatusLine->setText(done ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
-                             : Msg(QStringLiteral("DScanStopped")));
+    StatusLine->setText(done                    ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
+                        : scanner.Stats.TooLarge ? Msg(QStringLiteral("DScanTooLarge")).arg(kMaxTreeNodes)
+                                                 : Msg(QStringLiteral("DScanStopped")));
     setBusy(false);
     if (m_closeAfter) {
         m_closeAfter = false;
@@ -233,35 +243,32 @@ void TfrmScan::cmdStopClick()
 
 void TfrmScan::cmdSaveClick()
 {
-    if (m_scanning || !m_complete)
+    if (m_scanning || !m_complete || m_member.isNull())
         return;
     TDDM *dm = G().DDM;
-    TQuery *q = dm->qChildDisk;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const qint64 id = q->FieldValue(QStringLiteral("F_DISKID")).toLongLong();
+    const qint64 id = m_member.toLongLong();
     ProgressBar1->setRange(0, 100);
     TStreamPacker packer;
     SaveNode(packer, Root, this);
     const QByteArray blob = packer.OutStream.Bytes();
     // The member's changes made so far go first, then volume data and tree together.
-    dm->ReopenChildren();
+    dm->ReopenChildren(m_member);
     {
         TTransaction t(*dm->Main_Sess);
         dm->Main_Sess->ExecSQL(
             QStringLiteral("Update T_DISKS Set F_DISKSERIE = ?, F_LABEL = ?, F_DISKSIZE = ?, F_DISKFREE = ?, "
                            "F_DISKLETTER = ?, F_DISKFS = ?, F_DISKTYPE = ? Where F_DISKID = ?"),
             {m_scanned.SerialNumberStr(), m_scanned.VolumeLabel(), WholeKilobytes(m_scanned.DiskSize()),
-             WholeKilobytes(m_scanned.DiskFree()), m_scanned.Disk().left(1), m_scanned.FileSystem(),
+             WholeKilobytes(m_scanned.DiskFree()), letterOrNull(DriveLetter(m_scanned.Disk())), m_scanned.FileSystem(),
              int(m_scanned.DriveType()), id});
         dm->Main_Sess->ExecSQL(QStringLiteral("Delete From T_STRUCTURE Where F_DISKID = ?"), {id});
         dm->Main_Sess->ExecSQL(QStringLiteral("Insert Into T_STRUCTURE(F_DISKID, F_DISKSTRU) Values(?, ?)"), {id, blob});
         t.Commit();
     }
     ProgressBar1->setValue(0);
-    dm->ReopenChildren();
-    q->Locate(QStringLiteral("F_DISKID"), id);
+    // Refreshing the set's own row reopens the member query on its first row: back to the member.
     dm->tblDisk->Refresh();
+    dm->ReopenChildren(m_member);
     StatusLine->setText(Msg(QStringLiteral("DSaved")));
 }
 
@@ -286,7 +293,8 @@ void TfrmScan::writeBackSettings()
     s.ScanSystem = chkSystem->isChecked();
     s.ScanReadOnly = chkReadOnly->isChecked();
     s.SaveScanParams = chkSave->isChecked();
-    s.ScanMask = edMask->text();
+    // A mask the scan would refuse is not kept: the last one it took stays.
+    s.ScanMask = TFileMask().Parse(edMask->text()) ? edMask->text() : m_goodMask;
     try {
         SaveSettings();
     } catch (const std::exception &e) {

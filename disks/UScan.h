@@ -6,6 +6,7 @@
 #include "disks/UMyType.h"
 
 #include <QDialog>
+#include <QVariant>
 #include <QStringList>
 
 class QCheckBox;
@@ -70,6 +71,8 @@ private:
     bool m_closeAfter = false;
     bool m_settingsWritten = false;
     TDiskInfo m_scanned; // the volume data as they were when the last scan started
+    QString m_goodMask;  // the mask the last scan took (at first the stored one)
+    QVariant m_member;   // the set member the window was opened for: every save goes there
 };
 
 } // namespace drive

@@ -8,6 +8,8 @@
 #include "kit/RefListParts.h"
 #include "kit/colorbtn.h"
 #include "platform/core/UiService.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/DBTreeView.h"
 
@@ -15,12 +17,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace drive {
@@ -57,6 +61,7 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         g->setObjectName(name);
         g->TitleSortMarking = false;
         g->SetDataSource(src);
+        g->SetReadOnly(false); // the lists are kept in their grids
         return g;
     };
 
@@ -74,9 +79,46 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         // Deleting goes through the menu, which takes the sub-categories along.
         DBTreeView1->SetOptions(trees::trCanDBNavigate | trees::trSmartRecordCopy | trees::trCheckHasChildren);
         DBTreeView1->setHeaderHidden(true);
+        DBTreeView1->Images = dm->ImageList1;
+        DBTreeView1->ImageIndexField = QStringLiteral("F_CATIMAGEID");
+        // A category dragged onto another one moves under it.
+        DBTreeView1->SetDragMode(trees::dmAutomatic);
         DBTreeView1->SetDataSource(dm->dsCategory);
         DBTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-        l->addWidget(DBTreeView1);
+        l->addWidget(DBTreeView1, 1);
+        // The current category's name and image.
+        auto *row = new QHBoxLayout();
+        lblCatName = kit::NewNamedLabel(tsCategory, QStringLiteral("lblCatName"), QStringLiteral("Название"));
+        eCatName = new platform::widgets::TDBEdit(tsCategory);
+        eCatName->setObjectName(QStringLiteral("eCatName"));
+        eCatName->SetDataSource(dm->dsCategory);
+        eCatName->SetDataField(QStringLiteral("F_CATEGORYNAME"));
+        eCatName->OnExit = [this](platform::widgets::TDBEdit &) {
+            Guarded(this, [] { PostIfEditing(G().DDM->tblCategory); });
+        };
+        lblCatName->setBuddy(eCatName);
+        lblCatImage = kit::NewNamedLabel(tsCategory, QStringLiteral("lblCatImage"), QStringLiteral("Картинка"));
+        cbCatImage = new platform::widgets::TDBComboBox(tsCategory);
+        cbCatImage->setObjectName(QStringLiteral("cbCatImage"));
+        QStringList numbers;
+        for (int i = 0; i < dm->ImageList1.size(); ++i)
+            numbers << QString::number(i);
+        cbCatImage->SetItems(numbers);
+        for (int i = 0; i < dm->ImageList1.size(); ++i)
+            cbCatImage->setItemIcon(i, dm->ImageList1.at(i));
+        cbCatImage->setValidator(new QIntValidator(0, std::max(0, int(dm->ImageList1.size()) - 1), cbCatImage));
+        cbCatImage->SetDataSource(dm->dsCategory);
+        cbCatImage->SetDataField(QStringLiteral("F_CATIMAGEID"));
+        // A chosen image shows at once.
+        connect(cbCatImage, &QComboBox::activated, this,
+                [this] { Guarded(this, [] { PostIfEditing(G().DDM->tblCategory); }); });
+        lblCatImage->setBuddy(cbCatImage);
+        row->addWidget(lblCatName);
+        row->addWidget(eCatName, 1);
+        row->addSpacing(12);
+        row->addWidget(lblCatImage);
+        row->addWidget(cbCatImage);
+        l->addLayout(row);
     }
     PageControl1->addTab(tsCategory, QStringLiteral("1. Категории"));
     tsStates = new QWidget();
@@ -158,6 +200,10 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     connect(cmdAdd, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdAddClick(); }); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
     connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            Guarded(this, [this] { cmdAddClick(); });
+    });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [this] { RefreshCount(); }); });
 
     // The colour column shows the state's colour; a click on it chooses another.
@@ -286,13 +332,21 @@ void TSprFormData::mDeleteClick()
     const QVariant id = currentCategory(QStringLiteral("F_CATEGORYID"));
     if (id.isNull())
         return;
-    if (platform::ui().message(this, Msg(QStringLiteral("DCatDel")).arg(currentCategory(QStringLiteral("F_CATEGORYNAME")).toString()),
-                               platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel) != platform::BtnOk)
+    const QString name = currentCategory(QStringLiteral("F_CATEGORYNAME")).toString();
+    // The user learns how many disks lose their category before saying yes.
+    const int disks = dm->DisksInCategory(id.toLongLong());
+    const QString question = disks > 0 ? Msg(QStringLiteral("DCatDelDisks")).arg(name).arg(disks)
+                                       : Msg(QStringLiteral("DCatDel")).arg(name);
+    if (platform::ui().message(this, question, platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel)
+        != platform::BtnOk)
         return;
     dm->DeleteCategory(id.toLongLong());
     dm->tblCategory->Refresh();
-    dm->ReopenMain();
+    // The main window reopens its list on the notice; without one the list query is reopened here.
+    if (!dm->MainWindow)
+        dm->ReopenMain();
     RefreshCount();
+    dm->RowsDeleted.Announce();
 }
 
 bool TSprFormData::HandleKey(int key, Qt::KeyboardModifiers modifiers)
@@ -326,16 +380,11 @@ bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
             auto *k = static_cast<QKeyEvent *>(event);
             if (HandleKey(k->key(), k->modifiers()))
                 return true;
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                if (auto *g = qobject_cast<TDBGrid *>(w)) {
-                    Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
-                    RefreshCount();
-                }
-            }
+            // Enter in a grid posts its row (the grid does that, also when it is left); the
+            // count follows.
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<TDBGrid *>(w))
+                QTimer::singleShot(0, this, [this] { RefreshCount(); });
         }
-    } else if (event->type() == QEvent::FocusOut) {
-        if (auto *g = qobject_cast<TDBGrid *>(watched))
-            Guarded(this, [g] { PostIfEditing(g->DataSource() ? g->DataSource()->DataSet() : nullptr); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -344,7 +393,8 @@ void TSprFormData::closeEvent(QCloseEvent *event)
 {
     TDDM *dm = G().DDM;
     Guarded(this, [dm] {
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblStates, dm->tblParams, dm->tblParamValue, dm->tblPlace})
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCategory, dm->tblStates, dm->tblParams,
+                                                              dm->tblParamValue, dm->tblPlace})
             PostIfEditing(ds);
     });
     event->accept();

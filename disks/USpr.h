@@ -14,8 +14,10 @@ namespace kit {
 class TLanguage;
 }
 namespace platform::widgets {
+class TDBComboBox;
+class TDBEdit;
 class TDBGrid;
-}
+} // namespace platform::widgets
 namespace trees {
 class TDBTreeView;
 }
@@ -32,6 +34,9 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsCategory = nullptr, *tsStates = nullptr, *tsOther = nullptr;
     trees::TDBTreeView *DBTreeView1 = nullptr;
+    QLabel *lblCatName = nullptr, *lblCatImage = nullptr;
+    platform::widgets::TDBEdit *eCatName = nullptr;
+    platform::widgets::TDBComboBox *cbCatImage = nullptr; // the image of the category, by number
     platform::widgets::TDBGrid *gStates = nullptr, *gParams = nullptr, *gValues = nullptr, *gPlaces = nullptr;
     QLabel *lblParams = nullptr, *lblValues = nullptr, *lblPlaces = nullptr, *lblCountText = nullptr,
            *lblCount = nullptr;

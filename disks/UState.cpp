@@ -3,6 +3,7 @@
 #include "disks/DataModule.h"
 #include "disks/UData.h"
 #include "disks/UMyVar.h"
+#include "platform/core/Help.h"
 
 namespace drive {
 
@@ -35,6 +36,9 @@ kit::TLendingDialogSetup stateSetup()
 
 } // namespace
 
-TStateForm::TStateForm(QWidget *owner) : kit::TLendingDialog(owner, stateSetup()) {}
+TStateForm::TStateForm(QWidget *owner) : kit::TLendingDialog(owner, stateSetup())
+{
+    platform::setHelpContext(this, 2087);
+}
 
 } // namespace drive

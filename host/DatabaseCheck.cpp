@@ -91,8 +91,7 @@ public:
         if (create && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
             throw std::runtime_error(
                 QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
-        static int counter = 0;
-        m_name = QStringLiteral("BaseMaker%1").arg(++counter);
+        m_name = platform::db::uniqueConnectionName(QStringLiteral("BaseMaker"));
         m_db = platform::db::openConnection(platform::db::aliasDatabaseFile(alias), m_name, create);
     }
     ~AliasConnection()
@@ -211,6 +210,20 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     setProgress(0);
     repaint();
 
+    // A table gone from a catalogue is made anew, empty, and the user is told which. A table a
+    // newer schema adds comes after all older ones, so only a missing table with a later table
+    // present is one that was lost; a new catalogue and an upgrade get their tables silently.
+    QStringList missing;
+    if (!packOnly) {
+        bool laterExists = false;
+        for (auto t = schema.Tables.crbegin(); t != schema.Tables.crend(); ++t) {
+            const bool exists = !builder.existingTableName(t->sqlName()).isEmpty();
+            if (!exists && laterExists)
+                missing.prepend(t->FileName);
+            laterExists = laterExists || exists;
+        }
+    }
+
     // Pass 2, in schema order.
     const int last = static_cast<int>(schema.Tables.size()) - 1;
     bool packed = false;
@@ -228,6 +241,11 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
         }
         ShowProgress(n, last);
     }
+    if (!missing.isEmpty())
+        platform::ui().message(nullptr,
+                               languageText("DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."))
+                                   .arg(file, missing.join(QStringLiteral(", "))),
+                               platform::MsgIcon::Warning);
     // Compacting works on the whole file, so it runs once after the last table.
     if (packed) {
         QString why;

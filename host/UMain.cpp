@@ -1,5 +1,6 @@
 #include "host/UMain.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "catalogs/Catalogues.h"
 #include "host/DatabaseCheck.h"
 #include "host/Splash.h"
@@ -284,7 +285,10 @@ bool TMainForm::FormCreate()
     }
     try {
         m_settings = std::make_unique<platform::Settings>();
-        CurLanguage = m_settings->ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+        CurLanguage = catalogs::readString(*m_settings, QStringLiteral("CurLanguage"));
+        // Stored at the first start, so that every catalogue reads the language shown here.
+        if (!m_settings->ValueExists(QStringLiteral("CurLanguage")))
+            m_settings->WriteString(QStringLiteral("CurLanguage"), CurLanguage);
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, reason(e));
     }

@@ -16,6 +16,7 @@
 #include "kit/Language.h"
 #include "kit/colorbtn.h"
 #include "kit/mx_formcaption.h"
+#include "platform/core/Help.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -247,8 +249,7 @@ public:
         const QString file = platform::db::folderDatabaseFile(folder);
         if (folder.trimmed().isEmpty() || !QFileInfo::exists(file))
             throw std::runtime_error(QStringLiteral("No catalogue database in %1").arg(folder).toStdString());
-        static int counter = 0;
-        m_name = QStringLiteral("OptionForm%1").arg(++counter);
+        m_name = platform::db::uniqueConnectionName(QStringLiteral("OptionForm"));
         m_db = platform::db::openConnection(file, m_name, false);
     }
     ~FolderConnection()
@@ -373,6 +374,8 @@ bool SetAliasDir(const QString &alias, const QString &directory, QString *proble
 
 // --- the dialog ------------------------------------------------------------------------------
 
+constexpr int kOptionsHelpContext = 1015;
+
 TOptionForm::TOptionForm(TOptionShared &shared, QWidget *parent) : QDialog(parent), m_shared(shared)
 {
     setObjectName(QStringLiteral("OptionForm"));
@@ -386,7 +389,14 @@ TOptionForm::TOptionForm(TOptionShared &shared, QWidget *parent) : QDialog(paren
     Language1 = texts.Language;
 
     buildPages();
+    platform::setHelpContext(this, kOptionsHelpContext);
+    // The pages' minimum first, so that the size is final before the dialog is centred.
+    if (layout())
+        layout()->activate();
     resize(645, 494);
+    // Centred on the screen until a placement is stored (that one then wins on the first show).
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     platform::attachPlacement(this, QStringLiteral("Options"));
     FormCreate();
 }
@@ -1200,12 +1210,14 @@ void TOptionForm::bFontClick()
 {
     guarded([this] {
         QFont f = font();
-        if (!platform::ui().font(this, f, message("FontTitle")))
-            return;
         // The program's forms are laid out for these sizes.
+        if (!platform::ui().font(this, f, message("FontTitle"), {8, 9, 10, 11, 12}))
+            return;
         f.setPointSize(qBound(8, f.pointSize() > 0 ? f.pointSize() : 8, 12));
         setFont(f);
         showFont(f);
+        // The navigation tree takes the new font's widths.
+        fitTree();
     });
 }
 

@@ -41,8 +41,7 @@ void runStatements(const QString &alias, const QStringList &lines)
     const QString file = platform::db::aliasDatabaseFile(alias);
     if (file.isEmpty() || !QFileInfo::exists(file))
         throw std::runtime_error("the catalogue has no database");
-    static int counter = 0;
-    const QString name = QStringLiteral("UpdateDB%1").arg(++counter);
+    const QString name = platform::db::uniqueConnectionName(QStringLiteral("UpdateDB"));
     try {
         QSqlDatabase db = platform::db::openConnection(file, name, false);
         QSqlQuery q(db);

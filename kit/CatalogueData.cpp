@@ -1,8 +1,25 @@
 #include "kit/CatalogueData.h"
+#include "kit/Language.h"
+#include "platform/db/Aliases.h"
+
+#include <QDir>
 
 #include "platform/db/Statement.h"
 
 namespace kit {
+
+QString OpenFailureText(const TLanguage &language, const QString &alias)
+{
+    QString file;
+    try {
+        file = platform::db::aliasDatabaseFile(alias);
+    } catch (const std::exception &) {
+    }
+    QString text = language.GetMessageText(QStringLiteral("CatOpenErr"));
+    if (text == QLatin1String("CatOpenErr"))
+        text = QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue.");
+    return text.arg(file.isEmpty() ? alias : QDir::toNativeSeparators(file));
+}
 
 using namespace platform::db;
 

@@ -12,6 +12,23 @@
 
 namespace kit {
 
+class TLanguage;
+
+// The one message shown when a catalogue's database cannot be opened (damaged, not a catalogue
+// at all): in the user's language, naming the file; the database's own text means nothing to a
+// user.
+QString OpenFailureText(const TLanguage &language, const QString &alias);
+
+// A data module whose opening failed is dropped, so that the next request tries again (and
+// says so again when it fails).
+template <class DataModule> void DropUnopened(DataModule *&dm)
+{
+    if (dm && !dm->Opened()) {
+        delete dm;
+        dm = nullptr;
+    }
+}
+
 // Scratch query: close, clear, one statement, open.
 void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
 

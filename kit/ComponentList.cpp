@@ -65,7 +65,7 @@ void TComponentList::OpenDataSources(QProgressBar *progress) const
 {
     platform::plugin::runProgressProtocol(progress, int(m_items.size()), [this](int i) {
         if (auto *s = qobject_cast<TDataSource *>(m_items[i]))
-            if (s->DataSet() && !s->DataSet()->Active())
+            if (s->DataSet() && !s->DataSet()->Active() && !m_later.contains(s->DataSet()))
                 s->DataSet()->Open();
     });
 }

@@ -34,6 +34,9 @@ public:
     void SetSession(platform::db::TSession *session) { m_session = session; }
 
     const QList<QObject *> &items() const { return m_items; }
+    // The window that shows this dataset opens it, in its own order and filter: so that the
+    // list statement runs once, OpenDataSources leaves it closed.
+    void OpenLater(platform::db::TDataSet *ds) { m_later << ds; }
     // Opens the dataset of every data source in component order, moving the progress bar.
     void OpenDataSources(QProgressBar *progress) const;
     // Deletes the datasets, last first (before the session they use).
@@ -43,6 +46,7 @@ private:
     QObject *m_owner;
     platform::db::TSession *m_session;
     QList<QObject *> m_items;
+    QList<platform::db::TDataSet *> m_later;
 };
 
 } // namespace kit

@@ -95,9 +95,7 @@ protected:
             if (m_onEnter)
                 Guarded(m_parent, m_onEnter);
         } else if (event->type() == QEvent::FocusOut) {
-            QWidget *to = QApplication::focusWidget();
-            // The grid's own cell editor and a drop-down list are still inside the grid.
-            if (!(to && m_grid->isAncestorOf(to)) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            if (LeftForItsWindow(m_grid, event)) {
                 if (m_onLeave)
                     Guarded(m_parent, m_onLeave);
                 Guarded(m_parent, [&] { PostIfEditing(m_grid->DataSet()); });

@@ -44,4 +44,10 @@ bool TranslateFormShowingErrors(QWidget *form, TLanguage *language)
     }
 }
 
+void ShowRecordCaption(QWidget *window, const QString &name, const QString &ownCaption)
+{
+    const QString shown = name.trimmed();
+    window->setWindowTitle(shown.isEmpty() ? ownCaption : shown);
+}
+
 } // namespace kit

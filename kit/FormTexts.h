@@ -37,4 +37,8 @@ void TranslateForm(QWidget *form, TLanguage *language, const std::optional<QFont
 // form stays untranslated. False then.
 bool TranslateFormShowingErrors(QWidget *form, TLanguage *language);
 
+// An editor's caption is its record's name; a record without one shows the window's own caption
+// (ownCaption) rather than an empty title that the desktop fills with the program's name.
+void ShowRecordCaption(QWidget *window, const QString &name, const QString &ownCaption);
+
 } // namespace kit

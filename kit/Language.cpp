@@ -3,6 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/widgets/WidgetTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -187,6 +188,15 @@ void setTexts(QListWidget *l, const QStringList &lines)
     l->addItems(lines);
 }
 
+// A label shows a language text as it is written, never as HTML with pictures or links.
+QLabel *plainLabel(QObject *o)
+{
+    auto *l = qobject_cast<QLabel *>(o);
+    if (l && l->textFormat() == Qt::AutoText)
+        l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
 void applyWidget(QObject *o, Prop p, const QString &value, const QStringList &lines)
 {
     switch (p) {
@@ -195,7 +205,7 @@ void applyWidget(QObject *o, Prop p, const QString &value, const QStringList &li
         if (auto *m = qobject_cast<QMenu *>(o)) { m->setTitle(value); return; }
         if (auto *g = qobject_cast<QGroupBox *>(o)) { g->setTitle(value); return; }
         if (auto *b = qobject_cast<QAbstractButton *>(o)) { b->setText(value); return; }
-        if (auto *l = qobject_cast<QLabel *>(o)) { l->setText(value); return; }
+        if (auto *l = plainLabel(o)) { l->setText(value); return; }
         if (auto *w = qobject_cast<QWidget *>(o)) {
             int i = -1;
             if (QTabWidget *t = tabPageOf(w, i)) { t->setTabText(i, value); return; }
@@ -215,7 +225,7 @@ void applyWidget(QObject *o, Prop p, const QString &value, const QStringList &li
         }
         if (auto *e = qobject_cast<QPlainTextEdit *>(o)) { e->setPlainText(value); return; }
         if (auto *e = qobject_cast<QTextEdit *>(o)) { e->setPlainText(value); return; }
-        if (auto *l = qobject_cast<QLabel *>(o)) { l->setText(value); return; }
+        if (auto *l = plainLabel(o)) { l->setText(value); return; }
         if (auto *b = qobject_cast<QAbstractButton *>(o)) { b->setText(value); return; }
         if (auto *a = qobject_cast<QAction *>(o)) { a->setText(value); return; }
         return;
@@ -232,7 +242,7 @@ void applyWidget(QObject *o, Prop p, const QString &value, const QStringList &li
     case Prop::Lines:
         if (auto *e = qobject_cast<QPlainTextEdit *>(o)) { e->setPlainText(lines.join(QLatin1Char('\n'))); return; }
         if (auto *e = qobject_cast<QTextEdit *>(o)) { e->setPlainText(lines.join(QLatin1Char('\n'))); return; }
-        if (auto *l = qobject_cast<QLabel *>(o)) { l->setText(lines.join(QLatin1Char('\n'))); }
+        if (auto *l = plainLabel(o)) { l->setText(lines.join(QLatin1Char('\n'))); }
         return;
     case Prop::Tabs:
         if (auto *t = qobject_cast<QTabWidget *>(o)) {
@@ -270,6 +280,12 @@ void TLanguage::Translate()
     m_charset = charset >= 0 && charset <= 255 ? charset : 0;
     // One read of the section; a key given twice takes its first value.
     const auto pairs = ini.readSectionPairs(m_iniSection);
+    // The data-aware controls of this module ask their own texts (a grid's "Delete record?")
+    // from the language file its forms use.
+    const QString file = m_languageFile;
+    platform::widgets::setWidgetTextProvider([file](const QString &id) {
+        return platform::IniFile(file).readString(QStringLiteral("DataWidgets"), id, QString());
+    });
     QHash<QString, bool> done;
     for (const auto &pair : pairs) {
         const QString key = pair.first.trimmed();
@@ -279,6 +295,10 @@ void TLanguage::Translate()
         done.insert(folded, true);
         TranslateProperty(key, pair.second);
     }
+    // Messages shown in the form's labels later are language texts too.
+    if (auto *form = qobject_cast<QWidget *>(parent()))
+        for (QLabel *l : form->findChildren<QLabel *>())
+            plainLabel(l);
     emit OnAfterTranslation(this);
 }
 

@@ -26,4 +26,12 @@ void ClearReturnDate(TDataSet &row, const QString &dateField)
     row.FieldByName(dateField)->Clear();
 }
 
+QVariant NewItemState(platform::db::TSession &session, int defaultState)
+{
+    if (defaultState < 0)
+        return QVariant();
+    const QVariant found = session.SelectValue(QStringLiteral("SELECT ID FROM States WHERE ID = ?"), {defaultState});
+    return found.isNull() ? QVariant() : QVariant(defaultState);
+}
+
 } // namespace kit

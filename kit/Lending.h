@@ -10,13 +10,18 @@
 
 namespace platform::db {
 class TDataSet;
-}
+class TSession;
+} // namespace platform::db
 
 namespace kit {
 
 // Applies the rule to the row's "DateReturn" while the row is being edited (else nothing).
 void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
                     const QString &dateField = QStringLiteral("DateReturn"));
+// The state a new item is given: the default state of the settings when the catalogue's
+// "States" table holds it, none otherwise. A default that names no state yet would make the
+// items lent to whichever addressee is entered first and takes that number.
+QVariant NewItemState(platform::db::TSession &session, int defaultState);
 // Empties the row's return date, putting the row into edit mode first.
 void ClearReturnDate(platform::db::TDataSet &row, const QString &dateField = QStringLiteral("DateReturn"));
 

@@ -3,14 +3,46 @@
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kit {
+
+namespace {
+
+// Esc in the state box cancels the dialog at once, as it does everywhere else in it: the box
+// would take the key for dropping its typed text.
+class TEscapeCancels : public QObject {
+public:
+    TEscapeCancels(platform::widgets::TDBLookupComboBox *box, QDialog *dialog)
+        : QObject(box), m_box(box), m_dialog(dialog)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape
+            || static_cast<QKeyEvent *>(event)->modifiers() != Qt::NoModifier || m_box->view()->isVisible())
+            return false;
+        // The typed text goes first, so that leaving the box asks nothing.
+        m_box->revert();
+        m_dialog->reject();
+        return true;
+    }
+
+private:
+    platform::widgets::TDBLookupComboBox *m_box;
+    QDialog *m_dialog;
+};
+
+} // namespace
 
 TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
 {
@@ -26,6 +58,9 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
     c.DBLookupComboBox1->SetDataSource(s.Item);
     c.DBLookupComboBox1->SetDataField(s.StateIdField);
     c.DBLookupComboBox1->setMinimumWidth(240);
+    auto *escape = new TEscapeCancels(c.DBLookupComboBox1, dlg);
+    c.DBLookupComboBox1->installEventFilter(escape);
+    c.DBLookupComboBox1->lineEdit()->installEventFilter(escape);
     c.Label2 = new QLabel(s.DateLabel, dlg);
     c.Label2->setObjectName(QStringLiteral("Label2"));
     c.DBDateEdit1 = new platform::widgets::TDBDateEdit(dlg);

@@ -105,4 +105,12 @@ QPushButton *NewColumnButton(QWidget *parent, QBoxLayout *column, const QString 
     return b;
 }
 
+void NoDefaultButtons(QWidget *form)
+{
+    for (QPushButton *b : form->findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+}
+
 } // namespace kit

@@ -49,5 +49,8 @@ QLabel *NewNamedLabel(QWidget *parent, const QString &name, const QString &text)
 QAction *NewFormAction(QWidget *form, const QString &name, const QString &text, const QKeySequence &key = {});
 // A button appended to a column of buttons.
 QPushButton *NewColumnButton(QWidget *parent, QBoxLayout *column, const QString &name, const QString &text);
+// No button of the form is pressed by Enter: none is a default button, none becomes one when
+// it or the form gets the focus. Called once the form's buttons are made.
+void NoDefaultButtons(QWidget *form);
 
 } // namespace kit

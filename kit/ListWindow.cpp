@@ -27,6 +27,29 @@ QString LetterTabsSql(const QString &table, const QString &column)
         .arg(quoteIdent(column), quoteIdent(table), dictionaryOrder(QStringLiteral("1")));
 }
 
+void RefillLetterTabs(QTabBar *tabs, TSession &session, const QString &sql)
+{
+    const QString shown = tabs->currentIndex() > 0 ? tabs->tabText(tabs->currentIndex()) : QString();
+    {
+        const QSignalBlocker block(tabs);
+        while (tabs->count() > 1)
+            tabs->removeTab(tabs->count() - 1);
+    }
+    TQuery letters(&session);
+    FillLetterTabs(tabs, letters, sql);
+    ShowLetterTab(tabs, shown);
+}
+
+void ShowLetterTab(QTabBar *tabs, const QString &letter)
+{
+    int index = 0;
+    for (int i = 1; i < tabs->count() && !letter.isEmpty(); ++i)
+        if (tabs->tabText(i) == letter)
+            index = i;
+    const QSignalBlocker block(tabs);
+    tabs->setCurrentIndex(index);
+}
+
 void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
 {
     scratch.Filtered = false;
@@ -195,6 +218,47 @@ void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &edit
         throw;
     }
     contentsActive = restoreTo;
+}
+
+void AddThroughDetachedTable(platform::db::TTable *table, platform::db::TDataSet *list, const QString &keyField,
+                             const std::function<void(platform::db::TTable &)> &fill,
+                             const std::function<void()> &edit, const std::function<void()> &reopen)
+{
+    using namespace platform::db;
+    const QVariant before = list->Active() && !list->IsEmpty() ? list->FieldValue(keyField) : QVariant();
+    TDataSource *master = table->MasterSource();
+    const QString masterFields = table->MasterFields;
+    QVariant added;
+    auto attachAgain = [&] {
+        if (table->State() == dsEdit || table->State() == dsInsert)
+            table->Cancel();
+        table->SetMasterSource(master);
+        table->MasterFields = masterFields;
+    };
+    try {
+        table->SetMasterSource(nullptr);
+        table->MasterFields = QString();
+        table->Append();
+        fill(*table);
+        table->Post();
+        added = table->PostedValue(table->FieldByName(keyField));
+        if (!table->Locate(keyField, added))
+            throw EDatabaseError(QStringLiteral("The new record cannot be found"));
+        edit();
+    } catch (...) {
+        try {
+            attachAgain();
+            reopen();
+        } catch (...) {
+        }
+        throw;
+    }
+    attachAgain();
+    reopen();
+    if (added.isNull() || !list->Locate(keyField, added)) {
+        if (!before.isNull())
+            list->Locate(keyField, before);
+    }
 }
 
 } // namespace kit

@@ -19,7 +19,10 @@ class QWidget;
 
 namespace platform::db {
 class TDataSet;
+class TDataSource;
 class TQuery;
+class TSession;
+class TTable;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -32,6 +35,12 @@ QString LetterTabsSql(const QString &table, const QString &column);
 // Appends a tab after "*" for each first value of the scratch query's statement (blank ones
 // left out), without change events.
 void FillLetterTabs(QTabBar *tabs, platform::db::TQuery &scratch, const QString &sql);
+// Marks the tab of the letter the list is filtered by (the first tab, "all", when there is none
+// or it has no tab) without running the tab's change handler.
+void ShowLetterTab(QTabBar *tabs, const QString &letter);
+// The letter tabs (after the first) filled anew on a query of their own; the letter shown stays
+// shown when it is still there.
+void RefillLetterTabs(QTabBar *tabs, platform::db::TSession &session, const QString &sql);
 
 // Shows the detail pages whose flag is set (flags[i] for page i); the page control shows the
 // first of them, else emptyPage, which is never shown as a tab.
@@ -85,5 +94,14 @@ void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &windo
 // throws. Without an editor the user is told notYetText.
 void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &editor, bool &contentsActive, bool restoreTo,
                       const std::function<void()> &load, const QString &notYetText);
+
+// Adds a record to the table behind a list and lets the editor work on it, whatever the list's
+// filter, letter tab or sort shows: the table is detached from the list while the record is
+// added and edited (fill sets the new record's first values before it is posted), then follows
+// the list again. The list is reopened by reopen() and stands on the new record when its filter
+// lets it through, else where it stood before.
+void AddThroughDetachedTable(platform::db::TTable *table, platform::db::TDataSet *list, const QString &keyField,
+                             const std::function<void(platform::db::TTable &)> &fill,
+                             const std::function<void()> &edit, const std::function<void()> &reopen);
 
 } // namespace kit

@@ -109,7 +109,7 @@ void TPickerForm::build(const TPickerLayout &layout)
         if (m_filter->isEmpty())
             return true;
         TField *f = dbTitles->ColumnField(*m_column);
-        return !f || f->Text().startsWith(*m_filter);
+        return !f || f->Text().startsWith(*m_filter, Qt::CaseInsensitive); // as LIKE compares
     };
     TMPQuery->Filtered = true;
     dsTMP = new TDataSource(this);
@@ -125,7 +125,8 @@ void TPickerForm::build(const TPickerLayout &layout)
     right->addWidget(dbTitles, 1);
     auto *bottom = new QHBoxLayout();
     bottom->addWidget(named(new QLabel(layout.FilterLabel, this), layout.FilterLabelName));
-    Label3 = named(new QLabel(QStringLiteral("<>"), this), QStringLiteral("Label3"));
+    // Shows the typed filter as <text>; nothing while none is typed.
+    Label3 = named(new QLabel(this), QStringLiteral("Label3"));
     bottom->addWidget(Label3, 1);
     cmdSelect = button("cmdSelect", QStringLiteral("Выбрать"), &TPickerForm::cmdSelectClick);
     cmdExit = named(new QPushButton(QStringLiteral("Выход"), this), QStringLiteral("cmdExit"));
@@ -240,7 +241,7 @@ void TPickerForm::ClearTypedFilter()
     m_filter->clear();
     if (TMPQuery->Active())
         TMPQuery->Refilter();
-    Label3->setText(QStringLiteral("<>"));
+    Label3->clear();
 }
 
 bool TPickerForm::dbTitlesKey(QKeyEvent *e)
@@ -267,7 +268,7 @@ bool TPickerForm::dbTitlesKey(QKeyEvent *e)
     // The grid stays in the column typed in.
     if (dbTitles->model() && dbTitles->model()->rowCount() > 0)
         dbTitles->setCurrentIndex(dbTitles->model()->index(std::max(0, TMPQuery->RecNo() - 1), *m_column));
-    Label3->setText(QLatin1Char('<') + *m_filter + QLatin1Char('>'));
+    Label3->setText(m_filter->isEmpty() ? QString() : QLatin1Char('<') + *m_filter + QLatin1Char('>'));
     return true;
 }
 

@@ -10,6 +10,10 @@
 #include "platform/widgets/DBImage.h"
 #include "platform/widgets/DBImageFile.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace kit {
@@ -80,6 +84,34 @@ void ClearPicture(TDataSet &ds, const QString &field)
     ds.Post();
 }
 
+namespace {
+
+class EnterAdds : public QObject {
+public:
+    EnterAdds(QLineEdit *box, std::function<void()> add) : QObject(box), m_add(std::move(add)) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *k = static_cast<QKeyEvent *>(event);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            m_add();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_add;
+};
+
+} // namespace
+
+void AddOnEnter(QLineEdit *nameBox, std::function<void()> add) { new EnterAdds(nameBox, std::move(add)); }
+
 int DigitPage(int key)
 {
     if (key >= Qt::Key_1 && key <= Qt::Key_9)
@@ -88,6 +120,19 @@ int DigitPage(int key)
 }
 
 bool IsEditing(const TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut)
+{
+    if (focusOut->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(focusOut)->reason();
+    if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget *to = QApplication::focusWidget();
+    if (to && (to == list || list->isAncestorOf(to)))
+        return false;
+    return !to || to->window() == list->window();
+}
 
 void PostIfEditing(TDataSet *ds)
 {

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QEvent;
+class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QWidget;
@@ -70,10 +72,18 @@ void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, co
 // The current row's picture removed and posted.
 void ClearPicture(platform::db::TDataSet &ds, const QString &field);
 
+// Enter in the name box (without Ctrl, which the window's keys take) runs add() -- the same as
+// Ctrl+Enter -- and goes no further, so no default button of the window is pressed.
+void AddOnEnter(QLineEdit *nameBox, std::function<void()> add);
+
 // Ctrl+1 .. Ctrl+9 are the pages 0 .. 8, Ctrl+0 the tenth page; -1 for any other key.
 int DigitPage(int key);
 
 bool IsEditing(const platform::db::TDataSet *ds);
+// Whether a focus-out of the list means the user left it for another control of its window:
+// not its own cell editor, not a pop-up, not a message box or another window coming up (a
+// message about the row must not post the row a second time).
+bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut);
 // Posts the row being edited or inserted; nothing otherwise.
 void PostIfEditing(platform::db::TDataSet *ds);
 

@@ -432,6 +432,15 @@ TSortGrid::TSortGrid(QWidget *parent) : TMyCustomGrid(parent)
 
 TSortGrid::~TSortGrid()
 {
+    // The window listening may be half gone: nothing of the teardown reaches it.
+    blockSignals(true);
+    OnGetComboBox = nullptr;
+    OnSetComboBox = nullptr;
+    OnSetEllipsis = nullptr;
+    OnColumnWidthsChanged = nullptr;
+    OnRowHeightsChanged = nullptr;
+    OnDblClick = nullptr;
+    OnDrawCell = nullptr;
     // The adapter reads m_model, which goes before the base classes delete their children.
     m_model.SetListener(nullptr);
     setModel(nullptr);

@@ -46,28 +46,71 @@ case "${1:-}" in
     cd build
     ctest --output-on-failure --parallel "$(nproc)" --timeout 900
     ;;
+  sanitize)
+    # Every test built with gcc under the address and undefined-behaviour sanitizers into its own
+    # folder; the first report stops the test that made it, so the run passes only with none.
+    install_missing
+    python3 scripts/check-layers.py
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCATALOG_SANITIZE=ON \
+      -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+    cmake --build build-sanitize --parallel "$(nproc)"
+    export QT_QPA_PLATFORM=offscreen
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    cd build-sanitize
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 1800
+    ;;
   fuzz)
-    # Every fuzz target under the address and undefined-behaviour sanitizers, side by side,
-    # for the given number of seconds each (default 60). Findings land in build-fuzz/findings.
+    # Every fuzz target under fuzz/ with the address and undefined-behaviour sanitizers, side by
+    # side at the lowest priority, for the given number of seconds each (default 60). Each starts
+    # from the project's own files of its kind and first runs its kept inputs
+    # (fuzz/*/regressions), which must all pass. Logs and findings land in build-fuzz/findings.
     packages+=(clang)
     install_missing
     seconds="${2:-60}"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCATALOG_FUZZ=ON >/dev/null
-    targets=(fuzz_tree fuzz_volume fuzz_rtf fuzz_registry fuzz_ini fuzz_schema fuzz_filter)
+    mapfile -t targets < <(sed -n 's/^catalog_add_fuzz(\(fuzz_[a-z_]*\).*/\1/p' fuzz/*/CMakeLists.txt)
     cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
-    mkdir -p build-fuzz/findings
+    mkdir -p build-fuzz/findings build-fuzz/made
     export QT_QPA_PLATFORM=offscreen
+    # Media the project's own tools make, for the readers of volumes and films.
+    made=build-fuzz/made
+    [ -s $made/fat.img ] || { mkfs.fat -C $made/fat.full 1440 >/dev/null && head -c 65536 $made/fat.full >$made/fat.img; }
+    [ -s $made/ext2.img ] || { truncate -s 1M $made/ext2.full && mkfs.ext2 -q -F $made/ext2.full && head -c 65536 $made/ext2.full >$made/ext2.img; }
+    [ -s $made/film.avi ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 0.4 -c:v mpeg4 $made/film.avi
+    seeds() {
+      case "$1" in
+        fuzz_rtf) ls tests/platform/rtf/fixtures/*.rtf ;;
+        fuzz_ini | fuzz_registry) ls data/*.ini data/*.lng ;;
+        fuzz_schema) ls data/*.ini ;;
+        fuzz_volume) ls $made/*.img ;;
+        fuzz_avi) ls $made/film.avi ;;
+      esac
+      ls fuzz/*/seeds/"$1"-* fuzz/*/regressions/"$1"-* 2>/dev/null || true
+    }
+    failed=0
+    for t in "${targets[@]}"; do
+      regressions=(fuzz/*/regressions/"$t"-*)
+      [ -e "${regressions[0]}" ] || continue
+      if ! build-fuzz/fuzz/"$t" -rss_limit_mb=1024 "${regressions[@]}" >build-fuzz/findings/"$t".regressions.log 2>&1; then
+        echo "$t: a kept input fails again, see build-fuzz/findings/$t.regressions.log"
+        failed=1
+      fi
+    done
     for t in "${targets[@]}"; do
       mkdir -p "build-fuzz/corpus/$t"
+      seeds "$t" | while read -r f; do cp -n "$f" "build-fuzz/corpus/$t/" 2>/dev/null || true; done
       (cd build-fuzz/findings && nice -n 19 ../fuzz/"$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
         -max_len=8192 -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
     done
     wait
-    grep -h "^Done\|^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
+    grep -H "^Done\|^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
+    exit $failed
     ;;
   *)
-    echo "usage: $0 run|test|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -143,6 +143,7 @@ TDBTreeView::TDBTreeView(QWidget *parent)
 TDBTreeView::~TDBTreeView()
 {
     m_destroying = true;
+    blockSignals(true); // the window listening may be half gone
     disconnect(this, nullptr, this, nullptr);
     m_link.SetDataSource(nullptr);
     ClearNodes();

@@ -293,6 +293,9 @@ TCustomLookUpTreeView::TCustomLookUpTreeView(QWidget *parent) : TCustomAutoTreeV
 
 TCustomLookUpTreeView::~TCustomLookUpTreeView()
 {
+    blockSignals(true); // the window listening may be half gone
+    OnDropDown = nullptr;
+    OnCloseUp = nullptr;
     if (m_dbTree)
         m_dbTree->SetDataSource(nullptr);
     m_link.SetDataSource(nullptr);

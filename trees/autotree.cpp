@@ -249,7 +249,10 @@ TCustomAutoTreeView::~TCustomAutoTreeView()
 {
     if (g_dragSource == this)
         g_draggedNode = nullptr;
-    // The items go with the base class; nothing of ours may hear of it.
+    // The items go with the base class; nothing of ours, nor the window, may hear of it.
+    blockSignals(true);
+    OnChanging = nullptr;
+    OnChange = nullptr;
     disconnect(model(), nullptr, this, nullptr);
     disconnect(this, nullptr, this, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "video/AviInfo.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFile>
 
@@ -50,9 +51,16 @@ QString AviNotVideoText(const QString &path, const QString &format)
 
 TAviRead ReadAviHeader(const QString &path, TAviInfo &info)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    QFile f;
+    QString error;
+    switch (platform::openRegularFile(f, path, &error)) {
+    case platform::TRegularOpen::Opened:
+        break;
+    case platform::TRegularOpen::NotRegular: // a pipe or a device would never give a header
+        return TAviRead::NotVideo;
+    case platform::TRegularOpen::Failed:
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, error).toStdString());
+    }
     const qint64 size = f.size();
     if (size < 0)
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
@@ -60,7 +68,7 @@ TAviRead ReadAviHeader(const QString &path, TAviInfo &info)
     f.close();
     const qint64 n = h.size();
     // RIFF "AVI ", then the header list with the main header chunk (whose size is S).
-    if (n < 72 || h.mid(8, 4) != "AVI ")
+    if (n < 72 || !h.startsWith("RIFF") || h.mid(8, 4) != "AVI ")
         return TAviRead::NotVideo;
     const qint64 s = le32(h, 28);
     const quint32 width = le32(h, 64), height = le32(h, 68);

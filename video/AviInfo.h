@@ -17,7 +17,8 @@ enum class TAviRead { Ok, NotVideo };
 // Reads the header of the file at path without writing it. All three values are read before
 // any is given out: a file that is not a RIFF AVI file, that is shorter than the places read,
 // whose header sizes point outside it, or that has no video stream gives NotVideo and leaves
-// info unchanged. The handler is that of the first video stream (an audio stream may come first).
+// info unchanged; so does a name that is no regular file (a named pipe is never waited on).
+// The handler is that of the first video stream (an audio stream may come first).
 // A file that cannot be opened or measured throws std::runtime_error with the system's text.
 TAviRead ReadAviHeader(const QString &path, TAviInfo &info);
 

@@ -1,5 +1,6 @@
 #include "video/DataModule.h"
 
+#include "catalogs/SettingsCatalogue.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
@@ -80,7 +81,7 @@ void TVDM::build()
     tblStates->IndexName = QStringLiteral("SName");
     m_components.field(tblStates, QStringLiteral("ID"), ftAutoInc, 0, false);
     m_components.field(tblStates, QStringLiteral("State"), ftString, 30, true, 0, QStringLiteral("Адресат/Состояние"));
-    m_components.field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет в таблице"));
+    m_components.field(tblStates, QStringLiteral("LineColor"), ftInteger, 0, true, 0, QStringLiteral("Цвет"));
     dsStates->SetDataSet(tblStates);
 
     dsPublisher = m_components.source(QStringLiteral("dsPublisher"), nullptr);
@@ -110,6 +111,10 @@ void TVDM::build()
     tblFilms->IndexFieldNames = QStringLiteral("ID");
     tblFilms->SetMasterSource(dsCrFilms);
     tblFilms->MasterFields = QStringLiteral("FilmID");
+    // The genre and people links of the current film only.
+    tblCrGenre->IndexFieldNames = QStringLiteral("ID");
+    tblCrGenre->SetMasterSource(dsFilms);
+    tblCrGenre->MasterFields = QStringLiteral("ID");
 
     dsCreator = m_components.source(QStringLiteral("dsCreator"), nullptr);
     tblComCreator = m_components.table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
@@ -144,6 +149,7 @@ void TVDM::build()
     }
     VideoQuery->AfterScroll = [this](TDataSet &) { VideoQueryAfterScroll(); };
     m_components.add(dsQuery);
+    m_components.OpenLater(VideoQuery);
 
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from states"));
@@ -208,6 +214,8 @@ void TVDM::build()
     dsCrPeople = m_components.source(QStringLiteral("dsCrPeople"), nullptr);
     tblCrPeople = m_components.table(QStringLiteral("tblCrPeople"), QStringLiteral("Cr_people.DB"));
     tblCrPeople->IndexFieldNames = QStringLiteral("ID;SpecialtyID;PeopleID");
+    tblCrPeople->SetMasterSource(dsFilms);
+    tblCrPeople->MasterFields = QStringLiteral("ID");
     m_components.field(tblCrPeople, QStringLiteral("ID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("SpecialtyID"), ftInteger);
     m_components.field(tblCrPeople, QStringLiteral("PeopleID"), ftInteger);
@@ -288,6 +296,14 @@ void TVDM::build()
     tblCountry = m_components.table(QStringLiteral("tblCountry"), QStringLiteral("COUNTRY.DB"));
     tblCountry->IndexName = QStringLiteral("CName");
     dsCountry = m_components.source(QStringLiteral("dsCountry"), tblCountry);
+    // Each company of a film shows its country: looked up through the company's own.
+    m_components.lookup(tblCrCreator, QStringLiteral("CountryID"), ftInteger, 0, QStringLiteral("CompanyID"), tblComCreator,
+                        QStringLiteral("ID"), QStringLiteral("CountryID"))
+        ->Visible = false;
+    TField *country = lookupField(tblCrCreator, QStringLiteral("Country"), 50, QStringLiteral("CountryID"), tblCountry,
+                                  QStringLiteral("ID"), QStringLiteral("Name"), true, 20);
+    country->ReadOnly = true;
+    country->DisplayLabel = QStringLiteral("Страна");
     tblSeries = m_components.table(QStringLiteral("tblSeries"), QStringLiteral("SERIES.DB"));
     tblSeries->IndexName = QStringLiteral("SerName");
     m_components.field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
@@ -368,6 +384,12 @@ void TVDM::ReopenVideoQuery(const std::function<void()> &change)
     m_parking->Run(*dsQuery, *VideoQuery, change);
 }
 
+void TVDM::OpenList()
+{
+    if (!VideoQuery->Active())
+        VideoQuery->Open();
+}
+
 void TVDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
 
 QString TVDM::Msg(const QString &id) const { return Language->GetMessageText(id); }
@@ -377,7 +399,7 @@ void TVDM::dmCreate(QProgressBar *progress)
     TReelGlobals &g = G();
     try {
         platform::Settings s;
-        g.CurLanguage = s.ReadString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
+        g.CurLanguage = catalogs::readString(s, QStringLiteral("CurLanguage"));
         g.VReportPath = s.ReadString(QStringLiteral("VReportPath"),
                                      platform::joinPath(platform::programDir(), QStringLiteral("reports/video")));
         g.FontName = s.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
@@ -390,8 +412,8 @@ void TVDM::dmCreate(QProgressBar *progress)
         Sess_video->OpenAlias(QLatin1String(kVideoAlias));
         m_components.OpenDataSources(progress);
         m_opened = true;
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
+    } catch (const EDatabaseError &) {
+        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kVideoAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }
@@ -407,6 +429,12 @@ void TVDM::tblCassetteAfterScroll()
                               ? tblCassette->FieldValue(QStringLiteral("ID")).toLongLong()
                               : -1;
         ContQuery->Filter = QStringLiteral("ID = %1").arg(id);
+        TParam &cassette = ContQuery->ParamByName(QStringLiteral("ID"));
+        if (!cassette.Bound || cassette.Value != QVariant(id)) {
+            cassette.SetValue(id);
+            if (ContQuery->Active())
+                ContQuery->Refresh();
+        }
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

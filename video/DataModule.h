@@ -5,6 +5,7 @@
 #include "catalogs/Catalogues.h"
 #include "kit/CatalogueData.h"
 #include "kit/ComponentList.h"
+#include "kit/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -116,9 +117,14 @@ public:
     // Runs change with the list's data source parked on an empty stand-in, so that the tables
     // following the list do not re-read for every row while it is closed and reopened.
     void ReopenVideoQuery(const std::function<void()> &change);
+    // The main window opens the list itself; everything else opens it here.
+    void OpenList();
 
     // The message text of the data module's language file.
     QString Msg(const QString &id) const;
+
+    // Said by the reference lists after each delete: the list and open editors look again.
+    kit::TDeleteNotice RowsDeleted;
 
 private:
     void build();

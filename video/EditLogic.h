@@ -4,8 +4,8 @@
 
 namespace reel {
 
-// The cassette number printed on labels: trimmed; five characters or fewer get leading zeros up
-// to six.
+// The cassette number printed on labels: trimmed; a number of five digits or fewer gets
+// leading zeros up to six, any other is printed as typed.
 QString LabelNumber(const QString &number);
 
 } // namespace reel

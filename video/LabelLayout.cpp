@@ -151,13 +151,13 @@ QSizeF TDeviceMeasure::TextSize(const QFont &font, const QString &text) const
     return {fm.horizontalAdvance(text) / dx, fm.height() / dy};
 }
 
-void DrawCassetteLabel(QPainter &p, double dpiX, double dpiY, const TLabelData &data, const TLabelOptions &o)
+void DrawCassetteLabel(QPainter &p, double dpiX, double dpiY, const TLabelData &data, const TLabelOptions &o, double pageDpi)
 {
     auto X = [&](double in) { return std::round(in * dpiX); };
     auto Y = [&](double in) { return std::round(in * dpiY); };
     TDeviceMeasure measure(p.device());
     const QString number = QStringLiteral("№ ") + LabelNumber(data.Number);
-    const QPen framePen(Qt::black, 10);
+    const QPen framePen(Qt::black, pageDpi > 0 ? 10.0 * dpiX / pageDpi : 10.0);
     const QPen thin(Qt::black, 1);
     const QColor grey(228, 228, 228);
     // Text is placed by the top left corner of its line, as the labels' inch positions mean.

@@ -65,8 +65,11 @@ double ShortLineWidth(int line); // line 1: 2.1 inches, lines 2..9: 2.8
 // The nine lines of the running text (empty ones included); text left after line 9 is dropped.
 QStringList ShortLabelLines(const QString &text, const TLabelMeasure &m);
 
-// Draws the chosen labels onto a painter whose device has dpiX × dpiY pixels per inch.
-void DrawCassetteLabel(QPainter &p, double dpiX, double dpiY, const TLabelData &data, const TLabelOptions &o);
+// Draws the chosen labels onto a painter whose device has dpiX × dpiY pixels per inch. The
+// frame's pen is 10 pixels of the page: pageDpi is the resolution of the page the labels are
+// printed on (0: this device's own), so a preview shows the frame as the printer draws it.
+void DrawCassetteLabel(QPainter &p, double dpiX, double dpiY, const TLabelData &data, const TLabelOptions &o,
+                       double pageDpi = 0);
 
 // The measuring of a paint device (text measured at the device's resolution).
 class TDeviceMeasure : public TLabelMeasure {

@@ -9,11 +9,14 @@
 #include "video/Guard.h"
 #include "video/UMyVar.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,11 +28,54 @@ using namespace platform::db;
 
 namespace {
 
+// A person: head and shoulders.
+QIcon personIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 70, 120), 1));
+    p.setBrush(QColor(110, 150, 210));
+    p.drawEllipse(QRectF(5, 1.5, 6, 6));
+    p.drawRoundedRect(QRectF(2.5, 8.5, 11, 7), 3, 3);
+    return QIcon(pm);
+}
+
+// The film itself (the tree's root): a strip of film.
+QIcon filmIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.fillRect(QRect(1, 2, 14, 12), QColor(60, 60, 60));
+    p.fillRect(QRect(4, 5, 8, 6), QColor(170, 200, 230));
+    for (int x = 2; x < 15; x += 3) {
+        p.fillRect(QRect(x, 3, 1, 1), Qt::white);
+        p.fillRect(QRect(x, 12, 1, 1), Qt::white);
+    }
+    return QIcon(pm);
+}
+// A node of the people trees: sorted by text, specialties before people (the names are shown
+// as they are, with no mark that would make them sort first).
+class PeopleNode : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const bool mine = data(0, Qt::UserRole + 1).toInt() == TPeoplesForm::kSpecialty;
+        const bool theirs = other.data(0, Qt::UserRole + 1).toInt() == TPeoplesForm::kSpecialty;
+        if (mine != theirs)
+            return mine;
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
 QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVariant &id, int kind)
 {
-    auto *n = new QTreeWidgetItem(parent, {text});
+    auto *n = new PeopleNode(parent, {text});
     n->setData(0, Qt::UserRole, id);
-    n->setData(0, Qt::UserRole + 1, kind);
+    SetPeopleNodeKind(n, kind);
     return n;
 }
 
@@ -37,11 +83,31 @@ QTreeWidgetItem *root(QTreeWidget *tree, const QString &text)
 {
     auto *n = new QTreeWidgetItem(tree, {text});
     n->setData(0, Qt::UserRole, 0);
-    n->setData(0, Qt::UserRole + 1, TPeoplesForm::kRoot);
+    SetPeopleNodeKind(n, TPeoplesForm::kRoot);
     return n;
 }
 
 } // namespace
+
+void SetPeopleNodeKind(QTreeWidgetItem *node, int kind)
+{
+    node->setData(0, Qt::UserRole + 1, kind);
+    const QStyle *style = QApplication::style();
+    switch (kind) {
+    case TPeoplesForm::kRoot: {
+        static const QIcon film = filmIcon();
+        node->setIcon(0, film);
+        break;
+    }
+    case TPeoplesForm::kSpecialty: node->setIcon(0, style->standardIcon(QStyle::SP_DirIcon)); break;
+    case TPeoplesForm::kPerson: {
+        static const QIcon person = personIcon();
+        node->setIcon(0, person);
+        break;
+    }
+    default: break;
+    }
+}
 
 template <class F> void TPeoplesForm::guarded(F &&f) { Guarded(this, std::forward<F>(f)); }
 
@@ -135,7 +201,7 @@ void TPeoplesForm::LoadTrees()
                                                                  "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
                                                   {G().EditFilmID, id}))
             node(l, p.value(1).toString(), p.value(0), kPerson);
-        QTreeWidgetItem *r = node(right, QLatin1Char('.') + sp.value(1).toString(), id, kSpecialty);
+        QTreeWidgetItem *r = node(right, sp.value(1).toString(), id, kSpecialty);
         std::set<QString> seen;
         for (const QVariantList &p : s.SelectRows(QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
                                                                  "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),

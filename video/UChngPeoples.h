@@ -17,6 +17,10 @@ class TSTreeView;
 
 namespace reel {
 
+// Marks a node of a people tree as what it is (TPeoplesForm::kSpecialty, kPerson, kRoot): its
+// kind and its picture, the same in the film editor and in this dialog.
+void SetPeopleNodeKind(QTreeWidgetItem *node, int kind);
+
 class TPeoplesForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,10 +1,13 @@
 #include "video/UEditCasset.h"
 
+#include "kit/RowsGone.h"
 #include "kit/DetailEdit.h"
+#include "kit/FormTexts.h"
 #include "kit/RefListParts.h"
 #include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
+#include "kit/ListWidgets.h"
 #include "kit/UAddName.h"
 #include "kit/UPreview.h"
 #include "platform/core/Settings.h"
@@ -58,8 +61,10 @@ TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
     PageControl1->setCurrentIndex(0);
     Language->setLanguageFile(LanguageFile());
     Language->Translate();
+    m_caption = windowTitle();
     setFont(UserFont(font()));
     Init();
+    connect(&G().VDM->RowsDeleted, &kit::TDeleteNotice::Deleted, this, [this] { guarded([&] { rowsDeleted(); }); });
 }
 
 TEdCassetForm::~TEdCassetForm()
@@ -116,7 +121,7 @@ void TEdCassetForm::build()
     auto *g = new QGridLayout();
     int row = 0;
     bName = edit("bName", QStringLiteral("Name"), this);
-    bName->OnChange = [this](platform::widgets::TDBEdit &) { setWindowTitle(bName->text()); };
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { kit::ShowRecordCaption(this, bName->text(), m_caption); };
     g->addWidget(label("lblName", QStringLiteral("Описание"), this), row, 0);
     g->addWidget(bName, row++, 1, 1, 3);
     DBEdit1 = edit("DBEdit1", QStringLiteral("Number"), this);
@@ -225,8 +230,7 @@ void TEdCassetForm::build()
     cmdExit->setAutoDefault(false);
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
+    kit::NoDefaultButtons(this);
 }
 
 void TEdCassetForm::Init()
@@ -239,7 +243,7 @@ void TEdCassetForm::Init()
 void TEdCassetForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    setWindowTitle(bName->text());
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
     if (QScreen *sc = screen())
         move(sc->availableGeometry().center() - rect().center());
 }
@@ -300,7 +304,7 @@ void TEdCassetForm::cmdAddClick()
     });
     if (name)
         c->FieldByName(QStringLiteral("Name"))->SetValue(*name);
-    setWindowTitle(bName->text());
+    kit::ShowRecordCaption(this, bName->text(), m_caption);
     g.EditFilmID = dm->ContQuery->FieldValue(QStringLiteral("FilmID")).toLongLong();
     TEdFilmForm editor(this);
     editor.exec();
@@ -345,6 +349,12 @@ void TEdCassetForm::cmdNoteClick()
 }
 
 void TEdCassetForm::cmdSprClick() { ShowReferenceListsModal(this); }
+
+void TEdCassetForm::rowsDeleted()
+{
+    // Films go with a company deleted in the lists: the contents page shows only what is left.
+    kit::ReopenKeeping(*G().VDM->ContQuery, QStringLiteral("FilmID"));
+}
 
 void TEdCassetForm::cmdPrintClick()
 {

@@ -69,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
+    void rowsDeleted();
     void showEvent(QShowEvent *e) override;
 
 private:
@@ -76,6 +77,7 @@ private:
     void finish();
     template <class F> void guarded(F &&f);
     bool m_closed = false;
+    QString m_caption; // the window's own caption, for a cassette without a name
 };
 
 // Opens the cassette editor modally on the data module's current cassette.

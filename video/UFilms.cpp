@@ -2,6 +2,7 @@
 
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/RowsGone.h"
 #include "kit/STreeView.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -55,6 +56,16 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
     dm->tblCrCreator->MasterFields = QStringLiteral("ID");
     if (dm->tblFilms->Active() && (dm->tblFilms->IsEmpty() || dm->tblFilms->FieldValue(QStringLiteral("ID")).toLongLong() != g.EditFilmID))
         dm->tblFilms->Locate(QStringLiteral("ID"), g.EditFilmID);
+    // The film may have gone with its company, deleted in the reference lists: nothing is
+    // written for it then, neither on another film that the table stayed on.
+    const qint64 film = g.EditFilmID;
+    m_record = new kit::TEditedRecord(this, &dm->RowsDeleted,
+                                      {dm->Sess_video, QStringLiteral("Films"), QStringLiteral("ID"),
+                                       [film]() -> QVariant { return film; },
+                                       {dm->tblFilms, dm->tblCrFilms, dm->tblCrCreator}, Msg(QStringLiteral("RowGone"))});
+    m_record->GuardWrites(*dm->tblFilms, QStringLiteral("ID"));
+    m_record->GuardWrites(*dm->tblCrFilms, QStringLiteral("FilmID"));
+    m_record->GuardWrites(*dm->tblCrCreator);
     build();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -172,6 +183,7 @@ void TEdFilmForm::build()
     DBGridEh1->SetReadOnly(false);
     DBGridEh1->MultiSelect = false;
     DBGridEh1->TitleSortMarking = false;
+    DBGridEh1->SetAutoFitColWidths(true); // company and country both in view
     DBGridEh1->Column(QStringLiteral("Company")).OnNotInList =
         kit::AddToListColumn([] { return G().Settings.AddSprQuery; }, Language, [](TDBGrid &grid) {
             if (grid.DataSet() && editing(grid.DataSet()))
@@ -327,13 +339,13 @@ void TEdFilmForm::LoadPeopleTree()
     TreeView1->clear();
     auto *rootItem = new QTreeWidgetItem(TreeView1, {dm->Msg(QStringLiteral("FltrAll"))});
     rootItem->setData(0, Qt::UserRole, 0);
-    rootItem->setData(0, Qt::UserRole + 1, 2);
+    SetPeopleNodeKind(rootItem, TPeoplesForm::kRoot);
     TSession &s = *dm->Sess_video;
     QHash<qint64, QTreeWidgetItem *> specialties;
     for (const QVariantList &r : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
         auto *n = new QTreeWidgetItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
-        n->setData(0, Qt::UserRole + 1, 0);
+        SetPeopleNodeKind(n, TPeoplesForm::kSpecialty);
         specialties.insert(r.value(0).toLongLong(), n);
     }
     for (const QVariantList &r :
@@ -345,7 +357,7 @@ void TEdFilmForm::LoadPeopleTree()
             continue;
         auto *n = new QTreeWidgetItem(specialty, {r.value(2).toString()});
         n->setData(0, Qt::UserRole, r.value(1));
-        n->setData(0, Qt::UserRole + 1, 1);
+        SetPeopleNodeKind(n, TPeoplesForm::kPerson);
     }
     TreeView1->sortItems(0, Qt::AscendingOrder);
     rootItem->setExpanded(true);
@@ -354,6 +366,8 @@ void TEdFilmForm::LoadPeopleTree()
 void TEdFilmForm::cmdSaveClick()
 {
     TVDM *dm = G().VDM;
+    if (m_record->CheckGone())
+        return;
     if (editing(dm->tblFilms))
         dm->tblFilms->Post();
     if (editing(dm->tblCrFilms))
@@ -436,7 +450,10 @@ void TEdFilmForm::finish()
         return;
     m_closed = true;
     TVDM *dm = G().VDM;
-    guarded([&] { StoreGenres(); });
+    guarded([&] {
+        if (!m_record->CheckGone())
+            StoreGenres();
+    });
     // Without Save the film and its copy keep what they had; the companies grid's row is
     // written as its own grid does, or given up.
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblFilms), static_cast<TDataSet *>(dm->tblCrFilms)})

@@ -10,6 +10,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace kit {
+class TEditedRecord;
 class TLanguage;
 class TSTreeView;
 } // namespace kit
@@ -75,6 +76,7 @@ private:
     template <class F> void guarded(F &&f);
     bool m_saved = false;
     bool m_closed = false;
+    kit::TEditedRecord *m_record = nullptr;
 };
 
 } // namespace reel

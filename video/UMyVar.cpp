@@ -28,9 +28,12 @@ void RunForm(int mode, QProgressBar *progress)
 {
     TReelGlobals &g = G();
     g.Progress = progress;
+    kit::DropUnopened(g.VDM);
     if (!g.VDM)
         g.VDM = new TVDM(progress);
     try {
+        if (mode != catalogs::mainWindowMode(catalogs::kVideo) && g.VDM->Opened())
+            g.VDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
             if (!g.VDM->Opened())
                 return; // the opening error has been shown

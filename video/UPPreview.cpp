@@ -86,6 +86,13 @@ void PrintLabels(QPrinter &printer, const TLabelData &data, const TLabelOptions 
     p.end();
 }
 
+int PageResolution(const QString &printerName)
+{
+    if (printerName == QLatin1String("PDF") && QPrinterInfo::availablePrinterNames().isEmpty())
+        return QPrinter(QPrinter::HighResolution).resolution();
+    return QPrinter(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution).resolution();
+}
+
 void PrintLabelsToPdf(const QString &fileName, const TLabelData &data, const TLabelOptions &o)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -272,7 +279,7 @@ void TfrmPrint::DrawCassetteLabel(bool toPrinter)
             image.fill(Qt::white);
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
-            reel::DrawCassetteLabel(p, kPreviewDpi, kPreviewDpi, data, o);
+            reel::DrawCassetteLabel(p, kPreviewDpi, kPreviewDpi, data, o, PageResolution(PrinterList->currentText()));
             p.end();
             PreviewBox1->setPixmap(QPixmap::fromImage(image));
             PreviewBox1->resize(image.size());

@@ -25,6 +25,8 @@ namespace reel {
 TLabelData CurrentLabelData(const QString &moreText);
 // Draws the labels as one page on a printer (full page: inches count from the paper's corner).
 void PrintLabels(QPrinter &printer, const TLabelData &data, const TLabelOptions &o);
+// Pixels per inch of the page the named printer prints on ("PDF" without printers: the file).
+int PageResolution(const QString &printerName);
 // The same page written to a PDF file.
 void PrintLabelsToPdf(const QString &fileName, const TLabelData &data, const TLabelOptions &o);
 

@@ -128,6 +128,13 @@ void TSprFormV::build()
                 guarded([&] { used = DBGridKeyDown(&gr, e); });
                 return used;
             };
+        else // no keys of its own, but its rows are deleted as everywhere: asked first
+            g->OnKeyDown = [this](TDBGrid &gr, QKeyEvent *e) {
+                if (!isDeleteKey(e))
+                    return false;
+                guarded([&] { deleteRow(&gr); });
+                return true;
+            };
         return g;
     };
     auto check = [&](const char *name, const QString &text, const QString &field, QWidget *parent) {
@@ -335,6 +342,10 @@ void TSprFormV::build()
     cmdAdd->setEnabled(false);
     eName = named(new QLineEdit(this), "eName");
     connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
+    kit::AddOnEnter(eName, [this] {
+        if (cmdAdd->isEnabled())
+            guarded([&] { cmdAddClick(); });
+    });
     bottom->addWidget(named(new QLabel(QStringLiteral("Записей"), this), "lblRecords"));
     dbStat = named(new QLabel(QStringLiteral("0"), this), "dbStat");
     dbStat->setMinimumWidth(50);
@@ -415,19 +426,37 @@ bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
         refreshStat();
         return false; // the grid moves on as usual
     }
-    if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && ds->Active() && !ds->IsEmpty()) {
-        TVDM *dm = G().VDM;
-        // Companies and parameters ask their own question and take their dependent rows along.
-        if (ds == dm->tblComCreator)
-            dm->DeleteCompany();
-        else if (ds == dm->tblParams)
-            dm->DeleteParam();
-        else if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
-            ds->Delete();
-        refreshStat();
+    if (isDeleteKey(e)) {
+        deleteRow(grid);
         return true;
     }
     return false;
+}
+
+bool TSprFormV::isDeleteKey(const QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    return e->key() == Qt::Key_Delete && mods == Qt::ControlModifier;
+}
+
+void TSprFormV::deleteRow(TDBGrid *grid)
+{
+    TDataSet *ds = grid->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    TVDM *dm = G().VDM;
+    // A company asks its own question (its films go with it); every other row is asked for
+    // here, a parameter too, whose offered values and cassette values go with it.
+    if (ds == dm->tblComCreator)
+        dm->DeleteCompany();
+    else if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?")))) {
+        if (ds == dm->tblParams)
+            dm->DeleteParam();
+        else
+            ds->Delete();
+    }
+    refreshStat();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormV::keyPressEvent(QKeyEvent *e)
@@ -545,6 +574,7 @@ void TSprFormV::cmdDelClick()
         dm->ContQuery->Open();
     }
     reopenFilms();
+    dm->RowsDeleted.Announce();
 }
 
 void TSprFormV::DBGrid6CellClick()

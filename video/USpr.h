@@ -89,6 +89,9 @@ private:
     void build();
     void reopenFilms(const QVariant &locateId = QVariant());
     void refreshStat();
+    static bool isDeleteKey(const QKeyEvent *e); // Ctrl+Delete
+    // The grid's current row deleted once the user agreed (a company asks its own question).
+    void deleteRow(platform::widgets::TDBGrid *grid);
     template <class F> void guarded(F &&f);
 };
 

@@ -1,5 +1,8 @@
 #include "video/UVideo.h"
 
+#include "catalogs/SettingsCatalogue.h"
+#include "kit/Lending.h"
+#include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/ListOrder.h"
@@ -73,6 +76,17 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
     g.FilterShown = false;
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    kit::FollowDeletes(dm->RowsDeleted, this, [this, dm] {
+        guarded([&] {
+            ReopenList();
+            // The contents page lists the films of every cassette.
+            if (dm->ContQuery->Active()) {
+                dm->ContQuery->Close();
+                dm->ContQuery->Open();
+            }
+            RefreshCount();
+        });
+    });
     guarded([&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -276,7 +290,7 @@ void TVideoForm::LoadSettings()
     s.AddQuery = b("AddQuery", true);
     s.AddEmpty = b("AddEmpty", true);
     s.ShowAddVideoInfo = b("ShowAddVideoInfo", true);
-    s.DefaultVideoState = i("DefaultVideoState", 1);
+    s.DefaultVideoState = catalogs::readInteger(st, QStringLiteral("DefaultVideoState"));
     s.OutVideoColor = i("OutVideoColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
     s.OutFirst = b("OutFirst", true);
@@ -418,18 +432,19 @@ void TVideoForm::acNewExecute()
     } catch (const EDatabaseError &) {
         number.clear(); // the cassette is still created
     }
-    const qint64 id = [&] {
-        TTransaction t(*dm->Sess_video);
-        const qint64 newId = dm->Sess_video->InsertSQL(QStringLiteral("Insert Into Cassette(Number, StateID) Values(?, ?)"),
-                                                       {number.isEmpty() ? QVariant() : QVariant(number), g.Settings.DefaultVideoState});
-        t.Commit();
-        return newId;
-    }();
-    ReopenList();
-    dm->VideoQuery->Locate(QStringLiteral("ID"), id);
-    RefreshCount();
-    kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents, [dm] { dm->tblCassetteAfterScroll(); },
-                          Msg(QStringLiteral("BNotYet")));
+    // The editor works on the new cassette even when the filter or letter tab hides it.
+    kit::AddThroughDetachedTable(
+        dm->tblCassette, dm->VideoQuery, QStringLiteral("ID"),
+        [&](TTable &t) {
+            if (!number.isEmpty())
+                t.FieldByName(QStringLiteral("Number"))->SetValue(number);
+            t.FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_video, g.Settings.DefaultVideoState));
+        },
+        [&] {
+            kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents,
+                                  [dm] { dm->tblCassetteAfterScroll(); }, Msg(QStringLiteral("BNotYet")));
+        },
+        [this] { ReopenList(); });
     RefreshCount();
 }
 
@@ -493,7 +508,8 @@ QVariant TVideoForm::frReport1GetValue(const QString &name) const
 {
     static const QStringList names{QStringLiteral("repoTitle"), QStringLiteral("VTitle"),    QStringLiteral("Number"),
                                    QStringLiteral("VState"),    QStringLiteral("Publisher"), QStringLiteral("repoTotal"),
-                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages")};
+                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages"),
+                                   QStringLiteral("VType")};
     if (!names.contains(name))
         return QVariant();
     return Language->GetSectionText(QStringLiteral("VideoReport"), name);

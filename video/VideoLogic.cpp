@@ -2,6 +2,8 @@
 
 #include "platform/db/Collation.h"
 
+#include <algorithm>
+
 namespace reel {
 
 using kit::CondIsSet;
@@ -126,10 +128,12 @@ QStringList ContQueryLines()
     return {
         QStringLiteral("SELECT Cassette.ID, Films.Name, Films.FilmLength, Films.\"Year\", Cr_films.*"),
         QStringLiteral("FROM Cassette"),
-        QStringLiteral("   RIGHT OUTER JOIN Cr_films"),
+        QStringLiteral("   INNER JOIN Cr_films"),
         QStringLiteral("   ON  (Cassette.ID = Cr_films.ID)  "),
-        QStringLiteral("   FULL OUTER JOIN Films"),
+        QStringLiteral("   LEFT OUTER JOIN Films"),
         QStringLiteral("   ON  (Films.ID = Cr_films.FilmID)  "),
+        // The films of one cassette: the current one, bound when it becomes current.
+        QStringLiteral("WHERE Cassette.ID = :ID"),
         QStringLiteral("ORDER BY Cassette.ID, Cr_Films.LabelPos, Films.Name"),
     };
 }
@@ -160,11 +164,22 @@ QString MaxNumberSql()
         "Length(Trim(Number)) <= 18 And Trim(Number) Not Glob '*[^0-9]*'");
 }
 
+bool IsDigitNumber(const QString &number)
+{
+    const QString n = number.trimmed();
+    return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QString PadCassetteNumber(const QString &number)
 {
-    if (number.size() >= kNumberWidth)
+    // Only numbers of digits are right-aligned, so that they sort as numbers; anything else is
+    // kept as typed.
+    if (!IsDigitNumber(number))
         return number;
-    return QString(kNumberWidth - number.size(), QLatin1Char(' ')) + number;
+    const QString n = number.trimmed();
+    if (n.size() >= kNumberWidth)
+        return n;
+    return QString(kNumberWidth - n.size(), QLatin1Char(' ')) + n;
 }
 
 QString NextCassetteNumber(const QVariant &maxNumber)

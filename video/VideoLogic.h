@@ -53,7 +53,10 @@ QString MaxNumberSql();
 // when there is no number yet.
 QString NextCassetteNumber(const QVariant &maxNumber);
 inline constexpr int kNumberWidth = 10;
-// A typed number right-aligned with blanks to the number width (longer ones unchanged).
+// Whether a number is made of digits only (blanks around it allowed).
+bool IsDigitNumber(const QString &number);
+// A typed number of digits right-aligned with blanks to the number width (longer ones
+// unchanged); a number with anything but digits is kept as typed.
 QString PadCassetteNumber(const QString &number);
 
 } // namespace reel

@@ -3,6 +3,8 @@
 // sqlite3 shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/ShellCompare.h"
+#include "bench/WindowOpen.h"
+#include "catalogs/Catalogues.h"
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
@@ -65,6 +67,12 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), fill,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
+
+    // The whole opening as the user waits for it: the data module and the window with its list
+    // until painted, beside the list statement it ran, stepped in this process.
+    bench::reportWindowOpen("audio_window_open",
+                            bench::timeWindowOpen([] { disc::RunForm(catalogs::mainWindowMode(catalogs::kAudioCd), nullptr); }, [] { disc::DestroyForm(); }, MainQueryLines()[0]),
+                            cat.file, kDiscs);
 
     disc::RunForm(8, nullptr); // the data module only
     TCDDM *dm = G().CDDM;

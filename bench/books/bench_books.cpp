@@ -2,14 +2,21 @@
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/ShellCompare.h"
+#include "bench/WindowOpen.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
+#include "books/EditVars.h"
 #include "books/Globals.h"
+#include "books/UEditAuthors.h"
+#include "catalogs/Catalogues.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -67,37 +74,11 @@ int main(int argc, char **argv)
     const QStringList lines = BookQueryLines();
 
     // The whole opening as the user waits for it: the data module and the books window with its
-    // list, beside the shell running the list query.
-    auto rssBytes = [] {
-        QFile f(QStringLiteral("/proc/self/statm"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0.0;
-        const QList<QByteArray> parts = f.readAll().split(' ');
-        return parts.size() > 1 ? parts[1].toDouble() * 4096.0 : 0.0;
-    };
-    double grown = 0, windowOurs = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const double before = rssBytes();
-        QElapsedTimer t;
-        t.start();
-        leaf::RunForm(1, nullptr, nullptr);
-        if (G().BDM && G().BDM->BookQuery->Active())
-            G().BDM->BookQuery->Last();
-        windowOurs = std::min(windowOurs, double(t.nsecsElapsed()) / 1e9);
-        grown = std::max(grown, rssBytes() - before);
-        leaf::DestroyForm();
-    }
-    {
-        TBookFltRec none;
-        ResetFilter(none, QStringLiteral("(all)"));
-        const double windowRef =
-            bench::shell(cat.program, cat.file, bench::shellScript(lines, kWhereLine, kOrderLine,
-                                                               BuildBookWhere(none, QStringLiteral("(all)")),
-                                                               lines[kOrderLine]));
-        bench::line("books_window_open", windowOurs, windowRef);
-        std::printf("memory books_window_open: %.0f bytes per book\n", grown / kBooks);
-        std::fflush(stdout);
-    }
+    // list until painted, beside the list statement it ran, stepped in this process.
+    bench::reportWindowOpen("books_window_open",
+                            bench::timeWindowOpen([] { leaf::RunForm(catalogs::mainWindowMode(catalogs::kBooks), nullptr, nullptr); },
+                                                  [] { leaf::DestroyForm(); }, lines[0]),
+                            cat.file, kBooks);
 
     leaf::RunForm(2, nullptr, nullptr); // the data module only
     TBDM *dm = G().BDM;
@@ -123,6 +104,26 @@ int main(int argc, char **argv)
     const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
     const int filteredRows = list.measure("books_list_filter_author", byAuthor, byTitle);
     std::printf("rows: %d listed, %d by author\n", rows, filteredRows);
+
+    // The authors dialog of a book over 20,000 authors: opened, and saved with nothing changed,
+    // beside one statement reading every author in this process.
+    {
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 1;
+        double opening = 1e9, saving = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto dialog = std::make_unique<TEdAuthorForm>();
+            opening = std::min(opening, double(t.nsecsElapsed()) / 1e9);
+            t.restart();
+            dialog->cmdSave->click();
+            saving = std::min(saving, double(t.nsecsElapsed()) / 1e9);
+        }
+        const double one = bench::inProcessFloor(cat.file, QStringLiteral("Select ID, ShortName From Authors"));
+        bench::line("books_authors_open", opening, one);
+        bench::line("books_authors_save_unchanged", saving, one);
+    }
     leaf::DestroyForm();
     return 0;
 }

@@ -1,17 +1,29 @@
-// The search over stored trees: a catalogue of 1,000 disks with trees of 2,000 entries each
-// (2 million names) searched for a substring, beside zcat of the same listings (one path a line,
-// one gzipped file per disk) piped into grep -F -c. The search runs in a process of its own, so
-// that its peak memory can be read: the trees are unpacked one at a time.
+// The disks window opened over 100,000 disks beside its list statement; and the Search window
+// over a catalogue of 1,000 disks with trees of 2,000 entries each (2 million names), case
+// ignored as the window ignores it, with its rows added to its list, beside zcat of the same
+// listings (one path a line, one gzipped file per disk) piped into grep -F -i -c. The search
+// runs in a process of its own, so that its peak memory can be read. Settings, language files
+// and catalogues live in a temporary folder.
+#include "bench/BenchCatalogue.h"
+#include "bench/WindowOpen.h"
+#include "catalogs/Catalogues.h"
+#include "disks/DataModule.h"
+#include "disks/DiskLogic.h"
 #include "disks/DiskSearch.h"
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
+#include "disks/UFind.h"
 #include "disks/UMyType.h"
+#include "disks/UMyVar.h"
 #include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +40,8 @@ using namespace platform::db;
 namespace {
 
 constexpr int kDisks = 1000;
-constexpr int kEntries = 2000; // per disk, the root not counted
-const QString kAlias = QStringLiteral("BenchDataDB");
+constexpr int kListDisks = 100000;
+const QString kAlias = catalogs::catalogueAlias(catalogs::kDisks);
 
 qint64 statusValue(const char *key)
 {
@@ -83,78 +95,72 @@ void buildTree(int disk, drive::TFileUnit &root, QByteArray &listing)
     }
 }
 
+// The Search window on the catalogue in folder: the text typed, Search pressed, until done.
 int runSearch(const QString &folder, const QString &text)
 {
+    bench::BenchCatalogue cat; // settings and language files of its own
     platform::db::setAliasFolder(kAlias, folder);
-    TSession s;
-    s.OpenAlias(kAlias);
-    QList<drive::TSearchDisk> disks;
-    for (int d = 1; d <= kDisks; ++d)
-        disks << drive::TSearchDisk{d, QStringLiteral("Disk %1").arg(d)};
-    // Where the time goes: reading the blobs, then reading and unpacking them.
-    if (qEnvironmentVariableIsSet("BENCH_DISKS_PHASES")) {
+    drive::RunForm(0, nullptr); // the data module and its list of disks
+    if (!drive::G().DDM || !drive::G().DDM->Opened())
+        return 1;
+    qint64 hits = 0, listed = 0;
+    double took = 0;
+    const qint64 base = statusValue("VmRSS:");
+    {
+        drive::TfrmFind find;
+        find.FindStr->setText(text);
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(s.database());
-        q.setForwardOnly(true);
-        qint64 bytes = 0;
-        q.prepare(QStringLiteral("Select F_DISKSTRU From T_STRUCTURE Where F_DISKID = ?"));
-        for (const auto &d : disks) {
-            q.bindValue(0, d.Id);
-            q.exec();
-            while (q.next())
-                bytes += q.value(0).toByteArray().size();
-        }
-        const double read = double(t.nsecsElapsed()) / 1e9;
-        t.restart();
-        qint64 raw = 0;
-        drive::TStreamPacker packer;
-        for (const auto &d : disks) {
-            q.bindValue(0, d.Id);
-            q.exec();
-            while (q.next()) {
-                packer.Action = drive::TStreamAction::aDecompress;
-                packer.InStream.Assign(q.value(0).toByteArray());
-                packer.Process();
-                raw += packer.OutStream.Size();
-            }
-        }
-        std::fprintf(stderr, "read and inflate %.3f s (%lld bytes)\n", double(t.nsecsElapsed()) / 1e9, raw);
-        t.restart();
-        for (const auto &d : disks) {
-            q.bindValue(0, d.Id);
-            q.exec();
-            while (q.next()) {
-                drive::TFileUnit root;
-                drive::UnpackTree(q.value(0).toByteArray(), root);
-            }
-        }
-        std::fprintf(stderr, "read %.3f s (%lld bytes), read and unpack %.3f s\n", read, bytes, double(t.nsecsElapsed()) / 1e9);
+        find.Button1->click();
+        took = double(t.nsecsElapsed()) / 1e9;
+        hits = find.Found();
+        listed = find.ListView1->topLevelItemCount();
     }
-    const qint64 base = statusValue("VmRSS:");
-    drive::TStoredTreeSearch search(s);
-    qint64 hits = 0;
-    search.OnHit = [&](const drive::TFileUnit &, bool, const QString &) { ++hits; };
-    QElapsedTimer t;
-    t.start();
-    search.Run(disks, text, drive::sfInName | drive::sfMatchCase);
-    const double took = double(t.nsecsElapsed()) / 1e9;
-    std::printf("%lld %.6f %lld %lld %lld\n", hits, took, qint64(statusValue("VmHWM:") - base), search.PeakNodes,
-                search.TreesRead);
+    std::printf("%lld %.6f %lld %lld\n", hits, took, qint64(statusValue("VmHWM:") - base), listed);
+    drive::DestroyForm();
     return 0;
+}
+
+// 100,000 disks in sets of one, under 40 categories, a few lent.
+void fillList(const QString &alias)
+{
+    TSession s;
+    s.OpenAlias(alias);
+    TTransaction t(s);
+    s.ExecSQL(QStringLiteral("insert into STATES(ID, NAME, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280)"));
+    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40) "
+                             "insert into T_CATEGORY(F_CATEGORYID, F_CATEGORYNAME, F_CATIMAGEID, F_PARENTCATID) "
+                             "select i, 'Категория ' || i, 0, 0 from n"));
+    s.ExecSQL(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "insert into T_DISKS(F_DISKID, F_STATEID, F_DISKNUM, F_DISKNAME, F_DISKSIZE, F_DISKFREE, F_FOLDERS, F_FILES, "
+        "F_DISKTYPE, F_DATERETURN, F_CATEGORYID, F_DISKCOUNT, F_DISKNOM, F_DISKFS, F_LABEL) "
+        "select i, case when i % 50 = 0 then 2 else 1 end, cast(i as text), char(1040 + i % 32) || 'Диск ' || ((i * 7919) % %1), "
+        "700000, 1000, 40, 1960, 5, case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end, "
+        "1 + i % 40, 1, 1, 'iso9660', 'DISK_' || i from n").arg(kListDisks));
+    t.Commit();
+    s.Close();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--search") == 0)
         return runSearch(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
 
-    QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("db"));
-    const QString lists = dir.filePath(QStringLiteral("lists"));
+    bench::BenchCatalogue cat; // settings of its own, inherited by the search processes
+    if (!cat.open(kAlias, QStringLiteral("datadb.ini"), fillList, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()))
+        return 1;
+    bench::reportWindowOpen("disks_window_open",
+                            bench::timeWindowOpen([] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },
+                                                  [] { drive::DestroyForm(); }, drive::MainQueryLines()[0]),
+                            cat.file, kListDisks);
+
+    const QString db = cat.dir.filePath(QStringLiteral("search"));
+    const QString lists = cat.dir.filePath(QStringLiteral("lists"));
     QDir().mkpath(lists);
     platform::db::setAliasFolder(kAlias, db);
     if (!host::CheckDatabase(QStringLiteral(CATALOG_SOURCE_DIR "/data/datadb.ini"), kAlias, false, false)) {
@@ -183,35 +189,33 @@ int main(int argc, char **argv)
     }
     const QString text = QStringLiteral("report_1");
     double ours = 1e9, ref = 1e9;
-    qint64 ourHits = -1, refHits = -1, peak = 0, nodes = 0;
+    qint64 ourHits = -1, refHits = -1, peak = 0, listed = 0;
     for (int i = 0; i < 3; ++i) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--search"), db, text});
         p.waitForFinished(-1);
         const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 5) {
+        if (f.size() != 4) {
             std::fprintf(stderr, "bench_disks: the search failed\n");
             return 1;
         }
         ourHits = f[0].toLongLong();
         ours = std::min(ours, f[1].toDouble());
         peak = std::max(peak, f[2].toLongLong());
-        nodes = f[3].toLongLong();
+        listed = f[3].toLongLong();
 
         QProcess sh;
         QElapsedTimer t;
         t.start();
         sh.setWorkingDirectory(lists);
-        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("zcat disk*.gz | grep -F -c -- \"$0\""), text});
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("zcat disk*.gz | grep -F -i -c -- \"$0\""), text});
         sh.waitForFinished(-1);
         ref = std::min(ref, double(t.nsecsElapsed()) / 1e9);
         refHits = sh.readAllStandardOutput().trimmed().toLongLong();
     }
-    std::printf("bench disks_search: ours %.4f s, reference %.4f s, ratio %.2f\n", ours, ref, ours / ref);
+    bench::line("disks_search", ours, ref);
     std::printf("memory disks_search: %lld bytes per search\n", peak);
-    std::printf("held: at most %lld nodes of %d at a time (memory above: the peak growth of the search)\n", nodes,
-                kDisks * (kEntries + 1));
-    std::printf("hits: ours %lld, reference %lld\n", ourHits, refHits);
+    std::printf("hits: ours %lld (%lld listed), reference %lld\n", ourHits, listed, refHits);
     return ourHits == refHits ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/ShellCompare.h"
-#include "kit/ListWindow.h"
+#include "bench/WindowOpen.h"
+#include "catalogs/Catalogues.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"
@@ -63,6 +64,12 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), fill,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
+
+    // The whole opening as the user waits for it: the data module and the window with its list
+    // until painted, beside the list statement it ran, stepped in this process.
+    bench::reportWindowOpen("video_window_open",
+                            bench::timeWindowOpen([] { reel::RunForm(catalogs::mainWindowMode(catalogs::kVideo), nullptr); }, [] { reel::DestroyForm(); }, VideoQueryLines()[0]),
+                            cat.file, kCassettes);
 
     reel::RunForm(0, nullptr); // the data module only
     TVDM *dm = G().VDM;

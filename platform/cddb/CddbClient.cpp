@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -36,27 +38,34 @@ const QHash<QString, QString> &defaultTexts()
         {QStringLiteral("CddbEntryTooLarge"), QStringLiteral("The entry is larger than %1 KiB; the look-up was stopped.")},
         {QStringLiteral("CddbLineTooLong"), QStringLiteral("The server sent a line longer than %1 KiB; the look-up was stopped.")},
         {QStringLiteral("CddbTooManyMatches"), QStringLiteral("The server offered more than %1 entries; the look-up was stopped.")},
+        {QStringLiteral("CddbAnswerTooLarge"), QStringLiteral("The server's answer is longer than %1 KiB or %2 lines; the look-up was stopped.")},
+        {QStringLiteral("CddbRedirect"), QStringLiteral("The server sent the request on to %1; another server is not asked.")},
         {QStringLiteral("CddbNetError"), QStringLiteral("Network error: %1")},
         {QStringLiteral("CddbClosed"), QStringLiteral("The server closed the connection.")},
         {QStringLiteral("CddbProxyAuth"), QStringLiteral("The proxy refused the user name or password.")},
         {QStringLiteral("CddbNoServer"), QStringLiteral("No CDDB server is set.")},
         {QStringLiteral("CddbNoProxy"), QStringLiteral("No proxy server is set.")},
         {QStringLiteral("CddbBadPort"), QStringLiteral("The port \"%1\" is not a number from 1 to 65535.")},
-        {QStringLiteral("CddbBadText"), QStringLiteral("\"%1\" cannot be sent: it holds a blank or a line break.")},
+        {QStringLiteral("CddbBadText"), QStringLiteral("\"%1\" cannot be sent: it holds the character %2 (a blank, a line break or a control character).")},
+        {QStringLiteral("CddbBadPath"), QStringLiteral("The CGI path \"%1\" cannot be used: it must start with \"/\" and hold no blank, \"?\" or \"#\".")},
         {QStringLiteral("CddbBadToc"), QStringLiteral("The table of contents of the disc is not valid.")},
     };
     return texts;
 }
 
+bool unsendable(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7f || c.isSpace(); }
+
 // A word the line protocol can carry: not empty, no blank, no control character.
 bool sendableWord(const QString &w)
 {
-    if (w.isEmpty())
-        return false;
-    for (const QChar c : w)
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c.isSpace())
-            return false;
-    return true;
+    return !w.isEmpty() && std::none_of(w.begin(), w.end(), unsendable);
+}
+
+// The first character of a word that a command cannot carry, as its code ("U+007F").
+QString unsendableCode(const QString &w)
+{
+    const auto c = std::find_if(w.begin(), w.end(), unsendable);
+    return c == w.end() ? QString() : QStringLiteral("U+%1").arg(c->unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 bool parsePort(const QString &text, quint16 &port)
@@ -133,9 +142,13 @@ QString CddbClient::text(const QString &id, const QStringList &args) const
     }
     if (t.isEmpty())
         t = defaultTexts().value(id, id);
-    for (const QString &a : args)
-        t = t.arg(a);
-    return t;
+    // In one step, so that a "%1" inside an argument stays as it is.
+    switch (args.size()) {
+    case 0: return t;
+    case 1: return t.arg(args[0]);
+    case 2: return t.arg(args[0], args[1]);
+    default: return t.arg(args[0], args[1], args[2]);
+    }
 }
 
 QStringList CddbClient::messageIds()
@@ -229,15 +242,15 @@ bool CddbClient::lookup(const CdToc &toc)
     if (s.host.trimmed().isEmpty())
         return refuse(text(QStringLiteral("CddbNoServer")));
     if (!sendableWord(s.host.trimmed()))
-        return refuse(text(QStringLiteral("CddbBadText"), {s.host}));
+        return refuse(text(QStringLiteral("CddbBadText"), {s.host, unsendableCode(s.host.trimmed())}));
     if (!parsePort(s.port, m_port))
         return refuse(text(QStringLiteral("CddbBadPort"), {s.port}));
     if (s.protocol == CddbServer::Http) {
         if (!sendableWord(s.cgiPath) || !s.cgiPath.startsWith(QLatin1Char('/'))
             || s.cgiPath.contains(QLatin1Char('?')) || s.cgiPath.contains(QLatin1Char('#')))
-            return refuse(text(QStringLiteral("CddbBadText"), {s.cgiPath}));
+            return refuse(text(QStringLiteral("CddbBadPath"), {s.cgiPath}));
         if (!requestUrl(s.host.trimmed(), m_port, s.cgiPath, QStringLiteral("x")).isValid())
-            return refuse(text(QStringLiteral("CddbBadText"), {s.host}));
+            return refuse(text(QStringLiteral("CddbBadText"), {s.host, unsendableCode(s.host)}));
         if (s.useProxy) {
             quint16 p = 0;
             if (s.proxyHost.trimmed().isEmpty())
@@ -259,6 +272,8 @@ bool CddbClient::lookup(const CdToc &toc)
     m_inList = false;
     m_lineBuffer.clear();
     m_listBytes = 0;
+    m_answerLines = 0; // the banner is the first answer of a new connection
+    m_answerBytes = 0;
     return start();
 }
 
@@ -269,6 +284,7 @@ bool CddbClient::start()
         if (!m_socket) {
             m_socket = new QTcpSocket(this);
             m_socket->setProxy(QNetworkProxy::NoProxy);
+            m_socket->setReadBufferSize(4 * ReadChunkBytes); // the rest waits in the system
             connect(m_socket, &QTcpSocket::connected, this, [this] {
                 if (m_state != State::Connecting)
                     return;
@@ -277,18 +293,20 @@ bool CddbClient::start()
                 startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"),
                                             {QString::number(m_answerMs / 1000.0)}));
                 if (status(text(QStringLiteral("CddbConnected"), {m_server.host.trimmed()})))
-                    onData(m_socket->readAll());
+                    readSome();
             }, Qt::QueuedConnection);
             connect(m_socket, &QTcpSocket::readyRead, this, [this] {
                 if (isBusy() && m_state != State::Connecting)
-                    onData(m_socket->readAll());
+                    readSome();
             }, Qt::QueuedConnection);
             connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
                 if (!isBusy() || m_socket->state() == QAbstractSocket::ConnectedState)
                     return;
-                if (m_socket->bytesAvailable() > 0)
-                    onData(m_socket->readAll());
-                if (!isBusy())
+                // What came before the connection broke, within the caps of one answer.
+                const QPointer<CddbClient> self(this);
+                while (self && isBusy() && m_socket->bytesAvailable() > 0 && !timedOut())
+                    onData(m_socket->read(ReadChunkBytes));
+                if (!self || !isBusy())
                     return;
                 if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
                     fail(text(QStringLiteral("CddbClosed")));
@@ -333,6 +351,41 @@ void CddbClient::startTimer(int ms, const QString &timeoutText)
 {
     m_timeoutText = timeoutText;
     m_timer->start(ms);
+    m_deadline = QDeadlineTimer(ms);
+}
+
+bool CddbClient::timedOut()
+{
+    if (!isBusy() || m_state == State::MatchesOffered || !m_timer->isActive() || !m_deadline.hasExpired())
+        return false;
+    fail(m_timeoutText);
+    return true;
+}
+
+void CddbClient::readSome()
+{
+    QIODevice *device = m_reply ? static_cast<QIODevice *>(m_reply.data())
+                                : m_server.protocol == CddbServer::Cddbp ? m_socket : nullptr;
+    if (!device || timedOut())
+        return;
+    if (m_reply) {
+        // The body of an HTTP error is the web server's page, not a protocol answer.
+        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (code.isValid() && code.toInt() != 200)
+            return;
+    }
+    const QPointer<CddbClient> self(this);
+    const QPointer<QIODevice> from(device); // a complete answer may end (and delete) the reply
+    const quint64 run = m_run;
+    onData(device->read(ReadChunkBytes));
+    if (!self || !from || run != m_run || !isBusy() || from->bytesAvailable() <= 0 || m_readQueued)
+        return;
+    m_readQueued = true;
+    QMetaObject::invokeMethod(this, [this, run] {
+        m_readQueued = false;
+        if (run == m_run && isBusy())
+            readSome();
+    }, Qt::QueuedConnection);
 }
 
 void CddbClient::sendCommand(const QStringList &words, Expect expect)
@@ -343,13 +396,15 @@ void CddbClient::sendCommand(const QStringList &words, Expect expect)
     }
     for (const QString &w : words)
         if (!sendableWord(w)) {
-            fail(text(QStringLiteral("CddbBadText"), {w}));
+            fail(text(QStringLiteral("CddbBadText"), {w, unsendableCode(w)}));
             return;
         }
     const QString line = words.join(QLatin1Char(' '));
     m_expect = expect;
     m_inList = false;
     m_listBytes = 0;
+    m_answerLines = 0;
+    m_answerBytes = 0;
     startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"), {QString::number(m_answerMs / 1000.0)}));
     m_socket->write(line.toUtf8() + "\r\n");
     emit dataExchange(line, true);
@@ -368,8 +423,12 @@ void CddbClient::httpGet(const QString &command, Expect expect)
     m_expect = expect;
     m_inList = false;
     m_listBytes = 0;
+    m_answerLines = 0;
+    m_answerBytes = 0;
     m_lineBuffer.clear();
     QNetworkRequest request(url);
+    // A redirect to the same server is followed; one to another host or port is not.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, ClientName + QLatin1Char('/') + ClientVersion);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply *reply = m_nam->get(request);
@@ -392,7 +451,18 @@ void CddbClient::httpGet(const QString &command, Expect expect)
         if (run != m_run || reply != m_reply)
             return;
         connected();
-        onReplyData();
+        readSome();
+    }, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, run, url](const QUrl &to) {
+        if (run != m_run || reply != m_reply)
+            return;
+        const QUrl target = url.resolved(to);
+        if (target.scheme() == url.scheme() && target.host().compare(url.host(), Qt::CaseInsensitive) == 0
+            && target.port(80) == url.port(80)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        fail(text(QStringLiteral("CddbRedirect"), {target.toString(QUrl::RemoveUserInfo).left(200)}));
     }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::finished, this, [this, reply, run] {
         if (run != m_run || reply != m_reply)
@@ -400,17 +470,6 @@ void CddbClient::httpGet(const QString &command, Expect expect)
         onReplyFinished();
     }, Qt::QueuedConnection);
     emit dataExchange(QStringLiteral("GET ") + url.toString(QUrl::FullyEncoded), true);
-}
-
-void CddbClient::onReplyData()
-{
-    if (!m_reply)
-        return;
-    // The body of an HTTP error is the web server's page, not a protocol answer.
-    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (code.isValid() && code.toInt() != 200)
-        return;
-    onData(m_reply->readAll());
 }
 
 void CddbClient::onReplyFinished()
@@ -427,9 +486,14 @@ void CddbClient::onReplyFinished()
             fail(text(QStringLiteral("CddbNetError"), {reply->errorString()}));
         return;
     }
-    onData(reply->readAll());
-    if (!self || run != m_run || reply != m_reply)
-        return;
+    // The rest of the body, a chunk at a time within the caps and the time of the answer.
+    while (reply->bytesAvailable() > 0) {
+        if (timedOut())
+            return;
+        onData(reply->read(ReadChunkBytes));
+        if (!self || run != m_run || reply != m_reply)
+            return;
+    }
     // The body may end without a last line break or without the closing ".".
     if (!m_lineBuffer.isEmpty()) {
         QByteArray last = m_lineBuffer;
@@ -464,6 +528,12 @@ void CddbClient::onData(const QByteArray &data)
             line.chop(1);
         if (line.size() > MaxLineBytes) {
             fail(text(QStringLiteral("CddbLineTooLong"), {QString::number(MaxLineBytes / 1024)}));
+            return;
+        }
+        m_answerBytes += line.size() + 1;
+        if (++m_answerLines > MaxAnswerLines || m_answerBytes > MaxAnswerBytes) {
+            fail(text(QStringLiteral("CddbAnswerTooLarge"),
+                      {QString::number(MaxAnswerBytes / 1024), QString::number(MaxAnswerLines)}));
             return;
         }
         const bool more = onLine(line);
@@ -622,7 +692,8 @@ void CddbClient::chooseMatch(int index)
     }
     const CddbMatch m = m_matches.at(index);
     if (!sendableWord(m.category) || !sendableWord(m.discId)) {
-        fail(text(QStringLiteral("CddbBadText"), {m.category + QLatin1Char(' ') + m.discId}));
+        const QString bad = sendableWord(m.category) ? m.discId : m.category;
+        fail(text(QStringLiteral("CddbBadText"), {bad, unsendableCode(bad)}));
         return;
     }
     if (m_server.protocol == CddbServer::Cddbp && m_socket->state() != QAbstractSocket::ConnectedState) {

@@ -5,6 +5,7 @@
 #include "platform/system/CdDrive.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,11 @@ public:
     static constexpr int MaxEntryBytes = 256 * 1024;
     static constexpr int MaxLineBytes = 8 * 1024;
     static constexpr int MaxMatches = 100;
+    // Every line of one answer counts, whatever it holds: a server cannot flood the look-up.
+    static constexpr int MaxAnswerLines = 10000;
+    static constexpr int MaxAnswerBytes = MaxEntryBytes + 4 * MaxLineBytes;
+    // Read per turn of the event loop, so that the time limit and the window keep running.
+    static constexpr int ReadChunkBytes = 16 * 1024;
     static inline const QString ClientName = QStringLiteral("Zelbrin");
     static inline const QString ClientVersion = QStringLiteral("1.4");
     static inline const QString HelloUser = QStringLiteral("user");
@@ -109,11 +115,14 @@ signals:
     void finished(bool ok);
 
 private:
+    friend class CddbAnswerFeed; // the fuzz target: answers straight into the line handling
     enum class Expect { None, Banner, Hello, Proto, Query, Read };
 
     bool start(); // the transport of the current look-up
     void sendCommand(const QStringList &words, Expect expect);
     void onData(const QByteArray &data);
+    void readSome();  // one chunk from the socket or the reply; the rest on a later turn
+    bool timedOut();  // the time of the current step is up (the timer may not have run yet)
     bool onLine(const QByteArray &line); // false: stop processing (ended or state changed)
     bool answerComplete(int code, const QString &firstLine);
     void offerMatches();
@@ -126,7 +135,6 @@ private:
 
     // HTTP
     void httpGet(const QString &command, Expect expect);
-    void onReplyData();
     void onReplyFinished();
 
     CddbServer m_server;
@@ -157,7 +165,11 @@ private:
     QNetworkAccessManager *m_nam = nullptr;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_timer = nullptr;
+    QDeadlineTimer m_deadline;
     QString m_timeoutText;
+    bool m_readQueued = false;
+    int m_answerLines = 0;
+    qsizetype m_answerBytes = 0;
 };
 
 } // namespace platform

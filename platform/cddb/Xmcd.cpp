@@ -1,5 +1,6 @@
 #include "platform/cddb/Xmcd.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -98,12 +99,14 @@ XmcdEntry parseXmcd(const QString &text)
     QString dtitle;
     bool inOffsets = false;
     QList<QPair<QString, QString>> raw; // keyword, joined raw value, in first-seen order
+    QHash<QString, qsizetype> rawAt;    // keyword -> its place in raw: each line costs the same
     auto rawAppend = [&](const QString &key, const QString &value) {
-        for (auto &kv : raw)
-            if (kv.first == key) {
-                kv.second += value;
-                return;
-            }
+        const auto at = rawAt.constFind(key);
+        if (at != rawAt.cend()) {
+            raw[*at].second += value;
+            return;
+        }
+        rawAt.insert(key, raw.size());
         raw.append({key, value});
     };
 

@@ -57,9 +57,8 @@ QString writableDataDir()
     QString dir = envDir("CATALOG_DATA_DIR");
     if (!dir.isEmpty())
         return ensured(dir);
-    const QFileInfo prog(programDir());
-    if (prog.isDir() && prog.isWritable())
-        return QDir::cleanPath(prog.absoluteFilePath());
+    // Never the program folder, even when it is writable: rebuilding or cleaning it must not
+    // take a collection along.
     QString base = envDir("XDG_DATA_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");

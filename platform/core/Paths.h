@@ -13,8 +13,9 @@ void setProgramDir(const QString &dir);
 // Created on first use.
 QString configDir();
 
-// Folder for writable data (alias folders, the ex-libris picture): the program folder when it is
-// writable, else $CATALOG_DATA_DIR or $XDG_DATA_HOME/Varnel. Created on first use.
+// Per-user folder for writable data (new alias folders, the ex-libris picture):
+// $CATALOG_DATA_DIR, else $XDG_DATA_HOME/Varnel, else ~/.local/share/Varnel; never the program
+// folder. Created on first use.
 QString writableDataDir();
 
 // Joins a folder and a file name with "/".

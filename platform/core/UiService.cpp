@@ -1,16 +1,86 @@
 #include "platform/core/UiService.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 namespace platform {
 
 namespace {
 UiService *g_service = nullptr;
+
+// A font dialog that offers only the given sizes (the one of Qt takes any size).
+bool chooseFont(QWidget *parent, const QString &title, const QList<int> &sizes, QFont &font)
+{
+    QDialog dlg(parent);
+    dlg.setWindowTitle(title.isEmpty() ? QFontDialog::tr("Select Font") : title);
+    auto *v = new QVBoxLayout(&dlg);
+    auto *form = new QFormLayout();
+    auto *family = new QFontComboBox(&dlg);
+    family->setObjectName(QStringLiteral("family"));
+    family->setCurrentFont(font);
+    auto *bold = new QCheckBox(QFontDialog::tr("Bold"), &dlg);
+    bold->setObjectName(QStringLiteral("bold"));
+    bold->setChecked(font.bold());
+    auto *italic = new QCheckBox(QFontDialog::tr("Italic"), &dlg);
+    italic->setObjectName(QStringLiteral("italic"));
+    italic->setChecked(font.italic());
+    auto *style = new QHBoxLayout();
+    style->addWidget(bold);
+    style->addWidget(italic);
+    style->addStretch();
+    auto *size = new QComboBox(&dlg);
+    size->setObjectName(QStringLiteral("size"));
+    int at = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        size->addItem(QString::number(sizes[i]), sizes[i]);
+        if (sizes[i] <= font.pointSize())
+            at = i;
+    }
+    size->setCurrentIndex(at);
+    form->addRow(QFontDialog::tr("&Font"), family);
+    form->addRow(QFontDialog::tr("Font st&yle"), style);
+    form->addRow(QFontDialog::tr("&Size"), size);
+    v->addLayout(form);
+    auto *sample = new QLabel(QStringLiteral("AaBbYyZz 0123"), &dlg);
+    sample->setObjectName(QStringLiteral("sample"));
+    sample->setMinimumHeight(48);
+    sample->setAlignment(Qt::AlignCenter);
+    sample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    v->addWidget(sample);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    v->addWidget(buttons);
+    auto chosen = [&] {
+        QFont f = family->currentFont();
+        f.setPointSize(size->currentData().toInt());
+        f.setBold(bold->isChecked());
+        f.setItalic(italic->isChecked());
+        return f;
+    };
+    auto show = [&] { sample->setFont(chosen()); };
+    QObject::connect(family, &QFontComboBox::currentFontChanged, &dlg, show);
+    QObject::connect(size, &QComboBox::currentIndexChanged, &dlg, show);
+    QObject::connect(bold, &QCheckBox::toggled, &dlg, show);
+    QObject::connect(italic, &QCheckBox::toggled, &dlg, show);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    show();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    font = chosen();
+    return true;
+}
 
 QString titleOr(const QString &title)
 {
@@ -174,12 +244,13 @@ bool UiService::color(QWidget *parent, QColor &inOut, const QString &title)
     return true;
 }
 
-bool UiService::font(QWidget *parent, QFont &inOut, const QString &title)
+bool UiService::font(QWidget *parent, QFont &inOut, const QString &title, const QList<int> &sizes)
 {
     UiRequest r;
     r.kind = UiRequest::Font;
     r.title = title;
     r.text = inOut.toString();
+    r.sizes = sizes;
     const UiAnswer a = ask(parent, r);
     if (!a.accepted)
         return false;
@@ -274,22 +345,32 @@ UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
     case UiRequest::Font: {
         QFont initial;
         initial.fromString(r.text);
+        if (!r.sizes.isEmpty()) {
+            a.font = initial;
+            a.accepted = chooseFont(parent, r.title, r.sizes, a.font);
+            return a;
+        }
         bool ok = false;
         a.font = QFontDialog::getFont(&ok, initial, parent, r.title);
         a.accepted = ok;
         return a;
     }
-    case UiRequest::Text: {
-        bool ok = false;
-        a.text = QInputDialog::getText(parent, titleOr(r.title), r.text, QLineEdit::Normal, r.dir, &ok);
-        a.accepted = ok;
-        return a;
-    }
+    case UiRequest::Text:
     case UiRequest::Item: {
-        bool ok = false;
-        const int current = std::max<qsizetype>(0, r.items.indexOf(r.dir));
-        a.text = QInputDialog::getItem(parent, titleOr(r.title), r.text, r.items, current, false, &ok);
-        a.accepted = ok;
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(titleOr(r.title));
+        dlg.setLabelText(r.text);
+        if (r.kind == UiRequest::Item) {
+            dlg.setComboBoxItems(r.items);
+            dlg.setComboBoxEditable(false);
+            dlg.setTextValue(r.items.value(std::max<qsizetype>(0, r.items.indexOf(r.dir))));
+        } else {
+            dlg.setTextValue(r.dir);
+        }
+        // Wide enough for its whole title (the title bar's buttons take room as well).
+        dlg.setMinimumWidth(dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 160);
+        a.accepted = dlg.exec() == QDialog::Accepted;
+        a.text = a.accepted ? dlg.textValue() : QString();
         return a;
     }
     }

@@ -37,6 +37,7 @@ struct UiRequest {
     QString dir;         // start folder or file
     QString filter;      // file dialog filter ("Text (*.txt);;CSV (*.csv)")
     QStringList items;   // for Item
+    QList<int> sizes;    // for Font: the point sizes offered (empty: any)
     MsgIcon icon = MsgIcon::None;
     unsigned buttons = BtnOk;
 };
@@ -72,7 +73,8 @@ public:
                      QString *selectedFilter = nullptr);
     QString directory(QWidget *parent, const QString &title, const QString &dir);
     bool color(QWidget *parent, QColor &inOut, const QString &title = QString());
-    bool font(QWidget *parent, QFont &inOut, const QString &title = QString());
+    // sizes: the point sizes offered, in this order (empty: any size).
+    bool font(QWidget *parent, QFont &inOut, const QString &title = QString(), const QList<int> &sizes = {});
     bool text(QWidget *parent, const QString &title, const QString &prompt, QString &inOut);
     bool item(QWidget *parent, const QString &title, const QString &prompt, const QStringList &items,
               QString &inOut);

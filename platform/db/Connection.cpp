@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/StatementWatch.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -111,6 +112,36 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 } // namespace
 
+namespace {
+
+StatementWatch &watch()
+{
+    static StatementWatch w;
+    return w;
+}
+
+int traceStatement(unsigned type, void *, void *p, void *)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    const StatementWatch &w = watch();
+    if (type == SQLITE_TRACE_STMT && w.statement) {
+        char *sql = sqlite3_expanded_sql(stmt);
+        w.statement(stmt, QString::fromUtf8(sql ? sql : sqlite3_sql(stmt)));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+} // namespace
+
+void setStatementWatch(const StatementWatch &w) { watch() = w; }
+
+qint64 rowsChanged(const QSqlDatabase &db)
+{
+    sqlite3 *h = sqliteHandle(db);
+    return h ? sqlite3_total_changes64(h) : 0;
+}
+
 bool likeMatch(const QString &pattern, const QString &text, QChar escape)
 {
     return likeFolded(pattern.toCaseFolded(), text.toCaseFolded(), escape.toCaseFolded());
@@ -137,6 +168,8 @@ void registerFunctions(sqlite3 *h)
     // (an index on a misspelt field would otherwise index a constant without a word).
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    if (watch().statement)
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, traceStatement, nullptr);
 }
 
 void registerFunctions(QSqlDatabase &db)
@@ -147,12 +180,26 @@ void registerFunctions(QSqlDatabase &db)
     registerFunctions(h);
 }
 
+QString uniqueConnectionName(const QString &prefix)
+{
+    // The counter only keeps the names short; uniqueness comes from Qt's list. All connections
+    // are made in the GUI thread, so nothing can take the name between this check and addDatabase.
+    static quint64 counter = 0;
+    QString name;
+    do
+        name = prefix + QString::number(++counter);
+    while (QSqlDatabase::contains(name));
+    return name;
+}
+
 QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         throw std::runtime_error("the SQLite driver of Qt is not installed");
     if (!create && !QFileInfo::exists(file))
         throw std::runtime_error(QStringLiteral("Database file not found: %1").arg(file).toStdString());
+    if (QSqlDatabase::contains(connectionName))
+        throw std::runtime_error(QStringLiteral("A database connection named %1 is already open").arg(connectionName).toStdString());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
     if (!create)

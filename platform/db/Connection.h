@@ -14,8 +14,15 @@ inline constexpr const char *kNoCaseCollation = "UNOCASE";
 // Opens (or, with create, creates) the SQLite file under a unique connection name and
 // registers UPPER, LOWER, the dictionary-order collation and a LIKE that ignores case for all letters,
 // plus a busy timeout and foreign-key-free, WAL-less defaults that the sqlite3 shell reads as is.
-// Throws std::runtime_error with a readable message on failure.
+// Throws std::runtime_error with a readable message on failure, and when a connection of that
+// name is already open: Qt would replace it under the feet of whoever uses it.
 QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create);
+
+// A connection name that no open connection of the process has, beginning with prefix. Qt keeps
+// one list of connections per process, while this library is linked into the program and into
+// every plug-in module, each with its own copy of any counter; so the name is checked against
+// Qt's list, which all of them share.
+QString uniqueConnectionName(const QString &prefix);
 
 // Registers the functions on an already open Qt SQLite connection.
 void registerFunctions(QSqlDatabase &db);

@@ -36,7 +36,11 @@ private:
 
 TDatasetModel::TDatasetModel(QObject *parent) : QAbstractTableModel(parent), m_link(std::make_unique<Link>(this)) {}
 
-TDatasetModel::~TDatasetModel() { m_link->SetDataSource(nullptr); }
+TDatasetModel::~TDatasetModel()
+{
+    blockSignals(true); // its listeners may be half gone
+    m_link->SetDataSource(nullptr);
+}
 
 void TDatasetModel::setDataSource(TDataSource *source)
 {
@@ -154,6 +158,9 @@ bool TDatasetModel::setData(const QModelIndex &index, const QVariant &value, int
         setCurrentRow(index.row());
         if (currentRow() != index.row())
             return false;
+        // A cell left as it was does not start an edit of its row.
+        if (ds->State() == dsBrowse && data(index, Qt::EditRole) == value)
+            return true;
         ds->Edit();
         f->setAsVariant(value);
         return true;

@@ -9,6 +9,16 @@ namespace platform::db {
 
 namespace {
 
+// A fraction rounded to a whole number; false when it has none (not finite, or beyond what a
+// 64-bit integer holds), which a file may well store in an integer column.
+bool roundedWhole(double d, qint64 &out)
+{
+    if (!std::isfinite(d) || d <= -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return false;
+    out = std::llround(d);
+    return true;
+}
+
 QString delphiToQtFormat(const QString &f)
 {
     // Letters match without case; "m" after an hour means minutes, "n" is always minutes.
@@ -151,8 +161,12 @@ public:
     {
         if (m_tid == QMetaType::Bool)
             return qint64(m_v.toBool() ? 1 : 0);
-        if (m_tid == QMetaType::Double || m_tid == QMetaType::Float)
-            return qint64(std::llround(m_v.toDouble()));
+        if (m_tid == QMetaType::Double || m_tid == QMetaType::Float) {
+            qint64 n = 0;
+            if (!roundedWhole(m_v.toDouble(), n))
+                throw bad(asText());
+            return n;
+        }
         if (isText())
             return fromText<qint64>([](const QString &s, qint64 &n) {
                 bool ok = false;
@@ -382,8 +396,11 @@ QVariant TField::fromStored(const QVariant &s) const
     case ftWord:
     case ftAutoInc:
     case ftLargeint: {
-        if (s.typeId() == QMetaType::Double)
-            return qint64(std::llround(s.toDouble()));
+        if (s.typeId() == QMetaType::Double) {
+            // Out of range: shown as it is stored, never as a wrapped number.
+            qint64 n = 0;
+            return roundedWhole(s.toDouble(), n) ? QVariant(n) : s;
+        }
         bool ok = false;
         const qint64 n = s.toLongLong(&ok);
         return ok ? QVariant(n) : s;
@@ -496,7 +513,10 @@ qint64 TField::getAsLargeInt() const
         return 0;
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
-    case QMetaType::Double: return std::llround(v.toDouble());
+    case QMetaType::Double: {
+        qint64 n = 0;
+        return roundedWhole(v.toDouble(), n) ? n : 0; // no whole number: as blank
+    }
     case QMetaType::QString: {
         bool ok = false;
         const QString s = v.toString().trimmed();
@@ -504,8 +524,9 @@ qint64 TField::getAsLargeInt() const
         if (ok)
             return n;
         double d = 0;
-        if (parseDouble(s, d))
-            return std::llround(d);
+        qint64 rounded = 0;
+        if (parseDouble(s, d) && roundedWhole(d, rounded))
+            return rounded;
         throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(s));
     }
     default: return v.toLongLong();

@@ -4,18 +4,39 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
 
-#include <atomic>
-
 namespace platform::db {
 
 namespace {
 
-std::atomic<int> g_connectionCounter{0};
+// The connections this module has open. The library is linked into the program and into each
+// plug-in module; when a module is unloaded with a session still open, its connection must not
+// stay in Qt's process-wide list with nobody to close it.
+struct OpenConnections {
+    QStringList names;
+    ~OpenConnections()
+    {
+        // At the end of the process Qt's own list may be gone already; only a module unloaded
+        // while the program runs has anything left to remove.
+        if (!QCoreApplication::instance())
+            return;
+        for (const QString &name : std::as_const(names)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+
+OpenConnections &openConnections()
+{
+    static OpenConnections open;
+    return open;
+}
 
 Statement prepared(sqlite3 *h, const QString &sql)
 {
@@ -114,7 +135,7 @@ void TSession::OpenAlias(const QString &alias, bool create)
 void TSession::OpenFile(const QString &file, bool create)
 {
     Close();
-    const QString name = QStringLiteral("platform-db-session-%1").arg(++g_connectionCounter);
+    const QString name = uniqueConnectionName(QStringLiteral("platform-db-session-"));
     try {
         QSqlDatabase db = openConnection(file, name, create);
         m_handle = sqliteHandle(db);
@@ -122,6 +143,7 @@ void TSession::OpenFile(const QString &file, bool create)
         throw EDatabaseError(QString::fromUtf8(e.what()));
     }
     m_connectionName = name;
+    openConnections().names.append(name);
     m_file = file;
     m_alias.clear();
 }
@@ -144,6 +166,7 @@ void TSession::Close()
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connectionName);
+        openConnections().names.removeAll(m_connectionName);
         m_connectionName.clear();
     }
 }

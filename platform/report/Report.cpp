@@ -198,12 +198,14 @@ private:
         return f;
     }
 
-    double bandHeight(const TemplateBand &b, const Context &c)
+    // The height each wrapped text of a stretching band needs for its text (0 for the others).
+    QList<double> wrappedNeeds(const TemplateBand &b, const Context &c)
     {
-        double h = b.height;
+        QList<double> need(b.objects.size(), 0.0);
         if (!b.stretch)
-            return h;
-        for (const TemplateObject &o : b.objects) {
+            return need;
+        for (qsizetype i = 0; i < b.objects.size(); ++i) {
+            const TemplateObject &o = b.objects[i];
             if (o.kind != TemplateObject::Text || !o.wrap)
                 continue;
             const QString text = resolve(o.text, c);
@@ -213,7 +215,43 @@ private:
             const QFontMetricsF fm(fontOf(o), &probe);
             const QRectF r = fm.boundingRect(QRectF(0, 0, o.rect.width() * kPtPerMm, 1e6),
                                              Qt::TextWordWrap | int(o.align & Qt::AlignHorizontal_Mask), text);
-            h = std::max(h, o.rect.top() + r.height() / kPtPerMm + 0.5);
+            need[i] = r.height() / kPtPerMm + 0.5;
+        }
+        return need;
+    }
+
+    // How far each object moves down: whatever starts below a wrapped text that grows moves by
+    // that growth, so a long text does not run over the lines under it and rows stay in line.
+    static QList<double> shiftsOf(const TemplateBand &b, const QList<double> &need)
+    {
+        QList<double> shift(b.objects.size(), 0.0);
+        for (qsizetype i = 0; i < b.objects.size(); ++i) {
+            const QRectF w = b.objects[i].rect;
+            const double grown = need[i] - w.height();
+            if (grown <= 0)
+                continue;
+            for (qsizetype j = 0; j < b.objects.size(); ++j) {
+                const QRectF o = b.objects[j].rect.normalized();
+                if (j != i && o.top() >= w.bottom() - 1e-6)
+                    shift[j] = std::max(shift[j], grown);
+            }
+        }
+        return shift;
+    }
+
+    double bandHeight(const TemplateBand &b, const Context &c)
+    {
+        double h = b.height;
+        if (!b.stretch)
+            return h;
+        const QList<double> need = wrappedNeeds(b, c);
+        const QList<double> shift = shiftsOf(b, need);
+        for (qsizetype i = 0; i < b.objects.size(); ++i) {
+            const QRectF o = b.objects[i].rect.normalized();
+            if (need[i] > 0)
+                h = std::max(h, o.top() + shift[i] + need[i]);
+            if (shift[i] > 0) // what was below it in the band stays below it
+                h = std::max({h, o.bottom() + shift[i], b.height + shift[i]});
         }
         return h;
     }
@@ -221,10 +259,12 @@ private:
     void emitBand(const TemplateBand &b, const Context &c, double height)
     {
         const QPointF origin(m_tp->margins.left(), m_y);
-        for (const TemplateObject &o : b.objects) {
+        const QList<double> shift = shiftsOf(b, wrappedNeeds(b, c));
+        for (qsizetype i = 0; i < b.objects.size(); ++i) {
+            const TemplateObject &o = b.objects[i];
             PlacedItem it;
             it.kind = o.kind;
-            it.rect = o.rect.translated(origin);
+            it.rect = o.rect.translated(origin + QPointF(0, shift[i]));
             it.color = o.color;
             it.lineWidth = o.lineWidth;
             it.fill = o.fill;
@@ -236,7 +276,7 @@ private:
                 it.wrap = o.wrap;
                 it.frame = o.frame;
                 if (b.stretch && o.wrap)
-                    it.rect.setHeight(std::max(o.rect.height(), height - o.rect.top()));
+                    it.rect.setHeight(std::max(o.rect.height(), height - o.rect.top() - shift[i]));
                 break;
             case TemplateObject::Picture:
                 it.image = picture(o, c);

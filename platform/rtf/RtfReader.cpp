@@ -26,6 +26,8 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr int kMaxWordLength = 32;
 constexpr int kMaxDigits = 10;
+// List override numbers run from 1 to 2000 in practice; a larger one refers to no list.
+constexpr int kMaxListOverride = 32767;
 
 enum class Dest { Text, Skip, FontTable, ColorTable, ListTable, ListOverride, Pn, FieldInst, ListText };
 
@@ -452,7 +454,7 @@ private:
             m_overrideListId = 0;
         else if (w == "listid")
             m_overrideListId = v;
-        else if (w == "ls")
+        else if (w == "ls" && v > 0 && v <= kMaxListOverride)
             m_overrides[v] = m_overrideListId;
     }
 
@@ -519,7 +521,7 @@ private:
         case 'l':
             if (w == "li" || w == "lin") pa.li = clampTwips(v);
             else if (w == "line") literal(QChar::LineSeparator);
-            else if (w == "ls") pa.ls = std::max(0, v);
+            else if (w == "ls") pa.ls = v > 0 && v <= kMaxListOverride ? v : 0;
             else if (w == "lquote") literal(QChar(0x2018));
             else if (w == "ldblquote") literal(QChar(0x201C));
             else if (w == "ltrmark") literal(QChar(0x200E));

@@ -50,6 +50,9 @@ void TDBComboBox::refresh()
     m_showing = true;
     if (t != currentText())
         setEditText(t);
+    // The list entry of the value is the current one (its icon shows beside the text).
+    if (const int i = findText(t, Qt::MatchFixedString | Qt::MatchCaseSensitive); i >= 0 && i != currentIndex())
+        setCurrentIndex(i);
     m_showing = false;
     if (f)
         setEnabled(m_link->CanModify());

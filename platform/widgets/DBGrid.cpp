@@ -54,6 +54,13 @@ protected:
         grid->ClearSelection();
         grid->ResetSearch();
     }
+    void StateChanged() override
+    {
+        // A row a window inserts itself is its own: only a row the grid added and nobody typed
+        // into is dropped when it is left.
+        if (DataSet() && DataSet()->State() == dsInsert)
+            grid->m_rowTouched = true;
+    }
 };
 
 // Boolean fields as check boxes; everything else as the dataset model gives it.
@@ -93,6 +100,7 @@ public:
 
     bool setData(const QModelIndex &idx, const QVariant &value, int role) override
     {
+        grid->m_rowTouched = true;
         if (role == Qt::CheckStateRole && isCheck(idx))
             return TDatasetModel::setData(idx, value.toInt() == Qt::Checked, Qt::EditRole);
         return TDatasetModel::setData(idx, value, role);
@@ -213,6 +221,9 @@ public:
     {
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             cb->setCurrentText(grid->m_model->text(idx.row(), idx.column()));
+            // What is typed replaces the cell's text, as in a plain cell.
+            if (cb->lineEdit())
+                cb->lineEdit()->selectAll();
             return;
         }
         QStyledItemDelegate::setEditorData(editor, idx);
@@ -220,6 +231,7 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
     {
+        grid->m_rowTouched = true;
         TField *f = grid->ColumnField(idx.column());
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             if (f && f->Lookup())
@@ -232,8 +244,9 @@ public:
     }
 };
 
-// Titles with sort markers: a triangle (down ascending, up descending) and, with several
-// marked columns, the place in the marking order.
+// Titles with sort markers: a triangle pointing up for ascending order and down for
+// descending, as the desktop's own lists show it, and, with several marked columns, the place
+// in the marking order.
 class TDBGrid::Header : public QHeaderView {
 public:
     explicit Header(TDBGrid *g) : QHeaderView(Qt::Horizontal, g), grid(g)
@@ -264,10 +277,10 @@ protected:
         const int s = 4;
         const QPoint c(rect.right() - 8, rect.center().y());
         QPolygon tri;
-        if (m == TSortMarker::Down)
-            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2 + 1);
-        else
+        if (m == TSortMarker::Down) // ascending
             tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2 - 1);
+        else
+            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2 + 1);
         p->setBrush(palette().color(QPalette::WindowText));
         p->setPen(Qt::NoPen);
         p->drawPolygon(tri);
@@ -332,11 +345,24 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &TDBGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, &TDBGrid::sectionResized);
+    connect(qApp, &QApplication::focusChanged, this, &TDBGrid::focusMoved);
 }
 
 TDBGrid::~TDBGrid()
 {
-    // The model tells its views about the detach; this view is half gone by then.
+    // Whoever listens to the grid or its model (the window it sits in) may be half gone by now:
+    // nothing of the detach reaches them.
+    blockSignals(true);
+    m_model->blockSignals(true);
+    OnSortMarkingChanged = nullptr;
+    OnColumnMoved = nullptr;
+    OnColWidthsChanged = nullptr;
+    OnGetCellParams = nullptr;
+    OnSelectionChanged = nullptr;
+    OnDblClick = nullptr;
+    OnKeyDown = nullptr;
+    OnCellClick = nullptr;
+    OnMouseUp = nullptr;
     disconnect(m_model, nullptr, this, nullptr);
     m_link->SetDataSource(nullptr);
     m_model->setDataSource(nullptr);
@@ -472,14 +498,30 @@ void TDBGrid::SetAutoFitColWidths(bool on)
 
 int TDBGrid::RowHeight() const
 {
-    return verticalHeader()->defaultSectionSize();
+    return m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize();
 }
 
 void TDBGrid::SetRowHeight(int pixels)
 {
-    verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+    m_rowHeight = std::max(8, pixels);
+    applyRowHeight();
+}
+
+void TDBGrid::applyRowHeight()
+{
+    // A height chosen for a small font would cut a larger one: the rows grow with the font.
+    const int needed = fontMetrics().height() + 4;
+    const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
+    verticalHeader()->setDefaultSectionSize(h);
     if (m_frozenView)
-        m_frozenView->verticalHeader()->setDefaultSectionSize(std::max(8, pixels));
+        m_frozenView->verticalHeader()->setDefaultSectionSize(h);
+}
+
+void TDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyRowHeight();
 }
 
 void TDBGrid::SetFrozenCols(int count)
@@ -498,7 +540,7 @@ void TDBGrid::SetFrozenCols(int count)
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollMode(verticalScrollMode());
-        m_frozenView->verticalHeader()->setDefaultSectionSize(RowHeight());
+        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
         viewport()->stackUnder(m_frozenView);
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
@@ -564,7 +606,8 @@ void TDBGrid::syncCurrentFromDataset(int row)
         return;
     m_syncing = true;
     if (row >= 0 && ColumnCount() > 0) {
-        const int col = std::clamp(currentIndex().column(), 0, ColumnCount() - 1);
+        // A reset of the rows (a new row, a delete) keeps the column the user was in.
+        const int col = std::clamp(currentIndex().isValid() ? currentIndex().column() : m_column, 0, ColumnCount() - 1);
         setCurrentIndex(m_model->index(row, col));
     } else {
         setCurrentIndex(QModelIndex());
@@ -576,10 +619,15 @@ void TDBGrid::syncCurrentFromDataset(int row)
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_column = current.column();
     if (!m_syncing && current.isValid() && current.row() != m_model->currentRow()) {
         m_syncing = true;
         bool failed = false;
         try {
+            TDataSet *ds = DataSet();
+            if (ds && ds->State() == dsInsert && !m_rowTouched)
+                ds->Cancel(); // a new row left empty is dropped
             m_model->setCurrentRow(current.row());
         } catch (const std::exception &e) {
             failed = true;
@@ -587,7 +635,8 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         }
         m_syncing = false;
         // A record that could not be posted keeps the dataset where it was; so does the view.
-        if (failed || m_model->currentRow() != current.row())
+        // A posted new row re-reads the rows, which takes the view's current cell away.
+        if (failed || m_model->currentRow() != current.row() || !currentIndex().isValid())
             QTimer::singleShot(0, this, [this] { syncCurrentFromDataset(m_model->currentRow()); });
     }
     if (previous.row() != current.row())
@@ -599,6 +648,154 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     if (m_readOnly)
         return false;
     return QTableView::edit(index, trigger, event);
+}
+
+// --- row editing -----------------------------------------------------------------------------
+
+bool TDBGrid::canChangeRows() const
+{
+    TDataSet *ds = DataSet();
+    return !m_readOnly && ds && ds->Active() && ds->CanModify();
+}
+
+bool TDBGrid::InsertRow(bool append)
+{
+    if (!canChangeRows() || !AllowInsert)
+        return false;
+    TDataSet *ds = DataSet();
+    try {
+        if (ds->State() == dsInsert && !m_rowTouched)
+            ds->Cancel();
+        if (append)
+            ds->Append();
+        else
+            ds->Insert();
+        m_rowTouched = false;
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return ds->State() == dsInsert;
+}
+
+bool TDBGrid::DeleteRow()
+{
+    if (!canChangeRows() || !AllowDelete)
+        return false;
+    TDataSet *ds = DataSet();
+    if (ds->State() == dsInsert) {
+        // A row not stored yet is only dropped.
+        CancelRow();
+        return true;
+    }
+    if (ds->IsEmpty())
+        return false;
+    if (ConfirmDelete
+        && !platform::ui().yesNo(this, widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?"))))
+        return false;
+    try {
+        ds->Delete();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return true;
+}
+
+void TDBGrid::CancelRow()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return;
+    try {
+        ds->Cancel();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+}
+
+bool TDBGrid::PostRow()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
+        return true;
+    try {
+        // A new row the user left empty is dropped, whatever defaults it got.
+        if (ds->State() == dsInsert && !m_rowTouched)
+            ds->Cancel();
+        else
+            ds->CheckBrowseMode();
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    syncCurrentFromDataset(m_model->currentRow());
+    return true;
+}
+
+void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Esc in a cell drops the row's edit, as Esc on the row does.
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        CancelRow();
+}
+
+void TDBGrid::focusMoved(QWidget *from, QWidget *to)
+{
+    // Leaving the grid for another control of its window posts the row; a dialog or a pop-up
+    // over it does not.
+    if (!from || !to || !isVisible() || to->window() != window())
+        return;
+    const bool wasIn = from == this || isAncestorOf(from);
+    const bool isIn = to == this || isAncestorOf(to);
+    if (!wasIn || isIn)
+        return;
+    if (!PostRow())
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+bool TDBGrid::rowKey(QKeyEvent *event)
+{
+    if (!canChangeRows() || state() == EditingState)
+        return false;
+    TDataSet *ds = DataSet();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
+        InsertRow(false);
+        return true;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        DeleteRow();
+        return true;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        CancelRow();
+        return true;
+    }
+    if (key == Qt::Key_Down && mods == Qt::NoModifier && AllowInsert) {
+        const int rows = m_model->rowCount();
+        if (rows > 0 && currentIndex().row() < rows - 1)
+            return false;
+        // A new row the user has not typed into is not followed by another.
+        if (ds->State() == dsInsert && !m_rowTouched)
+            return true;
+        InsertRow(true);
+        return true;
+    }
+    // Typing into an empty grid starts a new row.
+    const QString text = event->text();
+    if (m_model->rowCount() == 0 && AllowInsert && !text.isEmpty() && text[0].isPrint()
+        && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (InsertRow(true) && currentIndex().isValid())
+            edit(currentIndex(), AnyKeyPressed, event);
+        return true;
+    }
+    return false;
 }
 
 // --- sort markers ----------------------------------------------------------------------------
@@ -832,14 +1029,27 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     try {
+        // Enter in a cell's editor comes here too, before the editor's text is in the field:
+        // it only ends the cell's edit (the next Enter posts the row).
+        if (state() == EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            return;
+        }
+        TDataSet *keyDs = DataSet();
+        const bool wasEditing = keyDs && (keyDs->State() == dsEdit || keyDs->State() == dsInsert);
         if (OnKeyDown && OnKeyDown(*this, event))
+            return;
+        if (rowKey(event))
             return;
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         const int key = event->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != EditingState) {
+            // Enter on a row being edited posts it (a window's own key handler may have done
+            // so already); it opens no editor.
             TDataSet *ds = DataSet();
-            if (PostOnEnter && ds && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-                ds->Post();
+            if (PostOnEnter && wasEditing) {
+                if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+                    ds->Post();
                 return;
             }
             if (!m_readOnly && currentIndex().isValid()) {
@@ -1010,6 +1220,18 @@ void TDBGrid::CopyToClipboard() const
     QGuiApplication::clipboard()->setText(SelectionText());
 }
 
+namespace {
+
+QString withoutLeadingBlanks(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
 ExportTable TDBGrid::ExportData(bool allRows) const
 {
     ExportTable t;
@@ -1036,6 +1258,13 @@ ExportTable TDBGrid::ExportData(bool allRows) const
                     cell.value = cell.value.toBool();
             } else {
                 cell.text = m_model->text(r, c);
+                // Leading blanks that right-align stored numbers for their order ("     V-001")
+                // are no part of what is exported.
+                if (f->DataType() == ftString) {
+                    cell.text = withoutLeadingBlanks(cell.text);
+                    if (!cell.value.isNull())
+                        cell.value = withoutLeadingBlanks(cell.value.toString());
+                }
             }
             cells << cell;
         }

@@ -82,6 +82,10 @@ public:
     bool IncrementalSearch = true;
     bool TitleSortMarking = true; // title clicks set sort markers
     bool PostOnEnter = true;
+    // Rows an editable grid may add (Insert, Down on the last row) and delete (Ctrl+Delete).
+    bool AllowInsert = true;
+    bool AllowDelete = true;
+    bool ConfirmDelete = true;
     bool AutoFitColWidths() const { return m_autoFit; }
     void SetAutoFitColWidths(bool on);
     int RowHeight() const;
@@ -119,6 +123,13 @@ public:
     // moves the dataset there. Case-insensitive, partial match unless wholeField.
     bool FindNext(const QString &text, int column = -1, bool wholeField = false, bool fromStart = false);
     void ShowFindDialog();
+
+    // Row editing as the keys do it; each shows its error and returns false when it fails or
+    // the grid does not allow it (read-only grid or dataset).
+    bool InsertRow(bool append);   // Insert / Down on the last row
+    bool DeleteRow();              // Ctrl+Delete: asks "Delete record?" first when ConfirmDelete
+    void CancelRow();              // Esc: drops the row's edit or the new row
+    bool PostRow();                // leaving the row or the grid, Enter
 
     // Clipboard and exports.
     QString SelectionText() const; // selected rows (or the current one), tab-separated
@@ -162,6 +173,8 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class Model;
@@ -170,6 +183,9 @@ private:
     friend class Delegate;
     friend class Header;
     void modelWasReset();
+    void focusMoved(QWidget *from, QWidget *to);
+    bool canChangeRows() const;
+    bool rowKey(QKeyEvent *event);
     void syncCurrentFromDataset(int row);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void sectionResized(int logical, int oldSize, int newSize);
@@ -177,6 +193,7 @@ private:
     void fitColumns();
     void selectionChangedNow();
     void updateFrozen();
+    void applyRowHeight();
     QString titleFieldAt(int column) const;
 
     Model *m_model = nullptr;
@@ -187,6 +204,8 @@ private:
     QList<platform::db::TBookmark> m_selected;
     QSet<qint64> m_selectedIds;
     int m_anchorRow = -1;
+    int m_column = 0; // the current column, kept over a reset of the rows
+    bool m_rowTouched = false; // the user typed into the row being edited
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;
@@ -195,6 +214,7 @@ private:
     class Link;
     std::unique_ptr<Link> m_link;
     int m_frozen = 0;
+    int m_rowHeight = 0; // as set; rows are never lower than the font needs
     QString m_searchText;
     QElapsedTimer m_searchClock;
 };

@@ -33,6 +33,7 @@ TDBJPEGImage::TDBJPEGImage(QWidget *parent) : QLabel(parent), m_link(std::make_u
 
 TDBJPEGImage::~TDBJPEGImage()
 {
+    blockSignals(true); // the window listening may be half gone
     m_link->SetDataSource(nullptr);
 }
 

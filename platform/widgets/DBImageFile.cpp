@@ -1,5 +1,6 @@
 #include "platform/widgets/DBImageFile.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/DBImage.h"
 #include "platform/widgets/WidgetTexts.h"
@@ -26,12 +27,14 @@ bool isDecodableJpeg(const QByteArray &bytes)
 
 void loadJpegFile(TDBJPEGImage &image, const QString &fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    QString error;
+    const platform::TRegularOpen opened = platform::openRegularFile(f, fileName, &error);
+    if (opened == platform::TRegularOpen::Failed)
         throw std::runtime_error(widgetText(QStringLiteral("ImageCannotRead"), QStringLiteral("Cannot read \"%1\": %2"))
-                                     .arg(fileName, f.errorString())
+                                     .arg(fileName, error)
                                      .toStdString());
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = opened == platform::TRegularOpen::Opened ? f.readAll() : QByteArray();
     if (!isDecodableJpeg(bytes))
         throw std::runtime_error(widgetText(QStringLiteral("ImageNotJpeg"), QStringLiteral("\"%1\" is not a JPEG picture."))
                                      .arg(fileName)

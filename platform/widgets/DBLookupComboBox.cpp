@@ -193,9 +193,15 @@ void TDBLookupComboBox::focusOutEvent(QFocusEvent *e)
 
 void TDBLookupComboBox::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        revert();
-        e->accept();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc takes back what was typed; with nothing typed it is the window's (a dialog cancels).
+        const int shown = findKey(KeyValue());
+        if (currentText() != (shown >= 0 ? itemText(shown) : QString())) {
+            revert();
+            e->accept();
+        } else {
+            e->ignore();
+        }
         return;
     }
     QComboBox::keyPressEvent(e);

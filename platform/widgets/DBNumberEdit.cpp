@@ -1,6 +1,7 @@
 #include "platform/widgets/DBNumberEdit.h"
 
 #include "platform/core/UiService.h"
+#include "platform/widgets/TypedText.h"
 #include "platform/widgets/WidgetTexts.h"
 
 #include <QFocusEvent>
@@ -15,7 +16,13 @@ namespace platform::widgets {
 TDBNumberEdit::TDBNumberEdit(QWidget *parent) : QLineEdit(parent), m_link(std::make_unique<TFieldDataLink>())
 {
     m_link->onShow = [this] { refresh(); };
-    m_link->onUpdate = [this] { commit(); };
+    // A post stops at a number the field cannot hold; the typed text stays for mending.
+    m_link->onUpdate = [this] {
+        const QString problem = typedTextProblem(Field(), text());
+        if (!problem.isEmpty())
+            throw EDatabaseError(problem);
+        commit();
+    };
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
 }
@@ -42,6 +49,10 @@ bool TDBNumberEdit::commit()
     if (!f)
         return false;
     QVariant value;
+    if (const QString problem = typedTextProblem(f, t); !problem.isEmpty()) {
+        platform::ui().error(this, problem);
+        return false;
+    }
     if (!t.isEmpty()) {
         bool ok = false;
         double d = QLocale().toDouble(t, &ok);

@@ -11,6 +11,7 @@
 #include "books/UEditPos.h"
 #include "books/UEditTrans.h"
 #include "books/UNewUnit.h"
+#include "kit/UAddName.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Db.h"
@@ -20,7 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace platform::db;
 
@@ -112,8 +116,53 @@ int main(int argc, char **argv)
     if (!form)
         return 1;
     leaf::TBDM *dm = leaf::G().BDM;
-    dm->BookQuery->Locate(QStringLiteral("ID"), 11);
     dm->ContentsActive = true;
+    {
+        // Works added to a book right after start-up, through the card's Add as the user does it.
+        dm->BookQuery->Locate(QStringLiteral("ID"), 12);
+        dm->tblBooksAfterScroll();
+        leaf::TEdBookForm ed(form);
+        ed.resize(900, 640);
+        shot(&ed, out + QStringLiteral("/add_start_card_before.png"));
+        int step = 0;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible())
+                return;
+            if (auto *add = qobject_cast<leaf::TNewUnitForm *>(w)) {
+                if (step == 0 || step == 3) {
+                    const QString work = step == 0 ? QStringLiteral("Пикник на обочине") : QStringLiteral("Трудно быть богом");
+                    for (int i = 0; i < add->lstAuthors->count(); ++i)
+                        if (add->lstAuthors->item(i)->text() == QStringLiteral("Стругацкий А."))
+                            add->lstAuthors->setCurrentRow(i);
+                    add->ApplyAuthor();
+                    add->TMPQuery->Locate(QStringLiteral("Name"), work);
+                    shot(add, out + QStringLiteral("/add_start_adder%1.png").arg(step));
+                    add->cmdSelect->click();
+                } else if (step == 6) {
+                    add->cmdExit->click();
+                }
+                ++step;
+            } else if (auto *q = qobject_cast<kit::TfrmAddName *>(w)) {
+                q->cmdCancel->click();
+                ++step;
+            } else if (auto *pos = qobject_cast<leaf::TEdPosForm *>(w)) {
+                pos->ePosStart->setText(QString::number(step * 10 + 1));
+                pos->ePosEnd->setText(QString::number(step * 10 + 9));
+                shot(pos, out + QStringLiteral("/add_start_work%1.png").arg(step));
+                pos->cmdSave->click();
+                ++step;
+            }
+        });
+        driver.start(20);
+        leaf::EV().EditWorkID = 0; // nothing edited since the program started
+        ed.cmdAdd->click();
+        driver.stop();
+        shot(&ed, out + QStringLiteral("/add_start_card_after.png"));
+        ed.close();
+    }
+    dm->BookQuery->Locate(QStringLiteral("ID"), 11);
     dm->tblBooksAfterScroll();
     {
         leaf::TEdBookForm ed(form);

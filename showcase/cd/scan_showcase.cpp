@@ -1,6 +1,7 @@
 // Opens the scan window over a catalogue of 300 bands, with a drive that holds a 13-track disc
 // and the loopback CDDB server offering three entries for it, runs the look-up, and saves a
-// picture of the match window and of the scan window afterwards.
+// picture of the match window and of the scan window afterwards. With "flood" after the folder the
+// server floods the look-up with lines that are no matches instead.
 #include "showcase/ShowcaseFolder.h"
 #include "tests/cd/scan/ScanFixture.h"
 
@@ -14,6 +15,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -53,16 +55,20 @@ int main(int argc, char **argv)
     const QString id = platform::cddbDiscIdText(toc);
     CddbTestServer server;
     const QStringList titles{"Группа крови", "Закрой за мной дверь", "Война", "Спокойная ночь", "Мама, мы все тяжело больны",
-                             "O'Neil 100%_mix", "Легенда", "Кукушка", "Пачка сигарет", "Апрель", "Печаль", "Нам с тобой",
+                             "O'Neil 100%_mix", "Легенда", "Кукушка", "Пачка сигарет", "Апрель", "Печаль", "Нам с тобой (версия для радио, записанная вживую на стадионе в Лужниках, 1990)",
                              "Звезда по имени Солнце"};
     server.addEntry({"rock", id, "Кино / Звезда по имени Солнце",
                      scantest::entryText(id, "Кино / Звезда по имени Солнце", "1989", "Рок", titles)});
     server.addEntry({"misc", id, "Кино / Группа крови (live)", scantest::entryText(id, "Кино / Группа крови", "1988", "Рок", titles)});
     server.addEntry({"folk", id, "Night Ferry / Harbour Lights", scantest::entryText(id, "Night Ferry / Harbour Lights", "1998", "Folk Rock", titles)});
+    if (argc > 2 && QByteArray(argv[2]) == "flood")
+        server.setQueryAnswer(id, CddbTestServer::QueryAnswer::FloodLines);
     scantest::useServer(server, 1);
     scantest::FakeDrives drives;
     drives.names = {QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr1")};
     drives.tocs[QStringLiteral("/dev/sr0")] = toc;
+    // A disc the server does not know, in the second drive.
+    drives.tocs[QStringLiteral("/dev/sr1")] = platform::CdToc::fromFrames({150, 20000, 41000}, 60000);
 
     disc::RunForm(7, nullptr);
     disc::TCDDM *dm = disc::G().CDDM;
@@ -84,6 +90,13 @@ int main(int argc, char **argv)
         app.processEvents();
         scan.grab().save(QDir(out).filePath(QStringLiteral("scan.png")));
         result = scan.Cddb->state() == platform::CddbClient::State::EntryRead ? 0 : 2;
+        // What the user sees when nothing matches.
+        scan.drv->setCurrentIndex(1);
+        scan.drvChange();
+        scan.cmdCDDB->click();
+        QTest::qWaitFor([&] { return !scan.Cddb->isBusy(); }, 20000);
+        app.processEvents();
+        scan.grab().save(QDir(out).filePath(QStringLiteral("scan_nomatch.png")));
     }
     disc::DestroyForm();
     platform::setUi(nullptr);

@@ -5,6 +5,7 @@
 #include "cd/UMyVar.h"
 #include "cd/USpr.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTest>
@@ -138,6 +140,36 @@ int main(int argc, char **argv)
     shot("spr-added.png");
     QTest::keyClick(f->DBGrid4, Qt::Key_3, Qt::ControlModifier);
     shot("spr-ctrl3.png");
+    // The question before an album goes, as a message box shows it (answered No).
+    {
+        {
+            // The band's best-of holds its first three songs, found on two discs.
+            TSession s;
+            s.OpenAlias(alias);
+            s.ExecSQL(QStringLiteral("insert into CD(DiscID, InfoID, Name) values (9001, 0, 'Live 1'), (9002, 0, 'Live 2')"));
+            for (int t = 1; t <= 3; ++t) {
+                s.ExecSQL(QStringLiteral("insert into Cr_Albums(SongID, AlbumID, BandID, Number) values (?, 1, 1, ?)"), {t, t});
+                s.ExecSQL(QStringLiteral("insert into Cr_CD(SongID, DiscID, Number) values (?, ?, ?)"), {t, t == 1 ? 9001 : 9002, t});
+            }
+            s.Close();
+        }
+        QTest::keyClick(f->DBGrid4, Qt::Key_1, Qt::ControlModifier);
+        disc::G().CDDM->tblBands->Locate(QStringLiteral("BandID"), 1);
+        f->PageControl2->setCurrentIndex(disc::TSprFormCD::lpAlbums);
+        platform::ScriptedUiService ui;
+        ui.handler = [&](const platform::UiRequest &r) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Catalog"), r.text, QMessageBox::Ok | QMessageBox::Cancel, f);
+            box.show();
+            app.processEvents();
+            box.grab().save(QDir(out).filePath(QStringLiteral("spr-album-delete.png")));
+            platform::UiAnswer a;
+            a.button = platform::BtnCancel;
+            return a;
+        };
+        platform::setUi(&ui);
+        f->cmdDeleteClick();
+        platform::setUi(nullptr);
+    }
     f->close();
     disc::RunForm(9, nullptr);
     shot("spr-reopened.png");

@@ -150,6 +150,9 @@ int main(int argc, char **argv)
             print.chkTime->setChecked(true);
             print.chkPeople->setChecked(true);
             shot(&print, "labels_both");
+            // The same labels as printed, to put beside the preview.
+            PrintLabelsToPdf(QDir(g_out).filePath(QStringLiteral("labels_both.pdf")),
+                             CurrentLabelData(print.Language->GetMessageText(QStringLiteral("PlblMore"))), print.Options());
         }
         f.close();
     }

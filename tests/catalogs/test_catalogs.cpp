@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(all[63].name, QStringLiteral("FontStyle"));
         QCOMPARE(all.front().name, QStringLiteral("BookInfo"));
         QCOMPARE(settingDefault(QStringLiteral("curlanguage")).toString(), QStringLiteral("english.lng"));
-        QCOMPARE(settingDefault(QStringLiteral("DefaultBookState")).toInt(), -1);
+        // Every catalogue starts with state 1, its at-home state, as the default.
+        QCOMPARE(settingDefault(QStringLiteral("DefaultBookState")).toInt(), 1);
         QCOMPARE(settingDefault(QStringLiteral("DefaultVideoState")).toInt(), 1);
         QCOMPARE(settingDefault(QStringLiteral("OutDataColor")).toInt(), 255);
         QCOMPARE(settingDefault(QStringLiteral("PackOnCheckCD")).toBool(), false);

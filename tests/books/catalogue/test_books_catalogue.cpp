@@ -70,17 +70,20 @@ private slots:
         QCOMPARE(seen.last(), 0);
         for (qsizetype i = 1; i + 1 < seen.size(); ++i)
             QVERIFY2(seen[i] > seen[i - 1], qPrintable(QStringLiteral("step %1: %2 after %3").arg(i).arg(seen[i]).arg(seen[i - 1])));
-        // Every dataset a data source shows is open.
+        // Every dataset a data source shows is open, except the whole link tables, which
+        // nothing shows, and the works, which open when first asked for.
+        const QList<TDataSet *> later{dm->tblCrAuthors, dm->tblCrCont, dm->tblContent};
         int datasets = 0;
         for (QObject *o : dm->Components())
             if (auto *s = qobject_cast<TDataSource *>(o))
                 if (TDataSet *ds = s->DataSet()) {
-                    QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+                    QVERIFY2(ds->Active() != later.contains(ds), qPrintable(ds->objectName()));
                     ++datasets;
                 }
         QVERIFY(datasets > 30);
         QVERIFY(!dm->BookQuery->Active());
         QVERIFY(!dm->ContentsActive);
+        QVERIFY(dm->Works()->Active());
         // Translated after opening (english.lng).
         QCOMPARE(dm->tblState->FieldByName(QStringLiteral("Name"))->DisplayLabel(), QStringLiteral("Addressee/State"));
     }
@@ -314,6 +317,7 @@ private slots:
         QVERIFY(dm && dm->Opened());
         dm->dsQuery->SetDataSet(dm->BookQuery);
         dm->BookQuery->Open();
+        dm->Works(); // the works table opens when first asked for
 
         auto *t = dm->findChild<TTable *>(detail);
         QVERIFY(t);

@@ -1,5 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
 #include "tests/books/catalogue/BooksFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"
@@ -7,6 +8,7 @@
 #include "books/UFilter.h"
 #include "books/UState.h"
 #include "trees/LookupTree.h"
+#include "kit/EditRules.h"
 #include "kit/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UtilityPlugins.h"
@@ -14,6 +16,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace leaf;
 using namespace bookstest;
@@ -41,6 +45,37 @@ class TestBooksWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { leaf::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        leaf::RunForm(1, nullptr, nullptr);
+        QVERIFY(G().BooksForm);
+        const QString fault = run.openingFault(BookQueryLines()[0], {"Cr_Authors", "Cont_Unit", "Cr_Content"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A new catalogue's default state is its at-home state, the first state entered: a new
+    // book is at home, and choosing that state again sets no return date.
+    void newCatalogueStartsAtHome()
+    {
+        Catalogue c;
+        c.exec({"insert into States(ID, Name) values (1, 'On the shelf'), (2, 'Иванов')"});
+        leaf::RunForm(1, nullptr, nullptr);
+        QCOMPARE(G().Settings.DefaultBookState, 1);
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        QTest::mouseClick(G().BooksForm->cmdNew, Qt::LeftButton);
+        QCOMPARE(c.rows(QStringLiteral("select StateID, DateReturn from Books")), QStringList{"1|-"});
+        QVERIFY(kit::ReturnDateForState(1, G().Settings.DefaultBookState, QDate(2026, 1, 1)).isNull());
+        QVERIFY(!kit::ReturnDateForState(2, G().Settings.DefaultBookState, QDate(2026, 1, 1)).isNull());
+    }
 
     void listOpensSortedWithOverdueFirst()
     {

@@ -8,6 +8,8 @@
 #include "kit/Language.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
+#include "trees/SelectableTree.h"
+#include "trees/autotree.h"
 
 #include <QTextStream>
 #include <QToolButton>
@@ -286,6 +288,99 @@ private slots:
         ed->LoadBook(true);
         ed->ImportMenuClick(7);
         QCOMPARE(t.book(4).section(QLatin1Char('|'), 0, 1), QStringLiteral("Found by ISBN|978-5-17"));
+    }
+
+    void editorExportsWhatItShows()
+    {
+        Converting t;
+        t.list(chain());
+        leaf::RunForm(1, nullptr, t.m_plugs.data());
+        QVERIFY(leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 3));
+        auto ed = std::make_unique<leaf::TEdBookForm>(leaf::G().BooksForm);
+        ed->show();
+        ed->bName->setFocus();
+        ed->bName->selectAll();
+        QTest::keyClicks(ed->bName, QStringLiteral("Foundation and Empire"));
+        const QString file = t.files.filePath(QStringLiteral("card.txt"));
+        t.c.ui.pushText(file);
+        t.c.ui.requests.clear();
+        ed->bExport->menu()->actions().at(0)->trigger();
+        QVERIFY2(t.c.ui.requests.size() == 1, qPrintable(t.c.ui.requests.value(0).text)); // the save dialog only
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("Book 3\nTitle: Foundation and Empire\nAuthor: Asimov I.\n"));
+        // The offered name is the book's as shown.
+        QCOMPARE(t.c.ui.requests.back().dir, QStringLiteral("Asimov I. (Foundation and Empire).txt"));
+        QCOMPARE(t.c.value("select Title from Books where ID = 3").toString(), QStringLiteral("Foundation and Empire"));
+    }
+
+    void importedAuthorsAndGenresShown()
+    {
+        Converting t;
+        t.list(chain());
+        leaf::RunForm(1, nullptr, t.m_plugs.data());
+        QVERIFY(leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 4));
+        auto ed = std::make_unique<leaf::TEdBookForm>(leaf::G().BooksForm);
+        ed->show();
+        const QString x = t.write(QStringLiteral("new.x"), QStringLiteral("Title=Новая книга\nAuthor=Новиков Д.\n"
+                                                                          "Genre=Новый жанр\nPublishYear=19999\n"));
+        t.c.ui.pushText(x);
+        ed->ImportMenuClick(1);
+        QVERIFY2(t.c.ui.requests.size() == 1, qPrintable(t.c.ui.requests.back().text)); // the file dialog only
+        // The new author has a name in the author grid, the new genre a marked entry in the tree.
+        leaf::TBDM *dm = leaf::G().BDM;
+        QStringList names;
+        for (int r = 0; r < dm->tblBAName->RecordCount(); ++r)
+            names << dm->tblBAName->valueAt(r, dm->tblBAName->FieldByName(QStringLiteral("AuthorName"))).toString();
+        QCOMPARE(names, (QStringList{"Лем С.", "Новиков Д."}));
+        QTreeWidgetItem *genre = nullptr;
+        for (QTreeWidgetItem *n : trees::AllNodes(ed->GenreTree))
+            if (n->text(0) == QStringLiteral("Новый жанр"))
+                genre = n;
+        QVERIFY(genre);
+        QCOMPARE(ed->GenreTree->GetNodeSelection(genre), 2);
+        // A value longer than its field is cut as a typed one would be.
+        QCOMPARE(t.c.value("select PublishYear from Books where ID = 4").toString(), QStringLiteral("1999"));
+        // Saved on closing: the main-author text names both, the genre stays linked.
+        ed->close();
+        QCOMPARE(t.c.value("select MainAuthor from Books where ID = 4").toString(), QStringLiteral("Лем С., Новиков Д."));
+        QCOMPARE(t.c.value("select count(*) from Cr_Genre g join Genre n on n.ID = g.GenreID where g.BookID = 4 "
+                           "and n.Name = 'Новый жанр'").toInt(),
+                 1);
+        // The reference lists know them too.
+        QVERIFY(dm->tblAuthor->Locate(QStringLiteral("ShortName"), QStringLiteral("Новиков Д.")));
+        QVERIFY(dm->tblGenre->Locate(QStringLiteral("Name"), QStringLiteral("Новый жанр")));
+    }
+
+    void setFieldTakesTypedValues_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("text cut to its field") << "PublishYear=19999" << true << "select PublishYear from Books where ID = 4"
+                                               << "1999";
+        QTest::newRow("whole number") << "Circulation=5000" << true << "select Circulation from Books where ID = 4"
+                                      << "5000";
+        QTest::newRow("not a number: nothing stored")
+            << "Circulation=many" << false << "select coalesce(Circulation, '-') from Books where ID = 4" << "-";
+        QTest::newRow("not a date: nothing stored")
+            << "DateReturn=someday" << false << "select coalesce(DateReturn, '-') from Books where ID = 4" << "-";
+        QTest::newRow("empty text empties") << "Title=" << true << "select coalesce(Title, '-') from Books where ID = 4"
+                                            << "-";
+    }
+    void setFieldTakesTypedValues()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, done);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        Converting t;
+        const QList<leaf::TConverter> l = t.list(chain());
+        const QString y = t.write(QStringLiteral("typed.y"), line + QLatin1Char('\n'));
+        const leaf::TConvOutcome out = leaf::ImportBookFile(t.s, 4, l, y, t.lang);
+        QCOMPARE(out.done, done);
+        QCOMPARE(t.c.value(sql).toString(), stored);
     }
 
     void exportFromTheList()

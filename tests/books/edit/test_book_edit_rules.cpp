@@ -145,6 +145,15 @@ private slots:
         // The checker above reads nine digits as an old SBN; the card wants ISBNs only.
         QTest::newRow("nine digits") << QStringLiteral("123456789") << false << false;
         QTest::newRow("Arabic-Indic digits are no digits") << QStringLiteral("\u0660306406152") << false << false;
+        // Copied from a web page: other dashes and blanks separate as hyphens do.
+        QTest::newRow("en dashes") << QStringLiteral("978\u20130\u2013306\u201340615\u20137") << false << true;
+        QTest::newRow("em dash and minus sign") << QStringLiteral("0\u2014306\u221240615\u20142") << true << false;
+        QTest::newRow("non-breaking hyphens") << QStringLiteral("0\u20118044\u20112957\u2011X") << true << false;
+        QTest::newRow("non-breaking blanks") << QStringLiteral("978\u00a00\u00a0306\u202f40615\u20077") << false << true;
+        QTest::newRow("soft hyphen and zero-width space")
+            << QStringLiteral("978\u00ad0306\u200b406157") << false << true;
+        QTest::newRow("dashes keep a wrong number wrong") << QStringLiteral("0\u2013306\u201340615\u20133") << false << false;
+        QTest::newRow("a dot is no dash") << QStringLiteral("0.306.40615.2") << false << false;
     }
     void isbnKinds()
     {

@@ -2,6 +2,7 @@
 // catalogue: saving (genre links, main author, rating) in one transaction, the lookups' adding
 // question, the state's return date, works, e-book path, the card report, and closing.
 #include "tests/books/catalogue/BooksFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "books/BookEditLogic.h"
 #include "books/EditVars.h"
@@ -11,6 +12,8 @@
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
+#include "kit/UAddName.h"
+#include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/report/Report.h"
 #include "platform/widgets/DBControls.h"
@@ -18,7 +21,9 @@
 #include "trees/SelectableTree.h"
 #include "trees/autotree.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -80,6 +85,38 @@ QStringList dump(Catalogue &c)
             out << t + QLatin1Char(':') + r;
     }
     return out;
+}
+
+// Plays the user at the modal windows that come up one after another: each step waits until a
+// window of its kind is the active modal one, then acts on it (and usually closes it).
+class ModalScript : public QObject {
+public:
+    using Step = std::function<bool(QWidget *)>; // false: not the window this step waits for
+    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (w && w->isVisible() && m_done < m_steps.size() && m_steps[m_done](w))
+                ++m_done;
+        });
+        m_timer.start(5);
+    }
+    int done() const { return m_done; }
+
+private:
+    QList<Step> m_steps;
+    QTimer m_timer;
+    int m_done = 0;
+};
+
+template <class W> ModalScript::Step on(std::function<void(W *)> act)
+{
+    return [act](QWidget *w) {
+        auto *d = qobject_cast<W *>(w);
+        if (d)
+            act(d);
+        return d != nullptr;
+    };
 }
 
 } // namespace
@@ -181,6 +218,111 @@ private slots:
             ed->SaveBook();
             QVERIFY(!e.c.column(sql).contains(p->data(0, Qt::UserRole).toString()));
         }
+    }
+
+    void genreSaveStoresWhatIsShown_data()
+    {
+        // Fiction (1) > Science fiction (2) > Space opera (3), Cyberpunk (5); History (4).
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QStringList>("toggled"); // genres the user presses Space on, in order
+        QTest::addColumn<QStringList>("links");   // genre ids stored afterwards
+        QTest::newRow("parent linked, all sub-genres kept") << 6 << QStringList{} << QStringList{"1", "4"};
+        QTest::newRow("parent linked, one sub-genre unticked")
+            << 6 << QStringList{"Cyberpunk"} << QStringList{"3", "4"};
+        QTest::newRow("middle genre linked, one sub-genre unticked")
+            << 4 << QStringList{"Space opera"} << QStringList{"5"};
+        QTest::newRow("parent linked, unticked and ticked again")
+            << 6 << QStringList{"Cyberpunk", "Cyberpunk"} << QStringList{"1", "4"};
+        QTest::newRow("sub-genre ticked under an unlinked parent")
+            << 1 << QStringList{"Cyberpunk"} << QStringList{"4", "5"};
+        QTest::newRow("last sub-genre ticked: the parents too")
+            << 3 << QStringList{"Cyberpunk"} << QStringList{"1", "2", "3", "5"};
+        QTest::newRow("nothing changed") << 3 << QStringList{} << QStringList{"3"};
+    }
+    void genreSaveStoresWhatIsShown()
+    {
+        QFETCH(int, book);
+        QFETCH(QStringList, toggled);
+        QFETCH(QStringList, links);
+        Editing e(book);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        ed->GenreTree->setFocus();
+        for (const QString &name : toggled) {
+            ed->GenreTree->setCurrentItem(genreNode(ed->GenreTree, name));
+            QTest::keyClick(ed->GenreTree, Qt::Key_Space);
+        }
+        auto shown = [ed] {
+            QStringList full;
+            for (QTreeWidgetItem *n : trees::AllNodes(ed->GenreTree))
+                full << QStringLiteral("%1=%2").arg(n->text(0)).arg(ed->GenreTree->GetNodeSelection(n));
+            full.sort();
+            return full;
+        };
+        const QStringList before = shown();
+        QTest::keyClick(ed, Qt::Key_PageDown, Qt::ControlModifier); // Next: saves the book
+        const QString sql = QStringLiteral("select GenreID from Cr_Genre where BookID = %1 order by GenreID").arg(book);
+        QCOMPARE(e.c.column(sql), links);
+        // Back on the book: the tree shows what it showed when the book was left.
+        if (e.dm()->tblBooks->FieldValue("ID").toInt() != book)
+            QTest::keyClick(ed, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(e.dm()->tblBooks->FieldValue("ID").toInt(), book);
+        QCOMPARE(shown(), before);
+        QCOMPARE(e.c.column(sql), links);
+    }
+
+    // A book with one author hides the works' author column; a second author brings it back at
+    // the remembered width, and never as a stub.
+    void worksAuthorColumnComesBack_data()
+    {
+        QTest::addColumn<int>("stored"); // DBContentCol1; -1: the stub the header allows
+        QTest::addColumn<bool>("natural");
+        QTest::newRow("nothing stored") << 0 << true;
+        QTest::newRow("a few pixels") << 5 << true;
+        QTest::newRow("the header's stub") << -1 << true;
+        QTest::newRow("a real width") << 150 << false;
+    }
+    void worksAuthorColumnComesBack()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, natural);
+        Editing e(3); // one author
+        e.editor.reset();
+        {
+            QHeaderView probe(Qt::Horizontal);
+            platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"),
+                                              stored < 0 ? probe.minimumSectionSize() : stored);
+        }
+        EV().ContentAuthorWidth = 0; // as after start-up
+        e.editor = std::make_unique<TEdBookForm>(G().BooksForm);
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        const int col = ed->DBContent->ColumnOf(QStringLiteral("ShortName"));
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        TTable *ba = e.dm()->tblBAName;
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 2;
+        ba->Post();
+        ed->ApplyWorksAuthorRule(); // as leaving the author grid does
+        QVERIFY(!ed->DBContent->isColumnHidden(col));
+        // The grid keeps widths in whole characters: within one character of what was asked.
+        const int expected = natural ? ed->DBContent->charsToPixels(kContentAuthorChars) : stored;
+        auto near = [&](int shown) {
+            return qAbs(shown - expected) <= ed->DBContent->fontMetrics().horizontalAdvance(u'0');
+        };
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        // Hidden again and back: the same width.
+        ba->Delete();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY(ed->DBContent->isColumnHidden(col));
+        ba->Append();
+        ba->FieldByName("AuthorID")->AsInteger = 4;
+        ba->Post();
+        ed->ApplyWorksAuthorRule();
+        QVERIFY2(near(ed->DBContent->columnWidth(col)), qPrintable(QString::number(ed->DBContent->columnWidth(col))));
+        ed->close();
+        const int saved = platform::Settings().ReadInteger(QStringLiteral("DBContentCol1"), 0);
+        QVERIFY2(near(saved), qPrintable(QString::number(saved)));
     }
 
     void spaceTogglesLikeAClick()
@@ -679,6 +821,51 @@ private slots:
         G().FromLists = false;
     }
 
+    // Nothing changed: Save in the authors dialog and closing the card write nothing and read
+    // nothing again (the list of books least of all).
+    void unchangedCardReadsNothingAgain()
+    {
+        cataloguetest::StatementCount run; // watches the catalogue's connection from its opening
+        Editing e(3);
+        TBDM *dm = e.dm();
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            run.clear();
+            QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY2(run.runs.empty(), qPrintable(run.dump()));
+        }
+        e.editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.editor.get()));
+        run.clear();
+        e.editor->close();
+        QVERIFY(e.editor->isHidden());
+        QVERIFY2(run.count(QRegularExpression::escape(BookQueryLines()[0])) == 0, qPrintable(run.dump()));
+        QVERIFY2(run.count(QStringLiteral("^\\s*(insert|update|delete)")) == 0, qPrintable(run.dump()));
+    }
+
+    // Save writes only the marks that changed, each as before.
+    void authorsDialogWritesChangesOnly()
+    {
+        cataloguetest::StatementCount run;
+        Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Иванов Б.')"});
+        TBDM *dm = e.dm();
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        const QStringList before = e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID");
+        TEdAuthorForm dlg(e.editor.get());
+        for (int i = 0; i < dlg.AList->count(); ++i)
+            if (dlg.AList->item(i)->data(Qt::UserRole).toInt() == 6)
+                dlg.AList->item(i)->setCheckState(Qt::Checked);
+        run.clear();
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        QCOMPARE(run.count(QStringLiteral("count\\(\\*\\) From Cr_Authors Where ID = 3 And Type = '1' And AuthorID")), 1);
+        QCOMPARE(e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID"),
+                 QStringList(before) << QStringLiteral("6"));
+    }
+
     void workAuthorsDialog()
     {
         // Two people of the same short name; a work without authors.
@@ -715,6 +902,50 @@ private slots:
         QCOMPARE(e.c.value("select count(*) from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6").toInt(), 1);
     }
 
+    // The card's "main by default" box decides for every new author link of the book: those
+    // of the Authors dialog and those a work's new author brings along.
+    void newBookAuthorsFollowTheMainBox_data()
+    {
+        QTest::addColumn<bool>("mainByDefault");
+        QTest::newRow("main") << true;
+        QTest::newRow("not main") << false;
+    }
+    void newBookAuthorsFollowTheMainBox()
+    {
+        QFETCH(bool, mainByDefault);
+        Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Петров Б.')",
+                      "insert into Cont_Unit(ID, Name) values (20, 'Orphan')",
+                      "insert into Cr_Content(BookID, UnitID) values (3, 20)"});
+        TBDM *dm = e.dm();
+        if (e.editor->chkMainDefault->isChecked() != mainByDefault)
+            e.editor->chkMainDefault->click();
+        QCOMPARE(e.editor->chkMainDefault->isChecked(), mainByDefault);
+        const QString main = mainByDefault ? QStringLiteral("1") : QStringLiteral("0");
+        auto check = [](TEdAuthorForm &dlg, qint64 id) {
+            for (int i = 0; i < dlg.AList->count(); ++i)
+                if (dlg.AList->item(i)->data(Qt::UserRole).toLongLong() == id)
+                    dlg.AList->item(i)->setCheckState(Qt::Checked);
+        };
+        dm->AuthorsOfBook = true;
+        EV().AuthorsItemID = 3;
+        G().FromLists = false;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            check(dlg, 5);
+            dlg.cmdSaveClick();
+        }
+        QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 5"), QStringList{main});
+        dm->AuthorsOfBook = false;
+        EV().AuthorsItemID = 20;
+        EV().EditWorkID = 20;
+        {
+            TEdAuthorForm dlg(e.editor.get());
+            check(dlg, 6);
+            dlg.cmdSaveClick();
+        }
+        QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 6"), QStringList{main});
+    }
+
     void workTypeOfBlanksRefused()
     {
         Editing e(3);
@@ -736,6 +967,36 @@ private slots:
     }
 
     // --- adding works ----------------------------------------------------------------------
+
+    void addRightAfterStartUp()
+    {
+        Editing e(3);
+        TEdBookForm *ed = e.editor.get();
+        EV().EditWorkID = 0; // no work edited since the program started
+        ed->show();
+        QString shownWork;
+        ModalScript user({
+            on<TNewUnitForm>([](TNewUnitForm *add) {
+                QCOMPARE(add->lstAuthors->currentItem()->text(), QStringLiteral("Asimov I."));
+                QVERIFY(add->TMPQuery->Locate("Name", QStringLiteral("Рассказ")));
+                add->cmdSelect->click();
+            }),
+            on<kit::TfrmAddName>([](kit::TfrmAddName *q) { q->cmdOk->click(); }),
+            on<TEdPosForm>([&shownWork](TEdPosForm *w) {
+                shownWork = w->eName->text();
+                w->cmdSave->click();
+            }),
+            on<TNewUnitForm>([](TNewUnitForm *add) { add->cmdExit->click(); }),
+        });
+        e.c.ui.requests.clear();
+        ed->cmdAdd->click();
+        QVERIFY2(e.c.ui.requests.isEmpty(), qPrintable(e.c.ui.requests.value(0).text));
+        QCOMPARE(user.done(), 4);
+        QCOMPARE(shownWork, QStringLiteral("Рассказ"));
+        QCOMPARE(e.c.column("select UnitID from Cr_Content where BookID = 3 order by UnitID"), (QStringList{"2", "3"}));
+        QCOMPARE(ed->bName->text(), QStringLiteral("Foundation/Рассказ"));
+        QVERIFY(ed->Panel2->text().endsWith(QLatin1String("2")));
+    }
 
     void addingWorks()
     {
@@ -830,6 +1091,38 @@ private slots:
         e.c.ui.requests.clear();
         add.cmdAddAuthorClick();
         QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    void emptyRatingStarsAreNotWhite()
+    {
+        // Drawn on the selection colour, an unrated book shows outlines, not white stars.
+        const QImage none = RatingPictures().value(0).toImage();
+        const QImage five = RatingPictures().value(5).toImage();
+        for (int star = 0; star < 5; ++star) {
+            QCOMPARE(qAlpha(none.pixel(8 + star * 16, 8)), 0);
+            QCOMPARE(qAlpha(five.pixel(8 + star * 16, 8)), 255);
+        }
+    }
+
+    void adderFromTheListsHasNoBookTab()
+    {
+        // The reference lists shown from the card are not the active window: their authors page
+        // flag is off, yet there is no book to list authors of.
+        Editing e(3);
+        e.dm()->AuthorsPageActive = false;
+        G().FromLists = true;
+        TNewUnitForm add(e.editor.get());
+        add.show();
+        QVERIFY(!add.TabControl1->isTabEnabled(1));
+        QTest::mouseClick(add.TabControl1, Qt::LeftButton, {}, add.TabControl1->tabRect(1).center());
+        add.TabControl1Change(1);
+        QCOMPARE(add.TabControl1->currentIndex(), 0);
+        QVERIFY(add.lstAuthors->count() > 1);
+        QCOMPARE(platform::helpContextOf(&add), 2080);
+        G().FromLists = false;
+        TNewUnitForm fromBook(e.editor.get());
+        QVERIFY(fromBook.TabControl1->isTabEnabled(1));
+        QCOMPARE(platform::helpContextOf(e.editor.get()), 2070);
     }
 
     void adderFromTheAuthorsPage()

@@ -53,10 +53,12 @@ private slots:
         leaf::MergeAuthors(m.s, 1, 3, false);
         QCOMPARE(m.links(), (QStringList{"1|3|1|1", "2|2|1|1", "3|3|1|1", "4|4|1|1", "5|3|1|1", "6|3|1|1",
                                          "1|3|2|1", "2|3|2|1", "3|3|2|1"}));
-        QCOMPARE(m.c.value("select count(*) from Authors where ID = 1").toInt(), 0);
         QCOMPARE(m.c.column("select AuthorID from AuthImg order by ID"), (QStringList{"3", "3"}));
         QCOMPARE(m.c.column("select ParentID from URLS order by ID"), (QStringList{"3", "1"})); // other kinds stay
-        QCOMPARE(m.c.value("select AuthorID from Cont_Unit where ID = 9").toInt(), 3);
+        // The source author's row stays as it was, and so does the works' own author column.
+        QCOMPARE(m.c.column("select FullName, ShortName, BirthDay, Email from Authors where ID = 1"),
+                 (QStringList{"Толстой Лев Николаевич|Толстой Л.Н.|1828|leo@example.org"}));
+        QCOMPARE(m.c.value("select AuthorID from Cont_Unit where ID = 9").toInt(), 1);
         // Every field taken over, empty ones included.
         QCOMPARE(m.c.column("select FullName, ShortName, BirthDay, DeadDay, Email from Authors where ID = 3"),
                  (QStringList{"Толстой Лев Николаевич|Толстой Л.Н.|1828|-|leo@example.org"}));
@@ -73,6 +75,12 @@ private slots:
         // Empty fields only: the e-mail stays, the birth day comes.
         QCOMPARE(m.c.column("select FullName, BirthDay, Email from Authors where ID = 3"),
                  (QStringList{"Isaac Asimov|1828|isaac@example.org"}));
+        // The source keeps its own fields and its row; nothing links to it any more.
+        QCOMPARE(m.c.column("select FullName, BirthDay, Email from Authors where ID = 1"),
+                 (QStringList{"Толстой Лев Николаевич|1828|leo@example.org"}));
+        QCOMPARE(m.c.value("select count(*) from Cr_Authors where AuthorID = 1").toInt(), 0);
+        QCOMPARE(m.c.value("select count(*) from AuthImg where AuthorID = 1").toInt(), 0);
+        QCOMPARE(m.c.value("select count(*) from URLS where Type = 'a' and ParentID = 1").toInt(), 0);
     }
 
     void refused_data()
@@ -118,25 +126,26 @@ private slots:
         QCOMPARE(d.result(), 0);
         QCOMPARE(m.c.value("select count(*) from Authors").toInt(), 4);
         // A failure is reported and the dialog stays.
-        m.c.exec({"create trigger no_delete before delete on Authors begin select raise(abort, 'kept'); end"});
+        m.c.exec({"create trigger no_update before update on Authors begin select raise(abort, 'kept'); end"});
         choose(d.cbAuthorFrom, QStringLiteral("Лем С."));
         choose(d.cbAuthorTo, QStringLiteral("Asimov I."));
         d.Button1->click();
         QCOMPARE(d.result(), 0);
         QCOMPARE(m.c.ui.messages().size(), 1);
         QCOMPARE(m.c.value("select count(*) from Cr_Authors where AuthorID = 4").toInt(), 1);
-        m.c.exec({"drop trigger no_delete"});
+        m.c.exec({"drop trigger no_update"});
         d.Button1->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(m.c.value("select count(*) from Cr_Authors where AuthorID = 4").toInt(), 0);
         QCOMPARE(m.c.value("select ShortName from Authors where ID = 3").toString(), QStringLiteral("Лем С."));
+        QCOMPARE(m.c.value("select count(*) from Authors").toInt(), 4);
     }
 
     void failureRollsBack()
     {
         Merging m;
-        // The last step fails: everything before it is undone.
-        m.c.exec({"create trigger no_delete before delete on Authors begin select raise(abort, 'kept'); end"});
+        // The last step (the target's fields) fails: every link moved before it goes back.
+        m.c.exec({"create trigger no_update before update on Authors begin select raise(abort, 'kept'); end"});
         const QStringList before = m.everything();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, leaf::MergeAuthors(m.s, 1, 3, false));
         QCOMPARE(m.everything(), before);

@@ -10,6 +10,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/DBTreeView.h"
+#include "trees/autotree.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -157,14 +158,109 @@ private slots:
         QCOMPARE(l.count("select count(*) from Genre"), 2);
     }
 
+    // Every way of deleting a genre or a literary series takes the entries below it and leaves
+    // nothing pointing at what went: the tree's Delete key and the popup's Delete alike.
+    void treeDeleteLeavesNoOrphans_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("popup");
+        QTest::addColumn<QString>("rowsSql");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("linksSql");
+        QTest::addColumn<QStringList>("links");
+        const QString genres = QStringLiteral("select ID from Genre order by ID");
+        const QString marks = QStringLiteral("select BookID || ':' || GenreID from Cr_Genre order by BookID, GenreID");
+        const QString series = QStringLiteral("select ID from Series where Literary = 1 order by ID");
+        const QString works = QStringLiteral("select ID || ':' || coalesce(LiterarySerie, '-') from Cont_Unit "
+                                             "where ID >= 20 order by ID");
+        for (bool popup : {false, true}) {
+            const char *how = popup ? "popup" : "Delete key";
+            QTest::addRow("genre with a sub-genre, %s", how)
+                << int(leaf::TfrmSpr::pgGenres) << 2 << popup << genres << QStringList{"1", "4"} << marks
+                << QStringList{"1:4", "2:1", "6:1", "6:4"};
+            QTest::addRow("leaf genre, %s", how) << int(leaf::TfrmSpr::pgGenres) << 4 << popup << genres
+                                                 << QStringList{"1", "2", "3"} << marks
+                                                 << QStringList{"2:1", "3:3", "4:2", "6:1"};
+            QTest::addRow("literary series with sub-series, %s", how)
+                << int(leaf::TfrmSpr::pgLSeries) << 11 << popup << series << QStringList{"2", "10"} << works
+                << QStringList{"20:10", "21:-", "22:-", "23:-"};
+            QTest::addRow("top literary series, %s", how)
+                << int(leaf::TfrmSpr::pgLSeries) << 10 << popup << series << QStringList{"2"} << works
+                << QStringList{"20:-", "21:-", "22:-", "23:-"};
+        }
+    }
+    void treeDeleteLeavesNoOrphans()
+    {
+        QFETCH(int, page);
+        QFETCH(int, id);
+        QFETCH(bool, popup);
+        QFETCH(QString, rowsSql);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, linksSql);
+        QFETCH(QStringList, links);
+        Lists l;
+        l.f->show();
+        l.f->PageControl1->setCurrentIndex(page);
+        trees::TDBTreeView *tree = page == leaf::TfrmSpr::pgGenres ? l.f->GenreTree : l.f->treeLSerieTree;
+        TDataSet *ds = tree->DataSet();
+        QVERIFY(ds->Locate(QStringLiteral("ID"), id));
+        QVERIFY(tree->currentItem());
+        l.c.ui.pushButton(platform::BtnOk);
+        if (popup) {
+            l.f->PopupTree = tree;
+            l.f->N6->trigger();
+        } else {
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Delete);
+        }
+        QVERIFY2(l.c.ui.answers.empty(), "the delete was not asked for");
+        QCOMPARE(l.c.column(rowsSql), rows);
+        QCOMPARE(l.c.column(linksSql), links);
+        QCOMPARE(l.count("select count(*) from Cr_Genre where GenreID not in (select ID from Genre)"), 0);
+        QCOMPARE(l.count("select count(*) from Cont_Unit where LiterarySerie not in (select ID from Series)"), 0);
+        QCOMPARE(l.count("select count(*) from Genre where coalesce(ParentID, 0) <> 0 "
+                         "and ParentID not in (select ID from Genre)"), 0);
+        QCOMPARE(l.count("select count(*) from Series where coalesce(ParentID, 0) <> 0 "
+                         "and ParentID not in (select ID from Series)"), 0);
+        // The tree shows what is stored.
+        QCOMPARE(trees::AllNodes(tree).size(), ds->RecordCount());
+    }
+
+    void treeDeleteKeyRollsBack()
+    {
+        Lists l;
+        l.f->show();
+        l.f->PageControl1->setCurrentIndex(leaf::TfrmSpr::pgGenres);
+        // The parent's own row is refused after its sub-genre and the marks went: all of it stays.
+        l.c.exec({"create trigger NoFiction before delete on Genre when old.ID = 2 begin select raise(abort, 'refused'); end"});
+        const QStringList genres = l.c.column("select * from Genre order by ID");
+        const QStringList marks = l.c.column("select * from Cr_Genre order by rowid");
+        QVERIFY(l.dm()->tblGenre->Locate(QStringLiteral("ID"), 2));
+        l.c.ui.pushButton(platform::BtnOk);
+        l.f->GenreTree->setFocus();
+        QTest::keyClick(l.f->GenreTree, Qt::Key_Delete);
+        QCOMPARE(l.c.column("select * from Genre order by ID"), genres);
+        QCOMPARE(l.c.column("select * from Cr_Genre order by rowid"), marks);
+        QVERIFY(!l.dm()->Sess_book->InTransaction());
+        // Afterwards a delete goes through as usual.
+        l.c.exec({"drop trigger NoFiction"});
+        QVERIFY(l.dm()->tblGenre->Locate(QStringLiteral("ID"), 4));
+        l.c.ui.pushButton(platform::BtnOk);
+        QTest::keyClick(l.f->GenreTree, Qt::Key_Delete);
+        QCOMPARE(l.c.column("select ID from Genre order by ID"), (QStringList{"1", "2", "3"}));
+        QCOMPARE(l.count("select count(*) from Cr_Genre where GenreID = 4"), 0);
+    }
+
     void genreBranchRollsBack()
     {
-        Lists l(false);
+        Lists l;
         l.c.exec({"create trigger NoGenreDelete before delete on Genre begin select raise(abort, 'refused'); end"});
-        TSession s;
-        s.OpenAlias(kAlias);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, leaf::DeleteGenreBranch(s, 1));
-        s.Close();
+        QVERIFY(l.dm()->tblGenre->Locate(QStringLiteral("ID"), 1));
+        l.f->PopupTree = l.f->GenreTree;
+        l.c.ui.pushButton(platform::BtnOk);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, l.f->N6Click());
+        QVERIFY(!l.dm()->Sess_book->InTransaction());
         QCOMPARE(l.count("select count(*) from Genre"), 4);
         QCOMPARE(l.count("select count(*) from Cr_Genre"), 6); // the marks stay with their genres
     }
@@ -499,6 +595,64 @@ private slots:
         // A new request builds a new window.
         leaf::RunForm(3, nullptr, nullptr);
         QVERIFY(leaf::G().SprForm);
+    }
+
+    // A catalogue whose lists cannot be opened: one message each time the window is asked for,
+    // however often the window is activated again (closing the message box activates it).
+    void damagedCatalogueShowsOneMessage()
+    {
+        Lists l(false);
+        l.c.exec({"drop table AUTHIMG"});
+        leaf::TfrmSpr *window = nullptr;
+        int reactivations = 0;
+        l.c.ui.handler = [&](const platform::UiRequest &) {
+            if (window && reactivations++ < 20) {
+                QEvent activate(QEvent::WindowActivate);
+                QApplication::sendEvent(window, &activate);
+            }
+            return platform::UiAnswer{};
+        };
+        const auto errors = [&] { return l.c.ui.messages().size(); };
+        leaf::RunForm(3, nullptr, nullptr);
+        window = leaf::G().SprForm;
+        QVERIFY(window);
+        for (int i = 0; i < 5; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window, &activate);
+        }
+        QVERIFY2(errors() == 1, qPrintable(l.c.ui.messages().join(QLatin1Char('\n'))));
+        QVERIFY(l.c.ui.messages().first().contains(QStringLiteral("AUTHIMG"), Qt::CaseInsensitive));
+        QVERIFY(!window->isVisible());
+
+        // Asked for again: tried again, one more message, and the window goes again.
+        leaf::RunForm(3, nullptr, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window, &activate);
+        }
+        QCOMPARE(errors(), 2);
+        QVERIFY(!window->isVisible());
+    }
+
+    // A file that is no catalogue: one message in the user's language naming the file, no
+    // window, and the same again when the lists are asked for again.
+    void damagedFileShowsOneMessage()
+    {
+        Lists l(false);
+        const QString file = platform::db::aliasDatabaseFile(l.c.alias);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        for (int ask = 1; ask <= 2; ++ask) {
+            leaf::RunForm(3, nullptr, nullptr);
+            QCOMPARE(l.c.ui.messages().size(), ask);
+            const QString shown = l.c.ui.messages().last();
+            QVERIFY2(shown.contains(QDir::toNativeSeparators(file)), qPrintable(shown));
+            QVERIFY2(!shown.contains(QLatin1String("database"), Qt::CaseInsensitive), qPrintable(shown));
+            QVERIFY(!leaf::G().SprForm);
+        }
     }
 
     void destroyFormFreesWindow()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace leaf;
 using namespace bookstest;
@@ -170,9 +171,10 @@ private slots:
             const TReportRows rows = PrepareSerieReport(report, 10, lang, nullptr);
             QCOMPARE(rows.size(), size_t(2));
             const QString text = pdfText(report, w.c.dir.filePath(QStringLiteral("serie.pdf")));
-            for (const char *s : {"Series", "Saga", "Top work", "Middle work", "Deep work", "Asimov I.", "Books: 3", "Page 1"})
+            for (const char *s : {"Series", "Saga", "Top work", "Middle work", "Deep work", "Asimov I.", "Works: 3", "Page 1"})
                 QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + text));
             QVERIFY(!text.contains(QStringLiteral("Unrelated")));
+            QVERIFY2(!text.contains(QStringLiteral("Books:")), qPrintable(text)); // it counts works
             // From the middle level only what lies below.
             QCOMPARE(w.c.column(QString(LiterarySerieWorksSql()).replace(QLatin1Char('?'), QStringLiteral("11"))).size(), 2);
         }
@@ -191,6 +193,18 @@ private slots:
             for (const auto &item : report.Pages().first().items)
                 picture = picture || (item.kind == platform::report::TemplateObject::Picture && !item.image.isNull());
             QVERIFY(picture);
+        }
+        // Authors that have only a short name (made from a name box or by a converter) are named by it.
+        w.c.exec({"insert into Authors(ID, ShortName, FullName) values (5, 'Новиков Д.', null), (6, 'Орлов В.', '  ')",
+                  "insert into Cr_Authors(ID, AuthorID, Type, Main) values (11, 5, '2', 1), (11, 6, '2', 1)"});
+        for (const auto &[id, name] : {std::pair{5, "Новиков Д."}, std::pair{6, "Орлов В."}}) {
+            platform::report::TReport report;
+            const TReportRows rows = PrepareAuthorReport(report, id, QImage(), lang, nullptr);
+            QCOMPARE(rows.size(), size_t(2));
+            const QString text = pdfText(report, w.c.dir.filePath(QStringLiteral("short%1.pdf").arg(id)));
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Author:\\s+") + QString::fromUtf8(name))),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Middle work")), qPrintable(text));
         }
         // Missing templates are reported by name.
         G().BReportPath = w.c.dir.filePath(QStringLiteral("nowhere"));

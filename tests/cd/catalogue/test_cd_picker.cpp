@@ -111,7 +111,7 @@ private slots:
         TNewUnitForm q(f);
         QCOMPARE(q.lstAuthors->currentRow(), 0);
         QVERIFY(q.TypedFilter().isEmpty());
-        QCOMPARE(q.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(q.Label3->text(), QString());
         checkEnglish(&q);
     }
 
@@ -169,6 +169,13 @@ private slots:
         QCOMPARE(c.value("select Band from Bands where BandID = ?", {id}).toString(), name.left(50));
         const auto found = p.lstAuthors->findItems(name.left(50), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
+        // The same name again (in other letters' case) chooses that band, nothing is added.
+        const int bandCount = c.count(QStringLiteral("Bands"));
+        p.eName->setText(name.toUpper());
+        p.cmdAddAuthor->click();
+        QCOMPARE(c.count(QStringLiteral("Bands")), bandCount);
+        QCOMPARE(p.lstAuthors->currentItem(), found.first());
+        QVERIFY(p.eName->text().isEmpty());
         chooseBand(p, name.left(50));
         QCOMPARE(G().CurBandID, id.toLongLong());
         QVERIFY(titles(p).isEmpty());
@@ -228,7 +235,7 @@ private slots:
         QCOMPARE(titles(p), QStringList{"Let It Be"});
         p.eName->setText(QStringLiteral("Michelle 'live' 100%_"));
         p.cmdAddTitleClick();
-        QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(p.Label3->text(), QString()); // no filter typed
         QVERIFY(p.TypedFilter().isEmpty());
         QCOMPARE(p.TMPQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Michelle 'live' 100%_"));
         const QVariant id = c.value("select SongID from Songs where Song = ?", {QStringLiteral("Michelle 'live' 100%_")});
@@ -383,7 +390,8 @@ private slots:
         p.dbTitles->setCurrentIndex(p.dbTitles->model()->index(0, 0));
         keyText(p.dbTitles, Qt::Key_A, QStringLiteral("a"));
         keyText(p.dbTitles, Qt::Key_B, QStringLiteral("b"));
-        QCOMPARE(titles(p), (QStringList{"ab'c", "ab%d", "abx"}));
+        // Letter case does not matter.
+        QCOMPARE(titles(p), (QStringList{"ab'c", "ab%d", "abx", "Abz"}));
         QCOMPARE(p.Label3->text(), QStringLiteral("<ab>"));
         QCOMPARE(G().TypedFilter, QStringLiteral("ab"));
         // Quotes, % and _ are plain characters.
@@ -393,14 +401,14 @@ private slots:
         keyText(p.dbTitles, Qt::Key_Apostrophe, QStringLiteral("'"));
         QCOMPARE(titles(p), QStringList{"ab'c"});
         keyText(p.dbTitles, Qt::Key_Delete);
-        QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(p.Label3->text(), QString()); // no filter typed
         QCOMPARE(p.TMPQuery->RecordCount(), 8);
         keyText(p.dbTitles, Qt::Key_A, QStringLiteral("a"));
         keyText(p.dbTitles, Qt::Key_Underscore, QStringLiteral("_"));
         QCOMPARE(titles(p), QStringList{"a_b"});
         keyText(p.dbTitles, Qt::Key_Backspace);
         keyText(p.dbTitles, Qt::Key_Backspace);
-        QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(p.Label3->text(), QString()); // no filter typed
         QCOMPARE(p.TMPQuery->RecordCount(), 8);
         // A filter typed in another column is dropped when typing starts here.
         keyText(p.dbTitles, Qt::Key_X, QStringLiteral("x"));
@@ -450,7 +458,7 @@ private slots:
                 QVERIFY(p.isHidden());
                 QVERIFY(songsFollowTracks());
                 QVERIFY(p.TypedFilter().isEmpty());
-                QCOMPARE(p.Label3->text(), QStringLiteral("<>"));
+                QCOMPARE(p.Label3->text(), QString()); // no filter typed
             }
         }
         QVERIFY(songsFollowTracks());

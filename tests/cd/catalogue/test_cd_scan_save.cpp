@@ -56,6 +56,14 @@ QStringList tracks(Catalogue &c, int discId)
                       .arg(discId));
 }
 
+// Songs on no disc, of no band and on no album: nothing shows them.
+int unlinkedSongs(Catalogue &c)
+{
+    return c.value("select count(*) from Songs where SongID not in (select SongID from Cr_CD) and SongID not in "
+                   "(select SongID from Cr_Bands) and SongID not in (select SongID from Cr_Albums)")
+        .toInt();
+}
+
 } // namespace
 
 class TestCdScanSave : public QObject {
@@ -129,6 +137,62 @@ private slots:
         QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 4").toInt(), 1);
         // Other discs keep their tracks.
         QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 1").toInt(), 2);
+    }
+
+    // A scan saved without a band (the usual case when nothing was looked up) keeps the disc's own
+    // songs: saved again they are found again, a band typed later adopts them, and a song the disc
+    // no longer has is not left behind unlinked. No band with an empty name is made up.
+    void emptyBandKeepsDiscSongs_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("album");
+        QTest::newRow("no band, no album") << QString() << QString();
+        QTest::newRow("blank band") << QStringLiteral("   ") << QString();
+        QTest::newRow("no band, an album") << QString() << QStringLiteral("Без группы");
+    }
+    void emptyBandKeepsDiscSongs()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, album);
+        Catalogue c;
+        c.seed();
+        const int songs = c.count(QStringLiteral("Songs"));
+        const int bands = c.count(QStringLiteral("Bands"));
+        const int albums = c.count(QStringLiteral("Albums"));
+        const QStringList titles{"Track 1", "Track 2", "Track 3"};
+        save(disc4(band, album, titles));
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 3);
+        const QStringList once = snapshot(c);
+        save(disc4(band, album, titles));
+        QCOMPARE(snapshot(c), once);
+        QCOMPARE(c.count(QStringLiteral("Bands")), bands);
+        QCOMPARE(c.count(QStringLiteral("Albums")), albums + (album.isEmpty() ? 0 : 1));
+        QCOMPARE(tracks(c, 4), (QStringList{"1/Track 1/03:21/-", "2/Track 2/03:22/-", "3/Track 3/03:23/-"}));
+
+        // A title changed before the next save: that track gets a new song, the old one goes.
+        save(disc4(band, album, {"Track 1", "Вторая", "Track 3"}));
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 3);
+        QCOMPARE(unlinkedSongs(c), 0);
+
+        // The band typed later: the disc's songs become the band's, none is added.
+        save(disc4(QStringLiteral("Кино"), album, {"Track 1", "Вторая", "Track 3"}));
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 3);
+        QCOMPARE(tracks(c, 4), (QStringList{"1/Track 1/03:21/Кино", "2/Вторая/03:22/Кино", "3/Track 3/03:23/Кино"}));
+        QCOMPARE(unlinkedSongs(c), 0);
+        QCOMPARE(c.orphans(), 0);
+    }
+
+    // Two tracks of the same title on a disc without a band stay two songs.
+    void emptyBandSameTitleTwice()
+    {
+        Catalogue c;
+        c.seed();
+        const int songs = c.count(QStringLiteral("Songs"));
+        save(disc4(QString(), QString(), {"Intro", "Intro"}));
+        save(disc4(QString(), QString(), {"Intro", "Intro"}));
+        QCOMPARE(c.count(QStringLiteral("Songs")), songs + 2);
+        QCOMPARE(c.value("select count(distinct SongID) from Cr_CD where DiscID = 4").toInt(), 2);
+        QCOMPARE(unlinkedSongs(c), 0);
     }
 
     void chosenKeysWin()

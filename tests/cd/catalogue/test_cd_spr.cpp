@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(column(f->qAlbum, "Album"), QStringList{QStringLiteral("Сборник")});
         c.ui.pushButton(platform::BtnOk);
         key(f->DBGrid6, Qt::Key_D);
-        QVERIFY(c.ui.messages().last().contains(QStringLiteral("'Сборник'")));
+        // The question says what goes with the album: its song on no other album, on one disc.
+        QCOMPARE(c.ui.messages().last(), QStringLiteral("Delete the album 'Сборник' with 1 songs and their tracks on 1 discs?"));
         QCOMPARE(c.count(QStringLiteral("Albums where AlbumID = 3")), 0);
         // Its song found on no other album goes; the shared one stays.
         QCOMPARE(c.count(QStringLiteral("Songs where SongID = 5")), 0);
@@ -287,20 +288,42 @@ private slots:
             QCOMPARE(id.toLongLong(), now);
     }
 
+    // The main list open beside the lists follows a band delete: disc 2 lost its Beatles songs
+    // and shows the band left on it.
+    void bandDeleteReachesTheMainList()
+    {
+        Catalogue c;
+        c.seed();
+        disc::RunForm(7, nullptr);
+        TSprFormCD *f = openLists(c, false);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Beatles"));
+        QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 2));
+        c.ui.handler = [](const platform::UiRequest &) { return platform::UiAnswer{}; }; // OK to both questions
+        key(f->DBGrid4, Qt::Key_Delete);
+        QCOMPARE(c.count(QStringLiteral("Bands where BandID = 2")), 0);
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Аквариум"));
+    }
+
     void leavingAListPostsItsRow()
     {
         Catalogue c;
         TSprFormCD *f = openLists(c);
         key(f, Qt::Key_3);
         TTable *genres = G().CDDM->tblGenres;
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        f->DBGrid2->setFocus();
         QVERIFY(genres->Locate(QStringLiteral("GenreID"), 2));
         genres->Edit();
         genres->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Jazz_5% 'cool'"));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(f->DBGrid2, &out);
+        f->eName->setFocus(); // the focus goes to another control of the window
         QCOMPARE(genres->State(), dsBrowse);
         QCOMPARE(c.value(QStringLiteral("select Name from Genres where GenreID = 2")).toString(), QStringLiteral("Jazz_5% 'cool'"));
         // The read-only song list posts nothing of its own.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f->DBGrid5, &out);
         QVERIFY(c.ui.messages().isEmpty());
     }
@@ -377,6 +400,47 @@ private slots:
             f->close();
             QVERIFY(!f->isVisible());
         }
+    }
+
+    // A wrong Sides value is told once, whether Enter or leaving the list posted it: the message
+    // box taking the focus from the list does not post the row a second time.
+    void wrongSidesToldOnce_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("leaving the list") << false;
+    }
+    void wrongSidesToldOnce()
+    {
+        QFETCH(bool, byEnter);
+        Catalogue c;
+        TSprFormCD *f = openLists(c);
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        key(f, Qt::Key_5);
+        f->DBGrid9->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), f->DBGrid9);
+        // Like a real message box: it comes up over the window and takes the focus.
+        c.ui.handler = [](const platform::UiRequest &) {
+            QWidget box;
+            auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+            box.show();
+            QApplication::setActiveWindow(&box);
+            ok->setFocus(Qt::ActiveWindowFocusReason);
+            return platform::UiAnswer{};
+        };
+        TTable *types = G().CDDM->tblSTypes;
+        types->Append();
+        types->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Cassette"));
+        types->FieldByName(QStringLiteral("Sides"))->SetValue(QStringLiteral("3"));
+        if (byEnter)
+            QTest::keyClick(f->DBGrid9, Qt::Key_Return);
+        else
+            f->eName->setFocus(Qt::TabFocusReason);
+        QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("Can be 1 or 2")});
+        QCOMPARE(c.count(QStringLiteral("STypes where Name = 'Cassette'")), 0);
+        c.ui.handler = nullptr;
+        types->Cancel();
     }
 
     void stateColourShowsInTheMainList()

@@ -2,6 +2,7 @@
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
 #include "tests/cd/catalogue/CdFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
@@ -59,6 +60,19 @@ class TestCdWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { disc::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        disc::RunForm(7, nullptr);
+        QVERIFY(G().CDForm);
+        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void listOpensWithOverdueFirstAndColours()
     {
@@ -201,6 +215,39 @@ private slots:
         QCOMPARE(f->FilterForm->Edit1->text(), QString());
     }
 
+    // The letter tab follows the band condition whoever changes it, and the tabs follow the
+    // bands there are.
+    void letterTabsFollowFilterAndBands()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        f->cmdFilterClick();
+        TfrmFilter *w = f->FilterForm;
+        f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("А")));
+        QCOMPARE(f->TabControl1->tabText(f->TabControl1->currentIndex()), QStringLiteral("А"));
+        // Clear in the filter window: the band condition goes, so does the tab's mark.
+        w->cmdRestoreClick();
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+        QCOMPARE(listIds().size(), 5);
+        // A band chosen in the filter window is no letter: the first tab.
+        f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("B")));
+        QVERIFY(f->TabControl1->currentIndex() > 0);
+        w->cmbBands->setEditText(QStringLiteral("Кино"));
+        w->cmdFindClick();
+        QCOMPARE(f->TabControl1->currentIndex(), 0);
+        // A band added or deleted in the reference lists adds or takes away its letter.
+        QCOMPARE(tabOf(f->TabControl1, QStringLiteral("Щ")), -1);
+        TTable *bands = G().CDDM->tblBands;
+        bands->Append();
+        bands->FieldByName(QStringLiteral("Band"))->SetValue(QStringLiteral("Щука"));
+        bands->Post();
+        QVERIFY(tabOf(f->TabControl1, QStringLiteral("Щ")) > 0);
+        QVERIFY(bands->Locate(QStringLiteral("Band"), QStringLiteral("Щука")));
+        c.ui.pushButton(platform::BtnOk);
+        QVERIFY(G().CDDM->DeleteBand());
+        QCOMPARE(tabOf(f->TabControl1, QStringLiteral("Щ")), -1);
+    }
+
     void newDiscNumbers()
     {
         Catalogue c;
@@ -215,7 +262,8 @@ private slots:
         };
         closeEditor();
         f->cmdAddClick();
-        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/1"});
+        // No state 1 exists yet: the new disc has no state rather than one entered later.
+        QCOMPARE(c.rows("select DiscNum, StateID from CD"), QStringList{"1/-"});
         QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
         c.exec({"insert into CD(DiscNum) values ('2'), ('10'), ('x9')"});
         closeEditor();
@@ -390,14 +438,50 @@ private slots:
         QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("Let It Be (remaster) 'x' 100%"));
     }
 
-    // Before the program has stored a language the catalogue runs in its own default one; the
-    // shared windows it opens (preview, add-name question, note editor) follow it, not the
-    // program's default. The cover preview shows the disc's cover field.
-    void sharedWindowsFollowTheCatalogueLanguage()
+    // A playing time typed for the song of a track shows in the disc's track list.
+    void songTimeShowsInTheTrackList()
+    {
+        Catalogue c;
+        TCDForm *f = openWindow(c);
+        TCDDM *dm = G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        G().EditSongID = 3;
+        G().FromLists = false;
+        TEdPosForm dlg(f);
+        dlg.show();
+        dlg.eTime->setFocus();
+        dlg.eTime->selectAll();
+        QTest::keyClicks(dlg.eTime, QStringLiteral("5:17"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        QCOMPARE(c.rows("select Time from Songs where SongID = 3"), QStringList{"5:17"});
+        QVERIFY(dm->qContents->Locate(QStringLiteral("SongID"), 3));
+        QCOMPARE(dm->qContents->FieldValue(QStringLiteral("Time")).toString(), QStringLiteral("5:17"));
+        // Only this disc's track took it.
+        QCOMPARE(c.rows("select DiscID from Cr_CD where Time = '5:17'"), QStringList{"2"});
+    }
+
+    // Before the program has stored a language the catalogue runs in the program's default one,
+    // the one the settings dialog shows.
+    void unstoredLanguageIsTheProgramDefault()
     {
         Catalogue c;
         c.seed();
         platform::Settings().DeleteValue(QStringLiteral("CurLanguage"));
+        TCDForm *f = openWindow(c, false);
+        QCOMPARE(G().CurLanguage, QStringLiteral("english.lng"));
+        QVERIFY(!cataloguetest::hasCyrillic(f->cmdFilter->text()));
+    }
+
+    // The shared windows the catalogue opens (preview, add-name question, note editor) follow
+    // the catalogue's language. The cover preview shows the disc's cover field.
+    void sharedWindowsFollowTheCatalogueLanguage()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
         TCDForm *f = openWindow(c, false);
         QCOMPARE(G().CurLanguage, QStringLiteral("russian.lng"));
 

@@ -90,6 +90,11 @@ private slots:
         f.bName->selectAll();
         QTest::keyClicks(f.bName, QStringLiteral("Let 'It' Be 100%_"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Let 'It' Be 100%_"));
+        // Without a name the window keeps its own caption.
+        f.bName->selectAll();
+        QTest::keyClick(f.bName, Qt::Key_Delete);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Disc"));
+        QTest::keyClicks(f.bName, QStringLiteral("Let 'It' Be 100%_"));
         // With english.lng nothing but data is Cyrillic.
         for (QWidget *w : f.findChildren<QWidget *>()) {
             QString text;
@@ -466,7 +471,8 @@ private slots:
         main->cmdEditClick();
         look();
         main->cmdAddClick();
-        QCOMPARE(seen, (QStringList{"EdCDForm:Группа крови", "EdCDForm:"}));
+        // A new disc has no name yet: the window's own caption.
+        QCOMPARE(seen, (QStringList{"EdCDForm:Группа крови", "EdCDForm:Disc"}));
         QVERIFY(!dm->ContentsActive);
         QCOMPARE(c.count(QStringLiteral("CD")), 6);
     }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QKeyEvent>
@@ -43,7 +44,8 @@ CdToc tocOf(const QString &name)
         return CdToc::fromFrames(Thirteen, 205050);
     if (name == QLatin1String("several"))
         return CdToc::fromFrames({150}, 13660);
-    static const QHash<QString, int> seconds{{"none", 1100}, {"corrupt", 1200}, {"slow", 1400}, {"oversized", 1500}};
+    static const QHash<QString, int> seconds{{"none", 1100}, {"corrupt", 1200}, {"slow", 1400}, {"oversized", 1500},
+                                                   {"flood", 1600}, {"blankFlood", 1700}};
     return CdToc::fromFrames({150, 150 + 75 * 60}, quint32(seconds.value(name)) * 75);
 }
 
@@ -64,6 +66,8 @@ void fill(CddbTestServer &s)
     s.addEntry({"misc", idOf("several"), "Другие / Вещи", entryText(idOf("several"), "Другие / Вещи", "1977", "", {"Икс"})});
     s.setQueryAnswer(idOf("corrupt"), CddbTestServer::QueryAnswer::Corrupt);
     s.setQueryAnswer(idOf("slow"), CddbTestServer::QueryAnswer::Silent);
+    s.setQueryAnswer(idOf("flood"), CddbTestServer::QueryAnswer::FloodLines);
+    s.setQueryAnswer(idOf("blankFlood"), CddbTestServer::QueryAnswer::FloodBlank);
     QByteArray huge = entryText(idOf("oversized"), "Big / Entry", "", "", {"a", "b"});
     for (int i = 0; i < 1400; ++i)
         huge += "EXTD=" + QByteArray(200, 'x') + "\n";
@@ -220,6 +224,9 @@ private slots:
         QCOMPARE(r.title, QStringLiteral("Catalog"));
         QCOMPARE(r.icon, platform::MsgIcon::Error);
         QCOMPARE(w->drv->count(), 0);
+        // The log says why, as the box does.
+        QVERIFY(s.log().contains(QStringLiteral("No CD audio device found!")));
+        QVERIFY(s.log().contains(QStringLiteral("/dev/sr0")));
         QVERIFY(!w->Button2->isEnabled());
         QVERIFY(!w->cmdCDDB->isEnabled());
         QVERIFY(w->Match);
@@ -363,6 +370,8 @@ private slots:
             QTest::newRow(pn + "no match") << p << "none" << "CddbNoMatch";
             QTest::newRow(pn + "time-out") << p << "slow" << "CddbAnswerTimeout";
             QTest::newRow(pn + "oversized entry") << p << "oversized" << "CddbEntryTooLarge";
+            QTest::newRow(pn + "server floods lines") << p << "flood" << "CddbAnswerTooLarge";
+            QTest::newRow(pn + "server floods blank lines") << p << "blankFlood" << "CddbAnswerTooLarge";
         }
     }
     void failures()
@@ -372,12 +381,25 @@ private slots:
         QFETCH(QString, status);
         Scan s(protocol);
         s.open(disc);
+        s.w->show();
+        // Scrolled up by the user: what comes later still shows.
+        for (int i = 0; i < 40; ++i)
+            s.w->Memo1->appendPlainText(QStringLiteral("earlier %1").arg(i));
+        s.w->Memo1->verticalScrollBar()->setValue(0);
         MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
-        QVERIFY(s.lookup(300));
+        QVERIFY(s.lookup(disc == QLatin1String("slow") ? 300 : Wait));
         QCOMPARE(s.w->Cddb->state(), CddbClient::State::Failed);
+        // The failure is in the status line, and the log shows its last line.
+        QCOMPARE(s.w->lblStatus->text(), s.w->Cddb->lastStatus());
+        QVERIFY(s.w->lblStatus->isVisible());
+        QScrollBar *bar = s.w->Memo1->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
         const QString stem = s.w->Cddb->text(status).section(QLatin1Char('%'), 0, 0);
         QVERIFY2(s.w->Cddb->lastStatus().startsWith(stem), qPrintable(s.w->Cddb->lastStatus()));
         QVERIFY(s.log().contains(s.w->Cddb->lastStatus()));
+        // However much the server sent, the log keeps its latest lines only.
+        QVERIFY(s.w->Memo1->blockCount() <= TfrmScan::LogLines);
         QCOMPARE(s.fields(), Untouched);
         QCOMPARE(s.titles(), trackNames(s.w->grdTracks->rowCount()));
         QVERIFY(s.c.ui.messages().isEmpty());
@@ -664,6 +686,7 @@ private slots:
         QCOMPARE(f.bTime->text(), QStringLiteral("45:32"));
         QCOMPARE(f.DBLookupComboBox1->currentText(), genre);
         QCOMPARE(f.lblCntTracks->text(), QStringLiteral("13"));
+        QCOMPARE(f.windowTitle(), name); // the caption shows the name the save stored
         f.close();
         QCOMPARE(s.c.rows("select DiscNum, Name, CDDBSN, \"Time\" from CD where DiscID = 4"),
                  QStringList{QStringLiteral("N-7/%1/940aac0d/45:32").arg(name)});

@@ -3,11 +3,14 @@
 // S > (A > B > C, D) and X, states, and disk sets with stored folder trees (Cyrillic names,
 // quotes, %, _), one set of three members.
 #include "disks/DataModule.h"
+#include "disks/DiskInfo.h"
 #include "disks/UMyType.h"
 #include "disks/UMyVar.h"
 #include "platform/core/DosDateTime.h"
 #include "tests/fixtures/CatalogueFolder.h"
+#include "platform/system/Volumes.h"
 
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <initializer_list>
@@ -76,6 +79,62 @@ inline QByteArray makeTree(const QString &rootName, std::initializer_list<Entry>
     };
     sum(root);
     return drive::PackTree(root);
+}
+
+inline void makeFile(const QString &path, const QByteArray &data = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+}
+
+// Drives for the scan window: folders with volume data given here.
+struct FakeDrives {
+    QMap<QString, platform::VolumeData> volumes;
+    FakeDrives()
+    {
+        drive::TDiskInfo::DriveSource() = [this] { return volumes.keys(); };
+        drive::TDiskInfo::VolumeSource() = [this](const QString &d) { return volumes.value(d); };
+    }
+    ~FakeDrives()
+    {
+        drive::TDiskInfo::DriveSource() = nullptr;
+        drive::TDiskInfo::VolumeSource() = nullptr;
+    }
+    void add(const QString &folder, const QString &fs, const QString &label, quint32 serial, qint64 total, qint64 free)
+    {
+        platform::VolumeData v;
+        v.found = true;
+        v.mountPoint = folder;
+        v.fileSystem = fs;
+        v.label = label;
+        v.serial = serial;
+        v.kind = platform::DriveKind::Removable;
+        v.total = total;
+        v.free = free;
+        volumes.insert(folder, v);
+    }
+};
+
+inline QStringList childNames(const QTreeWidgetItem *item)
+{
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+        names << item->child(i)->text(0);
+    return names;
+}
+
+inline QStringList treeNames(const drive::TFileUnit &node)
+{
+    QStringList names;
+    for (int i = 0; i < node.Count; ++i) {
+        names << node.Child(i)->Name;
+        for (const QString &n : treeNames(*node.Child(i)))
+            names << node.Child(i)->Name + QLatin1Char('/') + n;
+    }
+    names.sort();
+    return names;
 }
 
 struct Catalogue : cataloguetest::CatalogueFolder {

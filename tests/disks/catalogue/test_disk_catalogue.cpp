@@ -8,6 +8,7 @@
 #include "disks/UData.h"
 #include "disks/UFind.h"
 #include "platform/core/PluginContract.h"
+#include "platform/core/Settings.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/DBTreeView.h"
 
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -41,7 +43,7 @@ QStringList searchNames(TSession &s, const QList<TSearchDisk> &disks, const QStr
 {
     QStringList names;
     TStoredTreeSearch search(s);
-    search.OnHit = [&](const TFileUnit &n, bool, const QString &disk) { names << disk + QStringLiteral(": ") + n.Name; };
+    search.OnHit = [&](const TSearchHit &h) { names << h.Disk.Name + QStringLiteral(": ") + h.Node.Name; };
     search.OnError = [&](const QString &disk, const QString &) {
         if (errors)
             *errors << disk;
@@ -283,10 +285,29 @@ private slots:
         QCOMPARE(NextDiskNumber(c.value(MaxDiskNumberSql())), next);
     }
 
+    // A new disk gets the default state of the settings when that state exists, none else: a
+    // state entered later must not take over the disks made before it.
+    void newDiskFromWindow_data()
+    {
+        QTest::addColumn<int>("storedDefault"); // -2: none stored
+        QTest::addColumn<bool>("noStates");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("settings default, state 1 exists") << -2 << false << "1";
+        QTest::newRow("stored default exists") << 2 << false << "2";
+        QTest::newRow("stored default names no state") << 7 << false << "-";
+        QTest::newRow("no states yet") << -2 << true << "-";
+    }
     void newDiskFromWindow()
     {
+        QFETCH(int, storedDefault);
+        QFETCH(bool, noStates);
+        QFETCH(QString, state);
         Catalogue c;
         c.seed();
+        if (noStates)
+            c.withSession([&](TSession &s) { s.ExecSQL(QStringLiteral("delete from STATES")); });
+        if (storedDefault != -2)
+            platform::Settings().WriteInteger(QStringLiteral("DefaultDataState"), storedDefault);
         drive::RunForm(10, nullptr);
         TDataForm *form = G().DataForm;
         form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("C")));
@@ -302,7 +323,7 @@ private slots:
         form->acNew->trigger();
         QCOMPARE(edited, QString()); // a new disk has no name yet
         QCOMPARE(c.rows(QStringLiteral("select F_DISKNUM, F_DISKNOM, F_DISKCOUNT, F_STATEID from T_DISKS where F_DISKID = 8")),
-                 QStringList{"11|1|1|-"});
+                 QStringList{QStringLiteral("11|1|1|") + state});
         QVERIFY(G().DDM->MainQuery->Filtered());
     }
 
@@ -339,6 +360,119 @@ private slots:
             QCOMPARE(errors, QStringList{"Broken"});
     }
 
+    // The search matches names in the stored bytes: it finds what the tree reader and the
+    // node match find, in the same order, letters that fold beyond ASCII included.
+    void searchAsTheTreeReads_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::newRow("doc") << "doc" << int(sfInName);
+        QTest::newRow("DOC, case on") << "DOC" << int(sfInName | sfMatchCase);
+        QTest::newRow("o, Cyrillic") << "о" << int(sfInName);
+        QTest::newRow("s finds the long s") << "s" << int(sfInName);
+        QTest::newRow("ST, case on") << "ST" << int(sfInName | sfMatchCase);
+        QTest::newRow("k finds the Kelvin sign") << "k" << int(sfInName);
+        QTest::newRow("Kelvin sign finds k") << QString(QChar(0x212A)) << int(sfInName);
+        QTest::newRow("à") << "à" << int(sfInName);
+        QTest::newRow("ß") << "SS" << int(sfInName);
+        QTest::newRow("i") << "i" << int(sfInName);
+        QTest::newRow("whole name") << "plain.txt" << int(sfInName);
+        QTest::newRow("longer than every name") << QString(300, QLatin1Char('a')) << int(sfInName);
+        QTest::newRow("path separator") << "/" << int(sfInName);
+    }
+    void searchAsTheTreeReads()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into T_DISKS(F_DISKID, F_DISKNUM, F_DISKNAME, F_DISKCOUNT, F_DISKNOM) values (8, '8', 'Letters', 1, 1)"});
+        c.storeTree(8, makeTree(QStringLiteral("/media/letters"),
+                                {{"\u017Ftra\u00DFe.txt"}, {"KELVIN_\u212A.dat"}, {"\u00C0B.txt"}, {"plain.txt"},
+                                 {"Mixed/\u00D6lfass Stop.TXT"}, {"\u0130stanbul/kitap.doc"}, {"deep/er/est/DOC"}}));
+        QList<TSearchDisk> disks = allDisks();
+        disks << TSearchDisk{8, QStringLiteral("Letters"), 1};
+        c.withSession([&](TSession &s) {
+            QStringList expected;
+            for (const TSearchDisk &d : disks) {
+                QSqlQuery q(s.database());
+                q.prepare(QStringLiteral("select s.F_DISKSTRU from T_STRUCTURE s join T_DISKS d on d.F_DISKID = s.F_DISKID "
+                                         "where d.F_DISKID = ? or d.F_MAINDISKID = ? order by d.F_DISKNOM, d.F_DISKID"));
+                q.addBindValue(d.Id);
+                q.addBindValue(d.Id);
+                QVERIFY(q.exec());
+                while (q.next()) {
+                    TFileUnit root;
+                    try {
+                        UnpackTree(q.value(0).toByteArray(), root);
+                    } catch (const ETreeFormat &) {
+                        continue;
+                    }
+                    SearchTree(root, text, flags, [&](const TFileUnit &n) { expected << d.Name + QStringLiteral(": ") + n.Path(); });
+                }
+            }
+            QStringList found;
+            TStoredTreeSearch search(s);
+            search.OnHit = [&](const TSearchHit &h) { found << h.Disk.Name + QStringLiteral(": ") + h.Node.Path(); };
+            QVERIFY(search.Run(disks, text, flags));
+            QCOMPARE(found, expected);
+            QCOMPARE(search.Hits, qint64(expected.size()));
+        });
+    }
+
+    // Each hit says which member of its set it is on; beyond the limit hits are only counted.
+    void searchMembersAndLimit()
+    {
+        Catalogue c;
+        c.seed();
+        c.withSession([&](TSession &s) {
+            QStringList found;
+            TStoredTreeSearch search(s);
+            search.OnHit = [&](const TSearchHit &h) {
+                found << QStringLiteral("%1 %2/%3").arg(h.Node.Name).arg(h.Member).arg(h.Disk.Count);
+            };
+            QVERIFY(search.Run({{3, QStringLiteral("Set of three"), 3}}, QStringLiteral("ir"), sfInName));
+            QCOMPARE(found, (QStringList{"first.bin 1/3", "third.bin 3/3"}));
+            found.clear();
+            TStoredTreeSearch limited(s);
+            limited.HitLimit = 2;
+            limited.OnHit = search.OnHit;
+            QVERIFY(limited.Run({{3, QStringLiteral("Set of three"), 3}}, QStringLiteral("part"), sfInName));
+            QCOMPARE(found, (QStringList{"part1 1/3", "part2 2/3"}));
+            QCOMPARE(limited.Hits, qint64(3));
+        });
+    }
+
+    // The window lists the first hits and says how many more there are.
+    void searchWindowListsTheFirstHits()
+    {
+        Catalogue c;
+        c.seed();
+        {
+            TFileUnit root;
+            root.Name = QStringLiteral("/media/many");
+            root.Attr = faDirectory;
+            for (int i = 0; i < kMaxListedHits + 10; ++i) {
+                auto *f = new TFileUnit;
+                f->Name = QStringLiteral("many_%1.txt").arg(i);
+                f->Attr = faArchive;
+                root.AddChild(f);
+            }
+            c.exec({"insert into T_DISKS(F_DISKID, F_DISKNUM, F_DISKNAME, F_DISKCOUNT, F_DISKNOM) values (8, '8', 'Many', 1, 1)"});
+            c.storeTree(8, PackTree(root));
+        }
+        drive::RunForm(10, nullptr);
+        TfrmFind find(G().DataForm);
+        find.FindStr->setText(QStringLiteral("MANY_"));
+        QTest::mouseClick(find.Button1, Qt::LeftButton);
+        QCOMPARE(find.ListView1->topLevelItemCount(), kMaxListedHits);
+        QCOMPARE(find.Found(), qint64(kMaxListedHits + 10));
+        QCOMPARE(find.StatusBar1->currentMessage(),
+                 QStringLiteral("Found - %1, the first %2 are listed (10 more)").arg(kMaxListedHits + 10).arg(kMaxListedHits));
+        QCOMPARE(find.ListView1->topLevelItem(0)->text(0), QStringLiteral("many_0.txt"));
+        QCOMPARE(find.Button1->isEnabled(), true);
+    }
+
     void searchStopsAndKeeps()
     {
         Catalogue c;
@@ -348,8 +482,8 @@ private slots:
             QStringList names;
             TStoredTreeSearch search(s);
             search.StopFlag = &stop;
-            search.OnHit = [&](const TFileUnit &n, bool, const QString &) {
-                names << n.Name;
+            search.OnHit = [&](const TSearchHit &h) {
+                names << h.Node.Name;
                 stop = true;
             };
             QVERIFY(!search.Run(allDisks(), QStringLiteral("o"), sfInName));
@@ -383,7 +517,11 @@ private slots:
         QTreeWidgetItem *letter = find.ListView1->findItems(QStringLiteral("letter O'Neil.DOC"), Qt::MatchExactly).first();
         QCOMPARE(letter->text(2).trimmed(), QStringLiteral("4 KB"));
         QCOMPARE(letter->text(3), QStringLiteral("Docs 'quoted' 100%_x"));
-        QCOMPARE(letter->text(4), QStringLiteral("/media/docs/DOC/letter O'Neil.DOC"));
+        QCOMPARE(letter->text(5), QStringLiteral("/media/docs/DOC/letter O'Neil.DOC"));
+        QCOMPARE(letter->text(4), QStringLiteral("1"));
+        // A hit on another disk of a set says which one.
+        QCOMPARE(find.ListView1->findItems(QStringLiteral("second.doc"), Qt::MatchExactly).first()->text(4),
+                 QStringLiteral("2 of 3"));
         QVERIFY(!letter->text(1).trimmed().isEmpty());
         QTreeWidgetItem *folder = find.ListView1->findItems(QStringLiteral("DOC"), Qt::MatchExactly).first();
         QCOMPARE(folder->text(2).trimmed(), QStringLiteral("4 KB")); // the folder's sum

@@ -1,7 +1,9 @@
 // The disk catalogue's windows on a fixture catalogue: the scan window on a temporary folder
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
+#include "disks/DiskLogic.h"
 #include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"
@@ -32,71 +34,24 @@
 using namespace drive;
 using namespace disktest;
 
-namespace {
-
-void makeFile(const QString &path, const QByteArray &data = "x")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-}
-
-// Drives for the scan window: folders with volume data given here.
-struct FakeDrives {
-    QMap<QString, platform::VolumeData> volumes;
-    FakeDrives()
-    {
-        TDiskInfo::DriveSource() = [this] { return volumes.keys(); };
-        TDiskInfo::VolumeSource() = [this](const QString &d) { return volumes.value(d); };
-    }
-    ~FakeDrives()
-    {
-        TDiskInfo::DriveSource() = nullptr;
-        TDiskInfo::VolumeSource() = nullptr;
-    }
-    void add(const QString &folder, const QString &fs, const QString &label, quint32 serial, qint64 total, qint64 free)
-    {
-        platform::VolumeData v;
-        v.found = true;
-        v.mountPoint = folder;
-        v.fileSystem = fs;
-        v.label = label;
-        v.serial = serial;
-        v.kind = platform::DriveKind::Removable;
-        v.total = total;
-        v.free = free;
-        volumes.insert(folder, v);
-    }
-};
-
-QStringList childNames(const QTreeWidgetItem *item)
-{
-    QStringList names;
-    for (int i = 0; i < item->childCount(); ++i)
-        names << item->child(i)->text(0);
-    return names;
-}
-
-QStringList treeNames(const TFileUnit &node)
-{
-    QStringList names;
-    for (int i = 0; i < node.Count; ++i) {
-        names << node.Child(i)->Name;
-        for (const QString &n : treeNames(*node.Child(i)))
-            names << node.Child(i)->Name + QLatin1Char('/') + n;
-    }
-    names.sort();
-    return names;
-}
-
-} // namespace
-
 class TestDiskWindows : public QObject {
     Q_OBJECT
 private slots:
     void init() { QVERIFY(!G().DDM); }
     void cleanup() { drive::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DataForm);
+        const QString fault = run.openingFault(MainQueryLines()[0], {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void scanFolderAndSave()
     {
@@ -128,9 +83,9 @@ private slots:
             scan.cmdScanClick();
             QVERIFY(scan.ScanComplete());
             QVERIFY(scan.cmdSave->isEnabled());
-            // "*.*" needs a dot; folders are recorded whatever their names.
-            QCOMPARE(treeNames(scan.Root), (QStringList{"docs", "docs/readme.doc", "empty", "Фото", "Фото/отпуск.jpg"}));
-            QCOMPARE(scan.Root.Size, 2048 + 5);
+            // The default mask "*.*" takes files without a dot too.
+            QCOMPARE(treeNames(scan.Root), (QStringList{"docs", "docs/readme.doc", "empty", "noext", "Фото", "Фото/отпуск.jpg"}));
+            QCOMPARE(scan.Root.Size, 2048 + 5 + 1); // noext holds one byte
             // Another drive chosen after the scan: the scanned one's data are saved.
             scan.cbDrive->setCurrentText(other.path());
             QCOMPARE(scan.LabelValue->text(), QStringLiteral("OTHER"));
@@ -142,7 +97,7 @@ private slots:
         TFileUnit saved;
         UnpackTree(c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 2")).toByteArray(), saved);
         QCOMPARE(saved.Name, tree.path());
-        QCOMPARE(treeNames(saved), (QStringList{"docs", "docs/readme.doc", "empty", "Фото", "Фото/отпуск.jpg"}));
+        QCOMPARE(treeNames(saved), (QStringList{"docs", "docs/readme.doc", "empty", "noext", "Фото", "Фото/отпуск.jpg"}));
         // The settings are written back on close.
         platform::Settings st;
         QCOMPARE(st.ReadString(QStringLiteral("ScanDisc"), QString()), other.path());

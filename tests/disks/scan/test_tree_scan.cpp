@@ -120,7 +120,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("match");
         QTest::newRow("star all") << "*" << "noext" << true;
-        QTest::newRow("star dot star needs a dot") << "*.*" << "noext" << false;
+        // Every name against the masks a user types most: a name without a dot counts as
+        // ending in one.
+        const QStringList names{QStringLiteral("copyright"), QStringLiteral("a.txt"), QStringLiteral(".hidden"),
+                                QStringLiteral("a.b.c")};
+        const struct {
+            const char *mask;
+            bool match[4];
+        } common[] = {{"*.*", {true, true, true, true}},
+                      {"*", {true, true, true, true}},
+                      {"*.txt", {false, true, false, false}},
+                      {"*.", {true, false, false, false}}};
+        for (const auto &c : common)
+            for (int i = 0; i < names.size(); ++i)
+                QTest::addRow("%s on %s", c.mask, qPrintable(names[i])) << QString::fromLatin1(c.mask) << names[i] << c.match[i];
+        QTest::newRow("question marks fill a name without a dot") << "???" << "abc" << true;
+        QTest::newRow("dot mask against a dotted name") << "a*." << "a.b" << false;
         QTest::newRow("star dot star") << "*.*" << "a.b" << true;
         QTest::newRow("trailing dot") << "*.*" << "name." << true;
         QTest::newRow("extension any case") << "*.txt" << "README.TXT" << true;
@@ -232,9 +247,13 @@ private slots:
         QVERIFY(find(root, "pipe.txt")->Attr & faSysFile);
         QVERIFY(sumsAgree(root));
 
-        // "*.*" leaves out names without a dot but never folders.
+        // "*.*" takes names without a dot too; "*." only those, and never leaves out folders.
         QVERIFY(scanner.ScanDrive(root, r, mask("*.*"), ScanAttrMask(false, false, true)));
-        QVERIFY(!find(root, "noext"));
+        QVERIFY(find(root, "noext"));
+        QVERIFY(find(root, "empty"));
+        QVERIFY(scanner.ScanDrive(root, r, mask("*."), ScanAttrMask(false, false, true)));
+        QVERIFY(find(root, "noext"));
+        QVERIFY(!find(root, "pipe.txt"));
         QVERIFY(find(root, "empty"));
 
         // The stored form of the scan reads back the same.
@@ -245,6 +264,54 @@ private slots:
         QCOMPARE(CountNodes(back), CountNodes(root));
         QCOMPARE(back.Files, root.Files);
         QCOMPARE(back.Size, root.Size);
+    }
+
+    // Names as the file system gives them: bytes that are not UTF-8 are stored unchanged and read
+    // back as readable as they can be; valid names keep their characters.
+    void namesAsTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("not UTF-8") << QByteArray("bad_\xff\xfe_name.txt") << QStringLiteral("bad_яю_name.txt");
+        QTest::newRow("Windows Cyrillic") << QByteArray("\xce\xf2\xf7\xe5\xf2.txt") << QStringLiteral("Отчет.txt");
+        QTest::newRow("UTF-8 then a stray byte") << QByteArray("\xd0\x9f\xd0\xb0\x80.txt") << QStringLiteral("РџР°Ђ.txt");
+        QTest::newRow("UTF-8 Cyrillic") << QByteArray("Отчёт.txt") << QStringLiteral("Отчёт.txt");
+        QTest::newRow("cut UTF-8 at the end") << QByteArray("a\xd0.txt") << QStringLiteral("aР.txt");
+        QTest::newRow("255 bytes") << QByteArray(251, '\xe9') + ".txt" << QString(251, QChar(0x439)) + ".txt";
+    }
+    void namesAsTheirBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QTemporaryDir tmp;
+        const QByteArray path = QFile::encodeName(tmp.path()) + '/' + bytes;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "12345", 5), 5);
+        ::close(fd);
+
+        platform::PosixDirLister lister;
+        TTreeScanner scanner(lister);
+        TFileUnit root;
+        const bool scanned = scanner.ScanDrive(root, tmp.path(), mask("*.txt"), ScanAttrMask(false, false, true));
+        ::unlink(path.constData()); // the temporary folder cannot remove a name it cannot decode
+        QVERIFY(scanned);
+        QCOMPARE(root.Count, 1);
+        TStreamPacker packer;
+        SaveNode(packer, root);
+        const QByteArray blob = packer.OutStream.Bytes();
+        // The inflated tree holds the name's own bytes behind its length byte.
+        packer.InStream.Clear();
+        packer.InStream.Write(blob.constData(), blob.size());
+        packer.InStream.SetPosition(0);
+        packer.Action = TStreamAction::aDecompress;
+        packer.Process();
+        QVERIFY(packer.OutStream.Bytes().contains(char(bytes.size()) + bytes));
+        TFileUnit back;
+        UnpackTree(blob, back);
+        QCOMPARE(back.Count, 1);
+        QCOMPARE(back.Child(0)->Name, shown);
+        QCOMPARE(back.Child(0)->Size, 5);
     }
 
     void sparseFileAbove4GiB()

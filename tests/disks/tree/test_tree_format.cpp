@@ -1,12 +1,15 @@
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyType.h"
+#include "tests/fixtures/PeakMemory.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <functional>
 
 using namespace drive;
 
@@ -105,6 +108,63 @@ void loadRaw(const QByteArray &raw, TFileUnit &root, qint64 maxOutput = kMaxInfl
     p.Process();
     SkipTreeHeader(p.OutStream);
     LoadTree(p, root);
+}
+
+// Raw bytes deflated as they are made, so that a blob of many megabytes never exists inflated.
+QByteArray deflateStream(const std::function<bool(QByteArray &chunk)> &next, int level = 1)
+{
+    z_stream z{};
+    deflateInit(&z, level);
+    QByteArray out;
+    QByteArray chunk;
+    char buf[1 << 16];
+    bool more = true;
+    while (more) {
+        chunk.clear();
+        more = next(chunk);
+        z.next_in = reinterpret_cast<Bytef *>(chunk.data());
+        z.avail_in = uInt(chunk.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+            out.append(buf, qsizetype(sizeof buf - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Compressed zeros: a megabyte that would inflate to a gigabyte.
+QByteArray zeroBomb(qint64 inflated)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    qint64 left = inflated;
+    return deflateStream([&](QByteArray &chunk) {
+        chunk = zeros;
+        left -= zeros.size();
+        return left > 0;
+    }, 9);
+}
+
+// A valid tree of a root folder holding files folders of perFolder one-letter files each (all in
+// the root when folders is 0).
+QByteArray manyNodes(qint32 folders, qint32 perFolder)
+{
+    const QByteArray file = Bytes().node("f", 1, 0, 0, 1, 0, false, 0).b;
+    const QByteArray folder = Bytes().node("d", 0, 16, 0, 0, 0, true, perFolder).b;
+    qint32 done = -1; // -1: the header and root still to come
+    return deflateStream([&](QByteArray &chunk) {
+        if (done < 0) {
+            chunk = Bytes().header().node("C:", 0, 16, 0, 0, 0, true, folders ? folders : perFolder).b;
+            done = 0;
+            return true;
+        }
+        if (folders)
+            chunk = folder;
+        chunk += file.repeated(perFolder);
+        return ++done < (folders ? folders : 1);
+    });
 }
 
 } // namespace
@@ -278,6 +338,47 @@ private slots:
         compareTrees(root, whole);
         if (QTest::currentTestFailed())
             return;
+    }
+
+    // Stored bytes that are no tree, or a tree larger than any drive's: refused with a reason,
+    // after inflating and building no more than it takes to know.
+    void hostileBlobs_data()
+    {
+        QTest::addColumn<QByteArray>("blob");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a gigabyte of compressed zeros") << zeroBomb(qint64(1) << 30) << "Bad header length";
+        QTest::newRow("two million files in the root") << manyNodes(0, 2000000) << "more than 1000000 entries";
+        QTest::newRow("a thousand and one folders of a thousand files")
+            << manyNodes(1001, 1000) << "more than 1000000 entries";
+    }
+    void hostileBlobs()
+    {
+        QFETCH(QByteArray, blob);
+        QFETCH(QString, reason);
+        QVERIFY(blob.size() < 2 << 20);
+        const qint64 before = fixtures::peakMemory();
+        TFileUnit root;
+        try {
+            UnpackTree(blob, root);
+            QFAIL("the tree was accepted");
+        } catch (const ETreeFormat &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
+        }
+        QVERIFY(consistent(root));
+        FreeTree(root);
+        const qint64 grew = fixtures::peakMemory() - before;
+        QVERIFY2(grew < 384 << 20, qPrintable(QString::number(grew >> 20) + " MiB"));
+    }
+
+    // Only the bytes asked for are inflated, whatever follows.
+    void inflateStart()
+    {
+        const QByteArray bomb = zeroBomb(qint64(256) << 20);
+        QCOMPARE(InflateStart(bomb, 260), QByteArray(260, '\0'));
+        const QByteArray small = deflateBytes("abc");
+        QCOMPARE(InflateStart(small, 260), QByteArray("abc"));
+        QCOMPARE(InflateStart(small.left(small.size() - 2), 2), QByteArray("ab"));
+        QVERIFY_THROWS_EXCEPTION(ETreeFormat, InflateStart(QByteArray("not compressed at all"), 4));
     }
 
     void damagedCompressedData()

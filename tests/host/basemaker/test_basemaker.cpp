@@ -169,6 +169,25 @@ private slots:
         QVERIFY(m_ui.requests.isEmpty());
     }
 
+    // A table gone from a catalogue is made anew, empty, and the user is told which; a new
+    // catalogue gets its tables without a word.
+    void droppedTableIsNamed()
+    {
+        Catalogue c;
+        const QString schema = c.schema("v1.ini", schemaV1());
+        QVERIFY(CheckDatabase(schema, kAlias, false, false));
+        QVERIFY(m_ui.requests.isEmpty());
+        c.sql(QStringLiteral("DROP TABLE BOOKS"));
+        QVERIFY(CheckDatabase(schema, kAlias, false, false));
+        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"}));
+        QCOMPARE(m_ui.messages().size(), 1);
+        QVERIFY2(m_ui.messages().first().contains(QLatin1String("BOOKS.DB")), qPrintable(m_ui.messages().first()));
+        QVERIFY(!m_ui.messages().first().contains(QLatin1String("AUTHORS")));
+        // Nothing missing: nothing said.
+        QVERIFY(CheckDatabase(schema, kAlias, false, false));
+        QCOMPARE(m_ui.messages().size(), 1);
+    }
+
     void alterKeepsDataAndOrder()
     {
         Catalogue c;

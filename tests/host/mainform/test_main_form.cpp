@@ -144,6 +144,9 @@ private slots:
         QVERIFY(platform::db::aliasExists(QStringLiteral("CDDB")));
         QVERIFY(!platform::db::aliasExists(QStringLiteral("VideoDB")));
         QVERIFY(platform::db::aliasFolder(QStringLiteral("BooksDB")).endsWith(QStringLiteral("/BookDB")));
+        // New catalogues live in the per-user data folder, never in the program folder.
+        QVERIFY(platform::db::aliasFolder(QStringLiteral("BooksDB")).startsWith(platform::writableDataDir()));
+        QVERIFY(!platform::db::aliasFolder(QStringLiteral("BooksDB")).startsWith(prog->path()));
         // Menu of the utility plug-ins of kind 0, in scan order.
         QCOMPARE(menuTexts(form->mPlugs), (QStringList{"u1_menu", "u5_setup", "u6_noexec"}));
         QCOMPARE(form->mPlugs->actions().at(1)->property("Tag").toInt(), 3);
@@ -151,6 +154,28 @@ private slots:
         QCOMPARE(form->Plugs.count(), 5);
         // Texts come from the language file.
         QCOMPARE(form->acDLL[0]->text(), QStringLiteral("Book catalogue"));
+    }
+
+    // The first start stores the language it chose, so that every catalogue reads the same one
+    // as the settings dialog shows.
+    void firstStartStoresTheLanguage()
+    {
+        makeProgram({QStringLiteral("pln_fcd.so")}, false);
+        if (QTest::currentTestFailed())
+            return;
+        platform::Settings().DeleteValue(QStringLiteral("CurLanguage"));
+        auto form = started();
+        QVERIFY(form);
+        platform::Settings settings;
+        QVERIFY(settings.ValueExists(QStringLiteral("CurLanguage")));
+        QCOMPARE(settings.ReadString(QStringLiteral("CurLanguage"), QString()), QStringLiteral("english.lng"));
+        // A language chosen before is left as it is.
+        settings.WriteString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
+        form.reset();
+        form = started();
+        QCOMPARE(platform::Settings().ReadString(QStringLiteral("CurLanguage"), QString()), QStringLiteral("russian.lng"));
+        form.reset();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("english.lng"));
     }
 
     void existingAliasIsKept()

@@ -8,6 +8,7 @@
 #include "host/UOption.h"
 #include "kit/Exlibris.h"
 #include "kit/colorbtn.h"
+#include "platform/core/Help.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
@@ -27,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -953,6 +955,39 @@ private slots:
         QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Plug-in"));
         form.mTabVideo->trigger();
         QCOMPARE(form.CurrentPage(), 3);
+    }
+
+    // The font dialog offers only the sizes the forms are laid out for; a chosen font refits
+    // the navigation tree; the dialog opens centred on the screen and carries its help context.
+    void fontSizesTreeAndPlacement()
+    {
+        TOptionShared sh = shared();
+        TOptionForm form(sh);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY((form.frameGeometry().center() - screen.center()).manhattanLength() <= 40);
+        QCOMPARE(platform::helpContextOf(&form), 1015);
+        auto *tree = child<TMenuTreeView>(&form, "MenuTreeView1");
+        QFont big = form.font();
+        big.setPointSize(12);
+        big.setBold(true);
+        platform::UiAnswer a;
+        a.font = big;
+        ui.push(a);
+        ui.requests.clear();
+        child<QPushButton>(&form, "bFont")->click();
+        QCOMPARE(ui.requests.size(), 1);
+        QCOMPARE(ui.requests.first().kind, platform::UiRequest::Font);
+        QCOMPARE(ui.requests.first().sizes, (QList<int>{8, 9, 10, 11, 12}));
+        QCOMPARE(form.font().pointSize(), 12);
+        QApplication::processEvents(); // the new minimum width laid out
+        // Every entry of the tree shows its whole text in the new font.
+        const QFontMetrics fm(tree->font());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            QVERIFY2(tree->visualItemRect(*it).left() + fm.horizontalAdvance((*it)->text(0)) <= tree->viewport()->width(),
+                     qPrintable((*it)->text(0)));
+        form.reject();
     }
 };
 

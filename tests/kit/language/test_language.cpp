@@ -210,6 +210,23 @@ private slots:
         QCOMPARE(radios[2]->text(), QString::fromUtf8("р2"));
     }
 
+    // A language text is shown as written: markup in it brings no picture and no link, also in
+    // a label the code fills with a message later.
+    void labelsShowPlainText()
+    {
+        useFile("[MainVideo]\nVideoForm.lblName.Caption=<img src=\"/etc/x.png\"><a href=\"http://example.org\">Name</a>\n");
+        Form f;
+        auto *status = new QLabel(f.window.get());
+        status->setObjectName(QStringLiteral("lblStatus"));
+        f.lang->setLanguageFile(m_file);
+        f.lang->Translate();
+        QCOMPARE(f.lblName->text(), QStringLiteral("<img src=\"/etc/x.png\"><a href=\"http://example.org\">Name</a>"));
+        QCOMPARE(f.lblName->textFormat(), Qt::PlainText);
+        QCOMPARE(status->textFormat(), Qt::PlainText);
+        // Drawn as text: as wide as the characters, not as a picture and a word.
+        QVERIFY(f.lblName->sizeHint().width() >= f.lblName->fontMetrics().horizontalAdvance(f.lblName->text()));
+    }
+
     void listSeparators_data()
     {
         QTest::addColumn<QString>("separator");

@@ -84,6 +84,16 @@ QByteArray CddbTestServer::answer(const QString &command, Session &session)
             return "Welcome to nowhere\r\n";
         if (a == QueryAnswer::Corrupt)
             return "403 Database entry is corrupt.\r\n";
+        if (a == QueryAnswer::FloodLines || a == QueryAnswer::FloodBlank) {
+            session.flood = a == QueryAnswer::FloodLines ? "word\r\n" : "\r\n";
+            return "211 Found inexact matches, list follows (until terminating `.')\r\n";
+        }
+        if (a == QueryAnswer::FloodHeader) {
+            session.flood = "a";
+            return session.http ? "HTTP/1.0 200 OK\r\nX-Filler: " : "211 ";
+        }
+        if (a == QueryAnswer::Redirect)
+            return "Redirect";
         const QList<Entry> entries = m_entries.value(id);
         if (entries.isEmpty())
             return "202 No match found.\r\n";
@@ -136,6 +146,10 @@ void CddbTestServer::onCddbpData(QTcpSocket *s)
         const QByteArray reply = answer(command, session);
         if (!reply.isEmpty())
             s->write(reply);
+        if (!session.flood.isEmpty()) {
+            startFlood(s, session.flood);
+            return;
+        }
         if (command.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
             s->disconnectFromHost();
             return;
@@ -197,9 +211,35 @@ void CddbTestServer::onHttpData(QTcpSocket *s)
     httpProtos.append(field(QStringLiteral("proto")));
     commands.append(cmd);
     Session cgi;
+    cgi.http = true;
     answer(QStringLiteral("cddb hello ") + hello, cgi);
     const QByteArray body = answer(cmd, cgi);
     if (body.isEmpty())
         return; // the slow server: the request stays open without an answer
+    if (body == "Redirect") {
+        respond("302 Found", "Location: http://127.0.0.1:" + QByteArray::number(proxyPort()) + cgiPath.toUtf8() + "\r\n", {});
+        return;
+    }
+    if (!cgi.flood.isEmpty()) {
+        s->write(body.startsWith("HTTP/") ? body
+                                          : "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + body);
+        startFlood(s, cgi.flood);
+        return;
+    }
     respond("200 OK", "Content-Type: text/plain; charset=UTF-8\r\n", body);
+}
+
+void CddbTestServer::startFlood(QTcpSocket *s, const QByteArray &unit)
+{
+    // Only as fast as the client takes it, so that the test's own memory stays small.
+    const QByteArray chunk = unit.repeated(64 * 1024 / unit.size());
+    auto more = [this, s, chunk] {
+        while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 256 * 1024
+               && floodedBytes < FloodLimit) {
+            s->write(chunk);
+            floodedBytes += chunk.size();
+        }
+    };
+    connect(s, &QTcpSocket::bytesWritten, this, more);
+    more();
 }

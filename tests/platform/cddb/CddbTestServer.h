@@ -28,7 +28,14 @@ public:
         Corrupt,      // 403
         Silent,       // nothing at all (a slow server)
         Garbage,      // a line that is no answer of the protocol
+        // Hostile servers: each sends without end (until the client goes or FloodLimit is sent).
+        FloodLines,   // a 211 list of one-word lines that are no matches
+        FloodBlank,   // a 211 list of blank lines
+        FloodHeader,  // over HTTP one header line without end; over CDDBP one line without end
+        Redirect,     // over HTTP: sent on to the proxy port of this server
     };
+    static constexpr qint64 FloodLimit = qint64(1) << 30;
+    qint64 floodedBytes = 0; // what the floods sent
 
     explicit CddbTestServer(QObject *parent = nullptr);
     ~CddbTestServer() override;
@@ -61,7 +68,9 @@ private:
         bool shookHands = false;
         bool http = false;
         bool proxy = false;
+        QByteArray flood; // repeated without end once the answer is out
     };
+    void startFlood(QTcpSocket *s, const QByteArray &unit);
     void onCddbpData(QTcpSocket *s);
     void onHttpData(QTcpSocket *s);
     // The answer to one command (CRLF lines); empty: no answer at all.

@@ -4,6 +4,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "tests/fixtures/PeakMemory.h"
 #include "tests/platform/cddb/CddbTestServer.h"
 #include "tests/platform/cddb/libcddb_ref.h"
 
@@ -36,7 +37,7 @@ CdToc disc(const QString &name)
     static const QHash<QString, int> lengths{
         {"exactList", 1000}, {"none", 1100}, {"corrupt", 1200}, {"readError", 1300}, {"slow", 1400},
         {"oversized", 1500}, {"longLine", 1600}, {"tooMany", 1700}, {"latin1", 1800}, {"hundred", 1900},
-        {"badCategory", 2000}, {"garbage", 2100}};
+        {"badCategory", 2000}, {"garbage", 2100}, {"flood", 2200}};
     if (name == QLatin1String("exact"))
         return CdToc::fromFrames(Thirteen, 205050);
     if (name == QLatin1String("several"))
@@ -150,9 +151,12 @@ QString stem(const CddbClient &c, const QString &id) { return c.text(id).section
 
 constexpr int Wait = 20000; // a bound for a hung test, not a speed goal
 
+using fixtures::peakMemory;
+
 } // namespace
 
 Q_DECLARE_METATYPE(State)
+Q_DECLARE_METATYPE(CddbTestServer::QueryAnswer)
 
 class TestCddbClient : public QObject {
     Q_OBJECT
@@ -281,6 +285,55 @@ private slots:
         QCOMPARE(client.state(), State::Failed);
         QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
         QVERIFY(log.offers.isEmpty());
+    }
+
+    // Hostile servers: whatever they send, the look-up ends within the time of one answer with
+    // a reason, having kept only a bounded part of it, and never asks another server.
+    void hostileServers_data()
+    {
+        using A = CddbTestServer::QueryAnswer;
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<A>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("cddbp one-word lines") << 0 << A::FloodLines << "CddbAnswerTooLarge";
+        QTest::newRow("cddbp blank lines") << 0 << A::FloodBlank << "CddbAnswerTooLarge";
+        QTest::newRow("cddbp endless line") << 0 << A::FloodHeader << "CddbLineTooLong";
+        QTest::newRow("http one-word lines") << 1 << A::FloodLines << "CddbAnswerTooLarge";
+        QTest::newRow("http blank lines") << 1 << A::FloodBlank << "CddbAnswerTooLarge";
+        QTest::newRow("http endless header line") << 1 << A::FloodHeader << "";
+        QTest::newRow("http redirect elsewhere") << 1 << A::Redirect << "CddbRedirect";
+    }
+    void hostileServers()
+    {
+        QFETCH(int, protocol);
+        QFETCH(CddbTestServer::QueryAnswer, answer);
+        QFETCH(QString, status);
+        CddbTestServer server;
+        fill(server);
+        server.setQueryAnswer(idOf("flood"), answer);
+        CddbClient client; // with the time limits a user has
+        client.setServer(serverFor(server, CddbServer::Protocol(protocol)));
+        Log log(client);
+        const qint64 peakBefore = peakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(client.lookup(disc(QStringLiteral("flood"))));
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 1, 40000);
+        const qint64 took = clock.elapsed();
+        qInfo("%s: %lld ms, %lld bytes flooded, %d lines logged, peak memory +%lld KiB", QTest::currentDataTag(),
+              took, server.floodedBytes, int(log.lines.size()), (peakMemory() - peakBefore) / 1024);
+        QVERIFY2(took < 21000, qPrintable(QString::number(took)));
+        QCOMPARE(log.finished.first(), false);
+        if (!status.isEmpty())
+            QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
+        QVERIFY(log.lines.size() <= CddbClient::MaxAnswerLines + 10);
+        QVERIFY2(peakMemory() - peakBefore < 200 * 1024 * 1024, qPrintable(QString::number(peakMemory() - peakBefore)));
+        QCOMPARE(server.httpTargets.size(), protocol == 0 ? 0 : 1); // the redirect was not followed
+        // The client is ready for the next disc.
+        QVERIFY(client.lookup(disc(QStringLiteral("exact"))));
+        QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 2, Wait);
+        QVERIFY2(client.state() == State::EntryRead, qPrintable(client.lastStatus()));
+        QCOMPARE(client.entry().artist, QStringLiteral("Night Ferry"));
     }
 
     // What goes over the wire: the commands in order, the hello and the protocol level.
@@ -449,12 +502,13 @@ private slots:
         QTest::newRow("no host") << "host" << "  " << "CddbNoServer";
         QTest::newRow("blank in the host") << "host" << "cddb example" << "CddbBadText";
         QTest::newRow("line break in the host") << "host" << "cddb\r\nquit" << "CddbBadText";
+        QTest::newRow("delete character in the host") << "host" << "cddb\x7f" << "CddbBadText";
         QTest::newRow("port 0") << "port" << "0" << "CddbBadPort";
         QTest::newRow("port text") << "port" << "eighty" << "CddbBadPort";
         QTest::newRow("port too high") << "port" << "70000" << "CddbBadPort";
-        QTest::newRow("blank in the CGI path") << "cgi" << "/~cddb/cd db.cgi" << "CddbBadText";
-        QTest::newRow("CGI path with a query") << "cgi" << "/cgi?cmd=x" << "CddbBadText";
-        QTest::newRow("relative CGI path") << "cgi" << "cddb.cgi" << "CddbBadText";
+        QTest::newRow("blank in the CGI path") << "cgi" << "/~cddb/cd db.cgi" << "CddbBadPath";
+        QTest::newRow("CGI path with a query") << "cgi" << "/cgi?cmd=x" << "CddbBadPath";
+        QTest::newRow("relative CGI path") << "cgi" << "cddb.cgi" << "CddbBadPath";
         QTest::newRow("proxy without host") << "proxyHost" << "" << "CddbNoProxy";
         QTest::newRow("proxy port text") << "proxyPort" << "x" << "CddbBadPort";
         QTest::newRow("invalid table of contents") << "toc" << "" << "CddbBadToc";
@@ -489,6 +543,12 @@ private slots:
             QVERIFY(!client.lookup(toc));
             QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
             QVERIFY(!client.isBusy());
+            // The message says which character it is.
+            if (status == QLatin1String("CddbBadText")) {
+                const auto bad = std::find_if(value.begin(), value.end(), [](QChar c) { return c <= u' ' || c == u'\x7f'; });
+                QVERIFY2(client.lastStatus().contains(QStringLiteral("U+%1").arg(bad->unicode(), 4, 16, QLatin1Char('0')).toUpper()),
+                         qPrintable(client.lastStatus()));
+            }
         }
         QTest::qWait(50);
         QVERIFY(server.commands.isEmpty());

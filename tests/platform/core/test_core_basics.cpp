@@ -1,6 +1,9 @@
 #include "platform/core/CodePage.h"
+#include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace platform;
@@ -8,6 +11,27 @@ using namespace platform;
 class TestCoreBasics : public QObject {
     Q_OBJECT
 private slots:
+    // New catalogues go to the per-user data folder, never into the program folder, even when
+    // that one is writable (a rebuild would delete them).
+    void writableDataNeverInTheProgramFolder()
+    {
+        QTemporaryDir prog, xdg;
+        const QByteArray oldData = qgetenv("CATALOG_DATA_DIR"), oldXdg = qgetenv("XDG_DATA_HOME");
+        platform::setProgramDir(prog.path());
+        qunsetenv("CATALOG_DATA_DIR");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
+        const QString chosen = platform::writableDataDir();
+        QCOMPARE(chosen, xdg.path() + QStringLiteral("/Varnel"));
+        QVERIFY(QDir(chosen).exists());
+        QVERIFY(!chosen.startsWith(prog.path()));
+        // The variable for tests and moved collections comes first.
+        qputenv("CATALOG_DATA_DIR", QFile::encodeName(xdg.filePath(QStringLiteral("moved"))));
+        QCOMPARE(platform::writableDataDir(), xdg.filePath(QStringLiteral("moved")));
+        qputenv("CATALOG_DATA_DIR", oldData);
+        qputenv("XDG_DATA_HOME", oldXdg);
+        platform::setProgramDir(QString());
+    }
+
     void codePages_data()
     {
         QTest::addColumn<int>("charset");

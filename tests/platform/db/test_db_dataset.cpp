@@ -148,6 +148,34 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, t.FieldByName(QStringLiteral("Name"))->AsString = QStringLiteral("x"));
     }
 
+    // Numbers a file holds in an integer column beyond what a whole number can be: shown as
+    // stored, read as nothing, never as a wrapped number.
+    void outOfRangeWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("1.5e300") << "1.5e300" << "1.5e+300" << qint64(0);
+        QTest::newRow("-1e19") << "-1e19" << "-1e+19" << qint64(0);
+        QTest::newRow("2.6 rounds") << "2.6" << "3" << qint64(3);
+        QTest::newRow("largest") << "9223372036854775807" << "9223372036854775807" << qint64(9223372036854775807);
+    }
+    void outOfRangeWholeNumbers()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(qint64, read);
+        Fixture fx({QStringLiteral("CREATE TABLE Discs (\"ID\" INTEGER PRIMARY KEY, \"Year\" INTEGER)"),
+                    QStringLiteral("INSERT INTO Discs VALUES (1, %1)").arg(stored)});
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("Discs");
+        t.Open();
+        TField *year = t.FieldByName(QStringLiteral("Year"));
+        QCOMPARE(year->DisplayText(), shown);
+        QCOMPARE(year->getAsLargeInt(), read);
+        QVERIFY(!year->DisplayText().contains(QLatin1String("9223372036854775808")));
+    }
+
     void insertAppendDeleteAutoinc()
     {
         Fixture fx(peopleDdl());

@@ -74,6 +74,7 @@ private slots:
     void exports_data();
     void exports();
     void hiddenPageAndStretch();
+    void growingTextPushesWhatIsBelow();
     void datasetInItsOrderAndFilter();
 
 private:
@@ -350,6 +351,38 @@ void TestReport::hiddenPageAndStretch()
     const double afterTop = page.items.at(2).rect.top();
     QVERIFY2(afterTop - longTop > 10, qPrintable(QString::number(afterTop - longTop))); // the band grew
     QVERIFY(page.items.at(0).rect.height() < 6); // one line stays about its design height
+}
+
+// A wrapped text that grows moves what starts below it (the genre line under a long title, and
+// a caption beside that line), and the band grows with it; what is beside the text stays.
+void TestReport::growingTextPushesWhatIsBelow()
+{
+    const QByteArray xml = R"(<report><page name="P">
+        <band type="masterdata" dataset="d" height="10" stretch="1">
+          <text x="20" y="0" width="30" height="5" wrap="1">[Text]</text>
+          <text x="60" y="0" width="20" height="5">year</text>
+          <text x="0" y="5" width="18" height="5">caption</text>
+          <text x="20" y="5" width="80" height="5">genres</text>
+        </band>
+      </page></report>)";
+    TReport report;
+    QVERIFY(report.LoadFromData(xml));
+    TListRowSource d({QStringLiteral("Text")}, {{QStringLiteral("a much longer text that has to wrap over several lines of the box")},
+                                                 {QStringLiteral("short")}});
+    report.SetDataSet(QStringLiteral("d"), &d);
+    QVERIFY(report.PrepareReport());
+    const QList<PlacedItem> &items = report.Pages().first().items;
+    QCOMPARE(items.size(), 8);
+    const QRectF title = items.at(0).rect, year = items.at(1).rect, caption = items.at(2).rect, genres = items.at(3).rect;
+    QCOMPARE(year.top(), title.top());
+    QVERIFY2(genres.top() - title.top() > 10, qPrintable(QString::number(genres.top() - title.top())));
+    QCOMPARE(caption.top(), genres.top());
+    // The title's lines end above the genre line.
+    QVERIFY(genres.top() >= title.top() + 5);
+    // The next row starts below the moved genre line; a short title moves nothing.
+    const QRectF next = items.at(4).rect, nextGenres = items.at(7).rect;
+    QVERIFY(next.top() >= genres.bottom() - 1e-6);
+    QCOMPARE(nextGenres.top() - next.top(), 5.0);
 }
 
 void TestReport::datasetInItsOrderAndFilter()

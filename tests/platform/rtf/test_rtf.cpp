@@ -353,6 +353,11 @@ void TestRtf::malformed_data()
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b}", 10) << QStringLiteral("ab");
     QTest::newRow("header only") << QByteArray("{\\rtf") << QString();
     QTest::newRow("reference to missing list") << QByteArray("{\\rtf1\\ls7 item\\par}") << QStringLiteral("item");
+    // Found by fuzzing: the list key of the largest override number overflowed.
+    QTest::newRow("huge list override") << QByteArray("{\\rtf1\\ls2147483647\\ilvl8 item\\par}") << QStringLiteral("item");
+    QTest::newRow("huge list override in its table")
+        << QByteArray("{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid5\\ls2147483647}}\\ls2147483647 item\\par}")
+        << QStringLiteral("item");
 }
 
 void TestRtf::malformed()

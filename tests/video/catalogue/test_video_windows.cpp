@@ -1,5 +1,6 @@
 // The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
 // new numbers, the lending dialog and the texts of english.lng.
+#include "tests/fixtures/StatementCount.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
 #include "kit/GridLayout.h"
@@ -43,6 +44,19 @@ class TestVideoWindows : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { reel::DestroyForm(); }
+
+    // Opening the window runs the list statement once and reads no child table whole: each
+    // is read for the current record only.
+    void openingReadsTheListOnce()
+    {
+        Catalogue c;
+        c.seed();
+        cataloguetest::StatementCount run;
+        reel::RunForm(4, nullptr);
+        QVERIFY(G().VideoForm);
+        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
 
     void listOpensWithOverdueFirst()
     {
@@ -250,9 +264,10 @@ private slots:
 
     void lendingCancelLeavesTheCassette_data()
     {
-        QTest::addColumn<int>("how"); // 0 Cancel button, 1 Esc / close box
+        QTest::addColumn<int>("how"); // 0 Cancel button, 1 close box, 2 Esc in the state box
         QTest::newRow("cancel button") << 0;
         QTest::newRow("close box") << 1;
+        QTest::newRow("Esc in the state box") << 2;
     }
     void lendingCancelLeavesTheCassette()
     {
@@ -269,9 +284,18 @@ private slots:
             dlg.DBDateEdit1->SetDate(QDate(2031, 5, 6));
             if (how == 0)
                 dlg.cmdCancelClick();
-            else {
+            else if (how == 1) {
                 dlg.show();
                 dlg.close();
+            } else {
+                dlg.show();
+                // Esc first takes back a typed text, then cancels the dialog.
+                dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосе"));
+                QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
+                QVERIFY(dlg.isVisible());
+                QCOMPARE(dlg.DBLookupComboBox1->currentText(), QStringLiteral("O'Neil; 50%_off"));
+                QTest::keyClick(dlg.DBLookupComboBox1, Qt::Key_Escape);
+                QVERIFY(!dlg.isVisible());
             }
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(dm->tblCassette->State(), platform::db::dsBrowse);

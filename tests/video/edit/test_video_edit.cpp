@@ -6,6 +6,7 @@
 #include "video/EditLogic.h"
 #include "video/VideoLogic.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,6 +15,8 @@
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace reel;
 
@@ -93,11 +96,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("two digits") << "42" << "        42";
-        QTest::newRow("empty") << "" << "          ";
+        QTest::newRow("empty stays empty") << "" << "";
         QTest::newRow("nine") << "123456789" << " 123456789";
+        QTest::newRow("digits with blanks typed") << " 42 " << "        42";
         QTest::newRow("ten unchanged") << "ABCDEFGHIJ" << "ABCDEFGHIJ";
         QTest::newRow("eleven unchanged") << "12345678901" << "12345678901";
-        QTest::newRow("cyrillic") << "Б-7" << "       Б-7";
+        QTest::newRow("letters as typed") << "V-001" << "V-001";
+        QTest::newRow("cyrillic as typed") << "Б-7" << "Б-7";
     }
     void cassetteNumber()
     {
@@ -174,8 +179,10 @@ private slots:
         QTest::newRow("five") << "12345" << "012345";
         QTest::newRow("six") << "123456" << "123456";
         QTest::newRow("seven unchanged") << "1234567" << "1234567";
-        QTest::newRow("empty") << "" << "000000";
-        QTest::newRow("letters") << " ab " << "0000ab";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters as typed") << " ab " << "ab";
+        QTest::newRow("letters and digits as typed") << "V-001" << "V-001";
+        QTest::newRow("stored padded letters") << "     V-001" << "V-001";
     }
     void labelNumber()
     {
@@ -299,6 +306,9 @@ private slots:
         QTest::newRow("no video stream") << "audio";
         QTest::newRow("empty file") << "empty";
         QTest::newRow("text file") << "text";
+        QTest::newRow("JUNK instead of RIFF") << "junk";
+        QTest::newRow("named pipe called .avi") << "pipe";
+        QTest::newRow("folder called .avi") << "folder";
     }
     void notVideo()
     {
@@ -316,6 +326,13 @@ private slots:
                                            QStringLiteral("pcm_s16le"), file},
                 &status);
             QCOMPARE(status, 0);
+        } else if (kind == QLatin1String("pipe")) {
+            // Nobody writes to it: opening it for reading would wait for ever.
+            file += QStringLiteral(".avi");
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            file += QStringLiteral(".avi");
+            QVERIFY(QDir().mkpath(file));
         } else if (kind == QLatin1String("empty") || kind == QLatin1String("text")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -339,14 +356,19 @@ private slots:
                 patch32(file, 28, quint32(QFileInfo(file).size() + 100));
             else if (kind == QLatin1String("wrap"))
                 patch32(file, 28, 0xFFFFFFF0u);
+            else if (kind == QLatin1String("junk"))
+                patch32(file, 0, qFromLittleEndian<quint32>("JUNK"));
         }
+        const bool plain = QFileInfo(file).isFile();
         const QByteArray before = [&] {
             QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return plain && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         TAviInfo info = kUntouched;
         QCOMPARE(ReadAviHeader(file, info), TAviRead::NotVideo);
         QVERIFY(untouched(info));
+        if (!plain)
+            return;
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before); // never written

@@ -233,6 +233,38 @@ private slots:
         QCOMPARE(c.count(QStringLiteral("Cr_Genre where ID = 4")), 1);
     }
 
+    // The companies of a film each show their country; a company without one shows none.
+    void filmCompaniesShowTheirCountry()
+    {
+        Catalogue c;
+        openOn(c, 1);
+        c.exec({"insert into Country(ID, Name) values (1, 'СССР'), (2, 'USA 100%_')",
+                "update Company set CountryID = 1 where ID = 3", "update Company set CountryID = 2 where ID = 5"});
+        G().VDM->tblCountry->Refresh();
+        G().VDM->tblComCreator->Refresh();
+        QVERIFY(G().VDM->ContQuery->Locate(QStringLiteral("FilmID"), 3));
+        G().EditFilmID = 3;
+        TEdFilmForm f;
+        const int col = f.DBGridEh1->ColumnOf(QStringLiteral("Country"));
+        QVERIFY(col >= 0);
+        QCOMPARE(f.DBGridEh1->model()->headerData(col, Qt::Horizontal).toString(), QStringLiteral("Country"));
+        QStringList shown;
+        for (int r = 0; r < f.DBGridEh1->model()->rowCount(); ++r)
+            shown << f.DBGridEh1->model()->index(r, f.DBGridEh1->ColumnOf(QStringLiteral("Company"))).data().toString() + QLatin1Char('/')
+                         + f.DBGridEh1->model()->index(r, col).data().toString();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Paramount/", "Мосфильм/СССР"}));
+        TDataSet *links = G().VDM->tblCrCreator;
+        QVERIFY(links->FieldByName(QStringLiteral("Country"))->ReadOnly);
+        // Another company picked for a row shows that one's country.
+        QVERIFY(links->Locate(QStringLiteral("CompanyID"), 4));
+        links->Edit();
+        links->FieldByName(QStringLiteral("CompanyID"))->SetValue(5);
+        QCOMPARE(links->FieldValue(QStringLiteral("Country")).toString(), QStringLiteral("USA 100%_"));
+        links->Cancel();
+        f.close();
+    }
+
     void closeWithoutSaveCancels()
     {
         Catalogue c;
@@ -344,8 +376,17 @@ private slots:
         QCOMPARE(childTexts(left), (QStringList{QStringLiteral("Актер"), QStringLiteral("Режиссер")}));
         QCOMPARE(childTexts(childNamed(left, QStringLiteral("Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
         // Linked to three films as director, listed once; the specialty sorts before people.
-        QCOMPARE(childTexts(childNamed(right, QStringLiteral(".Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
-        QCOMPARE(childTexts(right), (QStringList{QStringLiteral(".Актер"), QStringLiteral(".Режиссер"), QStringLiteral("Tarkovsky A.")}));
+        QCOMPARE(childTexts(childNamed(right, QStringLiteral("Режиссер"))), QStringList{QStringLiteral("Гайдай Л.")});
+        // Specialties first, shown without a leading mark, then the people of no film.
+        QCOMPARE(childTexts(right), (QStringList{QStringLiteral("Актер"), QStringLiteral("Режиссер"), QStringLiteral("Tarkovsky A.")}));
+        // Root, specialties and people each have their own picture, in both trees.
+        QTreeWidgetItem *director = childNamed(left, QStringLiteral("Режиссер"));
+        QTreeWidgetItem *person = director->child(0);
+        for (QTreeWidgetItem *n : {left, right, director, person, childNamed(right, QStringLiteral("Tarkovsky A."))})
+            QVERIFY(!n->icon(0).isNull());
+        QVERIFY(left->icon(0).cacheKey() != director->icon(0).cacheKey());
+        QVERIFY(director->icon(0).cacheKey() != person->icon(0).cacheKey());
+        QCOMPARE(person->icon(0).cacheKey(), childNamed(right, QStringLiteral("Tarkovsky A."))->icon(0).cacheKey());
         // Adding the same person twice to one specialty keeps one node.
         f.TreeView2->setCurrentItem(childNamed(right, QStringLiteral("Tarkovsky A.")));
         f.TreeView1->setCurrentItem(childNamed(left, QStringLiteral("Режиссер")));
@@ -465,7 +506,7 @@ private slots:
         keyText(a.dbTitles, Qt::Key_Backspace);
         QCOMPARE(a.Label3->text(), QStringLiteral("<a>"));
         keyText(a.dbTitles, Qt::Key_Delete);
-        QCOMPARE(a.Label3->text(), QStringLiteral("<>"));
+        QCOMPARE(a.Label3->text(), QString()); // no filter typed: no stray "<>"
         QCOMPARE(a.TMPQuery->RecordCount(), 5);
         // Another column starts a new filter.
         a.dbTitles->setCurrentIndex(a.dbTitles->model()->index(0, 2));

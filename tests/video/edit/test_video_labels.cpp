@@ -217,6 +217,13 @@ private slots:
         TfrmPrint w(G().VideoForm);
         QVERIFY(!w.PreviewBox1->pixmap().isNull());
         QCOMPARE(w.cmdPrint->text(), QStringLiteral("Print"));
+        // The frame is as thin as on the page (10 of the page's pixels), not 10 screen pixels
+        // that would cover the first row: a line or two across the top edge above the first row.
+        const QImage preview = w.PreviewBox1->pixmap().toImage();
+        int inked = 0;
+        for (int y = 0; y < int(0.11 * 96); ++y)
+            inked += qGray(preview.pixel(3 * 96, y)) < 250 ? 1 : 0;
+        QVERIFY2(inked >= 1 && inked <= 2, qPrintable(QString::number(inked)));
         w.rbBoth->setChecked(true);
         QVERIFY(w.PreviewBox1->pixmap().height() > 2 * 96);
     }

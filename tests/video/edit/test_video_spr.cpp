@@ -192,6 +192,57 @@ private slots:
         f.close();
     }
 
+    // Ctrl+Delete in every list of the window asks first: Cancel keeps the row (and whatever
+    // would go with it), OK deletes it.
+    void everyDeleteAsks_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("count"); // what a delete of the first row takes away
+        QTest::newRow("people") << "DBGrid1" << 0 << "select count(*) from Peoples";
+        QTest::newRow("companies") << "DBGrid2" << 1 << "select count(*) from Company where Type = 'c'";
+        QTest::newRow("genres") << "DBGrid3" << 2 << "select count(*) from Genres";
+        QTest::newRow("series") << "DBGridEh2" << 3 << "select count(*) from Series";
+        QTest::newRow("states") << "DBGrid6" << 4 << "select count(*) from States";
+        QTest::newRow("publishers") << "DBGrid4" << 5 << "select count(*) from Company where Type = 'p'";
+        QTest::newRow("specialties") << "DBGrid5" << 6 << "select count(*) from Specialty";
+        QTest::newRow("cassette types") << "DBGrid7" << 7 << "select count(*) from CTypes";
+        QTest::newRow("places") << "DBGrid9" << 8 << "select count(*) from PlaceValue where Type = '1'";
+        QTest::newRow("positions") << "DBGrid10" << 8 << "select count(*) from PlaceValue where Type = '2'";
+        QTest::newRow("parameters") << "DBGrid11" << 8
+                                    << "select (select count(*) from Parameters) + (select count(*) from CrossParam)";
+        QTest::newRow("parameter values") << "DBGrid12" << 8 << "select count(*) from ParamsValue";
+    }
+    void everyDeleteAsks()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, page);
+        QFETCH(QString, count);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Series(ID, SerieName) values (2, 'Second_%')",
+                "insert into PlaceValue(Type, Value) values ('1', 'Полка'), ('1', 'Box'), ('2', '1'), ('2', '2')"});
+        reel::RunForm(4, nullptr);
+        TSprFormV f;
+        f.show();
+        f.PageControl1->setCurrentIndex(page);
+        auto *g = f.findChild<platform::widgets::TDBGrid *>(grid);
+        QVERIFY(g);
+        QVERIFY(g->DataSet()->RecordCount() > 0);
+        const int before = c.value(count).toInt();
+        const qsizetype asked = c.ui.requests.size();
+        c.ui.pushButton(platform::BtnCancel);
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(c.ui.requests.size(), asked + 1);
+        QCOMPARE(c.value(count).toInt(), before);
+        c.ui.pushButton(platform::BtnOk);
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(c.ui.requests.size(), asked + 2);
+        QVERIFY(c.value(count).toInt() < before);
+        QVERIFY(c.ui.answers.empty());
+        f.close();
+    }
+
     void oneWindowPerPlugin()
     {
         Catalogue c;

@@ -2,17 +2,30 @@
 
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
 #include "platform/widgets/DBImageFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
 using namespace platform::widgets;
 using namespace platform::db;
+
+namespace {
+
+// A window that notes when its own destructor has begun, and handler calls after that.
+struct Window : QWidget {
+    static inline bool gone = false;
+    static inline int lateCalls = 0;
+    ~Window() override { gone = true; }
+};
+
+} // namespace
 
 class TestDbEditors : public QObject {
     Q_OBJECT
@@ -183,6 +196,48 @@ private slots:
         QVERIFY(db.stored("SELECT Image FROM books WHERE ID = 1").isNull());
     }
 
+    // A window's handlers never run once its destructor has begun: the data-aware children say
+    // nothing while they go (the source outlives them, as a data module's does).
+    void windowTeardownIsSilent()
+    {
+        wtest::Books db;
+        QImage pic(8, 8, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        QByteArray png;
+        {
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            pic.save(&b, "PNG");
+        }
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName(QStringLiteral("Image"))->setAsBytes(png);
+        db.books->Post();
+
+        Window::gone = false;
+        Window::lateCalls = 0;
+        auto *w = new Window;
+        auto *grid = new TDBGrid(w);
+        auto *image = new TDBJPEGImage(w);
+        TDataSource *source = &db.dsBooks;
+        grid->SetDataSource(source);
+        image->SetDataField(QStringLiteral("Image"));
+        image->SetDataSource(source);
+        QVERIFY(image->HasPicture());
+        const auto late = [] {
+            if (Window::gone)
+                ++Window::lateCalls;
+        };
+        QObject::connect(grid->datasetModel(), &QAbstractItemModel::modelReset, w, late);
+        QObject::connect(grid->datasetModel(), &TDatasetModel::currentRowChanged, w, late);
+        QObject::connect(grid, &TDBGrid::SelectionChanged, w, late);
+        QObject::connect(image, &TDBJPEGImage::PictureChanged, w, late);
+        grid->OnSelectionChanged = [late](TDBGrid &) { late(); };
+        delete w;
+        QVERIFY(Window::gone);
+        QCOMPARE(Window::lateCalls, 0);
+    }
+
     void checkBoxStoresText()
     {
         wtest::Books db;
@@ -206,6 +261,64 @@ private slots:
         flag.click();
         db.books->Post();
         QCOMPARE(db.stored("SELECT Lent FROM books WHERE ID = 2").toInt(), 0);
+    }
+
+    // What is typed into a box is written only when the field can hold it; otherwise it stays in
+    // the box with the reason, and a post stops with nothing partial stored.
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("stored");  // after the post (or the old value when refused)
+        QTest::newRow("a year") << "PubYear" << "1905" << "" << "1905";
+        QTest::newRow("letters in a year") << "PubYear" << "19x5" << "\"19x5\" is not a number." << "1869";
+        QTest::newRow("a fraction in a whole number") << "PubYear" << "19.5" << "\"19.5\" is not a whole number." << "1869";
+        QTest::newRow("more than the field holds") << "PubYear" << "99999999999"
+                                                   << "99999999999 does not fit here: numbers from -2147483648 to 2147483647."
+                                                   << "1869";
+        QTest::newRow("emptied") << "PubYear" << "" << "" << "";
+        QTest::newRow("a title too long") << "Title" << QString(45, u'я')
+                                          << "The text is 45 characters long; this field keeps the first 40."
+                                          << QString(40, u'я');
+    }
+    void typedValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        wtest::Books db;
+        db.books->First();
+        QWidget w;
+        auto *edit = new TDBEdit(&w);
+        auto *other = new QLineEdit(&w);
+        other->move(0, 40);
+        edit->SetDataSource(&db.dsBooks);
+        edit->SetDataField(field);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        other->setFocus(); // the box is left
+        const bool refused = message.startsWith(u'"') || message.contains(QLatin1String("does not fit"));
+        QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(edit->text(), refused ? typed : stored);
+        bool posted = true;
+        try {
+            db.books->Post();
+        } catch (const EDatabaseError &e) {
+            posted = false;
+            QCOMPARE(e.message(), message); // the post stops with the same reason
+        }
+        QCOMPARE(posted, !refused);
+        QCOMPARE(db.stored(QStringLiteral("SELECT \"%1\" FROM books WHERE ID = 1").arg(field)).toString(), stored);
     }
 
     void editAndNumbers()
@@ -236,7 +349,8 @@ private slots:
         QCOMPARE(num.text(), QStringLiteral("1877"));
         num.setText(QStringLiteral("abc"));
         QVERIFY(!num.commit());
-        QCOMPARE(num.text(), QStringLiteral("1877"));
+        QCOMPARE(num.text(), QStringLiteral("abc")); // kept for mending
+        QCOMPARE(db.books->FieldByName("PubYear")->getAsString(), QStringLiteral("1877"));
         QCOMPARE(ui.messages().size(), 1);
         num.setText(QString());
         QVERIFY(num.commit());

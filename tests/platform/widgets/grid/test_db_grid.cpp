@@ -47,6 +47,40 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
+// Runs a small script of what a user does in a grid, a step at a time, separated by blanks:
+//   row:N  col:Field  type:Text (underscores are blanks)  key:Insert|Down|Up|Return|Escape|Tab
+//   cdel (Ctrl+Delete)  no / yes (the answer to the next question)  leave (focus to another control)
+void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &other, const QString &script)
+{
+    static const QHash<QString, int> keys{{"Insert", Qt::Key_Insert}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                          {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+                                          {"Tab", Qt::Key_Tab}};
+    for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
+        const QString arg = step.section(u':', 1);
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
+        if (step.startsWith("row:"))
+            grid.setCurrentIndex(grid.datasetModel()->index(arg.toInt(), std::max(0, grid.currentIndex().column())));
+        else if (step.startsWith("col:"))
+            grid.setCurrentIndex(grid.datasetModel()->index(std::max(0, grid.currentIndex().row()), grid.ColumnOf(arg)));
+        else if (step.startsWith("type:"))
+            for (QChar c : QString(arg).replace(u'_', u' ')) // the first character opens the cell's editor
+                typeText(QApplication::focusWidget() ? QApplication::focusWidget() : &grid, QString(c));
+        else if (step.startsWith("key:"))
+            QTest::keyClick(focus, Qt::Key(keys.value(arg)));
+        else if (step == "cdel")
+            QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
+        else if (step == "no")
+            ui.pushButton(platform::BtnNo);
+        else if (step == "yes")
+            ui.pushButton(platform::BtnYes);
+        else if (step == "leave")
+            other.setFocus(Qt::TabFocusReason);
+        else
+            QFAIL(qPrintable("unknown step " + step));
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 class TestDbGrid : public QObject {
@@ -433,6 +467,28 @@ private slots:
         QTRY_COMPARE(grid.currentIndex().row(), 0);
     }
 
+    // Blanks that right-align a stored number ("     V-001") are left out of an export; the
+    // grid still shows and sorts the stored text.
+    void exportDropsLeadingBlanks()
+    {
+        wtest::Books db;
+        db.books->First();
+        db.books->Edit();
+        db.books->FieldByName("Title")->AsString = QStringLiteral("     V-001");
+        db.books->Post();
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        const int title = grid.ColumnOf("Title");
+        const ExportTable all = grid.ExportData();
+        QStringList texts;
+        for (const QList<ExportCell> &row : all.rows)
+            texts << cellText(row[title], all.columns[title].kind);
+        QVERIFY(texts.contains(QStringLiteral("V-001")));
+        QVERIFY(!texts.join(QString()).contains(QStringLiteral("  V-001")));
+        for (const QList<ExportCell> &row : all.rows)
+            QVERIFY(!row[title].value.toString().startsWith(QLatin1Char(' ')));
+    }
+
     void pickListChangesAtRunTime()
     {
         wtest::Books db;
@@ -583,6 +639,74 @@ private slots:
 
 private:
     platform::ScriptedUiService ui;
+
+private slots:
+    // Adding, changing and deleting rows with the keys; what is stored afterwards.
+    void rowEditing_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("titles");   // stored titles by ID, "|"-joined
+        QTest::addColumn<QString>("state");    // dataset state afterwards: browse, edit, insert
+        QTest::addColumn<int>("questions");
+        const QString all = "Война и мир|Анна Каренина|Вишнёвый сад|Бесы|воскресение";
+        QTest::newRow("Down on the last row appends, Enter posts")
+            << false << "row:4 col:Title key:Down type:Идиот key:Return key:Return" << all + "|Идиот" << "browse" << 0;
+        QTest::newRow("Insert adds a row, leaving the row posts it")
+            << false << "row:1 col:Title key:Insert type:Игрок key:Return key:Down" << all + "|Игрок" << "browse" << 0;
+        QTest::newRow("leaving the grid posts")
+            << false << "row:2 col:Title key:Insert type:Нос key:Return leave" << all + "|Нос" << "browse" << 0;
+        QTest::newRow("an untouched new row is not followed by another")
+            << false << "row:4 key:Down key:Down key:Down" << all << "insert" << 0;
+        QTest::newRow("Esc drops the new row")
+            << false << "row:4 col:Title key:Down type:Шинель key:Return key:Escape leave" << all << "browse" << 0;
+        QTest::newRow("Esc in the cell drops the new row")
+            << false << "row:0 col:Title key:Insert type:Шинель key:Escape leave" << all << "browse" << 0;
+        QTest::newRow("typing edits, Esc drops the edit")
+            << false << "row:3 col:Title type:Демоны key:Return key:Escape key:Up" << all << "browse" << 0;
+        QTest::newRow("typing edits, moving on posts")
+            << false << "row:3 col:Title type:Демоны key:Return key:Up"
+            << "Война и мир|Анна Каренина|Вишнёвый сад|Демоны|воскресение" << "browse" << 0;
+        QTest::newRow("Ctrl+Delete answered No keeps the row")
+            << false << "row:1 no cdel" << all << "browse" << 1;
+        QTest::newRow("Ctrl+Delete answered Yes deletes it")
+            << false << "row:1 yes cdel" << "Война и мир|Вишнёвый сад|Бесы|воскресение" << "browse" << 1;
+        QTest::newRow("Ctrl+Delete on a new row drops it without a question")
+            << false << "row:4 key:Down cdel leave" << all << "browse" << 0;
+        QTest::newRow("a read-only grid adds and deletes nothing")
+            << true << "row:4 col:Title key:Down key:Insert type:Идиот yes cdel leave" << all << "browse" << 0;
+    }
+    void rowEditing()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, script);
+        QFETCH(QString, titles);
+        QFETCH(QString, state);
+        QFETCH(int, questions);
+        wtest::Books db;
+        QWidget w;
+        auto *grid = new TDBGrid(&w);
+        auto *other = new QLineEdit(&w);
+        grid->setGeometry(0, 0, 600, 300);
+        other->setGeometry(0, 310, 100, 20);
+        grid->SetReadOnly(readOnly);
+        grid->SetDataSource(&db.dsBooks);
+        w.resize(600, 340);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        grid->setFocus();
+        runGridScript(ui, *grid, *other, script);
+        QCOMPARE(db.stored(QStringLiteral("SELECT group_concat(Title, '|') FROM (SELECT Title FROM books ORDER BY ID)")).toString(),
+                 titles);
+        const TDataSetState st = db.books->State();
+        QCOMPARE(st == dsBrowse ? "browse" : st == dsEdit ? "edit" : st == dsInsert ? "insert" : "other", state);
+        QCOMPARE(int(ui.requests.size()), questions);
+        if (questions)
+            QCOMPARE(ui.requests.first().text, QStringLiteral("Delete record?"));
+        // The view shows the dataset's rows, the pending one included.
+        QCOMPARE(grid->datasetModel()->rowCount(), db.books->RecordCount() + (st == dsInsert ? 1 : 0));
+    }
 };
 
 QTEST_MAIN(TestDbGrid)

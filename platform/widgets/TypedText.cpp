@@ -1,0 +1,72 @@
+#include "platform/widgets/TypedText.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/widgets/WidgetTexts.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using namespace platform::db;
+
+namespace platform::widgets {
+
+namespace {
+
+bool readNumber(const QString &s, double &out)
+{
+    bool ok = false;
+    out = QLocale().toDouble(s, &ok);
+    if (!ok)
+        out = QLocale::c().toDouble(s, &ok);
+    if (!ok)
+        out = QLocale::c().toDouble(QString(s).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return ok && std::isfinite(out);
+}
+
+} // namespace
+
+QString typedTextProblem(const TField *field, const QString &text)
+{
+    if (!field)
+        return QString();
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return QString();
+    const TFieldType t = field->DataType();
+    if (isIntegerType(t) || isFloatType(t)) {
+        double v = 0;
+        if (!readNumber(s, v))
+            return widgetText(QStringLiteral("InvalidNumber"), QStringLiteral("\"%1\" is not a number.")).arg(s);
+        double lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
+        switch (t) {
+        case ftSmallint: lo = -32768, hi = 32767; break;
+        case ftWord: lo = 0, hi = 65535; break;
+        case ftInteger: lo = std::numeric_limits<qint32>::min(), hi = std::numeric_limits<qint32>::max(); break;
+        case ftLargeint:
+        case ftAutoInc: lo = -9.2e18, hi = 9.2e18; break;
+        default: break;
+        }
+        if (isIntegerType(t) && v != std::floor(v))
+            return widgetText(QStringLiteral("InvalidWhole"), QStringLiteral("\"%1\" is not a whole number.")).arg(s);
+        if (v < lo || v > hi)
+            return widgetText(QStringLiteral("NumberRange"), QStringLiteral("%1 does not fit here: numbers from %2 to %3."))
+                .arg(s, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
+        return QString();
+    }
+    return QString();
+}
+
+QString typedTextCut(const TField *field, const QString &text)
+{
+    if (!field || field->DataType() != ftString || field->Size() <= 0 || text.size() <= field->Size())
+        return QString();
+    return widgetText(QStringLiteral("TextCut"),
+                      QStringLiteral("The text is %1 characters long; this field keeps the first %2."))
+        .arg(text.size())
+        .arg(field->Size());
+}
+
+} // namespace platform::widgets

@@ -1,0 +1,21 @@
+#pragma once
+// What a text typed into a control or grid cell means for its field, before it is written: the
+// reason (from the language file) why it cannot be stored, so that nothing partial is written
+// and the typed text stays for the user to mend.
+#include <QString>
+
+namespace platform::db {
+class TField;
+}
+
+namespace platform::widgets {
+
+// Empty when the field can hold the text; otherwise the message: not a number, not a whole
+// number, a number the field cannot hold.
+QString typedTextProblem(const platform::db::TField *field, const QString &text);
+
+// Empty when the text fits a text field; otherwise the message that only the first characters
+// are kept.
+QString typedTextCut(const platform::db::TField *field, const QString &text);
+
+} // namespace platform::widgets

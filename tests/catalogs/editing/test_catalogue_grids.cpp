@@ -1,0 +1,392 @@
+// Every grid of the editors and reference lists of the four catalogues, driven by the keys a
+// collector presses: Down on the last row appends, Insert inserts, typing edits, Esc drops,
+// Ctrl+Delete asks and deletes; what the database holds is checked after each step. Grids that
+// are lists to look at stay read-only.
+#include "tests/books/catalogue/BooksFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
+
+#include "books/EditVars.h"
+#include "books/UBooks.h"
+#include "books/UEditBook.h"
+#include "books/UEditPos.h"
+#include "books/USpr.h"
+#include "cd/UEditCD.h"
+#include "cd/UEditPos.h"
+#include "cd/USpr.h"
+#include "disks/UEditDisk.h"
+#include "disks/USpr.h"
+#include "platform/widgets/DBGrid.h"
+#include "video/UEditCasset.h"
+#include "video/UFilms.h"
+#include "video/USpr.h"
+#include "video/UVideo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <memory>
+
+using platform::widgets::TDBGrid;
+using namespace platform::db;
+
+namespace {
+
+// A catalogue with one window open on it. The window goes first, then the plug-in.
+struct Opened {
+    std::shared_ptr<void> catalogue;
+    cataloguetest::CatalogueFolder *folder = nullptr;
+    std::unique_ptr<QWidget> owned; // windows the test makes itself
+    QWidget *window = nullptr;
+    ~Opened() { owned.reset(); }
+};
+
+template <class C>
+C *make(Opened &o)
+{
+    auto c = std::make_shared<C>();
+    o.catalogue = c;
+    o.folder = c.get();
+    c->seed();
+    return c.get();
+}
+
+void open(Opened &o, const QString &catalogue, const QString &window)
+{
+    if (catalogue == "books") {
+        auto *c = make<bookstest::Catalogue>(o);
+        c->exec({"insert into Types(ID, TypeName) values (1, 'Novel')",
+                 "insert into Contests(ContestID, ContestName) values (1, 'Hugo'), (2, 'Nebula')",
+                 "insert into Nomination(NominationID, Name) values (1, 'Novel')",
+                 "insert into Parameters(ID, Name) values (2, 'Бумага'), (3, 'Size_%')",
+                 "insert into PlaceValue(Type, Value) values ('1', 'Шкаф'), ('2', 'Полка 1')"});
+        if (window == "spr") {
+            leaf::RunForm(3, nullptr, nullptr);
+            o.window = leaf::G().SprForm;
+            return;
+        }
+        leaf::RunForm(1, nullptr, nullptr);
+        leaf::TBDM *dm = leaf::G().BDM;
+        QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 1));
+        dm->ContentsActive = true;
+        dm->tblBooksAfterScroll();
+        auto *book = new leaf::TEdBookForm(leaf::G().BooksForm);
+        o.owned.reset(book);
+        o.window = book;
+        if (window == "work") {
+            leaf::EV().EditWorkID = c->value("select min(ID) from Cont_Unit").toInt();
+            leaf::G().FromLists = false;
+            auto *work = new leaf::TEdPosForm(book);
+            o.window = work;
+        }
+    } else if (catalogue == "video") {
+        make<videotest::Catalogue>(o);
+        reel::RunForm(4, nullptr);
+        reel::TVDM *dm = reel::G().VDM;
+        if (window == "spr") {
+            o.owned = std::make_unique<reel::TSprFormV>();
+            o.window = o.owned.get();
+            return;
+        }
+        QVERIFY(dm->VideoQuery->Locate(QStringLiteral("ID"), 1));
+        dm->ContentsActive = true;
+        dm->tblCassetteAfterScroll();
+        auto *cassette = new reel::TEdCassetForm(reel::G().VideoForm);
+        o.owned.reset(cassette);
+        o.window = cassette;
+        if (window == "film") {
+            QVERIFY(dm->ContQuery->Locate(QStringLiteral("FilmID"), 1));
+            reel::G().EditFilmID = 1;
+            o.window = new reel::TEdFilmForm(cassette);
+        }
+    } else if (catalogue == "cd") {
+        make<cdtest::Catalogue>(o);
+        if (window == "spr") {
+            disc::RunForm(9, nullptr);
+            o.window = disc::SprForm();
+            return;
+        }
+        disc::RunForm(7, nullptr);
+        disc::TCDDM *dm = disc::G().CDDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        dm->ContentsActive = true;
+        dm->tblDiscAfterScroll();
+        if (window == "disc") {
+            o.owned = std::make_unique<disc::TEdCDForm>(disc::G().CDForm);
+        } else {
+            disc::G().EditSongID = dm->qContents->FieldValue(QStringLiteral("SongID")).toLongLong();
+            disc::G().FromLists = false;
+            o.owned = std::make_unique<disc::TEdPosForm>(disc::G().CDForm);
+        }
+        o.window = o.owned.get();
+    } else {
+        make<disktest::Catalogue>(o);
+        if (window == "spr") {
+            drive::RunForm(12, nullptr);
+            o.window = drive::G().SprForm;
+            return;
+        }
+        drive::RunForm(10, nullptr);
+        QVERIFY(drive::G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 1));
+        o.owned = std::make_unique<drive::TfrmEditDisk>();
+        o.window = o.owned.get();
+    }
+}
+
+// Brings the page that holds a widget to the front, as a click on its tab does.
+void showPageOf(QWidget *w)
+{
+    for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(p);
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
+
+// Typed characters as the keyboard sends them (QTest only types ASCII).
+void typeText(const QString &text)
+{
+    for (QChar c : text) {
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyClick(w, Qt::Key(k), mods);
+    QCoreApplication::processEvents();
+}
+
+// The first column a collector types a name into: a text field of the grid's own table.
+TField *typingField(TDBGrid *g)
+{
+    for (int c = 0; c < g->ColumnCount(); ++c) {
+        TField *f = g->ColumnField(c);
+        if (f->DataType() == ftString && !f->Lookup() && !f->ReadOnly && f->FieldKind() == fkData && f->Size() >= 5)
+            return f;
+    }
+    return nullptr;
+}
+
+QString tableOf(TDataSet *ds)
+{
+    auto *t = qobject_cast<TTable *>(ds);
+    if (!t)
+        return QString();
+    QString name = t->TableName;
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        name.chop(3);
+    return name;
+}
+
+int rowShowing(TDBGrid *g, int column, const QString &text)
+{
+    auto *m = g->datasetModel();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, column), Qt::DisplayRole).toString() == text)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestCatalogueGrids : public QObject {
+    Q_OBJECT
+private slots:
+    void rows_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("kind");   // rows: add, change, delete; change: change, delete; list: read-only
+        QTest::addColumn<QString>("column"); // empty: the first text column of the grid's table
+        QTest::addColumn<QStringList>("values"); // appended, inserted, typed over the inserted, typed and dropped
+        QTest::addColumn<QString>("count");  // counts a value in the database; empty: from the column
+        auto row = [](const char *cat, const char *win, const char *grid, const char *kind, const char *column = "",
+                      QStringList values = {}, const char *count = "") {
+            QTest::addRow("%s %s %s", cat, win, grid) << QString(cat) << QString(win) << QString(grid) << QString(kind)
+                                                       << QString(column) << values << QString(count);
+        };
+        // Books: reference lists.
+        for (const char *g : {"DBGrid1", "DBGrid2", "DBGrid4", "DBGrid5", "DBGrid6", "DBGrid10", "DBGrid11",
+                              "DBGrid12", "DBGrid13", "DBGrid14", "DBGridEh2", "DBGridEh4", "DBGridEh5"})
+            row("books", "spr", g, "rows");
+        row("books", "spr", "DBGrid7", "list");
+        row("books", "spr", "DBGridEh1", "list");
+        // Books: the book card and the work editor.
+        const QStringList params{"Бумага", "Size_%", "Бумага", "Size_%"};
+        row("books", "book", "DBGridEh1", "rows", "AuthorName", {"Asimov I.", "Лем С.", "O'Brien F.", "Лем С."},
+            "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.ID = 1 and a.Type = '1' and b.ShortName = ?");
+        row("books", "book", "DBPlace", "rows");
+        row("books", "book", "grdMoreInfo", "rows", "ParName", params,
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.BookID = 1 and p.Name = ?");
+        row("books", "book", "DBContent", "list");
+        row("books", "work", "grdAwards", "rows", "ContestName", {"Hugo", "Nebula", "Hugo", "Nebula"},
+            "select count(*) from Cr_Contest c join Contests t on t.ContestID = c.ContestID where t.ContestName = ?");
+        row("books", "work", "grdBooks", "list");
+        // Video.
+        for (const char *g : {"DBGrid1", "DBGrid2", "DBGrid3", "DBGridEh2", "DBGrid6", "DBGrid4", "DBGrid5", "DBGrid7",
+                              "DBGrid9", "DBGrid10", "DBGrid11", "DBGrid12"})
+            row("video", "spr", g, "rows");
+        row("video", "spr", "DBGridEh1", "list");
+        row("video", "spr", "DBGrid8", "list");
+        row("video", "cassette", "DBPLace", "rows");
+        row("video", "cassette", "grdMoreInfo", "rows", "ParamName", {"Качество", "Len%", "Качество", "Len%"},
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.ID = 1 and p.Name = ?");
+        row("video", "cassette", "DBContent", "list");
+        row("video", "film", "DBGridEh1", "rows", "Company", {"Paramount", "O'Hara; Films", "Paramount", "O'Hara; Films"},
+            "select count(*) from Cr_Creator c join Company p on p.ID = c.CompanyID where c.FilmID = 1 and p.Name = ?");
+        // Audio CDs.
+        for (const char *g : {"DBGrid4", "DBGrid1", "DBGrid2", "DBGrid3", "DBGrid11", "DBGrid12", "DBGrid7", "DBGrid8",
+                              "DBGrid9", "DBGridEh1"})
+            row("cd", "spr", g, "rows");
+        row("cd", "spr", "DBGrid5", "list");
+        row("cd", "spr", "DBGrid6", "list");
+        row("cd", "disc", "DBPlace", "rows");
+        row("cd", "disc", "grdMoreInfo", "rows");
+        row("cd", "disc", "DBContent", "list");
+        row("cd", "song", "grdBands", "rows", "Band", {"Beatles", "Аквариум", "O'Brien; 50%_x", "Beatles"},
+            "select count(*) from Cr_Bands c join Bands b on b.BandID = c.BandID where c.SongID = 1 and b.Band = ?");
+        row("cd", "song", "grdAlbums", "rows", "Album", {"Сборник", "Let It Be", "Solo_%", "Сборник"},
+            "select count(*) from Cr_Albums c join Albums a on a.AlbumID = c.AlbumID where c.SongID = 1 and c.BandID = 1 and a.Album = ?");
+        // Disks.
+        for (const char *g : {"gStates", "gParams", "gValues", "gPlaces"})
+            row("disks", "spr", g, "rows");
+        row("disks", "disk", "gParams", "rows");
+    }
+
+    void rows()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(QString, kind);
+        QFETCH(QString, column);
+        QFETCH(QStringList, values);
+        QFETCH(QString, count);
+        Opened o;
+        open(o, catalogue, window);
+        QVERIFY(o.window);
+        auto *g = o.window->findChild<TDBGrid *>(grid);
+        QVERIFY2(g, qPrintable(grid + " not found"));
+        o.window->show();
+        showPageOf(g);
+        o.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        g->setFocus();
+        QTRY_VERIFY(g->hasFocus());
+        TDataSet *ds = g->DataSet();
+        QVERIFY(ds && ds->Active());
+        auto *ui = &static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui;
+        ui->requests.clear();
+
+        const int rows = ds->RecordCount();
+        if (kind == "list") {
+            if (rows)
+                g->setCurrentIndex(g->datasetModel()->index(rows - 1, 0));
+            key(Qt::Key_Down);
+            key(Qt::Key_Insert);
+            key(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(ds->State(), dsBrowse);
+            QCOMPARE(ds->RecordCount(), rows);
+            QVERIFY(ui->requests.isEmpty());
+            return;
+        }
+
+        TField *f = column.isEmpty() ? typingField(g) : ds->FindField(column);
+        QVERIFY2(f, "no column to type in");
+        const int col = g->ColumnOf(f->FieldName());
+        QVERIFY(col >= 0);
+        if (values.isEmpty()) {
+            const int size = f->Size() > 0 ? f->Size() : 20;
+            for (const char *v : {"Ёжик «1»", "Ёж 2_%", "Ёж 3'", "Ёж 4"})
+                values << QString::fromUtf8(v).left(size);
+        }
+        if (count.isEmpty()) {
+            const QString table = tableOf(ds);
+            QVERIFY2(!table.isEmpty(), "say how to count the values of this grid");
+            count = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(table, f->FieldName());
+        }
+        auto stored = [&](const QString &v) { return o.folder->value(count, {v}).toInt(); };
+        const int before[4] = {stored(values[0]), stored(values[1]), stored(values[2]), stored(values[3])};
+
+        auto typeInto = [&](int r, const QString &v) {
+            g->setCurrentIndex(g->datasetModel()->index(r, col));
+            typeText(v);
+            key(Qt::Key_Return); // the cell
+        };
+        if (kind == "rows") {
+            // Down on the last row appends; Enter posts.
+            if (rows)
+                g->setCurrentIndex(g->datasetModel()->index(rows - 1, col));
+            key(Qt::Key_Down);
+            QCOMPARE(ds->State(), dsInsert);
+            key(Qt::Key_Down); // an untouched new row is not followed by another
+            QCOMPARE(g->datasetModel()->rowCount(), rows + 1);
+            typeInto(g->currentIndex().row(), values[0]);
+            key(Qt::Key_Return);
+            QCOMPARE(ds->State(), dsBrowse);
+            QCOMPARE(stored(values[0]), before[0] + 1);
+            // The new row belongs to the record the window shows (it is still listed).
+            QVERIFY(rowShowing(g, col, values[0]) >= 0);
+            // Insert before the first row; leaving the row posts it.
+            g->setCurrentIndex(g->datasetModel()->index(0, col));
+            key(Qt::Key_Insert);
+            QCOMPARE(ds->State(), dsInsert);
+            typeInto(g->currentIndex().row(), values[1]);
+            key(Qt::Key_Down);
+            QCOMPARE(ds->State(), dsBrowse);
+            QCOMPARE(stored(values[1]), before[1] + (values[1] == values[0] ? 2 : 1));
+        }
+        // Typing over a row changes it.
+        int r = kind == "rows" ? rowShowing(g, col, values[1]) : 0;
+        QVERIFY(r >= 0);
+        const int rowsNow = ds->RecordCount();
+        const QString was = g->datasetModel()->data(g->datasetModel()->index(r, col)).toString();
+        const int wasStored = stored(was);
+        typeInto(r, values[2]);
+        key(Qt::Key_Return);
+        QCOMPARE(ds->State(), dsBrowse);
+        r = rowShowing(g, col, values[2]);
+        QVERIFY(r >= 0);
+        QCOMPARE(stored(was), wasStored - 1 + (was == values[2] ? 1 : 0));
+        const int changed = stored(values[2]);
+        // Esc drops what was typed.
+        typeInto(r, values[3]);
+        QCOMPARE(ds->State() == dsEdit, true);
+        key(Qt::Key_Escape);
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(stored(values[2]), changed);
+        QCOMPARE(ds->RecordCount(), rowsNow);
+        // Ctrl+Delete asks; No keeps the row, Yes deletes it.
+        r = rowShowing(g, col, values[2]);
+        g->setCurrentIndex(g->datasetModel()->index(r, col));
+        ui->pushButton(platform::BtnNo);
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(!ui->requests.isEmpty());
+        QCOMPARE(stored(values[2]), changed);
+        QCOMPARE(ds->RecordCount(), rowsNow);
+        ui->requests.clear();
+        key(Qt::Key_Delete, Qt::ControlModifier); // unanswered questions say Yes
+        QVERIFY(!ui->requests.isEmpty());
+        QCOMPARE(stored(values[2]), changed - 1);
+        QCOMPARE(ds->RecordCount(), rowsNow - 1);
+    }
+};
+
+QTEST_MAIN(TestCatalogueGrids)
+#include "test_catalogue_grids.moc"
