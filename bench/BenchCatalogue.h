@@ -27,7 +27,7 @@ struct BenchCatalogue {
         qputenv("CATALOG_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
         platform::setUi(&ui);
         platform::setProgramDir(dir.path());
-        for (const QString f : {QStringLiteral("english.lng"), QStringLiteral("russian.lng")})
+        for (const QString &f : {QStringLiteral("english.lng"), QStringLiteral("russian.lng")})
             QFile::copy(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + f, dir.filePath(f));
     }
     ~BenchCatalogue() { platform::setUi(nullptr); }

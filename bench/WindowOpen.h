@@ -2,7 +2,7 @@
 // Opening a catalogue's window as the user waits for it (the data module, the window and its
 // list, until the list has been painted), beside the floor: the window's own list statement,
 // as it ran, stepped by the same SQLite library in this process, every column of every row read.
-#include "ShellCompare.h"
+#include "bench/ShellCompare.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StatementWatch.h"
 

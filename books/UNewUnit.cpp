@@ -146,7 +146,7 @@ void TNewUnitForm::build()
     field("OriginName", ftString, 170, true, 35, QStringLiteral("Название (оригинал)"));
     field("Year", ftString, 20, true, 10, QStringLiteral("Год"));
     field("ID", ftInteger, 0, false, 0, QString());
-    TMPQuery->OnFilterRecord = [this](TDataSet &ds) {
+    TMPQuery->OnFilterRecord = [this](TDataSet &) {
         TField *f = dbTitles->ColumnField(m_filterColumn);
         if (m_filterText.isEmpty() || !f)
             return true;

@@ -1,4 +1,4 @@
-#include "Catalogues.h"
+#include "catalogs/Catalogues.h"
 
 namespace catalogs {
 

@@ -1,5 +1,5 @@
-#include "CddbSettings.h"
-#include "SettingsCatalogue.h"
+#include "catalogs/CddbSettings.h"
+#include "catalogs/SettingsCatalogue.h"
 
 #include "platform/core/Settings.h"
 

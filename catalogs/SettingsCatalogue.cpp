@@ -1,4 +1,4 @@
-#include "SettingsCatalogue.h"
+#include "catalogs/SettingsCatalogue.h"
 
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

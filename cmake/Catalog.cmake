@@ -33,6 +33,7 @@ function(catalog_private_folders dir)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "EXECUTABLE")
       target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fixtures/PrivateFolders.cpp)
+      target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
       target_link_libraries(${t} PRIVATE Qt6::Core)
     endif()
   endforeach()
@@ -44,6 +45,16 @@ function(catalog_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CATALOG_BENCH_DIR})
+endfunction()
+
+# catalog_add_showcase(NAME name SOURCES ... LIBS ...): a program in build/showcase that draws
+# windows over a made-up catalogue for looking at them by eye; built with the rest, never a test.
+function(catalog_add_showcase)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${S_NAME} ${S_SOURCES})
+  target_link_libraries(${S_NAME} PRIVATE ${S_LIBS})
+  target_compile_definitions(${S_NAME} PRIVATE CATALOG_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${S_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/showcase)
 endfunction()
 
 # catalog_add_plugin(NAME pln_xxx SOURCES ... LIBS ...): a catalogue module in build/bin.

@@ -1,4 +1,4 @@
-#include "AnsiTable.h"
+#include "disks/AnsiTable.h"
 
 #include "platform/core/CodePage.h"
 

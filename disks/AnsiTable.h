@@ -1,4 +1,5 @@
 #pragma once
+// Names of stored trees written in an old single-byte code page, read through lookup tables.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>

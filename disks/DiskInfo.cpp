@@ -1,4 +1,4 @@
-#include "DiskInfo.h"
+#include "disks/DiskInfo.h"
 
 #include "platform/system/Volumes.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The volume data of a drive as the disks table keeps it: type, label, serial number, file system
+// and space.
 #include <QString>
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FileMask.h"
+#include "disks/FileMask.h"
 
 namespace drive {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The file mask that picks which files a scan records.
 #include <QString>
 #include <QStringView>
 

@@ -1,6 +1,6 @@
-#include "SPacker.h"
+#include "disks/SPacker.h"
 
-#include "UMyType.h"
+#include "disks/UMyType.h"
 
 #include <zlib.h>
 

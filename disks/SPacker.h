@@ -1,4 +1,5 @@
 #pragma once
+// The byte buffer and the zlib packer that stored trees are written and read through.
 #include <QByteArray>
 
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "TreeScanner.h"
+#include "disks/TreeScanner.h"
 
-#include "SPacker.h"
+#include "disks/SPacker.h"
 
 #include "platform/core/DosDateTime.h"
 #include "platform/system/DirLister.h"

@@ -1,6 +1,7 @@
 #pragma once
-#include "FileMask.h"
-#include "UMyType.h"
+// The scan of a folder into a tree of file units, with progress and a stop button.
+#include "disks/FileMask.h"
+#include "disks/UMyType.h"
 
 #include <QElapsedTimer>
 #include <QString>

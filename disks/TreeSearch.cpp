@@ -1,4 +1,4 @@
-#include "TreeSearch.h"
+#include "disks/TreeSearch.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "UMyType.h"
+// The search of a stored tree for a text in names and descriptions.
+#include "disks/UMyType.h"
 
 #include <QString>
 

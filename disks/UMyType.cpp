@@ -1,6 +1,6 @@
-#include "UMyType.h"
+#include "disks/UMyType.h"
 
-#include "SPacker.h"
+#include "disks/SPacker.h"
 
 #include <QtEndian>
 

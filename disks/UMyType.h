@@ -1,5 +1,7 @@
 #pragma once
-#include "AnsiTable.h"
+// The stored folder tree: its file units (name, size, time, attributes, children) and its packed
+// format.
+#include "disks/AnsiTable.h"
 
 #include <QByteArray>
 #include <QString>

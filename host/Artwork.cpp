@@ -1,4 +1,4 @@
-#include "Artwork.h"
+#include "host/Artwork.h"
 
 #include <QConicalGradient>
 #include <QFont>

@@ -1,8 +1,8 @@
 #pragma once
+// The program's pictures, drawn in code so that they scale and need no files.
 #include <QIcon>
 #include <QPixmap>
 
-// The program's pictures, drawn in code so that they scale and need no files.
 namespace host::artwork {
 
 inline constexpr int kSplashSize = 376;

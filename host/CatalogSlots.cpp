@@ -1,4 +1,4 @@
-#include "CatalogSlots.h"
+#include "host/CatalogSlots.h"
 
 #include <QApplication>
 #include <QDir>

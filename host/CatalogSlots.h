@@ -1,4 +1,5 @@
 #pragma once
+// The four catalogue slots: the pln_*.so libraries found, their windows launched and closed.
 #include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 

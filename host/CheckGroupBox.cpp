@@ -1,4 +1,4 @@
-#include "CheckGroupBox.h"
+#include "host/CheckGroupBox.h"
 
 #include <QEvent>
 #include <QPainter>

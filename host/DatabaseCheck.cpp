@@ -1,8 +1,8 @@
-#include "DatabaseCheck.h"
+#include "host/DatabaseCheck.h"
 
-#include "SchemaFile.h"
-#include "TableBuilder.h"
-#include "UpdateVersion.h"
+#include "host/SchemaFile.h"
+#include "host/TableBuilder.h"
+#include "host/UpdateVersion.h"
 
 #include <kit/Language.h>
 #include <platform/core/Paths.h>

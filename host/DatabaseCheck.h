@@ -1,4 +1,5 @@
 #pragma once
+// The start-up check of every catalogue's tables against its schema file, with their packing.
 #include <QString>
 
 #include <functional>

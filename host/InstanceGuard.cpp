@@ -1,4 +1,4 @@
-#include "InstanceGuard.h"
+#include "host/InstanceGuard.h"
 
 #include "platform/core/UiService.h"
 #include "platform/system/SingleInstance.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The program's single-instance guard.
 #include <QString>
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "MenuTreeView.h"
+#include "host/MenuTreeView.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "SchemaFile.h"
+#include "host/SchemaFile.h"
 
 #include <QFile>
 #include <QRegularExpression>

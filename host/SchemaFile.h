@@ -1,4 +1,5 @@
 #pragma once
+// Schema files: the fixed-column description of a catalogue's tables and indexes.
 #include <QList>
 #include <QString>
 #include <QStringList>

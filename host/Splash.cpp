@@ -1,6 +1,6 @@
-#include "Splash.h"
+#include "host/Splash.h"
 
-#include "Artwork.h"
+#include "host/Artwork.h"
 
 #include <QGuiApplication>
 #include <QLabel>

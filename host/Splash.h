@@ -1,4 +1,5 @@
 #pragma once
+// The start-up window, which is also the About box.
 #include "host/DatabaseCheck.h"
 
 #include <QDialog>

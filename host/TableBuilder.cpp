@@ -1,4 +1,4 @@
-#include "TableBuilder.h"
+#include "host/TableBuilder.h"
 
 #include <platform/db/Statement.h>
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "SchemaFile.h"
+// Catalogue tables made, converted and packed from their schema.
+#include "host/SchemaFile.h"
 
 #include <platform/db/FieldTypes.h>
 

@@ -1,4 +1,4 @@
-#include "UMain.h"
+#include "host/UMain.h"
 
 #include "catalogs/SettingsCatalogue.h"
 #include "catalogs/Catalogues.h"

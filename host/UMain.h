@@ -1,4 +1,5 @@
 #pragma once
+// The program's main window: the catalogues' launch buttons, the menus and the start-up.
 #include "catalogs/Catalogues.h"
 #include "host/CatalogSlots.h"
 #include "platform/core/UtilityPlugins.h"

@@ -1,4 +1,4 @@
-#include "UOption.h"
+#include "host/UOption.h"
 
 #include "catalogs/Catalogues.h"
 #include "catalogs/SettingsCatalogue.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The settings dialog, with a page per group of settings and per catalogue.
 #include "platform/core/UtilityPlugins.h"
 
 #include <QByteArray>

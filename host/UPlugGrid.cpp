@@ -1,4 +1,4 @@
-#include "UPlugGrid.h"
+#include "host/UPlugGrid.h"
 
 #include "host/UPlugSetup.h"
 #include "kit/Language.h"

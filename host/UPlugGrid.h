@@ -1,4 +1,5 @@
 #pragma once
+// The grid of utility plug-ins on the settings dialog's plug-in page.
 #include "platform/core/UtilityPlugins.h"
 
 #include <QTableWidget>

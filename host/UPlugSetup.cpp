@@ -1,4 +1,4 @@
-#include "UPlugSetup.h"
+#include "host/UPlugSetup.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/core/UiService.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The options of one utility plug-in: its options file and the dialog that edits it.
 #include <QDialog>
 #include <QString>
 #include <QStringList>

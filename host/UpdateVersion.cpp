@@ -1,6 +1,6 @@
-#include "UpdateVersion.h"
+#include "host/UpdateVersion.h"
 
-#include "DatabaseCheck.h"
+#include "host/DatabaseCheck.h"
 
 #include <platform/core/IniFile.h>
 #include <platform/core/Paths.h>

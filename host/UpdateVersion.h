@@ -1,4 +1,5 @@
 #pragma once
+// The program's version and the upgrade script that brings each catalogue up to it.
 #include "catalogs/Catalogues.h"
 
 #include <QString>

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include "platform/db/Statement.h"
+
 namespace kit {
 
 QString OpenFailureText(const TLanguage &language, const QString &alias)
@@ -77,7 +79,7 @@ TListParking::TListParking(TSession *session, QObject *parent, const QString &ke
     : m_holder(new TQuery(session, parent))
 {
     m_holder->setObjectName(QStringLiteral("ListHolder"));
-    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS \"%1\"").arg(QString(keyField).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ") + quoteIdent(keyField));
 }
 
 TListParking::~TListParking() { delete m_holder; }

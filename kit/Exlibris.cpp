@@ -1,4 +1,4 @@
-#include "Exlibris.h"
+#include "kit/Exlibris.h"
 
 #include "platform/core/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "FormFont.h"
+#include "kit/FormFont.h"
 
 #include "platform/core/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "GridLayout.h"
+#include "kit/GridLayout.h"
 
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"

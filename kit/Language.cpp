@@ -1,4 +1,4 @@
-#include "Language.h"
+#include "kit/Language.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/core/Paths.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Language files: their texts put on forms and data modules, and texts by id for code.
 #include <QObject>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "NoteEditor.h"
+#include "kit/NoteEditor.h"
 
 #include "platform/rtf/Rtf.h"
 

@@ -1,4 +1,4 @@
-#include "NoteRow.h"
+#include "kit/NoteRow.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"

@@ -1,4 +1,4 @@
-#include "NoteRuler.h"
+#include "kit/NoteRuler.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "STreeView.h"
+#include "kit/STreeView.h"
 
 #include <QKeyEvent>
 #include <QTreeWidgetItemIterator>

@@ -1,6 +1,6 @@
-#include "SortGrid.h"
+#include "kit/SortGrid.h"
 
-#include "colorbtn.h"
+#include "kit/colorbtn.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

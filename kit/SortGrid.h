@@ -3,7 +3,7 @@
 // (cut with "..", sort arrow), check, combo and ellipsis cells and bevels, edits in place,
 // searches by key, sizes columns and passes mouse and keys to the model's rules.
 #include "kit/GridBase.h"
-#include "SortGridModel.h"
+#include "kit/SortGridModel.h"
 
 #include <QPointer>
 

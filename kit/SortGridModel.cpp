@@ -1,6 +1,6 @@
-#include "SortGridModel.h"
+#include "kit/SortGridModel.h"
 
-#include "colorbtn.h"
+#include "kit/colorbtn.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "TableCombo.h"
+#include "kit/TableCombo.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"

@@ -1,12 +1,12 @@
-#include "UAddName.h"
+#include "kit/UAddName.h"
 #include "kit/FormTexts.h"
 
-#include "FormFont.h"
-#include "Language.h"
-#include "mx_formcaption.h"
-#include "platform/core/WindowPlacement.h"
+#include "kit/FormFont.h"
+#include "kit/Language.h"
+#include "kit/mx_formcaption.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

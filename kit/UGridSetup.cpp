@@ -1,10 +1,10 @@
-#include "UGridSetup.h"
+#include "kit/UGridSetup.h"
 #include "kit/FormTexts.h"
 
-#include "FormFont.h"
-#include "Language.h"
-#include "SortGrid.h"
-#include "mx_formcaption.h"
+#include "kit/FormFont.h"
+#include "kit/Language.h"
+#include "kit/SortGrid.h"
+#include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 

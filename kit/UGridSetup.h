@@ -1,7 +1,7 @@
 #pragma once
 // The column-setup dialog: edits a plug-in's layout records in place; "Save" writes them back
 // all at once after every row has been checked.
-#include "GridLayout.h"
+#include "kit/GridLayout.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "UNote.h"
+#include "kit/UNote.h"
 #include "kit/FormTexts.h"
 
 #include "kit/FormFont.h"

@@ -1,7 +1,7 @@
-#include "UPreview.h"
+#include "kit/UPreview.h"
 #include "kit/FormTexts.h"
 
-#include "Language.h"
+#include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBImage.h"
@@ -43,7 +43,7 @@ TfrmPreview::TfrmPreview(TPreviewOptions options, QWidget *owner, const QString 
     }
     connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::PictureChanged, this, [this] { fitToPicture(); });
 
-    Language = AttachFormTexts(this, {QStringLiteral("Preview"), languageFile.isEmpty() ? languageFilePath() : languageFile}).Language;
+    Language = AttachFormTexts(this, {QStringLiteral("Preview"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString()}).Language;
     TranslateFormShowingErrors(this, Language);
     fitToPicture();
     // Centred on the desktop; a stored position wins when the window first shows.

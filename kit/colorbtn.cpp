@@ -1,4 +1,4 @@
-#include "colorbtn.h"
+#include "kit/colorbtn.h"
 
 #include <QApplication>
 #include <QMouseEvent>

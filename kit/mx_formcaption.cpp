@@ -1,4 +1,4 @@
-#include "mx_formcaption.h"
+#include "kit/mx_formcaption.h"
 
 #include <QEvent>
 #include <QWidget>

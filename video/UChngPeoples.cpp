@@ -8,7 +8,6 @@
 #include "video/DataModule.h"
 #include "video/Guard.h"
 #include "video/UMyVar.h"
-#include "video/VideoSql.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -195,23 +194,23 @@ void TPeoplesForm::LoadTrees()
     TreeView2->clear();
     QTreeWidgetItem *left = root(TreeView1, all);
     QTreeWidgetItem *right = root(TreeView2, all);
-    for (const QVariantList &sp : SelectRows(s, QStringLiteral("Select ID, Specialty From Specialty"))) {
+    for (const QVariantList &sp : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
         const QVariant id = sp.value(0);
         QTreeWidgetItem *l = node(left, sp.value(1).toString(), id, kSpecialty);
-        for (const QVariantList &p : SelectRows(s, QStringLiteral("Select c.PeopleID, p.Name From Cr_People c Join Peoples p On "
-                                                                  "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
-                                                {G().EditFilmID, id}))
+        for (const QVariantList &p : s.SelectRows(QStringLiteral("Select c.PeopleID, p.Name From Cr_People c Join Peoples p On "
+                                                                 "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
+                                                  {G().EditFilmID, id}))
             node(l, p.value(1).toString(), p.value(0), kPerson);
         QTreeWidgetItem *r = node(right, sp.value(1).toString(), id, kSpecialty);
         std::set<QString> seen;
-        for (const QVariantList &p : SelectRows(s, QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
-                                                                  "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),
-                                                {id}))
+        for (const QVariantList &p : s.SelectRows(QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
+                                                                 "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),
+                                                  {id}))
             if (seen.insert(p.value(1).toString()).second)
                 node(r, p.value(1).toString(), p.value(0), kPerson);
     }
-    for (const QVariantList &p : SelectRows(s, QStringLiteral("Select ID, Name From Peoples Where ID Not In (Select PeopleID "
-                                                              "From Cr_People Where PeopleID Is Not Null)")))
+    for (const QVariantList &p : s.SelectRows(QStringLiteral("Select ID, Name From Peoples Where ID Not In (Select PeopleID "
+                                                             "From Cr_People Where PeopleID Is Not Null)")))
         node(right, p.value(1).toString(), p.value(0), kPerson);
     for (kit::TSTreeView *t : {TreeView1, TreeView2}) {
         t->sortItems(0, Qt::AscendingOrder);

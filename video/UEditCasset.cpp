@@ -26,7 +26,6 @@
 #include "video/USpr.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
-#include "video/VideoSql.h"
 
 #include <QCloseEvent>
 #include <QDate>

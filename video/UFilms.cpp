@@ -14,7 +14,6 @@
 #include "video/Guard.h"
 #include "video/UChngPeoples.h"
 #include "video/UMyVar.h"
-#include "video/VideoSql.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,9 +71,9 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
     try {
         TSession &s = *dm->Sess_video;
         QStringList names;
-        const auto genres = SelectRows(s, QStringLiteral("Select g.ID, g.Genre, (Select count(*) From Cr_Genre c Where c.ID = ? "
-                                                         "And c.GenreID = g.ID) From Genres g Order By g.Genre"),
-                                       {g.EditFilmID});
+        const auto genres = s.SelectRows(QStringLiteral("Select g.ID, g.Genre, (Select count(*) From Cr_Genre c Where c.ID = ? "
+                                                        "And c.GenreID = g.ID) From Genres g Order By g.Genre"),
+                                         {g.EditFilmID});
         for (const QVariantList &r : genres) {
             GenreIDs << r.value(0).toLongLong();
             names << r.value(1).toString();
@@ -93,8 +92,8 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
         }
         LoadPeopleTree();
         QStringList codecs;
-        for (const QVariantList &r : SelectRows(s, QStringLiteral("Select Distinct Codec From Cr_Films Where Codec Is Not Null "
-                                                                  "Order By 1")))
+        for (const QVariantList &r : s.SelectRows(QStringLiteral("Select Distinct Codec From Cr_Films Where Codec Is Not Null "
+                                                                 "Order By 1")))
             codecs << r.value(0).toString();
         dbcbCodec->SetItems(codecs);
     } catch (...) {
@@ -304,7 +303,7 @@ void TEdFilmForm::applyTypeFlags()
     if (!G().FilmOnlyMode && dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()) {
         const QVariant type = dm->tblCassette->FieldValue(QStringLiteral("TypeID"));
         if (!type.isNull()) {
-            const auto r = SelectRows(*dm->Sess_video, QStringLiteral("Select %1 From CTypes Where ID = ?").arg(cols), {type});
+            const auto r = dm->Sess_video->SelectRows(QStringLiteral("Select %1 From CTypes Where ID = ?").arg(cols), {type});
             if (!r.isEmpty())
                 flags = r.first();
         }
@@ -343,16 +342,16 @@ void TEdFilmForm::LoadPeopleTree()
     SetPeopleNodeKind(rootItem, TPeoplesForm::kRoot);
     TSession &s = *dm->Sess_video;
     QHash<qint64, QTreeWidgetItem *> specialties;
-    for (const QVariantList &r : SelectRows(s, QStringLiteral("Select ID, Specialty From Specialty"))) {
+    for (const QVariantList &r : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
         auto *n = new QTreeWidgetItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
         SetPeopleNodeKind(n, TPeoplesForm::kSpecialty);
         specialties.insert(r.value(0).toLongLong(), n);
     }
     for (const QVariantList &r :
-         SelectRows(s, QStringLiteral("Select c.SpecialtyID, c.PeopleID, p.Name From Cr_People c Join Peoples p On p.ID = c.PeopleID "
-                                      "Where c.ID = ?"),
-                    {G().EditFilmID})) {
+         s.SelectRows(QStringLiteral("Select c.SpecialtyID, c.PeopleID, p.Name From Cr_People c Join Peoples p On p.ID = c.PeopleID "
+                                     "Where c.ID = ?"),
+                      {G().EditFilmID})) {
         QTreeWidgetItem *specialty = specialties.value(r.value(0).toLongLong());
         if (!specialty)
             continue;

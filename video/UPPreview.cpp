@@ -7,7 +7,6 @@
 #include "video/DataModule.h"
 #include "video/Guard.h"
 #include "video/UMyVar.h"
-#include "video/VideoSql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,15 +56,15 @@ TLabelData CurrentLabelData(const QString &moreText)
         f.Year = q->valueAt(r, year).toString();
         const QVariant id = q->valueAt(r, film);
         QStringList genres;
-        for (const QVariantList &g : SelectRows(s, QStringLiteral("Select g.Genre From Genres g Where Exists (Select 1 From Cr_Genre c "
-                                                                  "Where c.ID = ? And c.GenreID = g.ID) Order By g.Genre"),
-                                                {id}))
+        for (const QVariantList &g : s.SelectRows(QStringLiteral("Select g.Genre From Genres g Where Exists (Select 1 From Cr_Genre c "
+                                                                 "Where c.ID = ? And c.GenreID = g.ID) Order By g.Genre"),
+                                                  {id}))
             genres << g.value(0).toString();
         f.Genres = genres.join(QLatin1Char(','));
-        for (const QVariantList &pp : SelectRows(s, QStringLiteral("Select sp.ShortSpec, p.Name From Cr_People c Join Peoples p On "
-                                                                   "p.ID = c.PeopleID Left Join Specialty sp On sp.ID = c.SpecialtyID "
-                                                                   "Where c.ID = ? Order By c.SpecialtyID, c.PeopleID"),
-                                                 {id})) {
+        for (const QVariantList &pp : s.SelectRows(QStringLiteral("Select sp.ShortSpec, p.Name From Cr_People c Join Peoples p On "
+                                                                  "p.ID = c.PeopleID Left Join Specialty sp On sp.ID = c.SpecialtyID "
+                                                                  "Where c.ID = ? Order By c.SpecialtyID, c.PeopleID"),
+                                                   {id})) {
             f.People += QStringLiteral(", ");
             if (!pp.value(0).toString().isEmpty())
                 f.People += pp.value(0).toString() + QStringLiteral(" - ");

@@ -1,9 +1,9 @@
 // The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
 // default order, re-sorted by name and filtered by band, each beside the same SQL run by the
 // sqlite3 shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
-#include "../WindowOpen.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
+#include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"

@@ -1,14 +1,14 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
-#include "../WindowOpen.h"
-#include "catalogs/Catalogues.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
+#include "bench/WindowOpen.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
-#include "books/UEditAuthors.h"
 #include "books/Globals.h"
+#include "books/UEditAuthors.h"
+#include "catalogs/Catalogues.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 

@@ -1,5 +1,5 @@
 // cd_discid LEADOUT OFFSET...: the disc id and the times the scan window shows.
-#include "TocArgs.h"
+#include "bench/cddb/TocArgs.h"
 #include "platform/cddb/DiscId.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // cddb_lookup cddbp|http HOST PORT CGIPATH LEADOUT OFFSET...: looks the disc up, takes the first
 // match and prints the entry. Protocol lines go to stderr with -v.
-#include "TocArgs.h"
+#include "bench/cddb/TocArgs.h"
 #include "platform/cddb/CddbClient.h"
 
 #include <QCoreApplication>

@@ -4,17 +4,17 @@
 // listings (one path a line, one gzipped file per disk) piped into grep -F -i -c. The search
 // runs in a process of its own, so that its peak memory can be read. Settings, language files
 // and catalogues live in a temporary folder.
-#include "../BenchCatalogue.h"
-#include "../WindowOpen.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
 #include "disks/DataModule.h"
 #include "disks/DiskLogic.h"
-#include "disks/UFind.h"
-#include "disks/UMyVar.h"
 #include "disks/DiskSearch.h"
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
+#include "disks/UFind.h"
 #include "disks/UMyType.h"
+#include "disks/UMyVar.h"
 #include "host/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"

@@ -1,13 +1,13 @@
 // The cassette list over 100,000 cassettes (with films and genres): opened in the default
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
-#include "../BenchCatalogue.h"
-#include "../ShellCompare.h"
-#include "../WindowOpen.h"
+#include "bench/BenchCatalogue.h"
+#include "bench/ShellCompare.h"
+#include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
+#include "kit/ListWindow.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
-#include "kit/ListWindow.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
 #include "video/VideoLogic.h"

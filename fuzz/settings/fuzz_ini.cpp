@@ -2,7 +2,7 @@
 // the file up to the first zero byte and, after it, a value to write: every read must work, and
 // the write must read back as written while every other value stays as it was.
 // Run: build-fuzz/fuzz/fuzz_ini -max_len=4096 fuzz/settings/corpus-ini
-#include "FuzzFile.h"
+#include "fuzz/settings/FuzzFile.h"
 
 #include "platform/core/IniFile.h"
 

@@ -1,7 +1,7 @@
 // The settings file from arbitrary bytes: whatever reads without an error must list, read and
 // survive a write of another value unchanged.
 // Run: build-fuzz/fuzz/fuzz_registry -max_len=4096 fuzz/settings/corpus-registry
-#include "FuzzFile.h"
+#include "fuzz/settings/FuzzFile.h"
 
 #include "platform/core/Registry.h"
 

@@ -1,5 +1,5 @@
-#include "CddbClient.h"
-#include "DiscId.h"
+#include "platform/cddb/CddbClient.h"
+#include "platform/cddb/DiscId.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>

@@ -1,6 +1,7 @@
 #pragma once
-#include "CddbServer.h"
-#include "Xmcd.h"
+// The CDDB look-up of one disc over CDDBP or HTTP, step by step on the event loop.
+#include "platform/cddb/CddbServer.h"
+#include "platform/cddb/Xmcd.h"
 #include "platform/system/CdDrive.h"
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #pragma once
+// Where a CDDB look-up goes: protocol, server, CGI path and HTTP proxy.
 #include <QString>
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "DiscId.h"
+#include "platform/cddb/DiscId.h"
 
 namespace platform {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The CDDB disc id, disc length and track times of a table of contents.
 #include "platform/system/CdDrive.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Xmcd.h"
+#include "platform/cddb/Xmcd.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,5 @@
 #pragma once
+// CDDB entries in the xmcd text format, read and written.
 #include <QByteArray>
 #include <QList>
 #include <QPair>

@@ -1,4 +1,5 @@
 #pragma once
+// Text in Windows character sets and code pages to and from Unicode.
 #include <QByteArray>
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DosDateTime.h"
+#include "platform/core/DosDateTime.h"
 
 #include <ctime>
 

@@ -1,4 +1,5 @@
 #pragma once
+// DOS date-time stamps, the file times the stored folder trees keep.
 #include <QDate>
 #include <QDateTime>
 #include <QtGlobal>

@@ -1,4 +1,5 @@
 #pragma once
+// What was parsed from a file, kept until the file changes.
 #include <QByteArray>
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,5 @@
 #pragma once
+// A lock file that lets one writer at a time change a file, across processes.
 #include <QString>
 
 namespace platform {

@@ -1,7 +1,7 @@
-#include "Help.h"
+#include "platform/core/Help.h"
 
-#include "Paths.h"
-#include "UiService.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UiService.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,5 @@
 #pragma once
+// The program's help file, the help contexts of windows and the F1 key.
 #include <QString>
 #include <QUrl>
 

@@ -1,8 +1,8 @@
-#include "IniFile.h"
+#include "platform/core/IniFile.h"
 
-#include "CodePage.h"
-#include "FileCache.h"
-#include "FileLock.h"
+#include "platform/core/CodePage.h"
+#include "platform/core/FileCache.h"
+#include "platform/core/FileLock.h"
 
 #include <QFile>
 #include <QFileInfo>

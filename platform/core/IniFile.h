@@ -1,4 +1,5 @@
 #pragma once
+// Profile-style INI files (language files, catalog.ini, schema files), read and changed in place.
 #include <QPair>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #pragma once
+// The program, settings and data folders.
 #include <QString>
 
 namespace platform {

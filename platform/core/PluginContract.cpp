@@ -1,4 +1,4 @@
-#include "PluginContract.h"
+#include "platform/core/PluginContract.h"
 
 #include <QProgressBar>
 

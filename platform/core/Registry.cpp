@@ -1,8 +1,8 @@
-#include "Registry.h"
+#include "platform/core/Registry.h"
 
-#include "FileCache.h"
-#include "FileLock.h"
-#include "Paths.h"
+#include "platform/core/FileCache.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/Paths.h"
 
 #include <QDir>
 #include <QFile>

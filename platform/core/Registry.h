@@ -1,4 +1,5 @@
 #pragma once
+// The per-user registry: keys and values in one REGEDIT4 text file.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,6 @@
 #pragma once
-#include "Registry.h"
+// The program's settings in the registry store, and the desktop keyring for the one secret.
+#include "platform/core/Registry.h"
 
 #include <QString>
 

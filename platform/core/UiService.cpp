@@ -1,4 +1,4 @@
-#include "UiService.h"
+#include "platform/core/UiService.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #pragma once
+// The UI service: every message box and common dialog, answered by tests through a script.
 #include <QColor>
 #include <QFont>
 #include <QList>

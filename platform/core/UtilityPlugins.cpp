@@ -1,5 +1,5 @@
-#include "UtilityPlugins.h"
-#include "PluginContract.h"
+#include "platform/core/UtilityPlugins.h"
+#include "platform/core/PluginContract.h"
 
 #include <QDir>
 #include <QFile>

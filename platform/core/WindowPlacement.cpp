@@ -1,7 +1,7 @@
-#include "WindowPlacement.h"
+#include "platform/core/WindowPlacement.h"
 
-#include "IniFile.h"
-#include "Paths.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Paths.h"
 
 #include <QEvent>
 #include <QGuiApplication>

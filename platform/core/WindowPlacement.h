@@ -1,4 +1,5 @@
 #pragma once
+// Window positions and sizes kept in catalog.ini, and windows kept on the screen.
 #include <QRect>
 #include <QString>
 

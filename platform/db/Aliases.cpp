@@ -1,4 +1,4 @@
-#include "Aliases.h"
+#include "platform/db/Aliases.h"
 
 #include "platform/core/FileLock.h"
 #include "platform/core/Paths.h"

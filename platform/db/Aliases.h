@@ -1,4 +1,5 @@
 #pragma once
+// Aliases: the names of the catalogue databases and the folders that hold them.
 #include <QString>
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Connection.h"
+#include "platform/db/Connection.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/StatementWatch.h"

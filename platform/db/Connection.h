@@ -1,4 +1,5 @@
 #pragma once
+// SQLite connections with the collation and functions every catalogue statement relies on.
 #include <QSqlDatabase>
 #include <QString>
 

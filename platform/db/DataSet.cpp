@@ -1,8 +1,8 @@
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
-#include "RowEncoding.h"
-#include "Session.h"
-#include "Statement.h"
+#include "platform/db/RowEncoding.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,6 @@
 #pragma once
+// The datasets: the cursor base, tables, queries with their SQL lines and parameters, and update
+// statements.
 #include "platform/db/DataSetTypes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
 namespace platform::db {
 

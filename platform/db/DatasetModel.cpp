@@ -1,4 +1,4 @@
-#include "DatasetModel.h"
+#include "platform/db/DatasetModel.h"
 
 namespace platform::db {
 

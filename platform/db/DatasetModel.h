@@ -1,4 +1,5 @@
 #pragma once
+// A Qt table model over a dataset.
 #include "platform/db/DataSet.h"
 
 #include <QAbstractTableModel>

@@ -1,4 +1,4 @@
-#include "FieldTypes.h"
+#include "platform/db/FieldTypes.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The field types of the dataset layer and the SQLite declared types they are stored as.
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "Filter.h"
+#include "platform/db/Filter.h"
 
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
 #include <algorithm>
 #include <cmath>

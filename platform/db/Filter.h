@@ -1,4 +1,5 @@
 #pragma once
+// Dataset filters: a filter text parsed once and tested on each record.
 #include "platform/db/FieldTypes.h"
 
 #include <QList>

@@ -1,4 +1,5 @@
 #pragma once
+// Published properties: a value whose change calls its owner's handler.
 #include <functional>
 #include <utility>
 

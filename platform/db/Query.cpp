@@ -1,6 +1,6 @@
-#include "DataSet.h"
-#include "Session.h"
-#include "Statement.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 
 #include <sqlite3.h>
 
@@ -8,87 +8,89 @@ namespace platform::db {
 
 namespace {
 
+// The parts of an SQL text. Every reader of a statement goes through scanSql, so they all agree
+// on where a string, a quoted name or a comment starts and ends.
+enum class SqlPart { Code, String, Name, Comment };
+
+// Calls part(kind, from, to) for each part of sql in order: 'strings' and "names" (a doubled
+// quote stays inside), -- comments to the end of the line, /* comments */, and the code between
+// them. A part left open runs to the end of the text.
+template <typename Part>
+void scanSql(const QString &sql, Part part)
+{
+    const qsizetype n = sql.size();
+    const auto opensComment = [&](qsizetype i) {
+        return i + 1 < n && ((sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-'))
+                             || (sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')));
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype from = i;
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (sql[i++] != c)
+                    continue;
+                if (i < n && sql[i] == c)
+                    ++i; // a doubled quote
+                else
+                    break;
+            }
+            part(c == QLatin1Char('\'') ? SqlPart::String : SqlPart::Name, from, i);
+        } else if (opensComment(i)) {
+            const qsizetype close = c == QLatin1Char('-') ? sql.indexOf(QLatin1Char('\n'), i + 2)
+                                                          : sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : (c == QLatin1Char('-') ? close : close + 2);
+            part(SqlPart::Comment, from, i);
+        } else {
+            while (i < n && sql[i] != QLatin1Char('\'') && sql[i] != QLatin1Char('"') && !opensComment(i))
+                ++i;
+            part(SqlPart::Code, from, i);
+        }
+    }
+}
+
 // Quoted table names written with the old file extension ("Cassette.DB") name the table itself.
 QString rewriteSql(const QString &sql)
 {
     QString out;
     out.reserve(sql.size());
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'')) {
-            const qsizetype start = i++;
-            while (i < n) {
-                if (sql[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out += sql.mid(start, i - start);
-        } else if (c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < n && sql[j] != QLatin1Char('"'))
-                ++j;
-            QString ident = sql.mid(i + 1, j - i - 1);
-            if (ident.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-                ident.chop(3);
-            out += QLatin1Char('"') + ident + QLatin1Char('"');
-            i = j < n ? j + 1 : j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            const qsizetype end = j < 0 ? n : j;
-            out += sql.mid(i, end - i);
-            i = end;
+    scanSql(sql, [&](SqlPart kind, qsizetype from, qsizetype to) {
+        const QStringView text = QStringView(sql).sliced(from, to - from);
+        const bool closed = text.size() >= 2 && text.endsWith(QLatin1Char('"'));
+        if (kind == SqlPart::Name && closed && text.chopped(1).endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) {
+            QString name = text.sliced(1, text.size() - 5).toString();
+            name.replace(QLatin1String("\"\""), QLatin1String("\""));
+            out += quoteIdent(name);
         } else {
-            out += c;
-            ++i;
+            out += text;
         }
-    }
+    });
     return out;
 }
 
-// Names of the ":name" parameters in order of first use.
+// Names of the ":name" parameters in order of first use, each once whatever its case; "::" is
+// no parameter.
 QStringList paramNames(const QString &sql)
 {
     QStringList out;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            for (++i; i < n && sql[i] != c; ++i) {
-            }
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = j < 0 ? n : j + 1;
-            continue;
-        }
-        if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))
-            && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+    scanSql(sql, [&](SqlPart kind, qsizetype from, qsizetype to) {
+        if (kind != SqlPart::Code)
+            return;
+        for (qsizetype i = from; i < to; ++i) {
+            if (sql[i] != QLatin1Char(':') || i + 1 >= to || !(sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))
+                || (i > 0 && sql[i - 1] == QLatin1Char(':')))
+                continue;
             qsizetype j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+            while (j < to && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
                 ++j;
             const QString name = sql.mid(i + 1, j - i - 1);
-            bool seen = false;
-            for (const QString &o : out)
-                seen = seen || o.compare(name, Qt::CaseInsensitive) == 0;
-            if (!seen)
+            if (!out.contains(name, Qt::CaseInsensitive))
                 out << name;
             i = j - 1;
         }
-    }
+    });
     return out;
 }
 

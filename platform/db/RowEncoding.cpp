@@ -1,5 +1,5 @@
-#include "DataSet.h"
-#include "RowEncoding.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/RowEncoding.h"
 
 namespace platform::db {
 

@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "platform/db/Session.h"
 
-#include "Aliases.h"
-#include "Connection.h"
-#include "Statement.h"
+#include "platform/db/Aliases.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -81,6 +81,20 @@ void bindAll(sqlite3_stmt *s, const QVariantList &params)
             break;
         }
         }
+    }
+}
+
+// One column of the current row, as its stored type: integer, real, text, blob or null.
+QVariant columnValue(sqlite3_stmt *s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s, column)), sqlite3_column_bytes(s, column));
+    default: return QVariant();
     }
 }
 
@@ -218,15 +232,28 @@ QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
         return QVariant();
     if (rc != SQLITE_ROW)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
-    switch (sqlite3_column_type(s.get(), 0)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(s.get(), 0));
-    case SQLITE_FLOAT: return sqlite3_column_double(s.get(), 0);
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)), sqlite3_column_bytes(s.get(), 0));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(s.get(), 0)), sqlite3_column_bytes(s.get(), 0));
-    default: return QVariant();
+    return columnValue(s.get(), 0);
+}
+
+QList<QVariantList> TSession::SelectRows(const QString &sql, const QVariantList &params)
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    const Statement s = prepared(m_handle, sql);
+    bindAll(s.get(), params);
+    const int columns = sqlite3_column_count(s.get());
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << columnValue(s.get(), i);
+        rows << row;
     }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    return rows;
 }
 
 QStringList TSession::TableNames() const

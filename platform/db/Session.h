@@ -1,4 +1,5 @@
 #pragma once
+// Sessions: one SQLite connection per catalogue, its transactions and one-off statements.
 #include "platform/db/DataSet.h"
 
 #include <QObject>
@@ -47,6 +48,8 @@ public:
     qint64 InsertSQL(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns the first column of the first row (null when none).
     QVariant SelectValue(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns every row, each a list of its columns (null as an invalid value).
+    QList<QVariantList> SelectRows(const QString &sql, const QVariantList &params = {});
     // Names of the tables of the database.
     QStringList TableNames() const;
     // The real name of a table given without case and with or without ".db"; empty when missing.

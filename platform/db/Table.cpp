@@ -1,8 +1,8 @@
-#include "Collation.h"
-#include "Connection.h"
-#include "DataSet.h"
-#include "Session.h"
-#include "Statement.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/db/Statement.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "DataSetRowSource.h"
+#include "platform/report/DataSetRowSource.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Row sources over datasets, for the report engine's data bands.
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The report engine: templates filled from row sources into pages that are shown, printed or
+// exported.
 #include "platform/report/ReportTemplate.h"
 #include "platform/report/RowSource.h"
 

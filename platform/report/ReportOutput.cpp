@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "platform/report/Report.h"
 
 #include "platform/core/UiService.h"
 #include "platform/rtf/Rtf.h"

@@ -1,4 +1,4 @@
-#include "ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QXmlStreamReader>
 

@@ -1,4 +1,5 @@
 #pragma once
+// What a report's data band walks: the row-source interface and rows held in memory.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #pragma once
+// RTF in and out: the notes of memo fields to and from a QTextDocument.
 #include <QByteArray>
 #include <QString>
 

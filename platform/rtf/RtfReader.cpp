@@ -1,4 +1,4 @@
-#include "Rtf.h"
+#include "platform/rtf/Rtf.h"
 
 #include "platform/core/CodePage.h"
 

@@ -1,4 +1,4 @@
-#include "CdDrive.h"
+#include "platform/system/CdDrive.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #pragma once
+// Audio CD drives and the table of contents read from a disc.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "DirLister.h"
+#include "platform/system/DirLister.h"
 
 #include <dirent.h>
 #include <fcntl.h>

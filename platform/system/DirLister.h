@@ -1,4 +1,5 @@
 #pragma once
+// A folder listing with each entry's own data, fast enough for scanning whole drives.
 #include <QByteArray>
 #include <QtGlobal>
 

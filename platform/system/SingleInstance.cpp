@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/system/SingleInstance.h"
 
 #include <QDir>
 #include <QLocalServer>

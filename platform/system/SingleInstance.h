@@ -1,4 +1,5 @@
 #pragma once
+// One running program per user, through a local socket and a lock file.
 #include <QObject>
 #include <QString>
 

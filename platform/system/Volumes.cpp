@@ -1,4 +1,4 @@
-#include "Volumes.h"
+#include "platform/system/Volumes.h"
 
 #include "platform/core/CodePage.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Mounted file systems: the list, a path's mount, and each volume's label, serial number and space.
 #include <QByteArray>
 #include <QList>
 #include <QString>

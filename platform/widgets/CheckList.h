@@ -1,4 +1,5 @@
 #pragma once
+// A list of items with check boxes.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QList>

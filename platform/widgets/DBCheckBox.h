@@ -1,4 +1,5 @@
 #pragma once
+// The data-aware check box.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #pragma once
+// The data-aware date edit, which may stay empty.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QDate>

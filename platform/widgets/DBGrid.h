@@ -1,4 +1,6 @@
 #pragma once
+// The data grid: a dataset's records in rows, with its columns, editing in place, sort marks and
+// search.
 #include "platform/db/DataSet.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/widgets/ExportTable.h"

@@ -1,4 +1,4 @@
-#include "DBImage.h"
+#include "platform/widgets/DBImage.h"
 
 #include "platform/db/DataSet.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// JPEG files loaded into the data-aware picture control.
 #include <QByteArray>
 #include <QString>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The lookup combo box: a key field shown and chosen through a list dataset.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QComboBox>

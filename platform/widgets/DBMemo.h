@@ -1,4 +1,5 @@
 #pragma once
+// The data-aware plain-text memo.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QPlainTextEdit>

@@ -1,4 +1,5 @@
 #pragma once
+// The record navigator: the buttons that move through and edit a data source's dataset.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QList>

@@ -1,4 +1,5 @@
 #pragma once
+// The data-aware number edit.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 #pragma once
+// A read-only view of a memo field that holds RTF.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QTextBrowser>

@@ -1,4 +1,5 @@
 #pragma once
+// The data-aware whole-number spin edit.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QSpinBox>

@@ -1,4 +1,5 @@
 #pragma once
+// A read-only label that shows a field's text.
 #include "platform/widgets/FieldDataLink.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 #pragma once
+// What a grid export writes, as plain data: column titles and kinds, rows of cells.
 #include <QList>
 #include <QString>
 #include <QVariant>

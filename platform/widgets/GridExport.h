@@ -1,4 +1,5 @@
 #pragma once
+// A grid saved as text, CSV, HTML, RTF or XLS.
 #include "platform/widgets/ExportTable.h"
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #pragma once
+// A data grid printed over pages.
 #include "platform/widgets/ExportTable.h"
 
 #include <QList>

@@ -1,4 +1,5 @@
 #pragma once
+// The sort marks of grid column titles and the order they stand for.
 #include <QList>
 #include <QString>
 #include <QStringList>

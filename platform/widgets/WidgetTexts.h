@@ -1,4 +1,5 @@
 #pragma once
+// The texts the data-aware controls show, from the language file through a provider.
 #include <QString>
 
 #include <functional>

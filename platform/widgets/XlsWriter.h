@@ -1,4 +1,5 @@
 #pragma once
+// The XLS writer of grid exports: a BIFF8 workbook with one sheet.
 #include "platform/widgets/ExportTable.h"
 
 #include <QByteArray>

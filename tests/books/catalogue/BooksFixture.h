@@ -3,7 +3,7 @@
 // books: Cyrillic and Latin names, an apostrophe, a genre tree of three levels, a hidden state.
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "../../fixtures/CatalogueFolder.h"
+#include "tests/fixtures/CatalogueFolder.h"
 
 #include <QMenu>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
-#include "BooksFixture.h"
-#include "../../fixtures/StatementCount.h"
+#include "tests/books/catalogue/BooksFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"

@@ -2,10 +2,10 @@
 // collector presses: Down on the last row appends, Insert inserts, typing edits, Esc drops,
 // Ctrl+Delete asks and deletes; what the database holds is checked after each step. Grids that
 // are lists to look at stay read-only.
-#include "../../books/catalogue/BooksFixture.h"
-#include "../../cd/catalogue/CdFixture.h"
-#include "../../disks/catalogue/DiskFixture.h"
-#include "../../video/catalogue/VideoFixture.h"
+#include "tests/books/catalogue/BooksFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
 
 #include "books/EditVars.h"
 #include "books/UBooks.h"

@@ -2,11 +2,11 @@
 // An audio catalogue built from the shipped schema in a temporary folder, with five discs:
 // Cyrillic and Latin names, names with a quote, %, _ and ;, a two-sided record, an overdue disc,
 // a disc without anything and one without a name; songs shared by two bands and by two albums.
-#include "../../fixtures/CatalogueFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "platform/core/Settings.h"
+#include "tests/fixtures/CatalogueFolder.h"
 
 #include <QtTest>
 
@@ -96,5 +96,8 @@ inline disc::TCDForm *openOn(Catalogue &c, qint64 id)
 }
 
 using cataloguetest::hasCyrillic;
+
+// The key of the disc list.
+inline const QString kDiscKey = QStringLiteral("DiscID");
 
 } // namespace cdtest

@@ -2,7 +2,7 @@
 // progress, the track list's side filter, cascades (shared songs and albums survive, no link
 // row is left pointing at nothing, a failure rolls back whole), the filter's WHERE clause
 // against real rows, the list's ORDER BY and new disc numbers.
-#include "CdFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/MyProc.h"
@@ -22,19 +22,9 @@ namespace {
 
 const QString kAll = QStringLiteral("(all)");
 
-QList<qint64> listIds(TQuery *q)
-{
-    QList<qint64> ids;
-    for (q->First(); !q->Eof(); q->Next())
-        ids << q->FieldValue(QStringLiteral("DiscID")).toLongLong();
-    return ids;
-}
+using cataloguetest::sorted;
 
-QList<qint64> sorted(QList<qint64> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+QList<qint64> listIds(TQuery *q) { return cataloguetest::listIds(*q, kDiscKey); }
 
 QList<qint64> filtered(TCDDM *dm, const TCdFltRec &rec)
 {

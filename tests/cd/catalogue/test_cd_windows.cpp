@@ -1,8 +1,8 @@
 // The audio windows on a small catalogue: list, band tabs, sorting, row colours, the filter
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
-#include "CdFixture.h"
-#include "../../fixtures/StatementCount.h"
+#include "tests/cd/catalogue/CdFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
@@ -34,14 +34,7 @@ using namespace cdtest;
 
 namespace {
 
-QList<qint64> listIds()
-{
-    QList<qint64> ids;
-    TQuery *q = G().CDDM->MainQuery;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, q->FieldByName(QStringLiteral("DiscID"))).toLongLong();
-    return ids;
-}
+QList<qint64> listIds() { return cataloguetest::listIds(*G().CDDM->MainQuery, kDiscKey); }
 
 using cataloguetest::sorted;
 

@@ -2,12 +2,12 @@
 // A disk catalogue built from the shipped schema in a temporary folder: a category tree
 // S > (A > B > C, D) and X, states, and disk sets with stored folder trees (Cyrillic names,
 // quotes, %, _), one set of three members.
-#include "../../fixtures/CatalogueFolder.h"
 #include "disks/DataModule.h"
 #include "disks/DiskInfo.h"
 #include "disks/UMyType.h"
 #include "disks/UMyVar.h"
 #include "platform/core/DosDateTime.h"
+#include "tests/fixtures/CatalogueFolder.h"
 #include "platform/system/Volumes.h"
 
 #include <QTreeWidget>

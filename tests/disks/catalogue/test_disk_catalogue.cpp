@@ -1,6 +1,6 @@
 // The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
 // order, set deletion without orphans, new numbers, and the search over stored trees.
-#include "DiskFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
 
 #include "disks/DiskLogic.h"
 #include "disks/DiskSearch.h"
@@ -28,15 +28,8 @@ using namespace disktest;
 
 namespace {
 
-QList<qint64> listIds(TQuery *q)
-{
-    QList<qint64> ids;
-    const TField *f = q->FieldByName(QStringLiteral("F_DISKID"));
-    for (int r = 0; r < q->RecordCount(); ++r)
-        ids << q->valueAt(r, f).toLongLong();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+// The disks in the list, sorted.
+QList<qint64> listIds(TQuery *q) { return cataloguetest::sorted(cataloguetest::listIds(*q, QStringLiteral("F_DISKID"))); }
 
 trees::TTreeNode *findNode(trees::TDBTreeView *tree, const QString &text)
 {

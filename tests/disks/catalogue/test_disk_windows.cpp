@@ -1,9 +1,9 @@
 // The disk catalogue's windows on a fixture catalogue: the scan window on a temporary folder
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
-#include "DiskFixture.h"
-#include "../../fixtures/StatementCount.h"
 #include "disks/DiskLogic.h"
+#include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/fixtures/StatementCount.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"

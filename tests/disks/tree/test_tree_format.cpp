@@ -1,7 +1,7 @@
-#include "../../fixtures/PeakMemory.h"
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyType.h"
+#include "tests/fixtures/PeakMemory.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>

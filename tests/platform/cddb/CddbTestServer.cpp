@@ -1,4 +1,4 @@
-#include "CddbTestServer.h"
+#include "tests/platform/cddb/CddbTestServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

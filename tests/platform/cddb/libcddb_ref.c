@@ -1,4 +1,4 @@
-#include "libcddb_ref.h"
+#include "tests/platform/cddb/libcddb_ref.h"
 
 #include <cddb/cddb.h>
 #include <stdio.h>

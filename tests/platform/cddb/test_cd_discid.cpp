@@ -1,7 +1,7 @@
-#include "libcddb_ref.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
 #include "platform/system/CdDrive.h"
+#include "tests/platform/cddb/libcddb_ref.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
-#include "CddbTestServer.h"
-#include "../../fixtures/PeakMemory.h"
-#include "libcddb_ref.h"
+#include "catalogs/CddbSettings.h"
 #include "platform/cddb/CddbClient.h"
 #include "platform/cddb/DiscId.h"
-#include "catalogs/CddbSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "tests/fixtures/PeakMemory.h"
+#include "tests/platform/cddb/CddbTestServer.h"
+#include "tests/platform/cddb/libcddb_ref.h"
 
 #include <QPointer>
 #include <QTcpServer>

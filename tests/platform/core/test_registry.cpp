@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "TestFiles.h"
+#include "tests/platform/core/TestFiles.h"
 
 #include <thread>
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "TestFiles.h"
+#include "tests/platform/core/TestFiles.h"
 
 using namespace platform;
 

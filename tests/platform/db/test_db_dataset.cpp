@@ -1,5 +1,5 @@
 // Tables: navigation, fields, editing, ordering, events.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 using namespace platform::db;
 using namespace dbtest;

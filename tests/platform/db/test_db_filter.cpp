@@ -1,5 +1,5 @@
 // Filters: the text parser, options, structured conditions, filtered navigation.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 using namespace platform::db;
 using namespace dbtest;

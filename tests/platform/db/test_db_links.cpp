@@ -1,5 +1,5 @@
 // Master-detail, lookup fields and the table model.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 using namespace platform::db;
 using namespace dbtest;

@@ -1,5 +1,5 @@
 // Queries: SQL lines, parameters, result names, live queries with cached updates.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 using namespace platform::db;
 using namespace dbtest;
@@ -163,6 +163,58 @@ private slots:
         QCOMPARE(t.ParamCount(), 0);
         t.Open();
         QCOMPARE(t.FieldByName(QStringLiteral("T"))->getAsString(), QStringLiteral("12:30"));
+    }
+
+    // The parameters and the ".db" names are read by one scanner: strings, quoted names and
+    // both kinds of comment hide a ":name" and a name alike, wherever they stand.
+    void sqlTextsScanned_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<QString>("run"); // the SQL as it is run; empty: as written
+
+        QTest::newRow("plain") << QStringLiteral("SELECT * FROM CD WHERE DiscID = :id AND Name = :Name_2")
+                               << QStringList{"id", "Name_2"} << QString();
+        QTest::newRow("name in a string") << QStringLiteral("SELECT ':no' AS A WHERE Name = :yes")
+                                          << QStringList{"yes"} << QString();
+        QTest::newRow("doubled quote in a string") << QStringLiteral("SELECT 'it''s :no' AS A, :yes")
+                                                   << QStringList{"yes"} << QString();
+        QTest::newRow("quoted names") << QStringLiteral("SELECT \":no\" FROM \"CD.DB\" WHERE x = :yes")
+                                      << QStringList{"yes"} << QStringLiteral("SELECT \":no\" FROM \"CD\" WHERE x = :yes");
+        QTest::newRow("doubled quote in a name") << QStringLiteral("SELECT \"a\"\":no\" FROM \"x.db\"\".y\" WHERE :yes")
+                                                 << QStringList{"yes"} << QString();
+        QTest::newRow("doubled quote in a .db name") << QStringLiteral("SELECT * FROM \"it\"\"s.DB\" WHERE :yes")
+                                                     << QStringList{"yes"} << QStringLiteral("SELECT * FROM \"it\"\"s\" WHERE :yes");
+        QTest::newRow("string quote inside a name")
+            << QStringLiteral("SELECT \"it's\" FROM \"Cassette.db\" WHERE a = :yes AND b = ':no'")
+            << QStringList{"yes"} << QStringLiteral("SELECT \"it's\" FROM \"Cassette\" WHERE a = :yes AND b = ':no'");
+        QTest::newRow("name quote inside a string") << QStringLiteral("SELECT '\"' || :a || '\"' FROM \"CD.db\"")
+                                                    << QStringList{"a"} << QStringLiteral("SELECT '\"' || :a || '\"' FROM \"CD\"");
+        QTest::newRow("line comment") << QStringLiteral("SELECT 1 -- :no it's \"X.DB\"\nFROM \"CD.DB\" WHERE :yes")
+                                      << QStringList{"yes"} << QStringLiteral("SELECT 1 -- :no it's \"X.DB\"\nFROM \"CD\" WHERE :yes");
+        QTest::newRow("block comment") << QStringLiteral("SELECT /* :no it's \"X.DB\" */ :yes FROM \"CD.DB\"")
+                                       << QStringList{"yes"} << QStringLiteral("SELECT /* :no it's \"X.DB\" */ :yes FROM \"CD\"");
+        QTest::newRow("comment marks in a string") << QStringLiteral("SELECT '-- /*' AS A, :yes FROM \"CD.DB\"")
+                                                   << QStringList{"yes"} << QStringLiteral("SELECT '-- /*' AS A, :yes FROM \"CD\"");
+        QTest::newRow("double colon") << QStringLiteral("SELECT a::b, c:::d, :yes") << QStringList{"yes"} << QString();
+        QTest::newRow("one name in three spellings") << QStringLiteral("SELECT :Genre, :GENRE, :genre")
+                                                     << QStringList{"Genre"} << QString();
+        QTest::newRow("unclosed string") << QStringLiteral("SELECT :yes, ':no") << QStringList{"yes"} << QString();
+        QTest::newRow("unclosed comment") << QStringLiteral("SELECT :yes /* :no \"X.DB\"") << QStringList{"yes"} << QString();
+    }
+    void sqlTextsScanned()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QFETCH(QString, run);
+        Fixture fx(ddl());
+        TQuery q(fx.session.get());
+        q.SQL.SetText(sql);
+        QStringList names;
+        for (const TParam &p : q.Params())
+            names << p.Name;
+        QCOMPARE(names, params);
+        QCOMPARE(q.effectiveSql(), run.isEmpty() ? sql : run);
     }
 
     void parametersFromDataSource()

@@ -1,5 +1,5 @@
 // Aliases, sessions, transactions and the declared-type mapping.
-#include "DbFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 #include "platform/core/Paths.h"
 
@@ -141,6 +141,25 @@ private slots:
         }
         QVERIFY(!fx.session->InTransaction());
         QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM A WHERE N='lost'")).toInt(), 0);
+    }
+
+    // Every row of a statement with bound values, each column as it is stored; errors throw.
+    void selectRows()
+    {
+        Fixture fx({QStringLiteral("CREATE TABLE P (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Rate FLOAT, Pic BLOB)"),
+                    QStringLiteral("INSERT INTO P VALUES (1, 'Ёж', 1.5, x'00ff'), (2, 'it''s', NULL, NULL), (3, '%_', 2, NULL)")});
+        const QList<QVariantList> rows =
+            fx.session->SelectRows(QStringLiteral("SELECT ID, Name, Rate, Pic FROM P WHERE ID <> ? ORDER BY ID DESC"), {3});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], (QVariantList{qint64(2), QStringLiteral("it's"), QVariant(), QVariant()}));
+        QCOMPARE(rows[1].value(0).typeId(), QMetaType::LongLong);
+        QCOMPARE(rows[1].value(1).toString(), QString::fromUtf8("Ёж"));
+        QCOMPARE(rows[1].value(2).toDouble(), 1.5);
+        QCOMPARE(rows[1].value(3).toByteArray(), QByteArray("\x00\xff", 2));
+        QVERIFY(fx.session->SelectRows(QStringLiteral("SELECT ID FROM P WHERE Name = :n"), {QStringLiteral("none")}).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, fx.session->SelectRows(QStringLiteral("SELECT Nope FROM P")));
+        TSession closed;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, closed.SelectRows(QStringLiteral("SELECT 1")));
     }
 
     void declaredTypes_data()

@@ -1,6 +1,6 @@
 // Drag-and-drop logic, the deletion path and node attributes of the auto tree.
-#include "../TreeShape.h"
 #include "platform/core/UiService.h"
+#include "tests/trees/TreeShape.h"
 #include "trees/autotree.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // Selection states of the selectable tree: spreading down, following up, menu commands.
-#include "../TreeShape.h"
+#include "tests/trees/TreeShape.h"
 #include "trees/SelectableTree.h"
 #include "trees/autotree.h"
 

@@ -1,7 +1,7 @@
 // Building the data-aware tree and following the dataset.
-#include "../TreeShape.h"
-#include "GenreDb.h"
 #include "platform/core/UiService.h"
+#include "tests/trees/TreeShape.h"
+#include "tests/trees/dbtree/GenreDb.h"
 #include "trees/DBTreeView.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // What the data-aware tree writes into its dataset: deletions, new nodes, moves, copies, renames.
-#include "../TreeShape.h"
-#include "GenreDb.h"
 #include "platform/core/UiService.h"
+#include "tests/trees/TreeShape.h"
+#include "tests/trees/dbtree/GenreDb.h"
 #include "trees/DBTreeView.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The drop-down lookup tree: placement at the screen edges, texts, choosing and cancelling.
-#include "../TreeShape.h"
-#include "../dbtree/GenreDb.h"
 #include "platform/core/UiService.h"
+#include "tests/trees/TreeShape.h"
+#include "tests/trees/dbtree/GenreDb.h"
 #include "trees/LookupTree.h"
 
 #include <QtTest>

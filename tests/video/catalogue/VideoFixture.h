@@ -2,7 +2,7 @@
 // A video catalogue built from the shipped schema in a temporary folder, with a few cassettes:
 // Cyrillic and Latin names, names with a quote, %, _ and ;, an overdue cassette, a cassette
 // without a name and one without any films.
-#include "../../fixtures/CatalogueFolder.h"
+#include "tests/fixtures/CatalogueFolder.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
 

@@ -1,11 +1,11 @@
 // The video data module on a catalogue built from the shipped schema: entry points and modes,
 // company types, cascades (also rolled back whole), the filter's WHERE clause against real rows,
 // the list's ORDER BY from the layout and new cassette numbers.
-#include "VideoFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
 
 #include "kit/ListOrder.h"
 #include "kit/ListWindow.h"
-#include "../../fixtures/PluginModule.h"
+#include "tests/fixtures/PluginModule.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
 
@@ -19,19 +19,8 @@ namespace {
 
 const QString kAll = QStringLiteral("(all)");
 
-QList<qint64> listIds(TQuery *q)
-{
-    QList<qint64> ids;
-    for (q->First(); !q->Eof(); q->Next())
-        ids << q->FieldValue(QStringLiteral("ID")).toLongLong();
-    return ids;
-}
-
-QList<qint64> sorted(QList<qint64> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+using cataloguetest::listIds;
+using cataloguetest::sorted;
 
 QList<qint64> filtered(TVDM *dm, const TVideoFltRec &rec)
 {
@@ -41,7 +30,7 @@ QList<qint64> filtered(TVDM *dm, const TVideoFltRec &rec)
     q->SQL[kWhereLine] = w.Sql;
     kit::BindWhere(*q, w);
     q->Open();
-    return sorted(listIds(q));
+    return sorted(listIds(*q));
 }
 
 QList<qint64> ids(std::initializer_list<qint64> l) { return QList<qint64>(l); }
@@ -428,7 +417,7 @@ private slots:
         q->Close();
         q->SQL[kOrderLine] = byRanks;
         q->Open();
-        QCOMPARE(listIds(q), order);
+        QCOMPARE(listIds(*q), order);
     }
 
     void newNumbers_data()

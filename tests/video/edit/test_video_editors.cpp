@@ -1,7 +1,7 @@
 // The cassette editor, the film editor, the film adder, the people dialog and the new-name
 // picker on a small catalogue (handlers called as the buttons call them; questions answered
 // through the UI service).
-#include "../catalogue/VideoFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
 
 #include "kit/NoteRow.h"
 #include "kit/STreeView.h"

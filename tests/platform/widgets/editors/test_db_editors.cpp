@@ -1,4 +1,4 @@
-#include "../WidgetsFixture.h"
+#include "tests/platform/widgets/WidgetsFixture.h"
 
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"

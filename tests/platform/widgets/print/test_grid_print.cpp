@@ -1,4 +1,4 @@
-#include "../WidgetsFixture.h"
+#include "tests/platform/widgets/WidgetsFixture.h"
 
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridPrint.h"

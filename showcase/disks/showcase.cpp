@@ -1,7 +1,7 @@
 // Shows the disk windows over 50 disks with stored trees (main window with categories, scan
 // window while scanning and after, editor with a stored tree, search results, reference lists,
 // lending dialog) and saves a picture of each.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "disks/DataModule.h"
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"

@@ -1,6 +1,6 @@
 // Shows the video main window over 50 cassettes, its filter window and the lending dialog, and
 // saves a picture of each.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

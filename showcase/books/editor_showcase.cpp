@@ -1,7 +1,7 @@
 // The book card editor, the work editor, the authors dialog and the work adder over a couple of
 // hundred books; every page is saved as a PNG into the given folder (for looking at, not a test):
 //   book_editor_showcase <folder>
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"

@@ -2,8 +2,8 @@
 // and the loopback CDDB server offering three entries for it, runs the look-up, and saves a
 // picture of the match window and of the scan window afterwards. With "flood" after the folder the
 // server floods the look-up with lines that are no matches instead.
-#include "../../fixtures/ShowcaseFolder.h"
-#include "ScanFixture.h"
+#include "showcase/ShowcaseFolder.h"
+#include "tests/cd/scan/ScanFixture.h"
 
 #include "cd/DataModule.h"
 #include "cd/UCD.h"

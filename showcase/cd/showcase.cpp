@@ -1,6 +1,6 @@
 // Shows the audio main window over 50 discs, its filter window, the lending dialog and the
 // song editor, and saves a picture of each.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEditPos.h"

@@ -1,6 +1,6 @@
 // Shows the song picker (songs and albums of a band with 300 songs, a typed filter) and the
 // album editor, and saves a picture of each.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"

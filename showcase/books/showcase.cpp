@@ -1,6 +1,6 @@
 // Shows the books main window over a few dozen books, with its filter window or the lending
 // dialog, for a given number of seconds.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"

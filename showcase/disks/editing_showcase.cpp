@@ -1,7 +1,7 @@
 // The disk catalogue's editing windows for looking at them by eye: the editor's "More" page
 // after Enter, a long name's tooltip in the editor's tree, the category page with its name and
 // image, the main list in a 12-point font and the lending dialog with a state being typed.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "disks/DataModule.h"
 #include "disks/UData.h"
 #include "disks/UEditDisk.h"

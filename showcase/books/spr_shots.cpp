@@ -1,7 +1,7 @@
 // Pictures of the books reference lists over a few hundred realistic rows, one per page, plus
 // the universal list and the author merge, for looking at them by eye (not a test).
 // Run under an X server (xvfb-run):  spr_shots <folder>
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "books/AuthorMerge.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"

@@ -1,6 +1,6 @@
 // Shows the audio reference lists over 300 bands with their songs and albums, and saves a
 // picture of every page.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
 #include "cd/USpr.h"

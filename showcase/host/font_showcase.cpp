@@ -2,7 +2,7 @@
 // (not a test): the dialog as it opens (centred), the font dialog with its sizes, and the dialog
 // with the chosen font.
 //   options_font_showcase <output folder> [language file name]
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "catalogs/Catalogues.h"
 #include "host/UOption.h"
 

@@ -1,6 +1,6 @@
 // Shows the disc editor over a catalogue of 300 discs, on a two-sided record of 20 tracks, and
 // saves a picture of each page (and of side 2 alone).
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UEditCD.h"

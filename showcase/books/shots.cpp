@@ -1,7 +1,7 @@
 // Screen pictures of the books windows over a few books, for looking at them by eye (not a test).
 // Run under an X server (xvfb-run):  books_shots <what> <file.png>
 //   what: list-click, filter, setup, preview, contents, note, about
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"

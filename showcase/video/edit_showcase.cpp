@@ -1,6 +1,6 @@
 // The video editing windows over a catalogue of a few hundred films, for looking at them by eye
 // (not a test):  video_edit_showcase <folder>  writes one PNG per window there.
-#include "../../fixtures/ShowcaseFolder.h"
+#include "showcase/ShowcaseFolder.h"
 #include "kit/Language.h"
 #include "kit/STreeView.h"
 #include "kit/UNewItem.h"
