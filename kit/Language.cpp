@@ -279,12 +279,12 @@ void TLanguage::Translate()
     const int charset = ini.readInteger(QStringLiteral("General"), QStringLiteral("Charset"), 0);
     m_charset = charset >= 0 && charset <= 255 ? charset : 0;
     // One read of the section; a key given twice takes its first value.
-    const auto pairs = ini.readSectionPairs(m_iniSection);
+    const auto pairs = ini.readWrittenPairs(m_iniSection);
     // The data-aware controls of this module ask their own texts (a grid's "Delete record?")
     // from the language file its forms use.
     const QString file = m_languageFile;
     platform::widgets::setWidgetTextProvider([file](const QString &id) {
-        return platform::IniFile(file).readString(QStringLiteral("DataWidgets"), id, QString());
+        return platform::IniFile(file).readWrittenString(QStringLiteral("DataWidgets"), id, QString());
     });
     QHash<QString, bool> done;
     for (const auto &pair : pairs) {
@@ -375,12 +375,12 @@ void TLanguage::TranslateProperty(const QString &key, const QString &value)
 
 QString TLanguage::GetMessageText(const QString &id) const
 {
-    return platform::IniFile(m_languageFile).readString(QStringLiteral("Messages"), id, id);
+    return platform::IniFile(m_languageFile).readWrittenString(QStringLiteral("Messages"), id, id);
 }
 
 QString TLanguage::GetSectionText(const QString &section, const QString &ident) const
 {
-    return platform::IniFile(m_languageFile).readString(section, ident, ident);
+    return platform::IniFile(m_languageFile).readWrittenString(section, ident, ident);
 }
 
 QStringList TLanguage::SplitLines(const QString &text) const

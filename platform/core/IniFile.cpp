@@ -18,8 +18,9 @@ namespace {
 
 struct Entry {
     QString key;
-    QString value; // after the value rules
-    QString line;  // trimmed raw line
+    QString value;   // after the value rules
+    QString written; // as written after the "=", blanks kept (only enclosing quotes dropped)
+    QString line;    // trimmed raw line
 };
 
 struct Section {
@@ -68,9 +69,9 @@ bool isComment(const QString &trimmed)
     return trimmed.startsWith(QLatin1Char(';'));
 }
 
-QString valueRule(const QString &raw)
+QString valueRule(const QString &raw, bool keepBlanks = false)
 {
-    QString v = raw.trimmed();
+    QString v = keepBlanks ? raw : raw.trimmed();
     if (v.size() >= 2) {
         const QChar first = v.front();
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && v.back() == first)
@@ -126,6 +127,7 @@ Parsed parseLines(const QStringList &lines)
         } else {
             e.key = line.left(eq).trimmed();
             e.value = valueRule(line.mid(eq + 1));
+            e.written = valueRule(raw.mid(raw.indexOf(QLatin1Char('=')) + 1), true);
         }
         current->entries.append(e);
     }
@@ -342,6 +344,14 @@ QString IniFile::readString(const QString &section, const QString &key,
     return e ? e->value : defaultValue;
 }
 
+QString IniFile::readWrittenString(const QString &section, const QString &key,
+                                   const QString &defaultValue) const
+{
+    const auto p = load(m_path);
+    const Entry *e = findEntry(*p, section, key);
+    return e ? e->written : defaultValue;
+}
+
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
     const auto p = load(m_path);
@@ -389,6 +399,16 @@ QList<QPair<QString, QString>> IniFile::readSectionPairs(const QString &section)
     if (const Section *s = p->find(section))
         for (const Entry &e : s->entries)
             pairs.append({e.key, e.value});
+    return pairs;
+}
+
+QList<QPair<QString, QString>> IniFile::readWrittenPairs(const QString &section) const
+{
+    const auto p = load(m_path);
+    QList<QPair<QString, QString>> pairs;
+    if (const Section *s = p->find(section))
+        for (const Entry &e : s->entries)
+            pairs.append({e.key, e.written});
     return pairs;
 }
 

@@ -44,6 +44,10 @@ public:
                        const QString &defaultValue = QString()) const;
     // A decimal whole number (blanks around it allowed); anything else gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    // The value as written after the "=": blanks at either end kept (a value wholly in one pair
+    // of quotes still loses them). Language texts are joined with other text, so their blanks count.
+    QString readWrittenString(const QString &section, const QString &key,
+                              const QString &defaultValue = QString()) const;
     // readInteger() != 0.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
@@ -54,6 +58,8 @@ public:
     QStringList readSectionLines(const QString &section) const;
     // The same lines split into (key, value) with the value rules of readString().
     QList<QPair<QString, QString>> readSectionPairs(const QString &section) const;
+    // The same pairs with the values as readWrittenString() gives them.
+    QList<QPair<QString, QString>> readWrittenPairs(const QString &section) const;
     // Section names in file order, each once.
     QStringList readSections() const;
 

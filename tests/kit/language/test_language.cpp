@@ -441,6 +441,42 @@ private slots:
         QCOMPARE(lang.GetMessageText(QStringLiteral("DEL1")), QStringLiteral("Remove the record"));
     }
 
+    // Texts are joined with other texts ("...the film " + "'Name'"), so a value keeps its blanks
+    // as written; only a value wholly in one pair of quotes loses them.
+    void valuesKeptAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing blank") << QByteArray("VFDel1=Remove from the cassette the film ")
+                                        << QStringLiteral("Remove from the cassette the film ");
+        QTest::newRow("blanks both sides") << QByteArray("Pad= Pages ") << QStringLiteral(" Pages ");
+        QTest::newRow("several trailing") << QByteArray("Count=Number  -  ") << QStringLiteral("Number  -  ");
+        QTest::newRow("blank key side") << QByteArray("  Key = value ") << QStringLiteral(" value ");
+        QTest::newRow("quoted") << QByteArray("Q=\" keep \"") << QStringLiteral(" keep ");
+        QTest::newRow("quote at the start only") << QByteArray("Bad=\"%1\" is wrong ") << QStringLiteral("\"%1\" is wrong ");
+        QTest::newRow("CRLF") << QByteArray("Crlf=Line \r") << QStringLiteral("Line ");
+        QTest::newRow("only blanks") << QByteArray("Blank=   ") << QStringLiteral("   ");
+    }
+
+    void valuesKeptAsWritten()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        const QString key = QString::fromLatin1(line.left(line.indexOf('=')).trimmed());
+        useFile("[Messages]\n" + line + "\n[Form]\nVideoForm.cmdExit.Caption=" + line.mid(line.indexOf('=') + 1) + "\n");
+        if (QTest::currentTestFailed())
+            return;
+        TLanguage lang(nullptr);
+        lang.setLanguageFile(m_file);
+        QCOMPARE(lang.GetMessageText(key), text);
+        QCOMPARE(lang.GetSectionText(QStringLiteral("Messages"), key), text);
+        Form f;
+        f.lang->setIniSection(QStringLiteral("Form"));
+        f.lang->setLanguageFile(m_file);
+        f.lang->Translate();
+        QCOMPARE(f.cmdExit->text(), text);
+    }
+
     void missingFileAppliesNothing()
     {
         useFile("[General]\nCharset=204\n");
