@@ -100,8 +100,7 @@ QString TCDForm::Msg(const QString &id) const { return Language->GetMessageText(
 
 void TCDForm::RefreshLetterTabs()
 {
-    kit::RefillLetterTabs(TabControl1, *G().CDDM->Sess_cd,
-                          QStringLiteral("select Distinct substr(Band, 1, 1) as FirstLetter from Bands"));
+    kit::RefillLetterTabs(TabControl1, *G().CDDM->Sess_cd, kit::LetterTabsSql(QStringLiteral("Bands"), QStringLiteral("Band")));
 }
 
 void TCDForm::buildForm()

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -44,7 +45,7 @@ void ShowLetterTab(QTabBar *tabs, const QString &letter)
 {
     int index = 0;
     for (int i = 1; i < tabs->count() && !letter.isEmpty(); ++i)
-        if (tabs->tabText(i) == letter)
+        if (tabs->tabText(i).compare(letter, Qt::CaseInsensitive) == 0)
             index = i;
     const QSignalBlocker block(tabs);
     tabs->setCurrentIndex(index);
@@ -59,10 +60,18 @@ void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
     scratch.SQL.Add(sql);
     scratch.Open();
     const QSignalBlocker block(tabs);
+    // One tab for a letter in either case (its filter matches both), shown in capitals.
+    QSet<QString> seen;
     for (scratch.First(); !scratch.Eof(); scratch.Next()) {
         const QString letter = scratch.FieldByNumber(0)->AsString();
-        if (!letter.trimmed().isEmpty())
-            tabs->addTab(letter);
+        if (letter.trimmed().isEmpty())
+            continue;
+        const QString upper = letter.toUpper();
+        const QString shown = upper.size() == letter.size() ? upper : letter;
+        if (!seen.contains(shown.toCaseFolded())) {
+            seen.insert(shown.toCaseFolded());
+            tabs->addTab(shown);
+        }
     }
     scratch.Close();
 }

@@ -6,12 +6,14 @@
 #include "kit/ListWindow.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -216,6 +218,46 @@ private slots:
             QCOMPARE(letters, QString::fromUtf8("a B C Č Z Е Ё").split(QLatin1Char(' ')));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("tabs"));
+    }
+
+    // A tab stands for a letter whatever its case: "A" and "a" are one tab (the tab's filter
+    // matches both, LIKE ignoring case), shown in capitals, in dictionary order.
+    void letterTabsFoldCase_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("latin") << QStringList{"alex", "Anna", "bob", "Bach", "zed"} << QStringList{"A", "B", "Z"};
+        QTest::newRow("only lower case") << QStringList{"emma", "ernst"} << QStringList{"E"};
+        QTest::newRow("cyrillic") << QString::fromUtf8("ёжик Ёлка бриллиант Бах ель Ель").split(QLatin1Char(' '))
+                                  << QString::fromUtf8("Б Е Ё").split(QLatin1Char(' '));
+        QTest::newRow("accented") << QString::fromUtf8("čapek Čapek capra").split(QLatin1Char(' '))
+                                  << QString::fromUtf8("C Č").split(QLatin1Char(' '));
+        QTest::newRow("digits and signs") << QStringList{"1984", "%off", "_x", "1Q84"} << QStringList{"%", "1", "_"};
+    }
+
+    void letterTabsFoldCase()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, tabs);
+        QTemporaryDir dir;
+        platform::db::TSession session;
+        session.OpenFile(dir.filePath(QStringLiteral("t.db")), true);
+        session.ExecSQL(QStringLiteral("CREATE TABLE \"Bands\" (\"Band\" TEXT)"));
+        for (const QString &name : names)
+            session.ExecSQL(QStringLiteral("INSERT INTO \"Bands\" VALUES (?)"), {name});
+        QTabBar bar;
+        bar.addTab(QStringLiteral("(all)"));
+        kit::RefillLetterTabs(&bar, session, kit::LetterTabsSql(QStringLiteral("Bands"), QStringLiteral("Band")));
+        QStringList shown;
+        for (int i = 1; i < bar.count(); ++i)
+            shown << bar.tabText(i);
+        QCOMPARE(shown, tabs);
+        // The tab of a letter stays chosen when the list is filled again (also from a lower case
+        // letter: the filter window may set it).
+        kit::ShowLetterTab(&bar, tabs.last().toLower());
+        QCOMPARE(bar.currentIndex(), int(tabs.size()));
+        kit::RefillLetterTabs(&bar, session, kit::LetterTabsSql(QStringLiteral("Bands"), QStringLiteral("Band")));
+        QCOMPARE(bar.tabText(bar.currentIndex()), tabs.last());
     }
 
     void paramLists()
