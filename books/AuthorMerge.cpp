@@ -3,6 +3,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -107,12 +108,8 @@ void TfrmAuthorMerge::Button1Click()
     if (from == 0 || to == 0 || from == to)
         return; // nothing to merge: the dialog stays open
     TBDM *dm = G().BDM;
-    try {
-        MergeAuthors(*dm->Sess_book, from, to, chkEmptyOnly->isChecked());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
+    if (!kit::Guarded(this, [&] { MergeAuthors(*dm->Sess_book, from, to, chkEmptyOnly->isChecked()); }))
         return;
-    }
     if (dm->tblAuthor->Active()) {
         dm->tblAuthor->Refresh();
         dm->tblAuthor->Locate(QStringLiteral("ID"), to);

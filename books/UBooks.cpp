@@ -11,6 +11,7 @@
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "kit/Guard.h"
 #include "kit/Lending.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
@@ -77,16 +78,7 @@ QList<QPixmap> RatingPictures()
     return out;
 }
 
-template <class F> void TBooksForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TBooksForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
 {
@@ -761,11 +753,7 @@ void TBooksForm::JPGImageDblClick()
 
 void TBooksForm::closeEvent(QCloseEvent *event)
 {
-    try {
-        SaveGridSettings();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    guarded([this] { SaveGridSettings(); });
     if (Preview)
         Preview->close();
     event->accept();

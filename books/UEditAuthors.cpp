@@ -4,6 +4,7 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -41,15 +42,7 @@ void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list,
     h->addWidget(save);
     h->addWidget(cancel);
     v->addLayout(h);
-    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, onSave] {
-        try {
-            onSave();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(dialog, e.message());
-        } catch (const std::exception &e) {
-            platform::ui().error(dialog, QString::fromUtf8(e.what()));
-        }
-    });
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, onSave] { kit::Guarded(dialog, onSave); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 

@@ -13,6 +13,7 @@
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/Guard.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
@@ -87,17 +88,7 @@ void FitAuthorColumn(TDBGrid *grid, int gridWidth)
     grid->setColumnWidth(name, std::max(60, inner - grid->columnWidth(main)));
 }
 
-template <class F> void TEdBookForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TEdBookForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {

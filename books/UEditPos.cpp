@@ -9,6 +9,7 @@
 #include "books/UEditTrans.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
@@ -77,17 +78,7 @@ TDBLookupComboBox::NotInListHandler TrimmedAddToList(const kit::TLanguage *lang)
     };
 }
 
-template <class F> void TEdPosForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TEdPosForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
 {

@@ -5,6 +5,7 @@
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
@@ -28,16 +29,7 @@ namespace leaf {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilterB::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TfrmFilterB::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TfrmFilterB::TfrmFilterB(QWidget *owner) : QWidget(owner, Qt::Window)
 {

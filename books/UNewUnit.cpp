@@ -3,6 +3,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
@@ -31,17 +32,7 @@ constexpr int kIdRole = Qt::UserRole;
 constexpr int kMaxSearch = 255;
 } // namespace
 
-template <class F> void TNewUnitForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TNewUnitForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TNewUnitForm::TNewUnitForm(QWidget *owner) : QDialog(owner)
 {

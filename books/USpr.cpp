@@ -9,6 +9,7 @@
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
 #include "books/UUniSpr.h"
+#include "kit/Guard.h"
 #include "kit/colorbtn.h"
 #include "kit/Language.h"
 #include "kit/RefListParts.h"
@@ -87,19 +88,7 @@ TDataSource *editionSource(int index)
 
 } // namespace
 
-template <class F> bool TfrmSpr::guarded(F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const EAbort &) {
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-    return false;
-}
+template <class F> bool TfrmSpr::guarded(F &&f) { return kit::Guarded(this, std::forward<F>(f)); }
 
 QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(id); }
 

@@ -5,6 +5,7 @@
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
@@ -200,14 +201,10 @@ void TStateForm::save()
 
 void TStateForm::cmdOkClick()
 {
-    try {
+    kit::Guarded(this, [this] {
         save();
         accept();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void TStateForm::cmdCancelClick()

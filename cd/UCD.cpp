@@ -8,6 +8,7 @@
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
+#include "kit/Guard.h"
 #include "kit/Lending.h"
 #include "kit/RowsGone.h"
 #include "kit/Language.h"
@@ -42,16 +43,7 @@ namespace disc {
 using namespace platform::db;
 using platform::widgets::TDBGrid;
 
-template <class F> void TCDForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TCDForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TCDForm::TCDForm(QWidget *parent) : QWidget(parent)
 {

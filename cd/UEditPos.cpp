@@ -2,6 +2,7 @@
 
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/NoteEditor.h"
 #include "kit/mx_formcaption.h"
@@ -178,25 +179,13 @@ void TEdPosForm::build()
     v->addLayout(buttons);
     resize(620, 520);
 
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
-        try {
-            cmdSaveClick();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(this, e.message());
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
-    });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { kit::Guarded(this, [this] { cmdSaveClick(); }); });
     // Enter in a link grid posts its row.
     for (TDBGrid *gr : {grdBands, grdAlbums})
         gr->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
             if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
                 return false;
-            try {
-                postIfEditing(grid.DataSet());
-            } catch (const EDatabaseError &err) {
-                platform::ui().error(this, err.message());
-            }
+            kit::Guarded(this, [&] { postIfEditing(grid.DataSet()); });
             return true;
         };
 }

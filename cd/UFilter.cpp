@@ -3,6 +3,7 @@
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UMyVar.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
@@ -23,16 +24,7 @@ namespace disc {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilter::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TfrmFilter::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TfrmFilter::TfrmFilter(QWidget *owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {

@@ -5,6 +5,7 @@
 #include "cd/UCD.h"
 #include "cd/USpr.h"
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 
@@ -29,7 +30,7 @@ void RunForm(int mode, QProgressBar *progress)
     kit::DropUnopened(g.CDDM);
     if (!g.CDDM)
         g.CDDM = new TCDDM(progress);
-    try {
+    kit::Guarded(nullptr, [&] {
         if (mode != catalogs::mainWindowMode(catalogs::kAudioCd) && g.CDDM->Opened())
             g.CDDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kAudioCd)) {
@@ -46,11 +47,7 @@ void RunForm(int mode, QProgressBar *progress)
             if (g.CDDM->Opened())
                 ShowSprModeless();
         }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void DestroyForm()

@@ -5,6 +5,7 @@
 #include "disks/DiskSearch.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyVar.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -109,16 +110,10 @@ TfrmFind::TfrmFind(QWidget *owner) : QDialog(owner)
     }
     setFont(UserFont(font()));
 
+    // A search that fails or is aborted still ends (buttons and cursor back).
     auto guarded = [this](auto f) {
-        try {
-            f();
-        } catch (const EDatabaseError &e) {
+        if (!kit::Guarded(this, f))
             finish();
-            platform::ui().error(this, e.message());
-        } catch (const std::exception &e) {
-            finish();
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-        }
     };
     connect(Button1, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this, guarded] { guarded([this] { Button2Click(); }); });

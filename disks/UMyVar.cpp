@@ -6,6 +6,7 @@
 #include "disks/UData.h"
 #include "disks/USpr.h"
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -71,7 +72,7 @@ void RunForm(int mode, QProgressBar *progress)
     kit::DropUnopened(g.DDM);
     if (!g.DDM)
         g.DDM = new TDDM(progress);
-    try {
+    kit::Guarded(nullptr, [&] {
         if (!g.DDM->Opened())
             return; // the opening error has been shown
         if (mode == catalogs::mainWindowMode(catalogs::kDisks)) {
@@ -91,11 +92,7 @@ void RunForm(int mode, QProgressBar *progress)
             g.SprForm->raise();
             g.SprForm->activateWindow();
         }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void DestroyForm()

@@ -10,6 +10,7 @@
 #include "host/UMain.h"
 #include "host/UPlugGrid.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Exlibris.h"
 #include "kit/TableCombo.h"
 #include "kit/FormFont.h"
@@ -408,14 +409,7 @@ QString TOptionForm::message(const char *id) const
     return Language1->GetMessageText(QLatin1String(id));
 }
 
-void TOptionForm::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+void TOptionForm::guarded(const std::function<void()> &work) { kit::Guarded(this, work); }
 
 void TOptionForm::buildPages()
 {

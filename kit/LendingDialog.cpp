@@ -2,6 +2,7 @@
 
 #include "kit/EditRules.h"
 #include "kit/FormTexts.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/mx_formcaption.h"
@@ -15,16 +16,7 @@ using namespace platform::db;
 
 namespace {
 
-template <class F> void shown(QWidget *w, F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(w, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(w, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void shown(QWidget *w, F &&f) { Guarded(w, std::forward<F>(f)); }
 
 } // namespace
 

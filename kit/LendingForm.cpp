@@ -1,5 +1,6 @@
 #include "kit/LendingForm.h"
 
+#include "kit/Guard.h"
 #include "platform/core/UiService.h"
 #include "platform/widgets/DBControls.h"
 
@@ -96,12 +97,8 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
         platform::widgets::TDBLookupComboBox::addToList(s.AskBeforeAdd, s.AddQuestion);
     auto guarded = [dlg](const std::function<void()> &f) {
         return [dlg, f] {
-            try {
-                if (f)
-                    f();
-            } catch (const std::exception &e) {
-                platform::ui().error(dlg, QString::fromUtf8(e.what()));
-            }
+            if (f)
+                Guarded(dlg, f);
         };
     };
     const auto chosen = guarded(s.StateChosen);

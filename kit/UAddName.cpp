@@ -2,6 +2,7 @@
 #include "kit/FormTexts.h"
 
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Settings.h"
@@ -76,12 +77,7 @@ void TfrmAddName::CheckBox1Click()
     m_addQuery = !CheckBox1->isChecked();
     if (!m_options.testFlag(TAddNameOption::StoresChoice))
         return;
-    try {
-        platform::Settings settings(m_store);
-        settings.WriteBool(QStringLiteral("AddQuery"), m_addQuery);
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    Guarded(this, [this] { platform::Settings(m_store).WriteBool(QStringLiteral("AddQuery"), m_addQuery); });
 }
 
 bool TfrmAddName::Ask(const TAddNameQuestion &question, TAddNameOptions options, bool &addQuery, QWidget *parent,

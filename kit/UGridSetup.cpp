@@ -2,6 +2,7 @@
 #include "kit/FormTexts.h"
 
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/SortGrid.h"
 #include "kit/mx_formcaption.h"
@@ -189,7 +190,7 @@ bool TfrmGridSetup::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmGridSetup::bOkClick()
 {
-    try {
+    Guarded(this, [this] {
         const TSortGridModel &m = Grid->Model();
         QVector<QStringList> rows;
         for (int r = 1; r < m.RowCount(); ++r)
@@ -209,9 +210,7 @@ void TfrmGridSetup::bOkClick()
         m_layout.AutoFit = chkAutoFit->isChecked();
         m_layout.RowHeight = RowHeight->value();
         accept();
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "kit/UNewItem.h"
 
 #include "kit/EditRules.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -45,16 +46,8 @@ TfrmNewItem::TfrmNewItem(QWidget *parent, const QString &languageFile) : QDialog
     g->addWidget(bCancel, 2, 2);
     connect(cbName->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { refill(t); });
     connect(bOk, &QPushButton::clicked, this, [this] {
-        try {
-            CommitName();
-        } catch (const EDatabaseError &e) {
-            platform::ui().error(this, e.message());
-            return;
-        } catch (const std::exception &e) {
-            platform::ui().error(this, QString::fromUtf8(e.what()));
-            return;
-        }
-        accept();
+        if (Guarded(this, [this] { CommitName(); }))
+            accept();
     });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
     Language->Translate();

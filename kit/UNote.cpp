@@ -2,6 +2,7 @@
 #include "kit/FormTexts.h"
 
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/UiService.h"
@@ -104,15 +105,8 @@ QToolButton *toolButton(QToolBar *bar, const QString &name, const QString &text,
 
 template <class F> void TNoteForm::guarded(F &&f)
 {
-    if (m_updating)
-        return;
-    try {
-        f();
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    if (!m_updating)
+        kit::Guarded(this, std::forward<F>(f));
 }
 
 TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owner)

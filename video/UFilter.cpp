@@ -2,6 +2,7 @@
 
 #include "kit/FormTexts.h"
 #include "kit/CatalogueData.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/TableCombo.h"
 #include "kit/mx_formcaption.h"
@@ -25,16 +26,7 @@ namespace reel {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilterV::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TfrmFilterV::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TfrmFilterV::TfrmFilterV(QWidget *owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {

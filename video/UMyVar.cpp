@@ -2,6 +2,7 @@
 
 #include "catalogs/Catalogues.h"
 #include "kit/FormFont.h"
+#include "kit/Guard.h"
 #include "kit/Language.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
@@ -31,7 +32,7 @@ void RunForm(int mode, QProgressBar *progress)
     kit::DropUnopened(g.VDM);
     if (!g.VDM)
         g.VDM = new TVDM(progress);
-    try {
+    kit::Guarded(nullptr, [&] {
         if (mode != catalogs::mainWindowMode(catalogs::kVideo) && g.VDM->Opened())
             g.VDM->OpenList();
         if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
@@ -50,11 +51,7 @@ void RunForm(int mode, QProgressBar *progress)
                 return;
             ShowReferenceLists();
         }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 void DestroyForm()

@@ -1,6 +1,7 @@
 #include "video/UVideo.h"
 
 #include "catalogs/SettingsCatalogue.h"
+#include "kit/Guard.h"
 #include "kit/Lending.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
@@ -41,16 +42,7 @@ namespace reel {
 using namespace platform::db;
 using platform::widgets::TDBGrid;
 
-template <class F> void TVideoForm::guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
+template <class F> void TVideoForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
 {

@@ -1,0 +1,172 @@
+// A handler of a window that fails: the user is told through the UI service (a database error by
+// its message, any other error by its text), and an abort (whoever aborted has told the user
+// already) is silent. Each window kind is driven as the user does (a letter tab, the filter
+// window's Find button, the category check box) while the list it reopens or refilters fails.
+#include "tests/books/catalogue/BooksFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
+
+#include "books/UBooks.h"
+#include "books/UFilter.h"
+#include "cd/UCD.h"
+#include "cd/UFilter.h"
+#include "disks/UData.h"
+#include "trees/DBTreeView.h"
+#include "video/UFilter.h"
+#include "video/UVideo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace platform::db;
+
+namespace {
+
+// The failure the list's opening throws.
+void fail(const QString &kind)
+{
+    if (kind == "database")
+        throw EDatabaseError(QStringLiteral("Database «locked» 100%"));
+    if (kind == "other")
+        throw std::runtime_error("Out of «room»");
+    throw EAbort();
+}
+
+QString messageOf(const QString &kind)
+{
+    if (kind == "database")
+        return QStringLiteral("Database «locked» 100%");
+    if (kind == "other")
+        return QStringLiteral("Out of «room»");
+    return QString();
+}
+
+void clickTab(QTabBar *tabs, int index)
+{
+    QVERIFY(tabs->count() > index);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+}
+
+} // namespace
+
+class TestHandlerErrors : public QObject {
+    Q_OBJECT
+private slots:
+    void reported_data()
+    {
+        QTest::addColumn<QString>("window"); // catalogue and window kind
+        QTest::addColumn<QString>("kind");   // database, other, abort
+        for (const char *w : {"books main", "books filter", "video main", "video filter", "cd main", "cd filter",
+                              "disks main"})
+            for (const char *k : {"database", "other", "abort"})
+                QTest::addRow("%s, %s", w, k) << QString(w) << QString(k);
+    }
+
+    void reported()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, kind);
+        std::shared_ptr<cataloguetest::CatalogueFolder> folder;
+        QWidget *main = nullptr;
+        TDataSet *list = nullptr;
+        std::function<void()> act; // what the user does; it reopens or refilters the list
+        TDataSet::TDataSetNotify TDataSet::*event = &TDataSet::AfterOpen; // the list's event that fails
+        const QString catalogue = window.section(QLatin1Char(' '), 0, 0);
+        const bool filterWindow = window.endsWith(QLatin1String("filter"));
+        if (catalogue == "books") {
+            auto f = std::make_shared<bookstest::Catalogue>();
+            folder = f;
+            f->seed();
+            leaf::RunForm(1, nullptr, nullptr);
+            auto *w = leaf::G().BooksForm;
+            main = w, list = leaf::G().BDM->BookQuery;
+            if (filterWindow)
+                act = [w] {
+                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
+                    QVERIFY(w->FilterForm);
+                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
+                };
+            else
+                act = [w] { clickTab(w->TabControl1, 1); };
+        } else if (catalogue == "video") {
+            auto f = std::make_shared<videotest::Catalogue>();
+            folder = f;
+            f->seed();
+            reel::RunForm(4, nullptr);
+            auto *w = reel::G().VideoForm;
+            main = w, list = reel::G().VDM->VideoQuery;
+            if (filterWindow)
+                act = [w] {
+                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
+                    QVERIFY(w->FilterForm);
+                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
+                };
+            else
+                act = [w] { clickTab(w->TabControl1, 1); };
+        } else if (catalogue == "cd") {
+            auto f = std::make_shared<cdtest::Catalogue>();
+            folder = f;
+            f->seed();
+            disc::RunForm(7, nullptr);
+            auto *w = disc::G().CDForm;
+            main = w, list = disc::G().CDDM->MainQuery;
+            if (filterWindow)
+                act = [w] {
+                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
+                    QVERIFY(w->FilterForm);
+                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
+                };
+            else
+                act = [w] { clickTab(w->TabControl1, 1); };
+        } else {
+            auto f = std::make_shared<disktest::Catalogue>();
+            folder = f;
+            f->seed();
+            drive::RunForm(10, nullptr);
+            auto *w = drive::G().DataForm;
+            main = w, list = drive::G().DDM->MainQuery;
+            event = &TDataSet::AfterScroll; // the category filter only refilters
+            act = [w] {
+                QTreeWidgetItem *node = w->DBTreeView1->findItems(QStringLiteral("A"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+                QVERIFY(node);
+                w->DBTreeView1->setCurrentItem(node);
+                QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+            };
+        }
+        QVERIFY(main && list);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCoreApplication::processEvents();
+        const qsizetype before = folder->ui.requests.size();
+
+        const auto old = list->*event;
+        list->*event = [old, kind](TDataSet &ds) {
+            if (old)
+                old(ds);
+            fail(kind);
+        };
+        act();
+        list->*event = old;
+        if (QTest::currentTestFailed())
+            return;
+
+        QStringList shown;
+        for (qsizetype i = before; i < folder->ui.requests.size(); ++i)
+            shown << folder->ui.requests[i].text;
+        if (kind == "abort")
+            QCOMPARE(shown, QStringList());
+        else
+            QCOMPARE(shown, QStringList{messageOf(kind)});
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(TestHandlerErrors)
+#include "test_handler_errors.moc"
