@@ -90,7 +90,7 @@ TfrmAuthorMerge::TfrmAuthorMerge(QWidget *owner) : QDialog(owner)
     for (QComboBox *cb : {cbAuthorFrom, cbAuthorTo}) {
         cb->addItem(QString(), 0);
         QSqlQuery q(G().BDM->Sess_book->database());
-        if (q.exec(QStringLiteral("Select ID, ShortName From Authors Order By ShortName")))
+        if (q.exec(QStringLiteral("Select ID, ShortName From Authors Order By ") + dictionaryOrder(QStringLiteral("ShortName"))))
             while (q.next())
                 cb->addItem(q.value(1).toString(), q.value(0));
     }

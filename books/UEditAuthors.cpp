@@ -6,6 +6,7 @@
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
@@ -53,7 +54,7 @@ void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const s
     list->setUpdatesEnabled(false);
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();
-        auto *item = new QListWidgetItem(rows.value(1).toString());
+        auto *item = new kit::TDictionaryItem(rows.value(1).toString());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(kIdRole, id);
         item->setCheckState(chosen.count(id) ? Qt::Checked : Qt::Unchecked);

@@ -5,6 +5,7 @@
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
@@ -198,7 +199,7 @@ void TNewUnitForm::loadList(const QList<QPair<QString, qint64>> &names)
 {
     lstAuthors->clear();
     for (const auto &[name, id] : names) {
-        auto *it = new QListWidgetItem(name, lstAuthors);
+        auto *it = new kit::TDictionaryItem(name, lstAuthors);
         it->setData(kIdRole, id);
     }
     lstAuthors->sortItems();
@@ -216,7 +217,8 @@ void TNewUnitForm::ApplyAuthor()
     TMPQuery->Close();
     TMPQuery->SQL.Clear();
     TMPQuery->SQL.Add(QStringLiteral("Select Name, Cont_Unit.\"Year\", ID, OriginName From Cont_Unit Where ID in "
-                                     "(Select ID From Cr_Authors Where AuthorID = :AID And Type = '2') Order By 1"));
+                                     "(Select ID From Cr_Authors Where AuthorID = :AID And Type = '2') Order By ")
+                      + dictionaryOrder(QStringLiteral("1")));
     TMPQuery->ParamByName(QStringLiteral("AID")).SetValue(m_authorId);
     TMPQuery->Open();
 }
@@ -265,7 +267,7 @@ void TNewUnitForm::cmdAddAuthorClick()
         }
         id = dm->Sess_book->SelectValue(QStringLiteral("Select max(ID) From Authors Where ShortName = ?"), {name}).toLongLong();
         m_all.append({name, id});
-        auto *it = new QListWidgetItem(name, lstAuthors);
+        auto *it = new kit::TDictionaryItem(name, lstAuthors);
         it->setData(kIdRole, id);
         lstAuthors->sortItems();
     }

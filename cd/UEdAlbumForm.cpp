@@ -120,7 +120,7 @@ void TEdAlbumForm::build()
     qAlbumSong->SQL.Assign(QStringList{
         QStringLiteral("Select Songs.*, Cr_Albums.BandID, Cr_Albums.AlbumID, Cr_Albums.Number From Songs, Cr_Albums"),
         QStringLiteral("Where Songs.SongID = Cr_Albums.SongID"), QStringLiteral("And Cr_Albums.AlbumID = :AlbumID"),
-        QStringLiteral("order by Number, Song")});
+        QStringLiteral("order by Number, ") + platform::db::dictionaryOrder(QStringLiteral("Song"))});
     auto field = [&](const char *n, TFieldType t, int size, bool visible, int width, const char *label) {
         kit::AddQueryField(*qAlbumSong, n, t, size, visible, width, QString::fromUtf8(label));
     };

@@ -158,7 +158,7 @@ void TSprFormCD::build()
     qSongs->SQL.Assign({QStringLiteral("SELECT Cr_bands.BandID, Songs.SongID, Songs.Song, Songs.\"Time\", Songs.Comment, Songs.\"Year\""),
                         QStringLiteral("FROM \"CR_BANDS.DB\" Cr_bands"), QStringLiteral("   FULL OUTER JOIN \"SONGS.DB\" Songs"),
                         QStringLiteral("   ON  (Cr_bands.SongID = Songs.SongID)  "),
-                        QStringLiteral("ORDER BY Cr_bands.BandID,  Songs.Song")});
+                        QStringLiteral("ORDER BY Cr_bands.BandID, ") + dictionaryOrder(QStringLiteral("Songs.Song"))});
     field(qSongs, "Song", ftString, 50, true, 40, QStringLiteral("Название"));
     field(qSongs, "Time", ftString, 5, true, 0, QStringLiteral("Время"));
     field(qSongs, "Year", ftSmallint, 0, true, 5, QString());

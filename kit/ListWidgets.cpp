@@ -1,5 +1,6 @@
 #include "kit/ListWidgets.h"
 
+#include "platform/db/Collation.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -10,10 +11,22 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace kit {
 
 using platform::widgets::TDBGrid;
+
+bool TDictionaryItem::operator<(const QListWidgetItem &other) const
+{
+    return platform::db::dictionaryCompare(text(), other.text()) < 0;
+}
+
+bool TDictionaryTreeItem::operator<(const QTreeWidgetItem &other) const
+{
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return platform::db::dictionaryCompare(text(column), other.text(column)) < 0;
+}
 
 QTabBar *NewLetterTabs(QWidget *form)
 {

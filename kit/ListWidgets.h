@@ -3,7 +3,9 @@
 // list grid above the detail pages, the read-only grids and field texts of the pages, named
 // labels, the form's actions with their keys, and the buttons of the side column.
 #include <QKeySequence>
+#include <QListWidgetItem>
 #include <QString>
+#include <QTreeWidgetItem>
 
 class QAction;
 class QBoxLayout;
@@ -24,6 +26,19 @@ class TDBText;
 } // namespace platform::widgets
 
 namespace kit {
+
+// Entries of lists and trees a user reads sort in dictionary order (the lists' and trees' own
+// sort compares code points: "Ёжик" before "Бриллиантовая", lower case after every capital).
+class TDictionaryItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override;
+};
+class TDictionaryTreeItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
 
 // The first-letter tab bar ("TabControl1"), holding "*" (every letter).
 QTabBar *NewLetterTabs(QWidget *form);

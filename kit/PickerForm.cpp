@@ -2,7 +2,7 @@
 
 #include "kit/Guard.h"
 #include "kit/Language.h"
-#include "platform/db/Collation.h"
+#include "kit/ListWidgets.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -25,13 +25,6 @@ using platform::widgets::TDBGrid;
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
-
-// The owner list in dictionary order (case ignored, Ё beside Е), also for names added later.
-class TOwnerItem : public QListWidgetItem {
-public:
-    using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem &other) const override { return dictionaryCompare(text(), other.text()) < 0; }
-};
 
 } // namespace
 
@@ -166,7 +159,7 @@ void TPickerForm::AddTitleField(const QString &name, int type, int size, bool vi
 
 QListWidgetItem *TPickerForm::AddListItem(const QString &name, const QVariant &key)
 {
-    auto *item = new TOwnerItem(name);
+    auto *item = new TDictionaryItem(name);
     item->setData(kKeyRole, key);
     lstAuthors->addItem(item);
     return item;

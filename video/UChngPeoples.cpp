@@ -1,6 +1,7 @@
 #include "video/UChngPeoples.h"
 
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/STreeView.h"
 #include "kit/UNewItem.h"
 #include "platform/core/UiService.h"
@@ -81,7 +82,7 @@ QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QVaria
 
 QTreeWidgetItem *root(QTreeWidget *tree, const QString &text)
 {
-    auto *n = new QTreeWidgetItem(tree, {text});
+    auto *n = new kit::TDictionaryTreeItem(tree, {text});
     n->setData(0, Qt::UserRole, 0);
     SetPeopleNodeKind(n, TPeoplesForm::kRoot);
     return n;

@@ -2,6 +2,7 @@
 
 #include "kit/EditRules.h"
 #include "kit/Language.h"
+#include "kit/ListWidgets.h"
 #include "kit/RowsGone.h"
 #include "kit/STreeView.h"
 #include "platform/core/UiService.h"
@@ -343,7 +344,7 @@ void TEdFilmForm::LoadPeopleTree()
     TSession &s = *dm->Sess_video;
     QHash<qint64, QTreeWidgetItem *> specialties;
     for (const QVariantList &r : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
-        auto *n = new QTreeWidgetItem(rootItem, {r.value(1).toString()});
+        auto *n = new kit::TDictionaryTreeItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
         SetPeopleNodeKind(n, TPeoplesForm::kSpecialty);
         specialties.insert(r.value(0).toLongLong(), n);
@@ -355,7 +356,7 @@ void TEdFilmForm::LoadPeopleTree()
         QTreeWidgetItem *specialty = specialties.value(r.value(0).toLongLong());
         if (!specialty)
             continue;
-        auto *n = new QTreeWidgetItem(specialty, {r.value(2).toString()});
+        auto *n = new kit::TDictionaryTreeItem(specialty, {r.value(2).toString()});
         n->setData(0, Qt::UserRole, r.value(1));
         SetPeopleNodeKind(n, TPeoplesForm::kPerson);
     }

@@ -68,7 +68,8 @@ void TNewUnitForm::reopenFilms(const QVariant &locateId)
 {
     ReopenTitles(QStringLiteral("Select Name, Films.\"Year\", ID, OriginalName From Films Where ID in (Select FilmID From "
                                 "Cr_Creator Where CompanyID in (Select ID From Company Where Name = :company And "
-                                "\"Type\" = 'c')) Order By 1"),
+                                "\"Type\" = 'c')) Order By ")
+                     + dictionaryOrder(QStringLiteral("1")),
                  {{QStringLiteral("company"), CurrentName()}}, QStringLiteral("ID"), locateId);
 }
 

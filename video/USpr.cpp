@@ -156,7 +156,7 @@ void TSprFormV::build()
                           QStringLiteral("   RIGHT OUTER JOIN \"Company.DB\" Company"),
                           QStringLiteral("   ON  (Cr_creator.CompanyID = Company.ID)  "),
                           QStringLiteral("WHERE  Company.Type = 'c' AND Films.ID IS NOT NULL"),
-                          QStringLiteral("ORDER BY Films.Name")});
+                          QStringLiteral("ORDER BY ") + dictionaryOrder(QStringLiteral("Films.Name"))});
     auto field = [&](TQuery *q, const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
         kit::AddQueryField(*q, n, t, size, visible, width, label);
     };
@@ -183,7 +183,7 @@ void TSprFormV::build()
                              QStringLiteral("   RIGHT OUTER JOIN \"Cr_people.DB\" Cr_people"),
                              QStringLiteral("   ON  (Films.ID = Cr_people.ID)  "),
                              QStringLiteral("WHERE  Cr_people.PeopleID = :ID AND Films.ID IS NOT NULL"),
-                             QStringLiteral("ORDER BY Films.Name")});
+                             QStringLiteral("ORDER BY ") + dictionaryOrder(QStringLiteral("Films.Name"))});
     field(qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
     field(qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
     field(qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
