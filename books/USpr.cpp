@@ -112,6 +112,7 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     resize(900, 620);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
+    platform::preparePlacement(this, QStringLiteral("BookSpr"));
     guarded([&] { TMPQuery->Open(); });
     {
         // The page is set up once, below: a failure there is shown once.

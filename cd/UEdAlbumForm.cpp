@@ -7,6 +7,7 @@
 #include "kit/Language.h"
 #include "kit/RefListParts.h"
 #include "platform/core/Settings.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
@@ -186,6 +187,7 @@ void TEdAlbumForm::build()
     buttons->addWidget(Button1);
     v->addLayout(buttons);
     resize(600, 520);
+    platform::attachPlacement(this, QStringLiteral("TEdAlbumForm"));
 }
 
 void TEdAlbumForm::ReopenSongs()

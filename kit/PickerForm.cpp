@@ -3,6 +3,7 @@
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListWidgets.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -48,6 +49,8 @@ void TPickerForm::build(const TPickerLayout &layout)
     setObjectName(QStringLiteral("NewUnitForm"));
     setWindowTitle(layout.Caption);
     resize(760, 460);
+    // Each picker keeps its place, under the name of its language section.
+    platform::attachPlacement(this, layout.Section);
     Language = new TLanguage(this);
     Language->setObjectName(QStringLiteral("Language"));
     Language->setIniSection(layout.Section);

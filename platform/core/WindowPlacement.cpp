@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -23,8 +22,13 @@ constexpr int Maximized = 2;
 constexpr int Unset = std::numeric_limits<int>::min();
 
 // The frame's margins around the client area; zero until the window manager has framed it.
+// Never asked before the window is mapped: the windowing system would remember the margins as
+// none, every later move() would then put the client area where the frame belongs, and the
+// window would reopen a title bar higher each time.
 QMargins frameMargins(const QWidget *w)
 {
+    if (w->isWindow() && !w->testAttribute(Qt::WA_Mapped))
+        return QMargins();
     const QRect frame = w->frameGeometry();
     const QRect client = w->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -61,17 +65,9 @@ public:
         if (watched == m_window) {
             if (event->type() == QEvent::Show && !m_restored) {
                 m_restored = true;
+                // Before the window is mapped: move() asks the window manager to put the frame
+                // (whatever its size) at the stored position, which is clamped to the screen.
                 restorePlacement(m_window, m_section, m_kind);
-                // The window manager frames the window after it is shown: place the frame again
-                // once its size is known, so a stored position never leaves the title bar off
-                // the screen.
-                QPointer<QWidget> w = m_window;
-                const QString section = m_section;
-                const PlacementKind kind = m_kind;
-                QTimer::singleShot(0, w, [w, section, kind] {
-                    if (w && w->isVisible() && !w->isMaximized())
-                        restorePosition(w, section, kind);
-                });
             } else if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && m_restored
                        && !m_window->isMinimized()) {
                 savePlacement(m_window, m_section, m_kind);
@@ -197,8 +193,26 @@ void fixedWindowFrame(QWidget *window)
 
 void attachPlacement(QWidget *window, const QString &section, PlacementKind kind)
 {
-    if (window)
-        new PlacementKeeper(window, section, kind);
+    if (!window)
+        return;
+    new PlacementKeeper(window, section, kind);
+    preparePlacement(window, section);
+}
+
+void preparePlacement(QWidget *window, const QString &section)
+{
+    // A window with a stored place is moved now, before its native window exists: a position
+    // given then is the frame's, and the window manager keeps it so (NorthWest gravity) however
+    // large the frame turns out. Moved only after the native window is made, the position would
+    // be the client area's, and the window would reopen a title bar higher each time. The
+    // stored place is clamped and the size set when the window is shown.
+    if (window && !window->testAttribute(Qt::WA_WState_Created) && !section.trimmed().isEmpty()) {
+        const IniFile ini(placementFilePath());
+        const int left = ini.readInteger(section, KeyLeft, Unset);
+        const int top = ini.readInteger(section, KeyTop, Unset);
+        if (left != Unset && top != Unset)
+            window->move(left, top);
+    }
 }
 
 } // namespace platform

@@ -40,7 +40,14 @@ void fixedWindowFrame(QWidget *window);
 // Restores on the window's first show (and places the frame again once the window manager has
 // framed it), and saves whenever it is hidden or closed (a dialog's
 // accept/reject hides it), so a form only needs this one call in its constructor.
+// Called in the window's constructor, before its native window exists.
 void attachPlacement(QWidget *window, const QString &section,
                      PlacementKind kind = PlacementKind::PositionAndSize);
+
+// For a window that restores its placement itself on show: called in its constructor, it puts
+// the window at the stored frame position while a position still means the frame's (once the
+// native window exists, move() before the first show places the client area, and the window
+// would reopen a title bar higher each time). attachPlacement() does this itself.
+void preparePlacement(QWidget *window, const QString &section);
 
 } // namespace platform
