@@ -392,24 +392,28 @@ QStringList IniFile::readSectionLines(const QString &section) const
     return lines;
 }
 
-QList<QPair<QString, QString>> IniFile::readSectionPairs(const QString &section) const
+namespace {
+
+QList<QPair<QString, QString>> pairsOf(const QString &path, const QString &section, QString Entry::*value)
 {
-    const auto p = load(m_path);
+    const auto p = load(path);
     QList<QPair<QString, QString>> pairs;
     if (const Section *s = p->find(section))
         for (const Entry &e : s->entries)
-            pairs.append({e.key, e.value});
+            pairs.append({e.key, e.*value});
     return pairs;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> IniFile::readSectionPairs(const QString &section) const
+{
+    return pairsOf(m_path, section, &Entry::value);
 }
 
 QList<QPair<QString, QString>> IniFile::readWrittenPairs(const QString &section) const
 {
-    const auto p = load(m_path);
-    QList<QPair<QString, QString>> pairs;
-    if (const Section *s = p->find(section))
-        for (const Entry &e : s->entries)
-            pairs.append({e.key, e.written});
-    return pairs;
+    return pairsOf(m_path, section, &Entry::written);
 }
 
 QStringList IniFile::readSections() const

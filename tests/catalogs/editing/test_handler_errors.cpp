@@ -53,6 +53,18 @@ void clickTab(QTabBar *tabs, int index)
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
 }
 
+// A list window's letter tab, or its filter window's Find button.
+template <class W> std::function<void()> userAction(W *w, bool filterWindow)
+{
+    if (!filterWindow)
+        return [w] { clickTab(w->TabControl1, 1); };
+    return [w] {
+        QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
+        QVERIFY(w->FilterForm);
+        QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
+    };
+}
+
 } // namespace
 
 class TestHandlerErrors : public QObject {
@@ -86,14 +98,7 @@ private slots:
             leaf::RunForm(1, nullptr, nullptr);
             auto *w = leaf::G().BooksForm;
             main = w, list = leaf::G().BDM->BookQuery;
-            if (filterWindow)
-                act = [w] {
-                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
-                    QVERIFY(w->FilterForm);
-                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
-                };
-            else
-                act = [w] { clickTab(w->TabControl1, 1); };
+            act = userAction(w, filterWindow);
         } else if (catalogue == "video") {
             auto f = std::make_shared<videotest::Catalogue>();
             folder = f;
@@ -101,14 +106,7 @@ private slots:
             reel::RunForm(4, nullptr);
             auto *w = reel::G().VideoForm;
             main = w, list = reel::G().VDM->VideoQuery;
-            if (filterWindow)
-                act = [w] {
-                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
-                    QVERIFY(w->FilterForm);
-                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
-                };
-            else
-                act = [w] { clickTab(w->TabControl1, 1); };
+            act = userAction(w, filterWindow);
         } else if (catalogue == "cd") {
             auto f = std::make_shared<cdtest::Catalogue>();
             folder = f;
@@ -116,14 +114,7 @@ private slots:
             disc::RunForm(7, nullptr);
             auto *w = disc::G().CDForm;
             main = w, list = disc::G().CDDM->MainQuery;
-            if (filterWindow)
-                act = [w] {
-                    QTest::mouseClick(w->cmdFilter, Qt::LeftButton);
-                    QVERIFY(w->FilterForm);
-                    QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
-                };
-            else
-                act = [w] { clickTab(w->TabControl1, 1); };
+            act = userAction(w, filterWindow);
         } else {
             auto f = std::make_shared<disktest::Catalogue>();
             folder = f;
