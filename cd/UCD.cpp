@@ -479,7 +479,7 @@ void TCDForm::cmdExitClick() { close(); }
 void TCDForm::cmdFilterClick()
 {
     kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")));
+                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
 }
 
 void TCDForm::cmdPrintClick()

@@ -489,7 +489,7 @@ void TVideoForm::acExitExecute() { close(); }
 void TVideoForm::cmdFilterClick()
 {
     kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")));
+                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
 }
 
 void TVideoForm::BitBtn1Click()
