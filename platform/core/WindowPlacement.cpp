@@ -210,8 +210,13 @@ void preparePlacement(QWidget *window, const QString &section)
         const IniFile ini(placementFilePath());
         const int left = ini.readInteger(section, KeyLeft, Unset);
         const int top = ini.readInteger(section, KeyTop, Unset);
-        if (left != Unset && top != Unset)
+        if (left != Unset && top != Unset) {
+            // A window sized by its contents is sized now: sized at the show, after its native
+            // window is made, the size change would make the position the client area's again.
+            if (!window->testAttribute(Qt::WA_Resized))
+                window->adjustSize();
             window->move(left, top);
+        }
     }
 }
 

@@ -37,8 +37,7 @@ QRect clampToScreens(QRect r);
 // A fixed-size window: title bar and close button, no maximise button.
 void fixedWindowFrame(QWidget *window);
 
-// Restores on the window's first show (and places the frame again once the window manager has
-// framed it), and saves whenever it is hidden or closed (a dialog's
+// Restores on the window's first show, and saves whenever it is hidden or closed (a dialog's
 // accept/reject hides it), so a form only needs this one call in its constructor.
 // Called in the window's constructor, before its native window exists.
 void attachPlacement(QWidget *window, const QString &section,
