@@ -171,10 +171,18 @@ void TNewUnitForm::build()
     right->addLayout(bottom);
     root->addLayout(right, 1);
 
-    connect(lstAuthors, &QListWidget::itemClicked, this, [this] { guarded([&] { ApplyAuthor(); }); });
-    connect(lstAuthors, &QListWidget::currentRowChanged, this, [this] {
-        if (lstAuthors->hasFocus())
+    // A click that makes a row current is one choice: the row change has read the works, the
+    // click itself does not read them again (nor tell a failure twice).
+    connect(lstAuthors, &QListWidget::itemClicked, this, [this] {
+        if (lstAuthors->currentRow() != m_rowRead)
             guarded([&] { ApplyAuthor(); });
+        m_rowRead = -1;
+    });
+    connect(lstAuthors, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!lstAuthors->hasFocus())
+            return;
+        m_rowRead = row;
+        guarded([&] { ApplyAuthor(); });
     });
     lstAuthors->installEventFilter(this);
     connect(eName, &QLineEdit::textChanged, this, [this](const QString &t) {

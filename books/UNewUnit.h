@@ -79,6 +79,7 @@ private:
     QString m_searchText, m_filterText;
     int m_filterColumn = 0;
     qint64 m_authorId = 0;
+    int m_rowRead = -1; // the row whose works the last row change read
     int m_authorLang = 0;
 };
 

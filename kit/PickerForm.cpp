@@ -133,10 +133,18 @@ void TPickerForm::build(const TPickerLayout &layout)
     right->addLayout(bottom);
     root->addLayout(right, 3);
 
-    connect(lstAuthors, &QListWidget::itemClicked, this, [this] { guarded([&] { lstAuthorsClick(); }); });
-    connect(lstAuthors, &QListWidget::currentRowChanged, this, [this] {
-        if (lstAuthors->hasFocus())
+    // A click that makes a row current is one choice: the row change has read its titles, the
+    // click itself does not read them again (nor tell a failure twice).
+    connect(lstAuthors, &QListWidget::itemClicked, this, [this] {
+        if (lstAuthors->currentRow() != m_rowRead)
             guarded([&] { lstAuthorsClick(); });
+        m_rowRead = -1;
+    });
+    connect(lstAuthors, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!lstAuthors->hasFocus())
+            return;
+        m_rowRead = row;
+        guarded([&] { lstAuthorsClick(); });
     });
     connect(eName, &QLineEdit::textChanged, this, [this](const QString &t) {
         cmdAddAuthor->setEnabled(!t.isEmpty());

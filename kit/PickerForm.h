@@ -106,6 +106,7 @@ private:
     platform::db::TSession *m_session;
     QString m_ownFilter;
     int m_ownColumn = 0;
+    int m_rowRead = -1; // the row whose titles the last row change read
     QString *m_filter = &m_ownFilter;
     int *m_column = &m_ownColumn;
 };

@@ -94,6 +94,13 @@ int main(int argc, char **argv)
     {
         videotest::Catalogue c;
         c.seed();
+        cycle(
+            "video list",
+            [] {
+                reel::RunForm(4, nullptr);
+                return static_cast<QWidget *>(reel::G().VideoForm);
+            },
+            [](QWidget *) { reel::DestroyForm(); });
         reel::RunForm(4, nullptr);
         QWidget *main = reel::G().VideoForm;
         cycle("video filter", [main] { return new reel::TfrmFilterV(main); });
@@ -102,6 +109,13 @@ int main(int argc, char **argv)
     {
         cdtest::Catalogue c;
         c.seed();
+        cycle(
+            "audio list",
+            [] {
+                disc::RunForm(7, nullptr);
+                return static_cast<QWidget *>(disc::G().CDForm);
+            },
+            [](QWidget *) { disc::DestroyForm(); });
         disc::RunForm(7, nullptr);
         QWidget *main = disc::G().CDForm;
         disc::G().PickerBandID = 2;

@@ -14,10 +14,12 @@
 #include "disks/UData.h"
 #include "trees/DBTreeView.h"
 #include "video/UFilter.h"
+#include "video/UNewUnit.h"
 #include "video/UVideo.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -74,8 +76,8 @@ private slots:
     {
         QTest::addColumn<QString>("window"); // catalogue and window kind
         QTest::addColumn<QString>("kind");   // database, other, abort
-        for (const char *w : {"books main", "books filter", "video main", "video filter", "cd main", "cd filter",
-                              "disks main"})
+        for (const char *w : {"books main", "books filter", "video main", "video filter", "video picker", "cd main",
+                              "cd filter", "disks main"})
             for (const char *k : {"database", "other", "abort"})
                 QTest::addRow("%s, %s", w, k) << QString(w) << QString(k);
     }
@@ -107,6 +109,18 @@ private slots:
             auto *w = reel::G().VideoForm;
             main = w, list = reel::G().VDM->VideoQuery;
             act = userAction(w, filterWindow);
+            if (window == "video picker") {
+                // The film adder (a kit picker): a click on a company reads its films.
+                auto *picker = new reel::TNewUnitForm(w);
+                picker->setAttribute(Qt::WA_DeleteOnClose);
+                main = picker, list = picker->TMPQuery;
+                act = [picker] {
+                    QListWidgetItem *item = picker->lstAuthors->findItems(QString::fromUtf8("Мосфильм"), Qt::MatchExactly).value(0);
+                    QVERIFY(item);
+                    QTest::mouseClick(picker->lstAuthors->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                      picker->lstAuthors->visualItemRect(item).center());
+                };
+            }
         } else if (catalogue == "cd") {
             auto f = std::make_shared<cdtest::Catalogue>();
             folder = f;
