@@ -1,5 +1,7 @@
 #include "books/BookEditLogic.h"
 
+#include "platform/db/Session.h"
+
 namespace leaf {
 
 namespace {
@@ -128,6 +130,64 @@ int SeriesVolumes(int typed, int workCount, const QVariant &volumes)
     if (ok && v > n)
         n = v;
     return n;
+}
+
+QList<QPair<QString, qint64>> AllAuthors(platform::db::TSession &s)
+{
+    QList<QPair<QString, qint64>> authors;
+    for (const QVariantList &row : s.SelectRows(QStringLiteral("Select ShortName, ID From Authors")))
+        authors.append({row.value(0).toString(), row.value(1).toLongLong()});
+    return authors;
+}
+
+int AuthorLanguage(platform::db::TSession &s, qint64 author)
+{
+    return s.SelectValue(QStringLiteral("Select LangID From Authors Where ID = ?"), {author}).toInt();
+}
+
+QString AuthorWorksSql()
+{
+    return QStringLiteral("Select Name, Cont_Unit.\"Year\", ID, OriginName From Cont_Unit Where ID in "
+                          "(Select ID From Cr_Authors Where AuthorID = :AID And Type = '2') Order By 1");
+}
+
+QString NoWorksSql() { return QStringLiteral("Select Name, Cont_Unit.\"Year\", ID, OriginName From Cont_Unit Where 0 = 1"); }
+
+QVariant FindAuthor(platform::db::TSession &s, const QString &shortName)
+{
+    return s.SelectValue(QStringLiteral("Select ID From Authors Where ShortName = ?"), {shortName});
+}
+
+qint64 NewestAuthor(platform::db::TSession &s, const QString &shortName)
+{
+    return s.SelectValue(QStringLiteral("Select max(ID) From Authors Where ShortName = ?"), {shortName}).toLongLong();
+}
+
+bool AuthorHasWork(platform::db::TSession &s, qint64 author, const QString &name)
+{
+    return s.SelectValue(QStringLiteral("Select count(*) From Cont_Unit Where Upper(Name) = Upper(?) And ID in "
+                                        "(Select ID From Cr_Authors Where AuthorID = ? And Type = '2')"),
+                         {name, author})
+               .toInt()
+           > 0;
+}
+
+qint64 AddAuthorWork(platform::db::TSession &s, qint64 author, const QString &name, int language)
+{
+    platform::db::TTransaction t(s);
+    const qint64 work = s.InsertSQL(QStringLiteral("Insert Into Cont_Unit(Name, OriginName, Language) Values (?, ?, ?)"),
+                                    {name, name, language ? QVariant(language) : QVariant()});
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, Type, ID, Main) Values (?, '2', ?, 1)"), {author, work});
+    t.Commit();
+    return work;
+}
+
+bool AddWorkToBook(platform::db::TSession &s, const QVariant &book, const QVariant &work)
+{
+    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Content Where BookID = ? And UnitID = ?"), {book, work}).toInt() > 0)
+        return false;
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Content(BookID, UnitID) Values (?, ?)"), {book, work});
+    return true;
 }
 
 } // namespace leaf

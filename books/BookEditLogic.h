@@ -1,11 +1,17 @@
 #pragma once
 // Rules of the book card and work editors that need no window: the main-author text of the
-// list, the ISBN checks, the stored and opened e-book path, a literary series' volume count.
+// list, the ISBN checks, the stored and opened e-book path, a literary series' volume count,
+// and the statements of the work picker.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+
+namespace platform::db {
+class TSession;
+}
 
 namespace leaf {
 
@@ -34,5 +40,24 @@ QString StoredBookPath(const QString &file, const QString &bookFiles);
 // A literary series' Volumes after a part number was typed: the largest of the typed number,
 // the number of works in the series and the former value (empty or no number counts as none).
 int SeriesVolumes(int typed, int workCount, const QVariant &volumes);
+
+// The work picker. Every author (short name, key).
+QList<QPair<QString, qint64>> AllAuthors(platform::db::TSession &session);
+// An author's language; 0 when none is stored.
+int AuthorLanguage(platform::db::TSession &session, qint64 author);
+// The works of an author (Name, Year, ID, OriginName; the author bound as :AID); the list's
+// empty shape before an author is chosen.
+QString AuthorWorksSql();
+QString NoWorksSql();
+// The key of an author with that short name (null when none), and of the newest one.
+QVariant FindAuthor(platform::db::TSession &session, const QString &shortName);
+qint64 NewestAuthor(platform::db::TSession &session, const QString &shortName);
+// Whether the author has a work of that name, letter case aside.
+bool AuthorHasWork(platform::db::TSession &session, qint64 author, const QString &name);
+// Adds a work (its original name the same; the language when not 0) with the author as its main
+// author, both or neither; the new work's key.
+qint64 AddAuthorWork(platform::db::TSession &session, qint64 author, const QString &name, int language);
+// Puts a work in a book; false, writing nothing, when the book holds it already.
+bool AddWorkToBook(platform::db::TSession &session, const QVariant &book, const QVariant &work);
 
 } // namespace leaf
