@@ -190,4 +190,75 @@ bool AddWorkToBook(platform::db::TSession &s, const QVariant &book, const QVaria
     return true;
 }
 
+QList<QVariantList> AuthorEntries(platform::db::TSession &s) { return s.SelectRows(QStringLiteral("Select ID, ShortName From Authors")); }
+
+QList<QVariantList> TranslatorEntries(platform::db::TSession &s) { return s.SelectRows(QStringLiteral("Select ID, Name From Trans")); }
+
+namespace {
+
+std::set<qint64> firstColumn(const QList<QVariantList> &rows)
+{
+    std::set<qint64> keys;
+    for (const QVariantList &row : rows)
+        keys.insert(row.value(0).toLongLong());
+    return keys;
+}
+
+} // namespace
+
+std::set<qint64> LinkedAuthors(platform::db::TSession &s, const QString &type, qint64 item)
+{
+    return firstColumn(s.SelectRows(QStringLiteral("Select AuthorID From Cr_Authors Where Type = ? And ID = ?"), {type, item}));
+}
+
+std::set<qint64> LinkedTranslators(platform::db::TSession &s, qint64 work)
+{
+    return firstColumn(s.SelectRows(QStringLiteral("Select TransID From Cr_Trans Where UnitID = ?"), {work}));
+}
+
+void SaveAuthorMarks(platform::db::TSession &s, bool ofBook, qint64 item, const QVariant &book, bool mainDefault,
+                     const QList<TCheckMark> &marks)
+{
+    const QString type = ofBook ? QStringLiteral("1") : QStringLiteral("2");
+    platform::db::TTransaction t(s);
+    for (const TCheckMark &m : marks) {
+        const qint64 author = m.Id;
+        const bool exists = s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"),
+                                          {item, type, author}).toInt() > 0;
+        if (exists && !m.Checked) {
+            s.ExecSQL(QStringLiteral("Delete From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"), {item, type, author});
+        } else if (!exists && m.Checked) {
+            // A work without a main author takes its first new author as one, so that the works
+            // list (which joins on the main author) shows it.
+            QVariant main = ofBook ? QVariant(mainDefault ? 1 : 0) : QVariant();
+            if (!ofBook
+                && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '2' And Main = 1"),
+                                 {item}).toInt() == 0)
+                main = 1;
+            s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, ?, ?)"),
+                      {author, item, type, main});
+            if (!ofBook && !book.isNull()
+                && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '1' And AuthorID = ?"),
+                                 {book, author}).toInt() == 0)
+                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, '1', ?)"),
+                          {author, book, mainDefault ? 1 : 0});
+        }
+    }
+    t.Commit();
+}
+
+void SaveTranslatorMarks(platform::db::TSession &s, qint64 work, const QList<TCheckMark> &marks)
+{
+    platform::db::TTransaction t(s);
+    for (const TCheckMark &m : marks) {
+        const bool exists =
+            s.SelectValue(QStringLiteral("Select count(*) From Cr_Trans Where UnitID = ? And TransID = ?"), {work, m.Id}).toInt() > 0;
+        if (exists && !m.Checked)
+            s.ExecSQL(QStringLiteral("Delete From Cr_Trans Where UnitID = ? And TransID = ?"), {work, m.Id});
+        else if (!exists && m.Checked)
+            s.ExecSQL(QStringLiteral("Insert Into Cr_Trans(TransID, UnitID) Values (?, ?)"), {m.Id, work});
+    }
+    t.Commit();
+}
+
 } // namespace leaf

@@ -1,13 +1,14 @@
 #pragma once
 // Rules of the book card and work editors that need no window: the main-author text of the
 // list, the ISBN checks, the stored and opened e-book path, a literary series' volume count,
-// and the statements of the work picker.
+// and the statements of the work picker and of the author and translator check lists.
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <set>
 
 namespace platform::db {
 class TSession;
@@ -59,5 +60,26 @@ bool AuthorHasWork(platform::db::TSession &session, qint64 author, const QString
 qint64 AddAuthorWork(platform::db::TSession &session, qint64 author, const QString &name, int language);
 // Puts a work in a book; false, writing nothing, when the book holds it already.
 bool AddWorkToBook(platform::db::TSession &session, const QVariant &book, const QVariant &work);
+
+// The author and translator check lists. Their entries: every author (key, short name), every
+// translator (key, name).
+QList<QVariantList> AuthorEntries(platform::db::TSession &session);
+QList<QVariantList> TranslatorEntries(platform::db::TSession &session);
+// The authors linked to a book (type "1") or to a work ("2"); the translators of a work.
+std::set<qint64> LinkedAuthors(platform::db::TSession &session, const QString &type, qint64 item);
+std::set<qint64> LinkedTranslators(platform::db::TSession &session, qint64 work);
+// One mark of a check list.
+struct TCheckMark {
+    qint64 Id = 0;
+    bool Checked = false;
+};
+// Writes author marks of a book (ofBook) or a work, in one transaction: an unticked link goes, a
+// ticked one missing is added. A book's new author is main as mainDefault says; a work's is main
+// when the work has no main author yet, and becomes an author of `book` too (when not null and
+// not one already, main as mainDefault says).
+void SaveAuthorMarks(platform::db::TSession &session, bool ofBook, qint64 item, const QVariant &book, bool mainDefault,
+                     const QList<TCheckMark> &marks);
+// Writes the translator marks of a work, in one transaction, as SaveAuthorMarks does.
+void SaveTranslatorMarks(platform::db::TSession &session, qint64 work, const QList<TCheckMark> &marks);
 
 } // namespace leaf

@@ -998,6 +998,41 @@ private slots:
         QVERIFY(ed->Panel2->text().endsWith(QLatin1String("2")));
     }
 
+    // The translators of a work as the check list saves them: ticked ones added once, unticked
+    // ones removed, all or nothing.
+    void translatorMarks_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("swap") << QList<int>{2} << false << QStringList{"2"};
+        QTest::newRow("keep and add") << QList<int>{1, 2, 3} << false << QStringList{"1", "2", "3"};
+        QTest::newRow("none") << QList<int>{} << false << QStringList{};
+        QTest::newRow("insert refused") << QList<int>{3} << true << QStringList{"1"};
+    }
+    void translatorMarks()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, refuse);
+        QFETCH(QStringList, after);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Trans(ID, Name) values (2, 'O''Hara 100%'), (3, 'Жуковский В.')"});
+        if (refuse)
+            c.exec({"create trigger no_trans before insert on Cr_Trans begin select raise(abort, 'refused'); end"});
+        c.withSession([&](TSession &s) {
+            QCOMPARE(leaf::LinkedTranslators(s, 2), (std::set<qint64>{1}));
+            QList<TCheckMark> marks;
+            for (qint64 id : {1, 2, 3})
+                marks.append({id, ticked.contains(int(id))});
+            if (refuse)
+                QVERIFY_THROWS_EXCEPTION(EDatabaseError, leaf::SaveTranslatorMarks(s, 2, marks));
+            else
+                leaf::SaveTranslatorMarks(s, 2, marks);
+        });
+        QCOMPARE(c.column("select TransID from Cr_Trans where UnitID = 2 order by TransID"), after);
+    }
+
     // The picker's "has this author such a work": the author's own works only (not the books
     // the author wrote, not another author's works), letter case aside.
     void authorHasWork_data()
