@@ -261,4 +261,61 @@ void SaveTranslatorMarks(platform::db::TSession &s, qint64 work, const QList<TCh
     t.Commit();
 }
 
+std::set<qint64> BookGenres(platform::db::TSession &s, qint64 book)
+{
+    return firstColumn(s.SelectRows(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"), {book}));
+}
+
+void WriteBookGenres(platform::db::TSession &s, qint64 book, const std::set<qint64> &stored, const std::set<qint64> &shown,
+                     const std::set<qint64> &links)
+{
+    for (qint64 genre : stored)
+        if (shown.count(genre) && !links.count(genre))
+            s.ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"), {book, genre});
+    for (qint64 genre : links)
+        if (!stored.count(genre))
+            s.ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"), {book, genre});
+}
+
+QStringList ParamValueList(platform::db::TSession &s, qint64 param)
+{
+    QStringList values;
+    for (const QVariantList &row :
+         s.SelectRows(QStringLiteral("Select ParamValue From ParamsValue Where TypeID = ? Order By ParamID"), {param}))
+        values << row.value(0).toString();
+    return values;
+}
+
+void RemoveWorkFromBook(platform::db::TSession &s, const QVariant &work, const QVariant &book)
+{
+    s.ExecSQL(QStringLiteral("Delete From Cr_Content Where UnitID = ? And BookID = ?"), {work, book});
+}
+
+QVariantList WorkPages(platform::db::TSession &s, qint64 book, qint64 work)
+{
+    return s.SelectRows(QStringLiteral("Select Pos_Start, Pos_End From Cr_Content Where BookID = ? And UnitID = ?"), {book, work})
+        .value(0);
+}
+
+void WriteWorkPages(platform::db::TSession &s, const QVariant &book, qint64 work, const QVariant &from, const QVariant &to,
+                    bool typed)
+{
+    const bool linked =
+        s.SelectValue(QStringLiteral("Select count(*) From Cr_Content Where BookID = ? And UnitID = ?"), {book, work}).toInt() > 0;
+    if (linked)
+        s.ExecSQL(QStringLiteral("Update Cr_Content Set Pos_Start = ?, Pos_End = ? Where BookID = ? And UnitID = ?"),
+                  {from, to, book, work});
+    else if (typed)
+        s.ExecSQL(QStringLiteral("Insert Into Cr_Content(BookID, UnitID, Pos_Start, Pos_End) Values (?, ?, ?, ?)"),
+                  {book, work, from, to});
+}
+
+void StoreSeriesVolumes(platform::db::TSession &s, const QVariant &serie, int typed)
+{
+    const int count = s.SelectValue(QStringLiteral("Select count(ID) From Cont_Unit Where LiterarySerie = ?"), {serie}).toInt();
+    const QVariant volumes = s.SelectValue(QStringLiteral("Select Volumes From Series Where ID = ?"), {serie});
+    s.ExecSQL(QStringLiteral("Update Series Set Volumes = ? Where ID = ?"),
+              {QString::number(SeriesVolumes(typed, count, volumes)), serie});
+}
+
 } // namespace leaf

@@ -1,8 +1,10 @@
 #pragma once
 // Rules of the book card and work editors that need no window: the main-author text of the
 // list, the ISBN checks, the stored and opened e-book path, a literary series' volume count,
-// and the statements of the work picker and of the author and translator check lists.
+// and the statements of the book card, the work editor, the work picker and the author and
+// translator check lists.
 #include <QList>
+#include <QStringList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -81,5 +83,26 @@ void SaveAuthorMarks(platform::db::TSession &session, bool ofBook, qint64 item, 
                      const QList<TCheckMark> &marks);
 // Writes the translator marks of a work, in one transaction, as SaveAuthorMarks does.
 void SaveTranslatorMarks(platform::db::TSession &session, qint64 work, const QList<TCheckMark> &marks);
+
+// The book card. The genres a book is linked to.
+std::set<qint64> BookGenres(platform::db::TSession &session, qint64 book);
+// Makes a book's genre links what the tree shows: of the genres shown, those stored but not in
+// links lose their link, and links not stored are added (the caller holds the transaction).
+void WriteBookGenres(platform::db::TSession &session, qint64 book, const std::set<qint64> &stored,
+                     const std::set<qint64> &shown, const std::set<qint64> &links);
+// The values offered for a parameter, in the order they were entered.
+QStringList ParamValueList(platform::db::TSession &session, qint64 param);
+// Takes a work out of a book; the work itself stays.
+void RemoveWorkFromBook(platform::db::TSession &session, const QVariant &work, const QVariant &book);
+
+// The work editor. The pages of a work in a book (start, end); empty when the book does not
+// hold it.
+QVariantList WorkPages(platform::db::TSession &session, qint64 book, qint64 work);
+// Stores the pages of a work in a book; a work the book does not hold is added to it only when
+// a page was typed (typed).
+void WriteWorkPages(platform::db::TSession &session, const QVariant &book, qint64 work, const QVariant &from,
+                    const QVariant &to, bool typed);
+// A literary series' Volumes after a part number was typed (see SeriesVolumes).
+void StoreSeriesVolumes(platform::db::TSession &session, const QVariant &serie, int typed);
 
 } // namespace leaf
