@@ -277,15 +277,6 @@ void WriteBookGenres(platform::db::TSession &s, qint64 book, const std::set<qint
             s.ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"), {book, genre});
 }
 
-QStringList ParamValueList(platform::db::TSession &s, qint64 param)
-{
-    QStringList values;
-    for (const QVariantList &row :
-         s.SelectRows(QStringLiteral("Select ParamValue From ParamsValue Where TypeID = ? Order By ParamID"), {param}))
-        values << row.value(0).toString();
-    return values;
-}
-
 void RemoveWorkFromBook(platform::db::TSession &s, const QVariant &work, const QVariant &book)
 {
     s.ExecSQL(QStringLiteral("Delete From Cr_Content Where UnitID = ? And BookID = ?"), {work, book});

@@ -90,8 +90,6 @@ std::set<qint64> BookGenres(platform::db::TSession &session, qint64 book);
 // links lose their link, and links not stored are added (the caller holds the transaction).
 void WriteBookGenres(platform::db::TSession &session, qint64 book, const std::set<qint64> &stored,
                      const std::set<qint64> &shown, const std::set<qint64> &links);
-// The values offered for a parameter, in the order they were entered.
-QStringList ParamValueList(platform::db::TSession &session, qint64 param);
 // Takes a work out of a book; the work itself stays.
 void RemoveWorkFromBook(platform::db::TSession &session, const QVariant &work, const QVariant &book);
 

@@ -13,6 +13,7 @@
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/DetailEdit.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
@@ -596,17 +597,7 @@ void TEdBookForm::LoadBook(bool rebuild)
         markGenres();
         GenreTree->expandAll();
 
-        ParamIDs.clear();
-        ParamValueLists.clear();
-        TTable *params = dm->tblParams;
-        if (params->Active()) {
-            TField *id = params->FieldByName(QStringLiteral("ID"));
-            for (int r = 0; r < params->RecordCount(); ++r) {
-                const qint64 pid = params->valueAt(r, id).toLongLong();
-                ParamIDs << QString::number(pid);
-                ParamValueLists << ParamValueList(*dm->Sess_book, pid);
-            }
-        }
+        kit::LoadParamValueLists(*dm->Sess_book, ParamIDs, ParamValueLists);
         auto values = [](TTable *t) {
             QStringList out;
             if (t->Active()) {
