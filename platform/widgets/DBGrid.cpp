@@ -1233,10 +1233,11 @@ QString withoutLeadingBlanks(const QString &text)
 } // namespace
 
 // The grid's rows as an export reads them, one at a time: each cell's stored value read once,
-// then its typed value and the text the grid shows.
+// then its typed value (only where the format keeps types, or for a Boolean) and the text the
+// grid shows.
 class TDBGrid::ExportSource : public ExportRows {
 public:
-    ExportSource(const TDBGrid &grid, bool allRows) : m_grid(grid)
+    ExportSource(const TDBGrid &grid, bool allRows, bool values) : m_grid(grid), m_values(values)
     {
         for (int c = 0; c < grid.ColumnCount(); ++c)
             m_fields << grid.ColumnField(c);
@@ -1258,19 +1259,27 @@ public:
             TField *f = m_fields[c];
             ExportCell &cell = out[c];
             const QVariant stored = m_grid.m_model->storedAt(row, c);
-            cell.value = f->FieldKind() == fkData ? f->fromStored(stored) : stored;
+            const bool data = f->FieldKind() == fkData;
             cell.text.clear();
             if (f->DataType() == ftBoolean) {
+                cell.value = data ? f->fromStored(stored) : stored;
                 if (!cell.value.isNull())
                     cell.value = cell.value.toBool();
                 continue;
             }
-            cell.text = f->formatDisplay(stored);
+            if (m_values) {
+                cell.value = data ? f->fromStored(stored) : stored;
+                cell.text = data ? f->formatValue(cell.value) : f->formatDisplay(stored);
+            } else {
+                cell.value.clear();
+                cell.text = f->formatDisplay(stored);
+            }
             // Leading blanks that right-align stored numbers for their order ("     V-001")
             // are no part of what is exported.
             if (f->DataType() == ftString) {
-                cell.text = withoutLeadingBlanks(cell.text);
-                if (!cell.value.isNull())
+                if (cell.text.startsWith(QLatin1Char(' ')))
+                    cell.text = withoutLeadingBlanks(cell.text);
+                if (m_values && !cell.value.isNull())
                     cell.value = withoutLeadingBlanks(cell.value.toString());
             }
         }
@@ -1278,6 +1287,7 @@ public:
 
 private:
     const TDBGrid &m_grid;
+    const bool m_values;
     QList<TField *> m_fields;
     QList<int> m_rows; // the selected rows; empty: every row
     int m_count = 0;
@@ -1297,7 +1307,7 @@ ExportTable TDBGrid::exportLayout() const
 ExportTable TDBGrid::ExportData(bool allRows) const
 {
     ExportTable t = exportLayout();
-    const ExportSource rows(*this, allRows);
+    const ExportSource rows(*this, allRows, true);
     t.rows.resize(rows.count());
     for (int r = 0; r < rows.count(); ++r)
         rows.cells(r, t.rows[r]);
@@ -1306,7 +1316,8 @@ ExportTable TDBGrid::ExportData(bool allRows) const
 
 void TDBGrid::ExportToFile(ExportFormat format, const QString &fileName, bool allRows) const
 {
-    exportToFile(exportLayout(), ExportSource(*this, allRows), format, fileName);
+    // Only XLS keeps typed values; the other formats write the texts.
+    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls), format, fileName);
 }
 
 bool TDBGrid::SaveAsDialog(const QString &defaultName, const QString &title)

@@ -63,6 +63,10 @@ QString textOf(const ExportTable &layout, const QList<ExportCell> &cells, int c)
 
 void appendOneLine(QString &out, const QString &s)
 {
+    if (!s.contains(u'\r') && !s.contains(u'\n') && !s.contains(u'\t')) {
+        out += s;
+        return;
+    }
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
@@ -94,6 +98,17 @@ void appendCsv(QString &out, const QString &s)
 
 void appendHtml(QString &out, const QString &s)
 {
+    // Most texts need no escape: appended whole.
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out += s;
+        return;
+    }
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         switch (c.unicode()) {
@@ -120,6 +135,21 @@ void appendHtml(QString &out, const QString &s)
 
 void appendRtf(QByteArray &out, const QString &s)
 {
+    // Plain ASCII without RTF's own characters is copied as it stands.
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x80 || c == u'\\' || c == u'{' || c == u'}') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        const qsizetype at = out.size();
+        out.resize(at + s.size());
+        char *p = out.data() + at;
+        for (QChar c : s)
+            *p++ = char(c.unicode());
+        return;
+    }
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c == '\\' || c == '{' || c == '}') {
@@ -209,12 +239,15 @@ void writeRtf(const ExportTable &layout, const ExportRows &rows, Output &out)
         out.add("\\par\n}\n");
         return;
     }
-    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
+    // Every row repeats its definition, so its lines are drawn by the row (outside and between
+    // the cells), not cell by cell: the file stays about half as long.
+    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10"
+                        "\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw10"
+                        "\\trbrdrv\\brdrs\\brdrw10";
     int x = 0;
     for (int chars : exportColumnChars(layout, rows)) {
         x += std::clamp(chars + 1, 4, 60) * 110;
-        rowDef += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                  "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(x);
+        rowDef += "\\cellx" + QByteArray::number(x);
     }
     QByteArray text = rowDef + "\\trhdr\n";
     for (const auto &col : layout.columns) {
@@ -229,9 +262,10 @@ void writeRtf(const ExportTable &layout, const ExportRows &rows, Output &out)
         rows.cells(r, cells);
         text.resize(0);
         text += rowDef;
-        text += '\n';
+        // The cells' paragraphs keep what the first one sets; only the alignment changes.
+        text += "\n\\pard\\intbl";
         for (int c = 0; c < layout.columns.size(); ++c) {
-            text += layout.columns[c].alignRight ? "\\pard\\intbl\\qr " : "\\pard\\intbl ";
+            text += layout.columns[c].alignRight ? "\\qr " : "\\ql ";
             appendRtf(text, textOf(layout, cells, c));
             text += "\\cell\n";
         }
