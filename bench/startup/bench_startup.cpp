@@ -10,6 +10,8 @@
 #include "host/DatabaseCheck.h"
 #include "host/TableBuilder.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
@@ -258,6 +260,27 @@ int main(int argc, char **argv)
                 "of 100,000 records beside four empty ones; median of three alternating starts)\n",
                 f, e, e > 0 ? f / e : 0.0);
     std::printf("startup grows by %.4f s with the catalogues' size\n", f - e);
+
+    // The same with the check switched off in both sets' settings: what grows besides the check.
+    auto checkOnLoad = [](const Set &set, bool on) {
+        platform::RegistryStore store(set.root + QStringLiteral("/config/registry.reg"));
+        platform::Settings settings(&store);
+        for (int n = 1; n <= catalogs::kCatalogueCount; ++n)
+            settings.WriteBool(QLatin1String(catalogs::catalogueInfo(n).checkOnLoad), on);
+    };
+    checkOnLoad(empty, false);
+    checkOnLoad(full, false);
+    std::vector<double> uncheckedEmpty, uncheckedFull;
+    for (int i = 0; i < 3; ++i) {
+        uncheckedEmpty.push_back(launchToMainWindow(empty, display.name));
+        uncheckedFull.push_back(launchToMainWindow(full, display.name));
+    }
+    checkOnLoad(empty, true);
+    checkOnLoad(full, true);
+    const double ue = median(uncheckedEmpty), uf = median(uncheckedFull);
+    std::printf("bench startup_without_check: ours %.4f s, reference %.4f s, ratio %.2f (the same with the check "
+                "switched off in the settings: what grows besides the check)\n",
+                uf, ue, ue > 0 ? uf / ue : 0.0);
 
     // What grows: each catalogue's check as start-up runs it, on both sets.
     double checks = 0;
