@@ -718,7 +718,7 @@ void TBooksForm::acExitExecute()
 void TBooksForm::cmdFilterClick()
 {
     kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")));
+                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
 }
 
 void TBooksForm::cmdReadClick()
