@@ -3,7 +3,7 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/UBooks.h"
+#include "books/RatingPictures.h"
 #include "kit/TableCombo.h"
 #include "platform/core/Help.h"
 #include "trees/LookupTree.h"
