@@ -5,6 +5,7 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
+#include "books/UEditBook.h"
 #include "books/UEditTrans.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
