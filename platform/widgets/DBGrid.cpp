@@ -364,6 +364,8 @@ TDBGrid::~TDBGrid()
     OnCellClick = nullptr;
     OnMouseUp = nullptr;
     disconnect(m_model, nullptr, this, nullptr);
+    // The focus leaves this grid while QWidget's destructor runs, when it is a grid no more.
+    disconnect(qApp, &QApplication::focusChanged, this, &TDBGrid::focusMoved);
     m_link->SetDataSource(nullptr);
     m_model->setDataSource(nullptr);
 }
