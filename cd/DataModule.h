@@ -142,6 +142,15 @@ signals:
 
 private:
     void build();
+    // The parts of build(), in the order the components are made (the opening follows it).
+    void buildDiscList();
+    void buildReferenceTables();
+    void buildDiscTables();
+    void buildTracksAndAlbums();
+    void buildParamsAndPlaces();
+    void buildMediaTypes();
+    void buildDatasetRules();
+    void buildCascades();
     void DataModuleCreate(QProgressBar *progress);
 
     kit::TComponentList m_components{this, nullptr};
