@@ -316,6 +316,11 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 
 TfrmEditDisk::~TfrmEditDisk()
 {
+    // QDialog's destructor hides the window and moves the focus out of these fields, when this
+    // is a disk editor no more.
+    edName->OnExit = nullptr;
+    edNum->OnExit = nullptr;
+    cbState->OnChange = nullptr;
     if (TDDM *dm = G().DDM)
         dm->tblCrParams->AfterScroll = nullptr;
     TreeView1->clear();

@@ -63,7 +63,8 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
         else if (step.startsWith("col:"))
             grid.setCurrentIndex(grid.datasetModel()->index(std::max(0, grid.currentIndex().row()), grid.ColumnOf(arg)));
         else if (step.startsWith("type:"))
-            for (QChar c : QString(arg).replace(u'_', u' ')) // the first character opens the cell's editor
+            // A named copy: replace() on a temporary gives a reference the loop would outlive.
+            for (const QString text = QString(arg).replace(u'_', u' '); QChar c : text) // the first character opens the cell's editor
                 typeText(QApplication::focusWidget() ? QApplication::focusWidget() : &grid, QString(c));
         else if (step.startsWith("key:"))
             QTest::keyClick(focus, Qt::Key(keys.value(arg)));
