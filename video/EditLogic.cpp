@@ -65,4 +65,33 @@ void StoreFilmGenres(platform::db::TSession &s, qint64 film, const QList<QPair<q
     t.Commit();
 }
 
+QList<QVariantList> FilmPeopleOf(platform::db::TSession &s, qint64 film, const QVariant &specialty)
+{
+    return s.SelectRows(QStringLiteral("Select c.PeopleID, p.Name From Cr_People c Join Peoples p On "
+                                       "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
+                        {film, specialty});
+}
+
+QList<QVariantList> PeopleOfSpecialty(platform::db::TSession &s, const QVariant &specialty)
+{
+    return s.SelectRows(QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
+                                       "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),
+                        {specialty});
+}
+
+QList<QVariantList> PeopleWithoutFilms(platform::db::TSession &s)
+{
+    return s.SelectRows(QStringLiteral("Select ID, Name From Peoples Where ID Not In (Select PeopleID "
+                                       "From Cr_People Where PeopleID Is Not Null)"));
+}
+
+void StoreFilmPeople(platform::db::TSession &s, qint64 film, const QList<QPair<QVariant, QVariant>> &people)
+{
+    platform::db::TTransaction t(s);
+    s.ExecSQL(QStringLiteral("Delete From Cr_People Where ID = ?"), {film});
+    for (const auto &[person, specialty] : people)
+        s.ExecSQL(QStringLiteral("Insert Into Cr_People(ID, PeopleID, SpecialtyID) Values(?, ?, ?)"), {film, person, specialty});
+    t.Commit();
+}
+
 } // namespace reel

@@ -30,4 +30,12 @@ QList<QVariantList> FilmPeople(platform::db::TSession &session, qint64 film);
 // Makes a film's genre links what the marks say (genre, marked), in one transaction.
 void StoreFilmGenres(platform::db::TSession &session, qint64 film, const QList<QPair<qint64, bool>> &marks);
 
+// The film's people window. A film's people of a specialty (PeopleID, Name); everyone who has the
+// specialty in any film (PeopleID, Name); the people without any film (ID, Name).
+QList<QVariantList> FilmPeopleOf(platform::db::TSession &session, qint64 film, const QVariant &specialty);
+QList<QVariantList> PeopleOfSpecialty(platform::db::TSession &session, const QVariant &specialty);
+QList<QVariantList> PeopleWithoutFilms(platform::db::TSession &session);
+// Replaces a film's people by the given (PeopleID, SpecialtyID) pairs, in one transaction.
+void StoreFilmPeople(platform::db::TSession &session, qint64 film, const QList<QPair<QVariant, QVariant>> &people);
+
 } // namespace reel
