@@ -7,7 +7,7 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/FileLaunch.h"
-#include "books/UBooks.h"
+#include "books/RatingPictures.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
 #include "books/USpr.h"

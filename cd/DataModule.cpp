@@ -2,7 +2,6 @@
 
 #include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
-#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
@@ -376,8 +375,7 @@ void TCDDM::buildCascades()
 
 void TCDDM::BandsChanged()
 {
-    if (MainWindow)
-        MainWindow->RefreshLetterTabs();
+    emit BandsListChanged();
 }
 
 bool TCDDM::DeleteBand() { return m_cascade.Delete(*tblBands); }
