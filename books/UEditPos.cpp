@@ -253,9 +253,7 @@ void TEdPosForm::build()
         auto *v = new QVBoxLayout(TabSheet3);
         qBooks = new TQuery(dm->Sess_book, this);
         qBooks->setObjectName(QStringLiteral("qBooks"));
-        qBooks->SQL.Add(QStringLiteral("Select C.BookID, C.UnitID, C.Pos_Start, C.Pos_End, B.Title, B.MainAuthor"));
-        qBooks->SQL.Add(QStringLiteral("From Cr_Content C Inner Join Books B On C.BookID = B.ID"));
-        qBooks->SQL.Add(QStringLiteral("Where C.UnitID = :ID"));
+        qBooks->SQL.Assign(WorkBooksLines());
         auto field = [&](const char *n, TFieldType t, int size, bool visible, int width) {
             TField *f = qBooks->AddField(QLatin1String(n), t, size);
             f->setObjectName(QStringLiteral("qBooks") + QLatin1String(n));

@@ -210,4 +210,27 @@ QVariant AddAlbumToDisc(platform::db::TSession &s, const QVariant &disc, qint64 
     return songs.isEmpty() ? QVariant() : songs.last();
 }
 
+QStringList AlbumSongsLines()
+{
+    return {QStringLiteral("Select Songs.*, Cr_Albums.BandID, Cr_Albums.AlbumID, Cr_Albums.Number From Songs, Cr_Albums"),
+            QStringLiteral("Where Songs.SongID = Cr_Albums.SongID"), QStringLiteral("And Cr_Albums.AlbumID = :AlbumID"),
+            QStringLiteral("order by Number, Song")};
+}
+
+void RemoveAlbumSong(platform::db::TSession &s, const QVariant &song, const QVariant &album, const QVariant &band)
+{
+    s.ExecSQL(QStringLiteral("Delete From Cr_Albums Where SongID = ? And AlbumID = ? And BandID Is ?"), {song, album, band});
+}
+
+void NumberAlbumSong(platform::db::TSession &s, const QVariant &song, const QVariant &album, const QVariant &band, int number)
+{
+    s.ExecSQL(QStringLiteral("Update Cr_Albums Set Number = ? Where SongID = ? And AlbumID = ? And BandID Is ?"),
+              {number, song, album, band});
+}
+
+void RemoveTrack(platform::db::TSession &s, const QVariant &song, const QVariant &disc)
+{
+    s.ExecSQL(QStringLiteral("Delete From Cr_CD Where SongID = ? And DiscID = ?"), {song, disc});
+}
+
 } // namespace disc

@@ -1,5 +1,6 @@
 #include "cd/UEditCD.h"
 
+#include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UEditPos.h"
 #include "cd/UMyVar.h"
@@ -366,8 +367,7 @@ void TEdCDForm::cmdDeleteClick()
         != platform::BtnOk)
         return;
     // Only the track goes; the song stays in the reference lists.
-    dm->RunScratch(QStringLiteral("Delete From Cr_CD Where SongID = :SongID And DiscID = :DiscID"),
-                   {q->FieldValue(QStringLiteral("SongID")), q->FieldValue(QStringLiteral("DiscID"))});
+    RemoveTrack(*dm->Sess_cd, q->FieldValue(QStringLiteral("SongID")), q->FieldValue(QStringLiteral("DiscID")));
     q->Close();
     q->Open();
     RefreshTrackCount();
