@@ -86,7 +86,8 @@ int main(int argc, char **argv)
         s.ExecSQL(QStringLiteral("insert into PARAMETERS(ID, Name) values (1, 'Quality'), (2, 'Burned with')"));
         s.ExecSQL(QStringLiteral("insert into PARAMSVALUE(TypeID, ParamValue) values (1, 'good'), (1, 'scratched'), (2, 'Nero')"));
         const QStringList names{"Debian 12 install", "Фото: отпуск 2023", "Backup 100% full", "Doom_II collection",
-                                "Музыка (MP3)", "O'Reilly books", "Work archive", "Фильмы 4K"};
+                                "Музыка (MP3)", "O'Reilly books", "Work archive", "Фильмы 4K",
+                                "Резервная копия домашнего архива фотографий, писем и документов за 2019–2023 годы (том первый)"};
         for (int i = 1; i <= 50; ++i) {
             const int state = i % 7 == 0 ? 2 : i % 11 == 0 ? 3 : 1;
             const QVariant due = state == 1 ? QVariant() : QVariant(QDate::currentDate().addDays(i % 2 ? -5 : 20).toString(Qt::ISODate));
@@ -117,6 +118,11 @@ int main(int argc, char **argv)
     app.processEvents();
     form->grab().save(QDir(out).filePath(QStringLiteral("main.png")));
     form->CheckBox1->setChecked(false);
+    // The information of a disk with a long title.
+    drive::G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 9);
+    form->PageControl1->setCurrentWidget(form->tsInfo);
+    app.processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("details.png")));
 
     drive::G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 9);
     {

@@ -425,6 +425,41 @@ private slots:
         QCOMPARE(e.dm()->BookQuery->FieldValue("ID").toInt(), 3);
     }
 
+    // The card opened from the main window's Edit button takes one size whatever the book (a
+    // long title or many authors do not widen it), and opens again at the size the user left.
+    void cardKeepsTheSizeTheUserLeft()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({QStringLiteral("update Books set Title = '%1' where ID = 2")
+                    .arg(QStringLiteral("Война и мир. Роман в четырёх томах с эпилогом: полное издание в первоначальной "
+                                        "редакции, с черновыми вариантами, комментариями и указателем имён"))});
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QList<QSize> sizes;
+        auto openOn = [&](qint64 id, const QSize &leave) {
+            QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), id));
+            ModalScript script({on<TEdBookForm>([&](TEdBookForm *ed) {
+                sizes << ed->size();
+                if (leave.isValid())
+                    ed->resize(leave);
+                ed->cmdExit->click();
+            })});
+            f->cmdEdit->click();
+            QCOMPARE(script.done(), 1);
+        };
+        openOn(1, {});
+        openOn(2, {});
+        QCOMPARE(sizes[1], sizes[0]);
+        const QSize left = sizes[0] + QSize(60, 30); // within the smallest screen a test may have
+        openOn(3, left);
+        openOn(2, {});
+        openOn(1, {});
+        QCOMPARE(sizes[3], left);
+        QCOMPARE(sizes[4], left);
+    }
+
     void isbnMessage_data()
     {
         QTest::addColumn<QString>("isbn");
