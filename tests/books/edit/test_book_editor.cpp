@@ -1090,6 +1090,7 @@ private slots:
         Editing e(1, {"insert into Cont_Unit(ID, Name, \"Year\") values (30, 'abc', '1990'), (31, 'abd', '1991'), (32, 'Abe', '1990')",
                       "insert into Cr_Authors(ID, AuthorID, Type, Main) values (30, 2, '2', 1), (31, 2, '2', 1), (32, 2, '2', 1)"});
         TNewUnitForm add(e.editor.get());
+        QCOMPARE(add.Label3->text(), QString()); // no filter typed: no stray "<>"
         // An apostrophe in the name finds the author.
         add.eName->setText(QStringLiteral("O'Brien F."));
         add.cmdAddAuthorClick();
@@ -1107,6 +1108,7 @@ private slots:
         QCOMPARE(add.Label3->text(), QStringLiteral("<a>"));
         QTest::keyClick(add.dbTitles, Qt::Key_Delete);
         QCOMPARE(add.TMPQuery->RecordCount(), 3);
+        QCOMPARE(add.Label3->text(), QString());
         // The book tab lists the book's authors only and cannot add authors.
         add.eName->setText(QStringLiteral("x"));
         add.TabControl1Change(1);
