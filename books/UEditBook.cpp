@@ -7,12 +7,13 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/FileLaunch.h"
-#include "books/UBooks.h"
+#include "books/RatingPictures.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/DetailEdit.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
@@ -55,8 +56,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +72,23 @@ using platform::widgets::TDBLookupComboBox;
 namespace {
 
 constexpr int kWorksColumns = 6;
+
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *label(const char *name, const QString &text, QWidget *parent) { return named(new QLabel(text, parent), name); }
+
+// An edit box on a field of the current book.
+platform::widgets::TDBEdit *edit(const char *name, const QString &field, QWidget *parent)
+{
+    auto *e = named(new platform::widgets::TDBEdit(parent), name);
+    e->SetDataSource(G().BDM->dsBook);
+    e->SetDataField(field);
+    return e;
+}
 
 } // namespace
 
@@ -166,9 +182,27 @@ TEdBookForm::~TEdBookForm()
 
 QString TEdBookForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
+QPushButton *TEdBookForm::button(const char *name, const QString &text, QWidget *parent, std::function<void()> f)
+{
+    auto *b = named(new QPushButton(text, parent), name);
+    connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+    return b;
+}
+
+TDBLookupComboBox *TEdBookForm::lookup(const char *name, const QString &field, TDataSource *list, const QString &listField,
+                                       QWidget *parent)
+{
+    auto *c = named(new TDBLookupComboBox(parent), name);
+    c->SetListSource(list);
+    c->SetListFields(QStringLiteral("ID"), listField);
+    c->SetDataSource(G().BDM->dsBook);
+    c->SetDataField(field);
+    c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+    return c;
+}
+
 void TEdBookForm::build()
 {
-    TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
@@ -177,40 +211,49 @@ void TEdBookForm::build()
     Language = texts.Language;
     FormCaption1 = texts.Caption;
 
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto label = [&](const char *name, const QString &text, QWidget *parent) {
-        return named(new QLabel(text, parent), name);
-    };
-    auto button = [&](const char *name, const QString &text, QWidget *parent, std::function<void()> f) {
-        auto *b = named(new QPushButton(text, parent), name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        return b;
-    };
-    auto edit = [&](const char *name, const QString &field, QWidget *parent) {
-        auto *e = named(new platform::widgets::TDBEdit(parent), name);
-        e->SetDataSource(dm->dsBook);
-        e->SetDataField(field);
-        return e;
-    };
-    auto lookup = [&](const char *name, const QString &field, TDataSource *list, const QString &listField,
-                      QWidget *parent) {
-        auto *c = named(new TDBLookupComboBox(parent), name);
-        c->SetListSource(list);
-        c->SetListFields(QStringLiteral("ID"), listField);
-        c->SetDataSource(dm->dsBook);
-        c->SetDataField(field);
-        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
-        return c;
-    };
-
     auto *root = new QVBoxLayout(this);
     auto *top = new QSplitter(Qt::Horizontal, this);
     top->setObjectName(QStringLiteral("Splitter1"));
     top->setChildrenCollapsible(false);
+    QWidget *authors = buildAuthorsPanel(top);
+    QWidget *fields = buildFieldsPanel(top);
+    QWidget *genres = buildGenresPanel(top);
+    top->addWidget(authors);
+    top->addWidget(fields);
+    top->addWidget(genres);
+    top->setStretchFactor(0, 3);
+    top->setStretchFactor(1, 4);
+    top->setStretchFactor(2, 3);
+    root->addWidget(top, 3);
 
+    // Pages.
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
+    TabSheet4 = named(new QWidget(PageControl1), "TabSheet4");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
+    {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
+                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+    }
+    root->addWidget(PageControl1, 4);
+    buildContentsPage();
+    buildEditionPage();
+    buildPlacePage();
+    buildMorePage();
+    buildBottomBar(root);
+    connectEvents();
+}
+
+QWidget *TEdBookForm::buildAuthorsPanel(QSplitter *top)
+{
+    TBDM *dm = G().BDM;
     // Authors.
     auto *authors = named(new QWidget(top), "Panel1");
     auto *av = new QVBoxLayout(authors);
@@ -239,7 +282,12 @@ void TEdBookForm::build()
     av->addWidget(chkSetClear);
     connect(chkMainDefault, &QCheckBox::clicked, this, [this] { G().MainDefault = chkMainDefault->isChecked(); });
     connect(chkSetClear, &QCheckBox::clicked, this, [this] { guarded([&] { chkSetClearClick(); }); });
+    return authors;
+}
 
+QWidget *TEdBookForm::buildFieldsPanel(QSplitter *top)
+{
+    TBDM *dm = G().BDM;
     // Book fields.
     auto *fields = named(new QWidget(top), "Panel3");
     auto *g = new QGridLayout(fields);
@@ -295,7 +343,11 @@ void TEdBookForm::build()
     g->setColumnStretch(1, 1);
     for (QPushButton *b : {cmdXSerie, cmdXPublish, cmdXState})
         b->setFixedWidth(28);
+    return fields;
+}
 
+QWidget *TEdBookForm::buildGenresPanel(QSplitter *top)
+{
     // Genres.
     auto *genres = named(new QWidget(top), "Panel4");
     auto *gv = new QVBoxLayout(genres);
@@ -309,196 +361,186 @@ void TEdBookForm::build()
     GenreTree->sortByColumn(0, Qt::AscendingOrder);
     GenreTree->installEventFilter(this);
     gv->addWidget(GenreTree, 1);
-    top->addWidget(authors);
-    top->addWidget(fields);
-    top->addWidget(genres);
-    top->setStretchFactor(0, 3);
-    top->setStretchFactor(1, 4);
-    top->setStretchFactor(2, 3);
-    root->addWidget(top, 3);
+    return genres;
+}
 
-    // Pages.
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
-    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
-    TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
-    TabSheet4 = named(new QWidget(PageControl1), "TabSheet4");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
-    {
-        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
-                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
-        for (int i = 0; i < PageControl1->count(); ++i)
-            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+void TEdBookForm::buildContentsPage()
+{
+    TBDM *dm = G().BDM;
+    auto *h = new QHBoxLayout(TabSheet1);
+    DBContent = named(new TDBGrid(TabSheet1), "DBContent");
+    DBContent->SetDataSource(dm->dsContent);
+    DBContent->MultiSelect = false;
+    DBContent->TitleSortMarking = false;
+    DBContent->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
+    DBContent->OnCellClick = [this](TDBGrid &, const QModelIndex &) { DBContent->setToolTip(WorksHint()); };
+    h->addWidget(DBContent, 1);
+    auto *side = new QVBoxLayout();
+    cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), TabSheet1, [this] { cmdAddClick(); });
+    cmdEdit = button("cmdEdit", QStringLiteral("Изменить"), TabSheet1, [this] { cmdEditClick(); });
+    cmdDelete = button("cmdDelete", QStringLiteral("Удалить"), TabSheet1, [this] { cmdDeleteClick(); });
+    cmdSpr = button("cmdSpr", QStringLiteral("Справочники"), TabSheet1, [this] { cmdSprClick(); });
+    cmdNote = button("cmdNote", QStringLiteral("Примечание"), TabSheet1, [this] { cmdNoteClick(); });
+    cmdPrint = button("cmdPrint", QStringLiteral("Карточка"), TabSheet1, [this] { cmdPrintClick(); });
+    bMyRate = named(new QToolButton(TabSheet1), "bMyRate");
+    bMyRate->setPopupMode(QToolButton::InstantPopup);
+    bMyRate->setIconSize(QSize(80, 16));
+    popMyRate = named(new QMenu(bMyRate), "popMyRate");
+    const QList<QPixmap> pictures = RatingPictures();
+    for (int r = 0; r <= 5; ++r) {
+        QAction *a = popMyRate->addAction(QIcon(pictures.value(r)), QStringLiteral("Alt+%1").arg(r));
+        a->setObjectName(QStringLiteral("MyRate%1").arg(r));
+        connect(a, &QAction::triggered, this, [this, r] { SetRating(r); });
     }
-    root->addWidget(PageControl1, 4);
+    bMyRate->setMenu(popMyRate);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdEdit, cmdDelete, cmdSpr, cmdNote, bMyRate, cmdPrint}) {
+        w->setMinimumWidth(120);
+        side->addWidget(w);
+    }
+    side->addStretch();
+    h->addLayout(side);
+}
 
-    {
-        auto *h = new QHBoxLayout(TabSheet1);
-        DBContent = named(new TDBGrid(TabSheet1), "DBContent");
-        DBContent->SetDataSource(dm->dsContent);
-        DBContent->MultiSelect = false;
-        DBContent->TitleSortMarking = false;
-        DBContent->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
-        DBContent->OnCellClick = [this](TDBGrid &, const QModelIndex &) { DBContent->setToolTip(WorksHint()); };
-        h->addWidget(DBContent, 1);
-        auto *side = new QVBoxLayout();
-        cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), TabSheet1, [this] { cmdAddClick(); });
-        cmdEdit = button("cmdEdit", QStringLiteral("Изменить"), TabSheet1, [this] { cmdEditClick(); });
-        cmdDelete = button("cmdDelete", QStringLiteral("Удалить"), TabSheet1, [this] { cmdDeleteClick(); });
-        cmdSpr = button("cmdSpr", QStringLiteral("Справочники"), TabSheet1, [this] { cmdSprClick(); });
-        cmdNote = button("cmdNote", QStringLiteral("Примечание"), TabSheet1, [this] { cmdNoteClick(); });
-        cmdPrint = button("cmdPrint", QStringLiteral("Карточка"), TabSheet1, [this] { cmdPrintClick(); });
-        bMyRate = named(new QToolButton(TabSheet1), "bMyRate");
-        bMyRate->setPopupMode(QToolButton::InstantPopup);
-        bMyRate->setIconSize(QSize(80, 16));
-        popMyRate = named(new QMenu(bMyRate), "popMyRate");
-        const QList<QPixmap> pictures = RatingPictures();
-        for (int r = 0; r <= 5; ++r) {
-            QAction *a = popMyRate->addAction(QIcon(pictures.value(r)), QStringLiteral("Alt+%1").arg(r));
-            a->setObjectName(QStringLiteral("MyRate%1").arg(r));
-            connect(a, &QAction::triggered, this, [this, r] { SetRating(r); });
-        }
-        bMyRate->setMenu(popMyRate);
-        for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdEdit, cmdDelete, cmdSpr, cmdNote, bMyRate, cmdPrint}) {
-            w->setMinimumWidth(120);
-            side->addWidget(w);
-        }
-        side->addStretch();
-        h->addLayout(side);
+void TEdBookForm::buildEditionPage()
+{
+    TBDM *dm = G().BDM;
+    auto *h = new QHBoxLayout(TabSheet2);
+    auto *eg = new QGridLayout();
+    int r = 0;
+    auto addRow = [&](const char *lbl, const QString &text, QWidget *w, QWidget *extra = nullptr) {
+        eg->addWidget(label(lbl, text, TabSheet2), r, 0);
+        eg->addWidget(w, r, 1, 1, extra ? 1 : 2);
+        if (extra)
+            eg->addWidget(extra, r, 2);
+        ++r;
+    };
+    DBEditEh1 = edit("DBEditEh1", QStringLiteral("Pages"), TabSheet2);
+    addRow("lblPages", QStringLiteral("Страниц"), DBEditEh1);
+    DBNumberEditEh2 = named(new platform::widgets::TDBNumberEdit(TabSheet2), "DBNumberEditEh2");
+    DBNumberEditEh2->SetDataSource(dm->dsBook);
+    DBNumberEditEh2->SetDataField(QStringLiteral("Circulation"));
+    DBNumberEditEh2->Decimals = 0;
+    addRow("lblCirculation", QStringLiteral("Тираж"), DBNumberEditEh2);
+    cnbFormats = lookup("cnbFormats", QStringLiteral("Format"), dm->dsFormats, QStringLiteral("Name"), TabSheet2);
+    addRow("lblFormat", QStringLiteral("Формат"), cnbFormats);
+    cmbBinding = lookup("cmbBinding", QStringLiteral("Binding"), dm->dsBinding, QStringLiteral("Name"), TabSheet2);
+    addRow("lblBinding", QStringLiteral("Переплёт"), cmbBinding);
+    cmbCondition = lookup("cmbCondition", QStringLiteral("Condition"), dm->dsCondition, QStringLiteral("Name"), TabSheet2);
+    DBText1 = named(new QLabel(TabSheet2), "DBText1");
+    DBText1->setMinimumWidth(30);
+    addRow("lblCondition", QStringLiteral("Сохранность"), cmbCondition, DBText1);
+    cmbPubPlace = lookup("cmbPubPlace", QStringLiteral("PubPlace"), dm->dsPubPlace, QStringLiteral("Name"), TabSheet2);
+    addRow("lblPubPlace", QStringLiteral("Место издания"), cmbPubPlace);
+    cmbPubOrg = lookup("cmbPubOrg", QStringLiteral("PubOrg"), dm->dsPubOrg, QStringLiteral("Name"), TabSheet2);
+    addRow("lblPubOrg", QStringLiteral("Типография"), cmbPubOrg);
+    DBEditEh2 = edit("DBEditEh2", QStringLiteral("UDK"), TabSheet2);
+    addRow("lblUDK", QStringLiteral("УДК"), DBEditEh2);
+    cmbLanguages = lookup("cmbLanguages", QStringLiteral("Language"), dm->dsLanguages, QStringLiteral("Name"), TabSheet2);
+    addRow("lblLanguage", QStringLiteral("Язык"), cmbLanguages);
+    eg->setRowStretch(r, 1);
+    eg->setColumnStretch(1, 1);
+    h->addLayout(eg, 3);
+    auto *pic = new QVBoxLayout();
+    JPGImage = named(new platform::widgets::TDBJPEGImage(TabSheet2), "JPGImage");
+    JPGImage->SetDataSource(dm->dsBook);
+    JPGImage->SetDataField(QStringLiteral("Image"));
+    JPGImage->Stretch = true;
+    JPGImage->setMinimumSize(140, 160);
+    JPGImage->setFrameShape(QFrame::StyledPanel);
+    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { Button1Click(); }); });
+    pic->addWidget(JPGImage, 1);
+    auto *pb = new QHBoxLayout();
+    cmdFindImage = button("cmdFindImage", QStringLiteral("Загрузить"), TabSheet2, [this] { cmdFindImageClick(); });
+    cmdClear = button("cmdClear", QStringLiteral("Очистить"), TabSheet2, [this] { cmdClearClick(); });
+    Button1 = button("Button1", QStringLiteral("Просмотр"), TabSheet2, [this] { Button1Click(); });
+    pb->addWidget(cmdFindImage);
+    pb->addWidget(cmdClear);
+    pb->addWidget(Button1);
+    pic->addLayout(pb);
+    h->addLayout(pic, 2);
+    connect(cmbCondition, &QComboBox::currentIndexChanged, this, [this] { showConditionNumber(); });
+}
+
+void TEdBookForm::buildPlacePage()
+{
+    TBDM *dm = G().BDM;
+    auto *v = new QVBoxLayout(TabSheet3);
+    grpPlace = named(new QGroupBox(QStringLiteral("Экземпляр"), TabSheet3), "grpPlace");
+    auto *rb = new QHBoxLayout(grpPlace);
+    rbPaper = named(new QRadioButton(QStringLiteral("Бумажный"), grpPlace), "rbPaper");
+    rbElectronic = named(new QRadioButton(QStringLiteral("Электронный"), grpPlace), "rbElectronic");
+    rbBoth = named(new QRadioButton(QStringLiteral("Оба"), grpPlace), "rbBoth");
+    rb->addWidget(rbPaper);
+    rb->addWidget(rbElectronic);
+    rb->addWidget(rbBoth);
+    rb->addStretch();
+    v->addWidget(grpPlace);
+    const std::pair<QRadioButton *, int> types[] = {{rbPaper, 0}, {rbElectronic, 1}, {rbBoth, 2}};
+    for (const auto &[b, t] : types) {
+        const int type = t;
+        connect(b, &QRadioButton::clicked, this, [this, type] { guarded([&] { grpPlaceChange(type); }); });
     }
-    {
-        auto *h = new QHBoxLayout(TabSheet2);
-        auto *eg = new QGridLayout();
-        int r = 0;
-        auto addRow = [&](const char *lbl, const QString &text, QWidget *w, QWidget *extra = nullptr) {
-            eg->addWidget(label(lbl, text, TabSheet2), r, 0);
-            eg->addWidget(w, r, 1, 1, extra ? 1 : 2);
-            if (extra)
-                eg->addWidget(extra, r, 2);
-            ++r;
-        };
-        DBEditEh1 = edit("DBEditEh1", QStringLiteral("Pages"), TabSheet2);
-        addRow("lblPages", QStringLiteral("Страниц"), DBEditEh1);
-        DBNumberEditEh2 = named(new platform::widgets::TDBNumberEdit(TabSheet2), "DBNumberEditEh2");
-        DBNumberEditEh2->SetDataSource(dm->dsBook);
-        DBNumberEditEh2->SetDataField(QStringLiteral("Circulation"));
-        DBNumberEditEh2->Decimals = 0;
-        addRow("lblCirculation", QStringLiteral("Тираж"), DBNumberEditEh2);
-        cnbFormats = lookup("cnbFormats", QStringLiteral("Format"), dm->dsFormats, QStringLiteral("Name"), TabSheet2);
-        addRow("lblFormat", QStringLiteral("Формат"), cnbFormats);
-        cmbBinding = lookup("cmbBinding", QStringLiteral("Binding"), dm->dsBinding, QStringLiteral("Name"), TabSheet2);
-        addRow("lblBinding", QStringLiteral("Переплёт"), cmbBinding);
-        cmbCondition = lookup("cmbCondition", QStringLiteral("Condition"), dm->dsCondition, QStringLiteral("Name"), TabSheet2);
-        DBText1 = named(new QLabel(TabSheet2), "DBText1");
-        DBText1->setMinimumWidth(30);
-        addRow("lblCondition", QStringLiteral("Сохранность"), cmbCondition, DBText1);
-        cmbPubPlace = lookup("cmbPubPlace", QStringLiteral("PubPlace"), dm->dsPubPlace, QStringLiteral("Name"), TabSheet2);
-        addRow("lblPubPlace", QStringLiteral("Место издания"), cmbPubPlace);
-        cmbPubOrg = lookup("cmbPubOrg", QStringLiteral("PubOrg"), dm->dsPubOrg, QStringLiteral("Name"), TabSheet2);
-        addRow("lblPubOrg", QStringLiteral("Типография"), cmbPubOrg);
-        DBEditEh2 = edit("DBEditEh2", QStringLiteral("UDK"), TabSheet2);
-        addRow("lblUDK", QStringLiteral("УДК"), DBEditEh2);
-        cmbLanguages = lookup("cmbLanguages", QStringLiteral("Language"), dm->dsLanguages, QStringLiteral("Name"), TabSheet2);
-        addRow("lblLanguage", QStringLiteral("Язык"), cmbLanguages);
-        eg->setRowStretch(r, 1);
-        eg->setColumnStretch(1, 1);
-        h->addLayout(eg, 3);
-        auto *pic = new QVBoxLayout();
-        JPGImage = named(new platform::widgets::TDBJPEGImage(TabSheet2), "JPGImage");
-        JPGImage->SetDataSource(dm->dsBook);
-        JPGImage->SetDataField(QStringLiteral("Image"));
-        JPGImage->Stretch = true;
-        JPGImage->setMinimumSize(140, 160);
-        JPGImage->setFrameShape(QFrame::StyledPanel);
-        connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { Button1Click(); }); });
-        pic->addWidget(JPGImage, 1);
-        auto *pb = new QHBoxLayout();
-        cmdFindImage = button("cmdFindImage", QStringLiteral("Загрузить"), TabSheet2, [this] { cmdFindImageClick(); });
-        cmdClear = button("cmdClear", QStringLiteral("Очистить"), TabSheet2, [this] { cmdClearClick(); });
-        Button1 = button("Button1", QStringLiteral("Просмотр"), TabSheet2, [this] { Button1Click(); });
-        pb->addWidget(cmdFindImage);
-        pb->addWidget(cmdClear);
-        pb->addWidget(Button1);
-        pic->addLayout(pb);
-        h->addLayout(pic, 2);
-        connect(cmbCondition, &QComboBox::currentIndexChanged, this, [this] { showConditionNumber(); });
-    }
-    {
-        auto *v = new QVBoxLayout(TabSheet3);
-        grpPlace = named(new QGroupBox(QStringLiteral("Экземпляр"), TabSheet3), "grpPlace");
-        auto *rb = new QHBoxLayout(grpPlace);
-        rbPaper = named(new QRadioButton(QStringLiteral("Бумажный"), grpPlace), "rbPaper");
-        rbElectronic = named(new QRadioButton(QStringLiteral("Электронный"), grpPlace), "rbElectronic");
-        rbBoth = named(new QRadioButton(QStringLiteral("Оба"), grpPlace), "rbBoth");
-        rb->addWidget(rbPaper);
-        rb->addWidget(rbElectronic);
-        rb->addWidget(rbBoth);
-        rb->addStretch();
-        v->addWidget(grpPlace);
-        const std::pair<QRadioButton *, int> types[] = {{rbPaper, 0}, {rbElectronic, 1}, {rbBoth, 2}};
-        for (const auto &[b, t] : types) {
-            const int type = t;
-            connect(b, &QRadioButton::clicked, this, [this, type] { guarded([&] { grpPlaceChange(type); }); });
-        }
-        DBPlace = named(new TDBGrid(TabSheet3), "DBPlace");
-        DBPlace->SetDataSource(dm->dsPlaces);
-        DBPlace->SetReadOnly(false);
-        DBPlace->MultiSelect = false;
-        DBPlace->TitleSortMarking = false;
-        v->addWidget(DBPlace, 1);
-        grpPath = named(new QGroupBox(QStringLiteral("Файл электронной копии"), TabSheet3), "grpPath");
-        auto *ph = new QHBoxLayout(grpPath);
-        dbPath = named(new platform::widgets::TDBEdit(grpPath), "dbPath");
-        dbPath->SetDataSource(dm->dsPath);
-        dbPath->SetDataField(QStringLiteral("Path"));
-        cmdSelect = button("cmdSelect", QStringLiteral("Выбрать..."), grpPath, [this] { cmdSelectClick(); });
-        cmdStart = button("cmdStart", QStringLiteral("Открыть"), grpPath, [this] { cmdStartClick(); });
-        ph->addWidget(dbPath, 1);
-        ph->addWidget(cmdSelect);
-        ph->addWidget(cmdStart);
-        v->addWidget(grpPath);
-    }
-    {
-        auto *v = new QVBoxLayout(TabSheet4);
-        grdMoreInfo = named(new TDBGrid(TabSheet4), "grdMoreInfo");
-        grdMoreInfo->SetDataSource(dm->dsCrParams);
-        grdMoreInfo->SetReadOnly(false);
-        grdMoreInfo->MultiSelect = false;
-        grdMoreInfo->TitleSortMarking = false;
-        grdMoreInfo->installEventFilter(this);
-        grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
-        v->addWidget(grdMoreInfo, 1);
-        auto *h = new QHBoxLayout();
-        bImport = named(new QToolButton(TabSheet4), "bImport");
-        bImport->setText(QStringLiteral("Импорт"));
-        bImport->setPopupMode(QToolButton::InstantPopup);
-        bImport->setMenu(named(new QMenu(bImport), "ImportMenu"));
-        bExport = named(new QToolButton(TabSheet4), "bExport");
-        bExport->setText(QStringLiteral("Экспорт"));
-        bExport->setPopupMode(QToolButton::InstantPopup);
-        bExport->setMenu(named(new QMenu(bExport), "ExportMenu"));
-        h->addWidget(bImport);
-        h->addWidget(bExport);
-        const QList<TConverter> converters = ConvertersOf(G().Plugs);
-        FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
-                          [this](int index) { guarded([&] { ImportMenuClick(index); }); });
-        FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
-                          [this](int index) {
-                              // The book is written as the card shows it.
-                              guarded([&] {
-                                  if (TrySaveBook())
-                                      ExportForEditor(this, index, *Language);
-                              });
+    DBPlace = named(new TDBGrid(TabSheet3), "DBPlace");
+    DBPlace->SetDataSource(dm->dsPlaces);
+    DBPlace->SetReadOnly(false);
+    DBPlace->MultiSelect = false;
+    DBPlace->TitleSortMarking = false;
+    v->addWidget(DBPlace, 1);
+    grpPath = named(new QGroupBox(QStringLiteral("Файл электронной копии"), TabSheet3), "grpPath");
+    auto *ph = new QHBoxLayout(grpPath);
+    dbPath = named(new platform::widgets::TDBEdit(grpPath), "dbPath");
+    dbPath->SetDataSource(dm->dsPath);
+    dbPath->SetDataField(QStringLiteral("Path"));
+    cmdSelect = button("cmdSelect", QStringLiteral("Выбрать..."), grpPath, [this] { cmdSelectClick(); });
+    cmdStart = button("cmdStart", QStringLiteral("Открыть"), grpPath, [this] { cmdStartClick(); });
+    ph->addWidget(dbPath, 1);
+    ph->addWidget(cmdSelect);
+    ph->addWidget(cmdStart);
+    v->addWidget(grpPath);
+}
+
+void TEdBookForm::buildMorePage()
+{
+    TBDM *dm = G().BDM;
+    auto *v = new QVBoxLayout(TabSheet4);
+    grdMoreInfo = named(new TDBGrid(TabSheet4), "grdMoreInfo");
+    grdMoreInfo->SetDataSource(dm->dsCrParams);
+    grdMoreInfo->SetReadOnly(false);
+    grdMoreInfo->MultiSelect = false;
+    grdMoreInfo->TitleSortMarking = false;
+    grdMoreInfo->installEventFilter(this);
+    grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
+    v->addWidget(grdMoreInfo, 1);
+    auto *h = new QHBoxLayout();
+    bImport = named(new QToolButton(TabSheet4), "bImport");
+    bImport->setText(QStringLiteral("Импорт"));
+    bImport->setPopupMode(QToolButton::InstantPopup);
+    bImport->setMenu(named(new QMenu(bImport), "ImportMenu"));
+    bExport = named(new QToolButton(TabSheet4), "bExport");
+    bExport->setText(QStringLiteral("Экспорт"));
+    bExport->setPopupMode(QToolButton::InstantPopup);
+    bExport->setMenu(named(new QMenu(bExport), "ExportMenu"));
+    h->addWidget(bImport);
+    h->addWidget(bExport);
+    const QList<TConverter> converters = ConvertersOf(G().Plugs);
+    FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
+                      [this](int index) { guarded([&] { ImportMenuClick(index); }); });
+    FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
+                      [this](int index) {
+                          // The book is written as the card shows it.
+                          guarded([&] {
+                              if (TrySaveBook())
+                                  ExportForEditor(this, index, *Language);
                           });
-        bImport->setEnabled(bImport->menu()->isEnabled());
-        bExport->setEnabled(bExport->menu()->isEnabled());
-        h->addStretch();
-        v->addLayout(h);
-    }
+                      });
+    bImport->setEnabled(bImport->menu()->isEnabled());
+    bExport->setEnabled(bExport->menu()->isEnabled());
+    h->addStretch();
+    v->addLayout(h);
+}
 
+void TEdBookForm::buildBottomBar(QVBoxLayout *root)
+{
     // Bottom bar.
     auto *bottom = new QHBoxLayout();
     cmdPrev = button("cmdPrev", QStringLiteral("< Предыдущая"), this, [this] { cmdPrevClick(); });
@@ -518,7 +560,11 @@ void TEdBookForm::build()
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
     kit::NoDefaultButtons(this);
+}
 
+void TEdBookForm::connectEvents()
+{
+    TBDM *dm = G().BDM;
     // Events.
     bName->OnChange = [this](platform::widgets::TDBEdit &) { FormCaption1->SetCaption(bName->text()); };
     eISBN->OnExit = [this](platform::widgets::TDBEdit &) { guarded([&] { eISBNExit(); }); };
@@ -574,13 +620,7 @@ void TEdBookForm::markGenres()
     GenreTree->UnSelectAll();
     if (!dm->tblBooks->Active() || dm->tblBooks->IsEmpty())
         return;
-    std::set<qint64> linked;
-    QSqlQuery q(dm->Sess_book->database());
-    q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
-    q.addBindValue(dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
-    if (q.exec())
-        while (q.next())
-            linked.insert(q.value(0).toLongLong());
+    const std::set<qint64> linked = BookGenres(*dm->Sess_book, dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
     // A linked genre is fully marked, sub-genres included; parents show what their children say.
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
         if (linked.count(n->data(0, Qt::UserRole).toLongLong()))
@@ -607,24 +647,7 @@ void TEdBookForm::LoadBook(bool rebuild)
         markGenres();
         GenreTree->expandAll();
 
-        ParamIDs.clear();
-        ParamValueLists.clear();
-        TTable *params = dm->tblParams;
-        if (params->Active()) {
-            TField *id = params->FieldByName(QStringLiteral("ID"));
-            for (int r = 0; r < params->RecordCount(); ++r) {
-                const qint64 pid = params->valueAt(r, id).toLongLong();
-                ParamIDs << QString::number(pid);
-                QStringList values;
-                QSqlQuery q(dm->Sess_book->database());
-                q.prepare(QStringLiteral("Select ParamValue From ParamsValue Where TypeID = ? Order By ParamID"));
-                q.addBindValue(pid);
-                if (q.exec())
-                    while (q.next())
-                        values << q.value(0).toString();
-                ParamValueLists << values;
-            }
-        }
+        kit::LoadParamValueLists(*dm->Sess_book, ParamIDs, ParamValueLists);
         auto values = [](TTable *t) {
             QStringList out;
             if (t->Active()) {
@@ -690,16 +713,7 @@ void TEdBookForm::SaveBook()
     if (marked.isEmpty() && !bookChanged)
         return;
     TTransaction t(*dm->Sess_book);
-    std::set<qint64> stored;
-    {
-        QSqlQuery q(dm->Sess_book->database());
-        q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
-        q.addBindValue(bookId);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        while (q.next())
-            stored.insert(q.value(0).toLongLong());
-    }
+    const std::set<qint64> stored = BookGenres(*dm->Sess_book, bookId);
     // The links are made to show what the tree shows. A fully marked genre keeps its link and
     // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
     // shows its sub-genres marked without links of their own). A marked genre that no link
@@ -735,14 +749,7 @@ void TEdBookForm::SaveBook()
     };
     for (int i = 0; i < GenreTree->topLevelItemCount(); ++i)
         cover(GenreTree->topLevelItem(i));
-    for (qint64 genreId : stored)
-        if (inTree.count(genreId) && !links.count(genreId))
-            dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
-                                   {bookId, genreId});
-    for (qint64 genreId : links)
-        if (!stored.count(genreId))
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"),
-                                   {bookId, genreId});
+    WriteBookGenres(*dm->Sess_book, bookId, stored, inTree, links);
     if (bookChanged) {
         if (!kit::IsEditing(books))
             books->Edit();
@@ -974,8 +981,7 @@ void TEdBookForm::cmdDeleteClick()
                                    Msg(QStringLiteral("DelWork2")));
         if (answer == platform::BtnOk) {
             // Only the link goes; the work stays in the list of works.
-            dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Content Where UnitID = ? And BookID = ?"),
-                                   {q->FieldValue(QStringLiteral("ID")), dm->tblBooks->FieldValue(QStringLiteral("ID"))});
+            RemoveWorkFromBook(*dm->Sess_book, q->FieldValue(QStringLiteral("ID")), dm->tblBooks->FieldValue(QStringLiteral("ID")));
             q->Close();
             q->Open();
             if (dm->tblCrCont->Active())

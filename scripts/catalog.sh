@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
+  qt6-base-dev libxcb1-dev libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 zlib1g-dev libcddb2-dev
   python3 python3-xlrd python3-stdnum poppler-utils dosfstools e2fsprogs fonts-dejavu-core fonts-liberation ffmpeg imagemagick xvfb xauth)
 
@@ -58,8 +58,11 @@ case "${1:-}" in
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    # Each test's own time limit is six times the usual one in this build; so is each test
+    # function's.
+    export QTEST_FUNCTION_TIMEOUT=1800000
     cd build-sanitize
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 1800
+    ctest --output-on-failure --parallel "$(nproc)"
     ;;
   fuzz)
     # Every fuzz target under fuzz/ with the address and undefined-behaviour sanitizers, side by
