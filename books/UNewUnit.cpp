@@ -5,6 +5,7 @@
 #include "books/Globals.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
+#include "kit/PickerForm.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
@@ -126,7 +127,7 @@ void TNewUnitForm::build()
     top->addWidget(cmdAddAuthor);
     top->addWidget(cmdAddTitle);
     right->addLayout(top);
-    Label3 = named(new QLabel(QStringLiteral("<>"), this), "Label3");
+    Label3 = named(new QLabel(this), "Label3");
     Label3->setTextFormat(Qt::PlainText);
     right->addWidget(Label3);
 
@@ -332,7 +333,7 @@ void TNewUnitForm::Restart()
 {
     eName->setFocus();
     m_filterText.clear();
-    Label3->setText(QStringLiteral("<>"));
+    Label3->setText(kit::TypedFilterText(m_filterText));
     if (lstAuthors->count() > 0)
         ApplyAuthor();
 }
@@ -346,7 +347,7 @@ void TNewUnitForm::reject()
 void TNewUnitForm::applyFilter()
 {
     TMPQuery->Refilter();
-    Label3->setText(QLatin1Char('<') + m_filterText + QLatin1Char('>'));
+    Label3->setText(kit::TypedFilterText(m_filterText));
 }
 
 bool TNewUnitForm::FilterKey(QKeyEvent *e)

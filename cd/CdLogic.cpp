@@ -1,5 +1,6 @@
 #include "cd/CdLogic.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Session.h"
 
 namespace disc {
@@ -72,7 +73,8 @@ QStringList MainQueryLines()
 {
     return {
         QStringLiteral("SELECT Cd.DiscID, Cd.\"Year\", Cd.InfoID, Cd.CDDBSN,"),
-        QStringLiteral("MIN( Bands.Band ) AS Band, Cd.Name, Cd.DiscNum,"),
+        // Every band of the disc (a compilation has several), in dictionary order.
+        platform::db::dictionaryList(QStringLiteral("Bands.Band")) + QStringLiteral(" AS Band, Cd.Name, Cd.DiscNum,"),
         QStringLiteral("COUNT(  DISTINCT Bands.Band ) AS \"COUNT OF Band\", Cd.StateID, Cd.PublisherID,"),
         QStringLiteral("Cd.GenreID, Cd.\"Time\", Genres.Name AS Name_1, Cd.DateReturn, States.Name AS State, "
                        "Publisher.Name AS Publisher, States.LineColor AS LColor"),
