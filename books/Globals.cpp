@@ -4,6 +4,7 @@
 #include "books/UBooks.h"
 #include "books/USpr.h"
 #include "kit/FormFont.h"
+#include "kit/RefListParts.h"
 #include "kit/Language.h"
 #include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
@@ -66,7 +67,7 @@ TfrmSpr *SprForm()
 void DestroyForm()
 {
     TLeafGlobals &g = G();
-    delete g.SprForm;
+    kit::CloseAndDelete(g.SprForm);
     g.SprForm = nullptr;
     if (g.BooksFormCreated && g.BooksForm) {
         g.BooksForm->close();

@@ -2,6 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/mx_formcaption.h"
@@ -254,11 +255,9 @@ void TNewUnitForm::TabControl1Change(int index)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     const QVariant found = dm->Sess_book->SelectValue(QStringLiteral("Select ID From Authors Where ShortName = ?"), {name});
     qint64 id = found.toLongLong();
     if (found.isNull()) {
@@ -287,11 +286,9 @@ void TNewUnitForm::cmdAddAuthorClick()
 void TNewUnitForm::cmdAddTitleClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     if (!lstAuthors->currentItem() || m_authorId == 0)
         return;
     const bool known =

@@ -734,6 +734,17 @@ void TDBGrid::CancelRow()
 
 bool TDBGrid::PostRow()
 {
+    // A cell still open ends first; one whose text its field cannot hold stops the post.
+    if (m_cellEditor && state() == EditingState) {
+        const QString problem = cellProblem();
+        if (!problem.isEmpty()) {
+            refuseCell(problem);
+            return false;
+        }
+        QWidget *editor = m_cellEditor;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
         return true;
