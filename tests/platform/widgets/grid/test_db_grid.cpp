@@ -81,6 +81,23 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
     }
 }
 
+// A grid on the books table with another control of its window to leave it for.
+struct GridWindow {
+    QWidget window;
+    TDBGrid *grid = new TDBGrid(&window);
+    QLineEdit *other = new QLineEdit(&window);
+    GridWindow(wtest::Books &db, bool readOnly)
+    {
+        grid->setGeometry(0, 0, 600, 300);
+        other->setGeometry(0, 310, 100, 20);
+        grid->SetReadOnly(readOnly);
+        grid->SetDataSource(&db.dsBooks);
+        window.resize(600, 340);
+        window.show();
+        window.activateWindow();
+    }
+};
+
 } // namespace
 
 class TestDbGrid : public QObject {
@@ -684,19 +701,10 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, questions);
         wtest::Books db;
-        QWidget w;
-        auto *grid = new TDBGrid(&w);
-        auto *other = new QLineEdit(&w);
-        grid->setGeometry(0, 0, 600, 300);
-        other->setGeometry(0, 310, 100, 20);
-        grid->SetReadOnly(readOnly);
-        grid->SetDataSource(&db.dsBooks);
-        w.resize(600, 340);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        grid->setFocus();
-        runGridScript(ui, *grid, *other, script);
+        GridWindow w(db, readOnly);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.grid->setFocus();
+        runGridScript(ui, *w.grid, *w.other, script);
         QCOMPARE(db.stored(QStringLiteral("SELECT group_concat(Title, '|') FROM (SELECT Title FROM books ORDER BY ID)")).toString(),
                  titles);
         const TDataSetState st = db.books->State();
@@ -705,7 +713,7 @@ private slots:
         if (questions)
             QCOMPARE(ui.requests.first().text, QStringLiteral("Delete record?"));
         // The view shows the dataset's rows, the pending one included.
-        QCOMPARE(grid->datasetModel()->rowCount(), db.books->RecordCount() + (st == dsInsert ? 1 : 0));
+        QCOMPARE(w.grid->datasetModel()->rowCount(), db.books->RecordCount() + (st == dsInsert ? 1 : 0));
     }
 
     // A number typed into a cell is checked as a number box checks it: the typed text stays in
@@ -745,22 +753,13 @@ private slots:
         QFETCH(QString, cellText);
         QFETCH(QString, years);
         wtest::Books db;
-        QWidget w;
-        auto *grid = new TDBGrid(&w);
-        auto *other = new QLineEdit(&w);
-        grid->setGeometry(0, 0, 600, 300);
-        other->setGeometry(0, 310, 100, 20);
-        grid->SetReadOnly(false);
-        grid->SetDataSource(&db.dsBooks);
-        w.resize(600, 340);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        grid->setFocus();
-        runGridScript(ui, *grid, *other, script);
+        GridWindow w(db, false);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.grid->setFocus();
+        runGridScript(ui, *w.grid, *w.other, script);
         QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QCOMPARE(cell && grid->isAncestorOf(cell) ? cell->text() : QString(), cellText);
+        QCOMPARE(cell && w.grid->isAncestorOf(cell) ? cell->text() : QString(), cellText);
         QCOMPARE(db.stored(QStringLiteral("SELECT group_concat(PubYear, '|') FROM (SELECT PubYear FROM books ORDER BY ID)")).toString(),
                  years);
         QCOMPARE(db.stored(QStringLiteral("SELECT count(*) FROM books")).toInt(), 5);
