@@ -209,6 +209,7 @@ void TEdPosForm::build()
     {
         auto *v = new QVBoxLayout(TabSheet2);
         grdAwards = grid("grdAwards", dm->dsCrContest, TabSheet2, false);
+        grdAwards->SetAutoFitColWidths(true); // the nomination in view beside the contest
         auto cancelAward = [](TDBGrid &gr) {
             if (editing(gr.DataSet()))
                 gr.DataSet()->Cancel();

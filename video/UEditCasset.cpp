@@ -204,6 +204,7 @@ void TEdCassetForm::build()
         DBPLace->MultiSelect = false;
         DBPLace->TitleSortMarking = false;
         grdMoreInfo = named(new TDBGrid(TabSheet2), "grdMoreInfo");
+        grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
         grdMoreInfo->SetDataSource(dm->dsCrParams);
         grdMoreInfo->SetReadOnly(false);
         grdMoreInfo->MultiSelect = false;

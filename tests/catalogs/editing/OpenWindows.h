@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace editingtest {
@@ -41,6 +42,7 @@ struct Opened {
     cataloguetest::CatalogueFolder *folder = nullptr;
     std::unique_ptr<QWidget> owned; // windows the test makes itself
     QWidget *window = nullptr;
+    std::function<void(cataloguetest::CatalogueFolder &)> moreRows; // after the fixture's own rows
     ~Opened() { owned.reset(); }
 };
 
@@ -51,6 +53,8 @@ C *make(Opened &o)
     o.catalogue = c;
     o.folder = c.get();
     c->seed();
+    if (o.moreRows)
+        o.moreRows(*c);
     return c.get();
 }
 
