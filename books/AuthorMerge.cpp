@@ -2,6 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "books/SprLogic.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
@@ -13,49 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
-
-#include <QStringList>
-
-#include <stdexcept>
 
 namespace leaf {
 
 using namespace platform::db;
-
-void MergeAuthors(TSession &session, qint64 from, qint64 to, bool emptyOnly)
-{
-    if (from == 0 || to == 0 || from == to)
-        throw std::invalid_argument("an author is merged into another one");
-    if (session.SelectValue(QStringLiteral("Select Count(*) From Authors Where ID In (?, ?)"), {from, to}).toInt() != 2)
-        throw EDatabaseError("author not found");
-    TTransaction t(session);
-    // A link both authors have: the target keeps its own, marked main when either was.
-    session.ExecSQL(QStringLiteral(
-                        "Update Cr_Authors Set Main = 1 Where AuthorID = ? And Coalesce(Main, 0) = 0 And Exists "
-                        "(Select 1 From Cr_Authors f Where f.AuthorID = ? And f.ID = Cr_Authors.ID "
-                        "And f.Type = Cr_Authors.Type And f.Main = 1)"),
-                    {to, from});
-    session.ExecSQL(QStringLiteral("Delete From Cr_Authors Where AuthorID = ? And Exists "
-                                   "(Select 1 From Cr_Authors t Where t.AuthorID = ? And t.ID = Cr_Authors.ID "
-                                   "And t.Type = Cr_Authors.Type)"),
-                    {from, to});
-    session.ExecSQL(QStringLiteral("Update Cr_Authors Set AuthorID = ? Where AuthorID = ?"), {to, from});
-    session.ExecSQL(QStringLiteral("Update AuthImg Set AuthorID = ? Where AuthorID = ?"), {to, from});
-    session.ExecSQL(QStringLiteral("Update URLS Set ParentID = ? Where Type = 'a' And ParentID = ?"), {to, from});
-    static const QStringList fields = {QStringLiteral("FullName"), QStringLiteral("ShortName"),
-                                       QStringLiteral("BirthDay"), QStringLiteral("DeadDay"),
-                                       QStringLiteral("Info"), QStringLiteral("LangID"), QStringLiteral("Email")};
-    for (const QString &f : fields) {
-        // Field names are fixed above, never outside input.
-        const QString keep = emptyOnly ? QStringLiteral(" And (\"%1\" Is Null Or \"%1\" = '')").arg(f) : QString();
-        session.ExecSQL(QStringLiteral("Update Authors Set \"%1\" = (Select \"%1\" From Authors Where ID = ?) Where ID = ?")
-                                .arg(f) + keep,
-                        {from, to});
-    }
-    // The source's own row stays as it was: nothing points at it any more.
-    t.Commit();
-}
 
 TfrmAuthorMerge::TfrmAuthorMerge(QWidget *owner) : QDialog(owner)
 {
@@ -88,10 +50,13 @@ TfrmAuthorMerge::TfrmAuthorMerge(QWidget *owner) : QDialog(owner)
     cbAuthorFrom->setMinimumWidth(320);
     for (QComboBox *cb : {cbAuthorFrom, cbAuthorTo}) {
         cb->addItem(QString(), 0);
-        QSqlQuery q(G().BDM->Sess_book->database());
-        if (q.exec(QStringLiteral("Select ID, ShortName From Authors Order By ShortName")))
-            while (q.next())
-                cb->addItem(q.value(1).toString(), q.value(0));
+        // A list that cannot be read is reported; the dialog opens without it.
+        try {
+            for (const QVariantList &row : AuthorsByName(*G().BDM->Sess_book))
+                cb->addItem(row.value(1).toString(), row.value(0));
+        } catch (const EDatabaseError &e) {
+            platform::ui().error(this, e.message());
+        }
     }
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

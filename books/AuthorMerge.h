@@ -1,8 +1,6 @@
 #pragma once
-// Merging one author into another: every link of the first moves to the second and the second's
-// fields are filled from the first's, all in one transaction; the first author's row stays.
+// The dialog that merges one author into another (the merge itself: MergeAuthors of SprLogic).
 #include <QDialog>
-#include <QtGlobal>
 
 class QCheckBox;
 class QComboBox;
@@ -13,19 +11,7 @@ namespace kit {
 class TLanguage;
 }
 
-namespace platform::db {
-class TSession;
-}
-
 namespace leaf {
-
-// Throws EDatabaseError when a statement fails (nothing is changed then) and
-// std::invalid_argument when from and to are the same author or either is not chosen (0).
-// Links that would come out twice (the same book or work already linked to both) are dropped
-// first, keeping the main-author mark; then the rest move: book and work links, photos and web
-// links. The works' own AuthorID column is left as it is. With emptyOnly only the target's empty
-// fields are filled.
-void MergeAuthors(platform::db::TSession &session, qint64 from, qint64 to, bool emptyOnly);
 
 // The merge dialog: the author to move, the author to receive, "empty fields only"; Run merges
 // and closes with Accepted, a failure is reported and the dialog stays open.

@@ -11,9 +11,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace leaf {
@@ -52,22 +49,8 @@ const QStringList &captionNames(TBookReportKind kind)
 // A query's rows held in memory for a report band.
 std::shared_ptr<platform::report::TListRowSource> rowsOf(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(G().BDM->Sess_book->database());
-    q.prepare(sql);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
     QStringList fields;
-    for (int i = 0; i < q.record().count(); ++i)
-        fields << q.record().fieldName(i);
-    QList<QVariantList> rows;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < fields.size(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
+    const QList<QVariantList> rows = G().BDM->Sess_book->SelectRows(sql, params, &fields);
     return std::make_shared<platform::report::TListRowSource>(fields, rows);
 }
 

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMenu>
-#include <QSqlQuery>
 
 #include <cstring>
 #include <memory>
@@ -160,12 +159,11 @@ TConvBook bookHandle(TSession &session, qint64 id)
     TConvBook b;
     b.session = &session;
     b.id = id;
-    QSqlQuery q(session.database());
-    if (q.exec(QStringLiteral("Pragma table_info(\"%1\")").arg(session.resolveTableName(QStringLiteral("Books")))))
-        while (q.next()) {
-            b.columns << q.value(1).toString();
-            b.types << q.value(2).toString();
-        }
+    for (const QVariantList &column : session.SelectRows(QStringLiteral("Select name, type From pragma_table_info(?)"),
+                                                         {session.resolveTableName(QStringLiteral("Books"))})) {
+        b.columns << column.value(0).toString();
+        b.types << column.value(1).toString();
+    }
     return b;
 }
 

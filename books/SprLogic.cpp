@@ -2,7 +2,10 @@
 
 #include "platform/db/Db.h"
 
+#include <QStringList>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace leaf {
 
@@ -79,6 +82,45 @@ bool SafeLinkAddress(const QString &address)
     const QString s = url.scheme().toLower();
     return url.isValid() && (s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("ftp")
                              || s == QLatin1String("mailto"));
+}
+
+QList<QVariantList> AuthorsByName(TSession &session)
+{
+    return session.SelectRows(QStringLiteral("Select ID, ShortName From Authors Order By ShortName"));
+}
+
+void MergeAuthors(TSession &session, qint64 from, qint64 to, bool emptyOnly)
+{
+    if (from == 0 || to == 0 || from == to)
+        throw std::invalid_argument("an author is merged into another one");
+    if (session.SelectValue(QStringLiteral("Select Count(*) From Authors Where ID In (?, ?)"), {from, to}).toInt() != 2)
+        throw EDatabaseError("author not found");
+    TTransaction t(session);
+    // A link both authors have: the target keeps its own, marked main when either was.
+    session.ExecSQL(QStringLiteral(
+                        "Update Cr_Authors Set Main = 1 Where AuthorID = ? And Coalesce(Main, 0) = 0 And Exists "
+                        "(Select 1 From Cr_Authors f Where f.AuthorID = ? And f.ID = Cr_Authors.ID "
+                        "And f.Type = Cr_Authors.Type And f.Main = 1)"),
+                    {to, from});
+    session.ExecSQL(QStringLiteral("Delete From Cr_Authors Where AuthorID = ? And Exists "
+                                   "(Select 1 From Cr_Authors t Where t.AuthorID = ? And t.ID = Cr_Authors.ID "
+                                   "And t.Type = Cr_Authors.Type)"),
+                    {from, to});
+    session.ExecSQL(QStringLiteral("Update Cr_Authors Set AuthorID = ? Where AuthorID = ?"), {to, from});
+    session.ExecSQL(QStringLiteral("Update AuthImg Set AuthorID = ? Where AuthorID = ?"), {to, from});
+    session.ExecSQL(QStringLiteral("Update URLS Set ParentID = ? Where Type = 'a' And ParentID = ?"), {to, from});
+    static const QStringList fields = {QStringLiteral("FullName"), QStringLiteral("ShortName"),
+                                       QStringLiteral("BirthDay"), QStringLiteral("DeadDay"),
+                                       QStringLiteral("Info"), QStringLiteral("LangID"), QStringLiteral("Email")};
+    for (const QString &f : fields) {
+        // Field names are fixed above, never outside input.
+        const QString keep = emptyOnly ? QStringLiteral(" And (\"%1\" Is Null Or \"%1\" = '')").arg(f) : QString();
+        session.ExecSQL(QStringLiteral("Update Authors Set \"%1\" = (Select \"%1\" From Authors Where ID = ?) Where ID = ?")
+                                .arg(f) + keep,
+                        {from, to});
+    }
+    // The source's own row stays as it was: nothing points at it any more.
+    t.Commit();
 }
 
 } // namespace leaf

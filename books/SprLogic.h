@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the books reference lists that do not need a window: the volume count of a
 // literary series, deleting a work with everything that points at it, the entries the tree
-// popup adds, and the partial-key search of the name box.
+// popup adds, the partial-key search of the name box, and merging one author into another.
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -38,5 +39,18 @@ bool LocateNamePrefix(platform::db::TDataSet &ds, const QString &fieldName, cons
 
 // A link address the desktop may open: http, https, ftp and mailto only.
 bool SafeLinkAddress(const QString &address);
+
+// Every author (key, short name), by short name.
+QList<QVariantList> AuthorsByName(platform::db::TSession &session);
+
+// Merges one author into another: every link of the first moves to the second and the second's
+// fields are filled from the first's, all in one transaction; the first author's row stays.
+// Throws EDatabaseError when a statement fails (nothing is changed then) and
+// std::invalid_argument when from and to are the same author or either is not chosen (0).
+// Links that would come out twice (the same book or work already linked to both) are dropped
+// first, keeping the main-author mark; then the rest move: book and work links, photos and web
+// links. The works' own AuthorID column is left as it is. With emptyOnly only the target's empty
+// fields are filled.
+void MergeAuthors(platform::db::TSession &session, qint64 from, qint64 to, bool emptyOnly);
 
 } // namespace leaf

@@ -1,5 +1,6 @@
 #include "books/UEditAuthors.h"
 
+#include "books/BookEditLogic.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <set>
@@ -53,14 +53,14 @@ void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list,
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const std::set<qint64> &chosen)
+void FillCheckList(platform::widgets::TCheckList *list, const QList<QVariantList> &rows, const std::set<qint64> &chosen)
 {
     // Items are made whole before they join the list, and the list sorts them once: no change
     // signal per item (a list of 20,000 authors opens at once).
     list->setUpdatesEnabled(false);
-    while (rows.next()) {
-        const qint64 id = rows.value(0).toLongLong();
-        auto *item = new QListWidgetItem(rows.value(1).toString());
+    for (const QVariantList &row : rows) {
+        const qint64 id = row.value(0).toLongLong();
+        auto *item = new QListWidgetItem(row.value(1).toString());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setData(kIdRole, id);
         item->setCheckState(chosen.count(id) ? Qt::Checked : Qt::Unchecked);
@@ -78,19 +78,14 @@ TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
     const QString type = dm->AuthorsOfBook ? QStringLiteral("1") : QStringLiteral("2");
-    std::set<qint64> &chosen = m_chosen;
-    QSqlQuery q(dm->Sess_book->database());
-    q.prepare(QStringLiteral("Select AuthorID From Cr_Authors Where Type = ? And ID = ?"));
-    q.addBindValue(type);
-    q.addBindValue(EV().AuthorsItemID);
-    if (q.exec())
-        while (q.next())
-            chosen.insert(q.value(0).toLongLong());
     // Every author is one entry with its own record id, so two people of the same short name
-    // stay two entries.
-    QSqlQuery all(dm->Sess_book->database());
-    if (all.exec(QStringLiteral("Select ID, ShortName From Authors")))
-        FillCheckList(AList, all, chosen);
+    // stay two entries. A list that cannot be read is reported; the dialog opens without it.
+    try {
+        m_chosen = LinkedAuthors(*dm->Sess_book, type, EV().AuthorsItemID);
+        FillCheckList(AList, AuthorEntries(*dm->Sess_book), m_chosen);
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    }
 }
 
 void TEdAuthorForm::build()
@@ -106,10 +101,7 @@ void TEdAuthorForm::build()
 void TEdAuthorForm::cmdSaveClick()
 {
     TBDM *dm = G().BDM;
-    TSession &s = *dm->Sess_book;
     const bool ofBook = dm->AuthorsOfBook;
-    const QString type = ofBook ? QStringLiteral("1") : QStringLiteral("2");
-    const qint64 item = EV().AuthorsItemID;
     const QVariant book = dm->tblBooks->Active() && !dm->tblBooks->IsEmpty() ? dm->tblBooks->FieldValue(QStringLiteral("ID"))
                                                                           : QVariant();
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblCAName)})
@@ -117,44 +109,21 @@ void TEdAuthorForm::cmdSaveClick()
             ds->Post();
     // Only the marks the user changed are written; the links as read when the dialog opened
     // tell which those are.
-    std::vector<const QListWidgetItem *> changed;
+    QList<TCheckMark> changed;
     for (int i = 0; i < AList->count(); ++i) {
         const QListWidgetItem *it = AList->item(i);
-        if ((it->checkState() == Qt::Checked) != (m_chosen.count(it->data(kIdRole).toLongLong()) > 0))
-            changed.push_back(it);
+        const qint64 author = it->data(kIdRole).toLongLong();
+        const bool checked = it->checkState() == Qt::Checked;
+        if (checked != (m_chosen.count(author) > 0))
+            changed.append({author, checked});
     }
-    if (changed.empty()) {
+    if (changed.isEmpty()) {
         accept();
         return;
     }
-    TTransaction t(s);
-    for (const QListWidgetItem *it : changed) {
-        const qint64 author = it->data(kIdRole).toLongLong();
-        const bool checked = it->checkState() == Qt::Checked;
-        const bool exists = s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"),
-                                          {item, type, author}).toInt() > 0;
-        if (exists && !checked) {
-            s.ExecSQL(QStringLiteral("Delete From Cr_Authors Where ID = ? And Type = ? And AuthorID = ?"), {item, type, author});
-        } else if (!exists && checked) {
-            // A book's new author is main as the card's "main by default" box says; a work
-            // without a main author takes its first new author as one, so that the works list
-            // (which joins on the main author) shows it.
-            QVariant main = ofBook ? QVariant(G().MainDefault ? 1 : 0) : QVariant();
-            if (!ofBook
-                && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '2' And Main = 1"),
-                                 {item}).toInt() == 0)
-                main = 1;
-            s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, ?, ?)"),
-                      {author, item, type, main});
-            // A work's author is an author of the book the work was opened from.
-            if (!ofBook && !G().FromLists && !book.isNull()
-                && s.SelectValue(QStringLiteral("Select count(*) From Cr_Authors Where ID = ? And Type = '1' And AuthorID = ?"),
-                                 {book, author}).toInt() == 0)
-                s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, ID, Type, Main) Values (?, ?, '1', ?)"),
-                          {author, book, G().MainDefault ? 1 : 0});
-        }
-    }
-    t.Commit();
+    // A book's new author is main as the card's "main by default" box says; a work's author is
+    // an author of the book the work was opened from.
+    SaveAuthorMarks(*dm->Sess_book, ofBook, EV().AuthorsItemID, G().FromLists ? QVariant() : book, G().MainDefault, changed);
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblCAName),
                          static_cast<TDataSet *>(dm->tblCrAuthors)})
         if (ds->Active())

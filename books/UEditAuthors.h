@@ -1,12 +1,13 @@
 #pragma once
 // The authors of a book or of a work, chosen on a check list of every author.
 #include <QDialog>
+#include <QList>
+#include <QVariant>
 
 #include <functional>
 #include <set>
 
 class QPushButton;
-class QSqlQuery;
 
 namespace kit {
 class TLanguage;
@@ -22,7 +23,7 @@ namespace leaf {
 void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list, const char *listName,
                           QPushButton *&save, QPushButton *&cancel, std::function<void()> onSave);
 // One entry per row of (ID, name), each keeping its record id, checked when chosen; sorted.
-void FillCheckList(platform::widgets::TCheckList *list, QSqlQuery &rows, const std::set<qint64> &chosen);
+void FillCheckList(platform::widgets::TCheckList *list, const QList<QVariantList> &rows, const std::set<qint64> &chosen);
 
 class TEdAuthorForm : public QDialog {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "books/USpr.h"
 #include "books/Converters.h"
 #include "books/UNewUnit.h"
+#include "kit/DetailEdit.h"
 #include "kit/RowsGone.h"
 #include "kit/FormTexts.h"
 #include "kit/EditRules.h"
@@ -54,8 +55,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -571,13 +570,7 @@ void TEdBookForm::markGenres()
     GenreTree->UnSelectAll();
     if (!dm->tblBooks->Active() || dm->tblBooks->IsEmpty())
         return;
-    std::set<qint64> linked;
-    QSqlQuery q(dm->Sess_book->database());
-    q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
-    q.addBindValue(dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
-    if (q.exec())
-        while (q.next())
-            linked.insert(q.value(0).toLongLong());
+    const std::set<qint64> linked = BookGenres(*dm->Sess_book, dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
     // A linked genre is fully marked, sub-genres included; parents show what their children say.
     for (QTreeWidgetItem *n : trees::AllNodes(GenreTree))
         if (linked.count(n->data(0, Qt::UserRole).toLongLong()))
@@ -604,24 +597,7 @@ void TEdBookForm::LoadBook(bool rebuild)
         markGenres();
         GenreTree->expandAll();
 
-        ParamIDs.clear();
-        ParamValueLists.clear();
-        TTable *params = dm->tblParams;
-        if (params->Active()) {
-            TField *id = params->FieldByName(QStringLiteral("ID"));
-            for (int r = 0; r < params->RecordCount(); ++r) {
-                const qint64 pid = params->valueAt(r, id).toLongLong();
-                ParamIDs << QString::number(pid);
-                QStringList values;
-                QSqlQuery q(dm->Sess_book->database());
-                q.prepare(QStringLiteral("Select ParamValue From ParamsValue Where TypeID = ? Order By ParamID"));
-                q.addBindValue(pid);
-                if (q.exec())
-                    while (q.next())
-                        values << q.value(0).toString();
-                ParamValueLists << values;
-            }
-        }
+        kit::LoadParamValueLists(*dm->Sess_book, ParamIDs, ParamValueLists);
         auto values = [](TTable *t) {
             QStringList out;
             if (t->Active()) {
@@ -687,16 +663,7 @@ void TEdBookForm::SaveBook()
     if (marked.isEmpty() && !bookChanged)
         return;
     TTransaction t(*dm->Sess_book);
-    std::set<qint64> stored;
-    {
-        QSqlQuery q(dm->Sess_book->database());
-        q.prepare(QStringLiteral("Select GenreID From Cr_Genre Where BookID = ?"));
-        q.addBindValue(bookId);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
-        while (q.next())
-            stored.insert(q.value(0).toLongLong());
-    }
+    const std::set<qint64> stored = BookGenres(*dm->Sess_book, bookId);
     // The links are made to show what the tree shows. A fully marked genre keeps its link and
     // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
     // shows its sub-genres marked without links of their own). A marked genre that no link
@@ -732,14 +699,7 @@ void TEdBookForm::SaveBook()
     };
     for (int i = 0; i < GenreTree->topLevelItemCount(); ++i)
         cover(GenreTree->topLevelItem(i));
-    for (qint64 genreId : stored)
-        if (inTree.count(genreId) && !links.count(genreId))
-            dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Genre Where BookID = ? And GenreID = ?"),
-                                   {bookId, genreId});
-    for (qint64 genreId : links)
-        if (!stored.count(genreId))
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Genre(BookID, GenreID) Values (?, ?)"),
-                                   {bookId, genreId});
+    WriteBookGenres(*dm->Sess_book, bookId, stored, inTree, links);
     if (bookChanged) {
         if (!kit::IsEditing(books))
             books->Edit();
@@ -971,8 +931,7 @@ void TEdBookForm::cmdDeleteClick()
                                    Msg(QStringLiteral("DelWork2")));
         if (answer == platform::BtnOk) {
             // Only the link goes; the work stays in the list of works.
-            dm->Sess_book->ExecSQL(QStringLiteral("Delete From Cr_Content Where UnitID = ? And BookID = ?"),
-                                   {q->FieldValue(QStringLiteral("ID")), dm->tblBooks->FieldValue(QStringLiteral("ID"))});
+            RemoveWorkFromBook(*dm->Sess_book, q->FieldValue(QStringLiteral("ID")), dm->tblBooks->FieldValue(QStringLiteral("ID")));
             q->Close();
             q->Open();
             if (dm->tblCrCont->Active())

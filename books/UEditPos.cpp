@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSqlQuery>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -295,13 +294,10 @@ void TEdPosForm::LoadWork()
                               : 0;
     } else {
         m_savedAuthorID = 0;
-        QSqlQuery q(dm->Sess_book->database());
-        q.prepare(QStringLiteral("Select Pos_Start, Pos_End From Cr_Content Where BookID = ? And UnitID = ?"));
-        q.addBindValue(dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong());
-        q.addBindValue(work);
-        if (q.exec() && q.next()) {
-            ePosStart->setText(q.value(0).isNull() ? QString() : q.value(0).toString());
-            ePosEnd->setText(q.value(1).isNull() ? QString() : q.value(1).toString());
+        const QVariantList pages = WorkPages(*dm->Sess_book, dm->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong(), work);
+        if (!pages.isEmpty()) {
+            ePosStart->setText(pages.value(0).isNull() ? QString() : pages.value(0).toString());
+            ePosEnd->setText(pages.value(1).isNull() ? QString() : pages.value(1).toString());
         }
     }
     UpdateSeriesControls();
@@ -335,12 +331,7 @@ void TEdPosForm::ePartExit()
     if (text.isEmpty() || serie.isNull())
         return;
     try {
-        const int typed = text.toInt();
-        const int count = dm->Sess_book->SelectValue(QStringLiteral("Select count(ID) From Cont_Unit Where LiterarySerie = ?"),
-                                                     {serie}).toInt();
-        const QVariant volumes = dm->Sess_book->SelectValue(QStringLiteral("Select Volumes From Series Where ID = ?"), {serie});
-        const int n = SeriesVolumes(typed, count, volumes);
-        dm->Sess_book->ExecSQL(QStringLiteral("Update Series Set Volumes = ? Where ID = ?"), {QString::number(n), serie});
+        StoreSeriesVolumes(*dm->Sess_book, serie, text.toInt());
         for (TTable *t : {dm->tblLSeries, dm->tblSeries})
             if (t->Active() && !editing(t))
                 t->Refresh();
@@ -391,14 +382,8 @@ void TEdPosForm::cmdSaveClick()
     if (!G().FromLists) {
         const QVariant book = dm->tblBooks->FieldValue(QStringLiteral("ID"));
         const QVariant from = pageValue(ePosStart->text()), to = pageValue(ePosEnd->text());
-        const bool linked = dm->Sess_book->SelectValue(QStringLiteral("Select count(*) From Cr_Content Where BookID = ? And UnitID = ?"),
-                                                       {book, work}).toInt() > 0;
-        if (linked)
-            dm->Sess_book->ExecSQL(QStringLiteral("Update Cr_Content Set Pos_Start = ?, Pos_End = ? Where BookID = ? And UnitID = ?"),
-                                   {from, to, book, work});
-        else if (!ePosStart->text().trimmed().isEmpty() || !ePosEnd->text().trimmed().isEmpty())
-            dm->Sess_book->ExecSQL(QStringLiteral("Insert Into Cr_Content(BookID, UnitID, Pos_Start, Pos_End) Values (?, ?, ?, ?)"),
-                                   {book, work, from, to});
+        WriteWorkPages(*dm->Sess_book, book, work, from, to,
+                       !ePosStart->text().trimmed().isEmpty() || !ePosEnd->text().trimmed().isEmpty());
     }
     t.Commit();
     if (!G().FromLists) {

@@ -2,6 +2,7 @@
 
 #include "books/UEditAuthors.h"
 
+#include "books/BookEditLogic.h"
 #include "books/DataModule.h"
 #include "books/EditVars.h"
 #include "books/Globals.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 #include <set>
@@ -29,16 +29,12 @@ TEdTransForm::TEdTransForm(QWidget *owner) : QDialog(owner)
     if (owner)
         setFont(owner->font());
     TBDM *dm = G().BDM;
-    std::set<qint64> chosen;
-    QSqlQuery q(dm->Sess_book->database());
-    q.prepare(QStringLiteral("Select TransID From Cr_Trans Where UnitID = ?"));
-    q.addBindValue(EV().TransItemID);
-    if (q.exec())
-        while (q.next())
-            chosen.insert(q.value(0).toLongLong());
-    QSqlQuery all(dm->Sess_book->database());
-    if (all.exec(QStringLiteral("Select ID, Name From Trans")))
-        FillCheckList(TList, all, chosen);
+    // A list that cannot be read is reported; the dialog opens without it.
+    try {
+        FillCheckList(TList, TranslatorEntries(*dm->Sess_book), LinkedTranslators(*dm->Sess_book, EV().TransItemID));
+    } catch (const EDatabaseError &e) {
+        platform::ui().error(this, e.message());
+    }
 }
 
 void TEdTransForm::build()
@@ -54,23 +50,12 @@ void TEdTransForm::build()
 void TEdTransForm::cmdSaveClick()
 {
     TBDM *dm = G().BDM;
-    TSession &s = *dm->Sess_book;
-    const qint64 unit = EV().TransItemID;
     if (dm->tblCrTrans->Active() && (dm->tblCrTrans->State() == dsEdit || dm->tblCrTrans->State() == dsInsert))
         dm->tblCrTrans->Post();
-    TTransaction t(s);
-    for (int i = 0; i < TList->count(); ++i) {
-        const QListWidgetItem *it = TList->item(i);
-        const qint64 trans = it->data(Qt::UserRole).toLongLong();
-        const bool checked = it->checkState() == Qt::Checked;
-        const bool exists =
-            s.SelectValue(QStringLiteral("Select count(*) From Cr_Trans Where UnitID = ? And TransID = ?"), {unit, trans}).toInt() > 0;
-        if (exists && !checked)
-            s.ExecSQL(QStringLiteral("Delete From Cr_Trans Where UnitID = ? And TransID = ?"), {unit, trans});
-        else if (!exists && checked)
-            s.ExecSQL(QStringLiteral("Insert Into Cr_Trans(TransID, UnitID) Values (?, ?)"), {trans, unit});
-    }
-    t.Commit();
+    QList<TCheckMark> marks;
+    for (int i = 0; i < TList->count(); ++i)
+        marks.append({TList->item(i)->data(Qt::UserRole).toLongLong(), TList->item(i)->checkState() == Qt::Checked});
+    SaveTranslatorMarks(*dm->Sess_book, EV().TransItemID, marks);
     if (dm->tblCrTrans->Active())
         dm->tblCrTrans->Refresh();
     accept();

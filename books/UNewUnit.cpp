@@ -1,5 +1,6 @@
 #include "books/UNewUnit.h"
 
+#include "books/BookEditLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "kit/EditRules.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -54,10 +54,8 @@ TNewUnitForm::TNewUnitForm(QWidget *owner) : QDialog(owner)
     cmdSelect->setEnabled(!G().FromLists);
     // Opened from the reference lists there is no book whose authors the second tab could list.
     TabControl1->setTabEnabled(1, !G().FromLists && !dm->AuthorsPageActive);
-    QSqlQuery all(dm->Sess_book->database());
-    if (all.exec(QStringLiteral("Select ShortName, ID From Authors")))
-        while (all.next())
-            m_all.append({all.value(0).toString(), all.value(1).toLongLong()});
+    // An author list that cannot be read is reported; the window opens without it.
+    guarded([&] { m_all = AllAuthors(*dm->Sess_book); });
     loadList(m_all);
     if (!dm->AuthorsPageActive) {
         TTable *ba = dm->tblBAName;
@@ -135,7 +133,7 @@ void TNewUnitForm::build()
 
     TMPQuery = new TQuery(dm->Sess_book, this);
     TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    TMPQuery->SQL.Add(QStringLiteral("Select Name, Cont_Unit.\"Year\", ID, OriginName From Cont_Unit Where 0 = 1"));
+    TMPQuery->SQL.Add(NoWorksSql());
     auto field = [&](const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
         TField *f = TMPQuery->AddField(QLatin1String(n), t, size);
         f->setObjectName(QStringLiteral("TMPQuery") + QLatin1String(n));
@@ -222,11 +220,10 @@ void TNewUnitForm::ApplyAuthor()
         lstAuthors->setCurrentRow(0);
     TBDM *dm = G().BDM;
     m_authorId = lstAuthors->currentItem()->data(kIdRole).toLongLong();
-    m_authorLang = dm->Sess_book->SelectValue(QStringLiteral("Select LangID From Authors Where ID = ?"), {m_authorId}).toInt();
+    m_authorLang = leaf::AuthorLanguage(*dm->Sess_book, m_authorId);
     TMPQuery->Close();
     TMPQuery->SQL.Clear();
-    TMPQuery->SQL.Add(QStringLiteral("Select Name, Cont_Unit.\"Year\", ID, OriginName From Cont_Unit Where ID in "
-                                     "(Select ID From Cr_Authors Where AuthorID = :AID And Type = '2') Order By 1"));
+    TMPQuery->SQL.Add(AuthorWorksSql());
     TMPQuery->ParamByName(QStringLiteral("AID")).SetValue(m_authorId);
     TMPQuery->Open();
 }
@@ -258,7 +255,7 @@ void TNewUnitForm::cmdAddAuthorClick()
     const QString name = kit::NameToAdd(this, Language, eName->text());
     if (name.isEmpty())
         return;
-    const QVariant found = dm->Sess_book->SelectValue(QStringLiteral("Select ID From Authors Where ShortName = ?"), {name});
+    const QVariant found = FindAuthor(*dm->Sess_book, name);
     qint64 id = found.toLongLong();
     if (found.isNull()) {
         // Through the authors table, so the author lists of books and works see the newcomer.
@@ -271,7 +268,7 @@ void TNewUnitForm::cmdAddAuthorClick()
             a->Cancel();
             throw;
         }
-        id = dm->Sess_book->SelectValue(QStringLiteral("Select max(ID) From Authors Where ShortName = ?"), {name}).toLongLong();
+        id = NewestAuthor(*dm->Sess_book, name);
         m_all.append({name, id});
         auto *it = new QListWidgetItem(name, lstAuthors);
         it->setData(kIdRole, id);
@@ -291,17 +288,8 @@ void TNewUnitForm::cmdAddTitleClick()
         return;
     if (!lstAuthors->currentItem() || m_authorId == 0)
         return;
-    const bool known =
-        dm->Sess_book->SelectValue(QStringLiteral("Select count(*) From Cont_Unit Where Upper(Name) = Upper(?) And ID in "
-                                                  "(Select ID From Cr_Authors Where AuthorID = ? And Type = '2')"),
-                                   {name, m_authorId}).toInt() > 0;
-    if (!known) {
-        TSession &s = *dm->Sess_book;
-        TTransaction t(s);
-        const qint64 work = s.InsertSQL(QStringLiteral("Insert Into Cont_Unit(Name, OriginName, Language) Values (?, ?, ?)"),
-                                        {name, name, m_authorLang ? QVariant(m_authorLang) : QVariant()});
-        s.ExecSQL(QStringLiteral("Insert Into Cr_Authors(AuthorID, Type, ID, Main) Values (?, '2', ?, 1)"), {m_authorId, work});
-        t.Commit();
+    if (!AuthorHasWork(*dm->Sess_book, m_authorId, name)) {
+        AddAuthorWork(*dm->Sess_book, m_authorId, name, m_authorLang);
         for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblContent), static_cast<TDataSet *>(dm->tblCrAuthors)})
             if (ds->Active())
                 ds->Refresh();
@@ -321,12 +309,10 @@ void TNewUnitForm::cmdSelectClick()
         return;
     const QVariant book = dm->tblBooks->FieldValue(QStringLiteral("ID"));
     const QVariant work = TMPQuery->FieldValue(QStringLiteral("ID"));
-    TSession &s = *dm->Sess_book;
-    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Content Where BookID = ? And UnitID = ?"), {book, work}).toInt() > 0) {
+    if (!AddWorkToBook(*dm->Sess_book, book, work)) {
         platform::ui().message(this, Language->GetMessageText(QStringLiteral("MAdd")), platform::MsgIcon::Information,
                                platform::BtnOk, Language->GetMessageText(QStringLiteral("FAdd")));
     } else {
-        s.ExecSQL(QStringLiteral("Insert Into Cr_Content(BookID, UnitID) Values (?, ?)"), {book, work});
         if (dm->tblCrCont->Active())
             dm->tblCrCont->Refresh();
         TQuery *q = dm->ContQuery;

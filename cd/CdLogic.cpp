@@ -1,5 +1,7 @@
 #include "cd/CdLogic.h"
 
+#include "platform/db/Session.h"
+
 namespace disc {
 
 using kit::CondIsSet;
@@ -146,6 +148,66 @@ QString NextDiscNumber(const QVariant &maxNumber)
     bool ok = false;
     const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
     return QString::number((ok && n > 0 ? n : 0) + 1);
+}
+
+QString PickerBandsSql() { return QStringLiteral("Select Band, BandID From Bands"); }
+
+QString PickerTitlesSql(bool albums)
+{
+    return albums ? QStringLiteral("Select AlbumID ID, Album Name From Albums Where AlbumID in "
+                                   "(Select AlbumID From Cr_ABands Where BandID = :band) Order By 1")
+                  : QStringLiteral("Select SongID ID, Song Name From Songs Where SongID in "
+                                   "(Select SongID From Cr_Bands Where BandID = :band) Order By 1");
+}
+
+QString PickerNoTitlesSql() { return QStringLiteral("Select SongID ID, Song Name From Songs Where 0 = 1"); }
+
+qint64 AddBandTitle(platform::db::TSession &s, qint64 band, const QString &name, bool album)
+{
+    platform::db::TTransaction t(s);
+    qint64 id = 0;
+    if (album) {
+        id = s.InsertSQL(QStringLiteral("Insert Into Albums(Album) Values(?)"), {name});
+        s.ExecSQL(QStringLiteral("Insert Into Cr_ABands(BandID, AlbumID) Values(?, ?)"), {band, id});
+    } else {
+        id = s.InsertSQL(QStringLiteral("Insert Into Songs(Song) Values(?)"), {name});
+        s.ExecSQL(QStringLiteral("Insert Into Cr_Bands(SongID, BandID) Values(?, ?)"), {id, band});
+    }
+    t.Commit();
+    return id;
+}
+
+bool AddSongToAlbum(platform::db::TSession &s, qint64 song, const QVariant &album, qint64 band)
+{
+    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Albums Where SongID = ? And AlbumID = ? And BandID = ?"),
+                      {song, album, band})
+            .toInt() > 0)
+        return false;
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Albums(SongID, AlbumID, BandID) Values(?, ?, ?)"), {song, album, band});
+    return true;
+}
+
+bool AddSongToDisc(platform::db::TSession &s, const QVariant &disc, const QVariant &song)
+{
+    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_CD Where DiscID = ? And SongID = ?"), {disc, song}).toInt() > 0)
+        return false;
+    s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, song});
+    return true;
+}
+
+QVariant AddAlbumToDisc(platform::db::TSession &s, const QVariant &disc, qint64 album)
+{
+    QVariantList songs;
+    for (const QVariantList &row : s.SelectRows(QStringLiteral("Select SongID From Cr_Albums Where AlbumID = ? "
+                                                               "Order By Number Is Null, Number, rowid"),
+                                                {album}))
+        if (!row.value(0).isNull() && !songs.contains(row.value(0)))
+            songs << row.value(0);
+    platform::db::TTransaction t(s);
+    for (const QVariant &song : songs)
+        AddSongToDisc(s, disc, song);
+    t.Commit();
+    return songs.isEmpty() ? QVariant() : songs.last();
 }
 
 } // namespace disc

@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the audio catalogue that need no window: the filter record and its WHERE
 // clause, the list and track queries, the track list's side filter, the sortable fields of the
-// list, the column layout's names and new disc numbers.
+// list, the column layout's names, new disc numbers and the song picker's statements.
 #include "kit/FilterWhere.h"
 #include "kit/GridLayout.h"
 #include "kit/ListOrder.h"
@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+namespace platform::db {
+class TSession;
+}
 
 namespace disc {
 
@@ -54,5 +58,20 @@ const kit::TGridLayoutNames &CdLayoutNames();
 QString MaxDiscNumberSql();
 // One more than the greatest number; "1" for a catalogue without one.
 QString NextDiscNumber(const QVariant &maxNumber);
+
+// The song picker. The band list (name, key); a band's songs or albums (ID, Name; the band bound
+// as :band); the title list's empty shape before a band is chosen.
+QString PickerBandsSql();
+QString PickerTitlesSql(bool albums);
+QString PickerNoTitlesSql();
+// Adds a song (or an album) with its link to the band, both or neither; the new key.
+qint64 AddBandTitle(platform::db::TSession &session, qint64 band, const QString &name, bool album);
+// Puts a song on an album under a band; false, writing nothing, when it is there already.
+bool AddSongToAlbum(platform::db::TSession &session, qint64 song, const QVariant &album, qint64 band);
+// Puts a song on a disc; false, writing nothing, when it is there already.
+bool AddSongToDisc(platform::db::TSession &session, const QVariant &disc, const QVariant &song);
+// Puts the album's songs that the disc lacks on it, in the album's order (numbered first, then as
+// entered), all or none; the album's last song, null for an album without songs.
+QVariant AddAlbumToDisc(platform::db::TSession &session, const QVariant &disc, qint64 album);
 
 } // namespace disc

@@ -1,9 +1,9 @@
 #include "cd/CdScanSave.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Db.h"
+#include "platform/db/Statement.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace disc {
 
@@ -55,6 +55,22 @@ QVariant findOrAdd(TSession &s, const QString &table, const QString &key, const 
 
 } // namespace
 
+namespace {
+
+QList<QVariantList> namedKeys(TSession &s, const char *table, const char *key, const char *name)
+{
+    const QString column = platform::db::quoteIdent(QLatin1String(name));
+    return s.SelectRows(QStringLiteral("select %1, %2 from %3 where %2 is not null order by %4")
+                            .arg(platform::db::quoteIdent(QLatin1String(key)), column,
+                                 platform::db::quoteIdent(QLatin1String(table)), platform::db::dictionaryOrder(column)));
+}
+
+} // namespace
+
+QList<QVariantList> ScanBands(TSession &s) { return namedKeys(s, "Bands", "BandID", "Band"); }
+
+QList<QVariantList> ScanGenres(TSession &s) { return namedKeys(s, "Genres", "GenreID", "Name"); }
+
 void SaveScannedDisc(TSession &s, const TScanDisc &d)
 {
     if (d.DiscID.isNull())
@@ -103,13 +119,8 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
                                    ? QStringLiteral("select SongID from Cr_CD where DiscID = ? order by Number, SongID")
                                    : QStringLiteral("select SongID from Cr_CD where DiscID = ? and SongID not in "
                                                     "(select SongID from Cr_Bands) order by Number, SongID");
-        QSqlQuery q(s.database());
-        q.prepare(ownSql);
-        q.addBindValue(d.DiscID);
-        if (!q.exec())
-            throw platform::db::EDatabaseError(q.lastError().text());
-        while (q.next())
-            own << q.value(0);
+        for (const QVariantList &row : s.SelectRows(ownSql, {d.DiscID}))
+            own << row.value(0);
     }
     const QList<QVariant> before = own;
     s.ExecSQL(QStringLiteral("delete from Cr_CD where DiscID = ?"), {d.DiscID});

@@ -32,6 +32,11 @@ struct TScanDisc {
     QList<TScanTrack> Tracks;
 };
 
+// The band (or genre) list of the scan window: rows (key, name) with a name, in dictionary order
+// of the name.
+QList<QVariantList> ScanBands(platform::db::TSession &session);
+QList<QVariantList> ScanGenres(platform::db::TSession &session);
+
 // Texts are cut to their column's size before they are looked up, so what was stored is found
 // again. Everything happens in one transaction: on an error (EDatabaseError) nothing changed.
 void SaveScannedDisc(platform::db::TSession &session, const TScanDisc &disc);

@@ -1,72 +1,36 @@
 #include "cd/UFilter.h"
 
 #include "cd/DataModule.h"
-#include "cd/UCD.h"
 #include "cd/UMyVar.h"
-#include "kit/Language.h"
 #include "kit/TableCombo.h"
-#include "kit/mx_formcaption.h"
-#include "platform/core/UiService.h"
-#include "platform/core/WindowPlacement.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace disc {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilter::guarded(F &&f)
+TfrmFilter::TfrmFilter(QWidget *owner)
+    : kit::TFilterWindow(owner, {QStringLiteral("frmFilter"), QStringLiteral("CDFilter"), LanguageFile(),
+                                 QStringLiteral("BFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
+                                 [](const QFont &f) { return UserFont(f); }, true, false})
 {
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
-
-TfrmFilter::TfrmFilter(QWidget *owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
-{
-    // Closed is gone: the next filter button press makes a fresh window.
-    setAttribute(Qt::WA_DeleteOnClose);
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
-    guarded([&] { fillLists(); });
-    platform::attachPlacement(this, QStringLiteral("BFilter"), platform::PlacementKind::PositionOnly);
+    Finish();
 }
 
 TfrmFilter::~TfrmFilter() = default;
 
-QList<QComboBox *> TfrmFilter::editableCombos() const
+QList<QComboBox *> TfrmFilter::EditableCombos() const
 {
     return {cmbBands, cmbAlbum, cmbPublish, cmbGenre, cmbState, cmbMoreParam, cmbPlace};
 }
 
 void TfrmFilter::build()
 {
-    setObjectName(QStringLiteral("frmFilter"));
-    setWindowTitle(QStringLiteral("Фильтр"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("CDFilter"));
-    FormCaption1 = new kit::TMX_FormCaption(this);
-    FormCaption1->setObjectName(QStringLiteral("FormCaption1"));
-
-    auto *v = new QVBoxLayout(this);
-    auto *grid = new QGridLayout();
-    kit::TFilterRows rows(this, grid, QStringLiteral("Н е   с о д е р ж и т"));
+    kit::TFilterRows &rows = Rows();
     auto row = [&](QComboBox *&box, const char *name, QCheckBox *&chk, const char *chkName, const char *lbl,
                    const char *text) {
         box = rows.combo(QLatin1String(name), true);
@@ -93,22 +57,11 @@ void TfrmFilter::build()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     chkName = rows.add(QStringLiteral("chkName"), QStringLiteral("lblName"), QStringLiteral("Название (Диск/Композиция)"),
                        Edit1);
-    v->addLayout(grid);
-
-    const kit::TFilterButtons buttons = kit::AddFilterButtons(
-        this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"), QStringLiteral("Закрыть"),
-        [this] { guarded([&] { cmdFindClick(); }); }, [this] { guarded([&] { cmdRestoreClick(); }); });
-    cmdFind = buttons.Find;
-    cmdRestore = buttons.Restore;
-    cmdCancel = buttons.Cancel;
-
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
-void TfrmFilter::fillLists()
+void TfrmFilter::FillLists()
 {
     TDiscGlobals &g = G();
     TCDDM *dm = g.CDDM;
@@ -139,19 +92,14 @@ void TfrmFilter::ShowBand(const QString &text)
     chkBands->setChecked(false);
 }
 
-void TfrmFilter::cmbBandsExit(QComboBox *box) { kit::ComboExitRule(box, G().FltrAllText); }
-
 void TfrmFilter::cmbPlaceClick() { kit::PlaceClick(cmbPlace, ePlace); }
 
 void TfrmFilter::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreValue, Params); }
 
-void TfrmFilter::cmdFindClick()
+void TfrmFilter::TakeConditions()
 {
-    TDiscGlobals &g = G();
-    TCdFltRec &r = g.Filter;
-    const QString all = g.FltrAllText;
-    for (QComboBox *c : editableCombos())
-        cmbBandsExit(c);
+    TCdFltRec &r = G().Filter;
+    const QString all = AllText();
     kit::TakeComboCondition(cmbBands, chkBands, r.Band, all);
     kit::TakeComboCondition(cmbAlbum, chkAlbum, r.Album, all);
     kit::TakeComboCondition(cmbPublish, chkPublish, r.Publisher, all);
@@ -176,47 +124,17 @@ void TfrmFilter::cmdFindClick()
     } else {
         r.Name.CondText.clear();
     }
-    if (TCDForm *main = g.CDDM->MainWindow)
-        main->ApplyFilter();
 }
 
-void TfrmFilter::cmdRestoreClick()
+void TfrmFilter::ClearConditions()
 {
     Edit1->clear();
     ePlace->clear();
     for (QComboBox *c : {cmbBands, cmbAlbum, cmbPublish, cmbGenre, cmbState, cmbMoreParam, cmbPlace})
         c->setCurrentIndex(0);
-    cmbBandsExit(cmbMoreParam);
+    kit::ComboExitRule(cmbMoreParam, AllText());
     cmbPlaceClick();
     cmbMoreParamClick();
-    // The "not" boxes keep their state for the next condition.
-    cmdFindClick();
-}
-
-bool TfrmFilter::HandleKey(int key, Qt::KeyboardModifiers mods)
-{
-    return kit::RunFilterKey(
-        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
-        [this] { guarded([&] { cmdRestoreClick(); }); });
-}
-
-bool TfrmFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    const auto key = [this](int k, Qt::KeyboardModifiers mods) { return HandleKey(k, mods); };
-    const auto left = [this](QComboBox *c) {
-        if (editableCombos().contains(c))
-            cmbBandsExit(c);
-    };
-    return kit::FilterWindowEvent(watched, event, key, left) || QWidget::eventFilter(watched, event);
-}
-
-void TfrmFilter::closeEvent(QCloseEvent *event)
-{
-    TDiscGlobals &g = G();
-    g.FilterShown = false;
-    if (g.CDForm && g.CDForm->cmdFilter)
-        g.CDForm->cmdFilter->setText(g.CDForm->Msg(QStringLiteral("CFltOff")));
-    event->accept();
 }
 
 } // namespace disc

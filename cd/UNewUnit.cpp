@@ -1,5 +1,6 @@
 #include "cd/UNewUnit.h"
 
+#include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
 #include "kit/EditRules.h"
@@ -72,10 +73,10 @@ TNewUnitForm::TNewUnitForm(QWidget *owner) : kit::TPickerForm(G().CDDM->Sess_cd,
                                      kit::TAddNameOption::StoresChoice, G().Settings.AddQuery, this,
                                      LanguageFile());
     };
-    TMPQuery->SQL.Add(QStringLiteral("Select SongID ID, Song Name From Songs Where 0 = 1"));
+    TMPQuery->SQL.Add(PickerNoTitlesSql());
     AddTitleField(QStringLiteral("ID"), ftInteger, 0, false, 0, QString());
     AddTitleField(QStringLiteral("Name"), ftString, kSongSize, true, 80, QStringLiteral("Название"));
-    FillList(QStringLiteral("Select Band, BandID From Bands"));
+    FillList(PickerBandsSql());
     if (QListWidgetItem *item = FindKey(g.PickerBandID))
         lstAuthors->setCurrentItem(item);
     // The picker adds songs the track list must not restrict.
@@ -138,12 +139,7 @@ void TNewUnitForm::TabControl1Change() { reopenTitles(); }
 
 void TNewUnitForm::reopenTitles(const QVariant &locateId)
 {
-    const QString sql =
-        AlbumsTab() ? QStringLiteral("Select AlbumID ID, Album Name From Albums Where AlbumID in "
-                                     "(Select AlbumID From Cr_ABands Where BandID = :band) Order By 1")
-                    : QStringLiteral("Select SongID ID, Song Name From Songs Where SongID in "
-                                     "(Select SongID From Cr_Bands Where BandID = :band) Order By 1");
-    ReopenTitles(sql, {{QStringLiteral("band"), G().CurBandID}}, QStringLiteral("ID"), locateId);
+    ReopenTitles(PickerTitlesSql(AlbumsTab()), {{QStringLiteral("band"), G().CurBandID}}, QStringLiteral("ID"), locateId);
 }
 
 void TNewUnitForm::cmdAddAuthorClick()
@@ -180,21 +176,8 @@ void TNewUnitForm::cmdAddTitleClick()
         return;
     if (!TitleListed(QStringLiteral("Name"), name)) {
         TCDDM *dm = G().CDDM;
-        TSession &s = *dm->Sess_cd;
-        const qint64 band = G().CurBandID;
-        qint64 id = 0;
-        {
-            // The title and its band link go in together or not at all.
-            TTransaction t(s);
-            if (albums) {
-                id = s.InsertSQL(QStringLiteral("Insert Into Albums(Album) Values(?)"), {name});
-                s.ExecSQL(QStringLiteral("Insert Into Cr_ABands(BandID, AlbumID) Values(?, ?)"), {band, id});
-            } else {
-                id = s.InsertSQL(QStringLiteral("Insert Into Songs(Song) Values(?)"), {name});
-                s.ExecSQL(QStringLiteral("Insert Into Cr_Bands(SongID, BandID) Values(?, ?)"), {id, band});
-            }
-            t.Commit();
-        }
+        // The title and its band link go in together or not at all.
+        const qint64 id = AddBandTitle(*dm->Sess_cd, G().CurBandID, name, albums);
         if (albums) {
             if (dm->qBAlbums->Active())
                 reopen(dm->qBAlbums);
@@ -231,17 +214,12 @@ void TNewUnitForm::selectForAlbum(qint64 song)
     TCDDM *dm = G().CDDM;
     if (!dm->tblAlbums->Active() || dm->tblAlbums->IsEmpty())
         return;
-    TSession &s = *dm->Sess_cd;
     const QVariant album = dm->tblAlbums->FieldValue(QStringLiteral("AlbumID"));
-    const qint64 band = G().CurBandID;
-    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Albums Where SongID = ? And AlbumID = ? And BandID = ?"),
-                      {song, album, band})
-            .toInt() > 0) {
+    if (!AddSongToAlbum(*dm->Sess_cd, song, album, G().CurBandID)) {
         platform::ui().message(this, Language->GetMessageText(QStringLiteral("CAMAdd")), platform::MsgIcon::Information,
                                platform::BtnOk, Language->GetMessageText(QStringLiteral("CFAdd")));
         return;
     }
-    s.ExecSQL(QStringLiteral("Insert Into Cr_Albums(SongID, AlbumID, BandID) Values(?, ?, ?)"), {song, album, band});
     refreshIfBrowsing(dm->tblCrAlbums);
 }
 
@@ -270,42 +248,15 @@ void TNewUnitForm::selectForDisc(qint64 id, const QString &title)
     const QVariant disc = cd->FieldValue(QStringLiteral("DiscID"));
     if (disc.isNull())
         return;
-    TSession &s = *dm->Sess_cd;
-    auto onDisc = [&](const QVariant &song) {
-        return s.SelectValue(QStringLiteral("Select count(*) From Cr_CD Where DiscID = ? And SongID = ?"), {disc, song}).toInt() > 0;
-    };
     QVariant current;
     if (!AlbumsTab()) {
-        if (onDisc(id)) {
+        if (!AddSongToDisc(*dm->Sess_cd, disc, id))
             platform::ui().message(this, Language->GetMessageText(QStringLiteral("CMAdd")), platform::MsgIcon::Information,
                                    platform::BtnOk, Language->GetMessageText(QStringLiteral("CFAdd")));
-        } else {
-            s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, id});
-        }
         // The caller goes on with the song chosen, also when it was there already.
         current = id;
     } else {
-        // The album's songs in its own order (numbered first, then as entered), each once.
-        QVariantList songs;
-        {
-            TQuery q(&s);
-            q.SQL.Add(QStringLiteral("Select SongID From Cr_Albums Where AlbumID = :album "
-                                     "Order By Number Is Null, Number, rowid"));
-            q.ParamByName(QStringLiteral("album")).SetValue(id);
-            q.Open();
-            for (int r = 0; r < q.RecordCount(); ++r) {
-                const QVariant song = q.valueAt(r, q.FieldByName(QStringLiteral("SongID")));
-                if (!song.isNull() && !songs.contains(song))
-                    songs << song;
-            }
-        }
-        TTransaction t(s);
-        for (const QVariant &song : songs)
-            if (!onDisc(song))
-                s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, song});
-        t.Commit();
-        if (!songs.isEmpty())
-            current = songs.last();
+        current = AddAlbumToDisc(*dm->Sess_cd, disc, id);
     }
     m_chosenSong = current;
     reopen(dm->qContents);

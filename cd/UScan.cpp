@@ -12,9 +12,7 @@
 #include "platform/cddb/DiscId.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
-#include "platform/db/Collation.h"
 #include "platform/db/Db.h"
-#include "platform/db/Statement.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -27,8 +25,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -273,23 +269,16 @@ void TfrmScan::build()
 // The band and style lists, in dictionary order, each entry with its key.
 void TfrmScan::fillLists()
 {
-    TSession *s = G().CDDM->Sess_cd;
-    auto fill = [s](QComboBox *box, const char *table, const char *key, const char *name) {
+    TSession &s = *G().CDDM->Sess_cd;
+    auto fill = [](QComboBox *box, const QList<QVariantList> &rows) {
         const QString text = box->currentText();
         box->clear();
-        QSqlQuery q(s->database());
-        q.setForwardOnly(true);
-        const QString column = quoteIdent(QLatin1String(name));
-        if (!q.exec(QStringLiteral("select %1, %2 from %3 where %2 is not null order by %4")
-                        .arg(quoteIdent(QLatin1String(key)), column, quoteIdent(QLatin1String(table)),
-                             dictionaryOrder(column))))
-            throw EDatabaseError(q.lastError().text());
-        while (q.next())
-            box->addItem(q.value(1).toString(), q.value(0));
+        for (const QVariantList &row : rows)
+            box->addItem(row.value(1).toString(), row.value(0));
         showText(box, text);
     };
-    fill(Bands, "Bands", "BandID", "Band");
-    fill(Genre, "Genres", "GenreID", "Name");
+    fill(Bands, ScanBands(s));
+    fill(Genre, ScanGenres(s));
 }
 
 QVariant TfrmScan::ChosenKey(const QComboBox *box)

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QStyle>
-#include <QSqlQuery>
 
 namespace drive {
 
@@ -245,10 +244,9 @@ void TDDM::DeleteDiskSet(qint64 mainDiskId)
 QList<qint64> TDDM::categoryWithDescendants(qint64 id)
 {
     QList<TCategoryRow> rows;
-    QSqlQuery q(Main_Sess->database());
-    q.exec(QStringLiteral("Select F_CATEGORYID, F_PARENTCATID From T_CATEGORY Order By F_CATEGORYID"));
-    while (q.next())
-        rows << TCategoryRow{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    for (const QVariantList &row :
+         Main_Sess->SelectRows(QStringLiteral("Select F_CATEGORYID, F_PARENTCATID From T_CATEGORY Order By F_CATEGORYID")))
+        rows << TCategoryRow{row.value(0).toLongLong(), row.value(1).toLongLong()};
     return CategoryWithDescendants(rows, id);
 }
 

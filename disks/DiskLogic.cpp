@@ -1,5 +1,7 @@
 #include "disks/DiskLogic.h"
 
+#include "disks/DiskInfo.h"
+
 #include "platform/core/DosDateTime.h"
 #include "platform/db/Db.h"
 
@@ -58,6 +60,20 @@ QString NextDiskNumber(const QVariant &maxNumber)
     bool ok = false;
     const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
     return QString::number((ok && n > 0 ? n : 0) + 1);
+}
+
+void SaveScannedDisk(TSession &session, qint64 diskId, const TDiskInfo &volume, const QByteArray &tree)
+{
+    const QString letter = DriveLetter(volume.Disk());
+    TTransaction t(session);
+    session.ExecSQL(QStringLiteral("Update T_DISKS Set F_DISKSERIE = ?, F_LABEL = ?, F_DISKSIZE = ?, F_DISKFREE = ?, "
+                                   "F_DISKLETTER = ?, F_DISKFS = ?, F_DISKTYPE = ? Where F_DISKID = ?"),
+                    {volume.SerialNumberStr(), volume.VolumeLabel(), WholeKilobytes(volume.DiskSize()),
+                     WholeKilobytes(volume.DiskFree()), letter.isEmpty() ? QVariant() : QVariant(letter),
+                     volume.FileSystem(), int(volume.DriveType()), diskId});
+    session.ExecSQL(QStringLiteral("Delete From T_STRUCTURE Where F_DISKID = ?"), {diskId});
+    session.ExecSQL(QStringLiteral("Insert Into T_STRUCTURE(F_DISKID, F_DISKSTRU) Values(?, ?)"), {diskId, tree});
+    t.Commit();
 }
 
 void DeleteDiskSet(TSession &session, qint64 mainDiskId)

@@ -5,6 +5,7 @@
 #include "kit/GridLayout.h"
 #include "kit/ListOrder.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class TSession;
 }
 
 namespace drive {
+
+class TDiskInfo;
 
 // The disk list: the main disk of every set. Line 5 stays empty, line 6 holds ORDER BY.
 QStringList MainQueryLines();
@@ -29,6 +32,10 @@ const kit::TGridLayoutNames &DiskLayoutNames();
 QString MaxDiskNumberSql();
 // One more than that number; "1" when there is none.
 QString NextDiskNumber(const QVariant &maxNumber);
+
+// Stores a scan on a disk's row: its volume data (sizes in whole kilobytes, the drive letter or
+// null) and its packed folder tree in place of the one stored before, in one transaction.
+void SaveScannedDisk(platform::db::TSession &session, qint64 diskId, const TDiskInfo &volume, const QByteArray &tree);
 
 // Removes a disk set: the pictures, the stored trees of every member, the parameters and the
 // member rows, in one transaction (nothing is removed when a statement fails).

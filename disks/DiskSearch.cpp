@@ -4,8 +4,6 @@
 #include "disks/TreeSearch.h"
 #include "platform/db/Db.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringMatcher>
 #include <QtEndian>
 
@@ -215,11 +213,9 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
     const TNameMatcher matcher(text, flags);
     const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
-    QSqlQuery q(session_.database());
-    q.setForwardOnly(true);
     // Members are few: they are put in order here rather than by a sorter in the database.
-    q.prepare(QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
-                             "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?"));
+    const QString membersSql = QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
+                                              "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?");
     struct Member {
         qint64 number; // F_DISKNOM; the main disk without one counts as 1, other members after
         qint64 id;
@@ -233,20 +229,15 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
     for (const TSearchDisk &disk : disks) {
         if (stopped())
             return false;
-        q.bindValue(0, disk.Id);
-        q.bindValue(1, disk.Id);
-        if (!q.exec())
-            throw platform::db::EDatabaseError(q.lastError().text());
         members.clear();
-        while (q.next()) {
-            if (q.value(0).isNull())
+        for (const QVariantList &row : session_.SelectRows(membersSql, {disk.Id, disk.Id})) {
+            if (row.value(0).isNull())
                 continue;
-            const QVariant nom = q.value(1);
-            const qint64 id = q.value(2).toLongLong();
+            const QVariant nom = row.value(1);
+            const qint64 id = row.value(2).toLongLong();
             members.push_back({nom.isNull() ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max()) : nom.toLongLong(),
-                               id, q.value(0).toByteArray()});
+                               id, row.value(0).toByteArray()});
         }
-        q.finish();
         std::sort(members.begin(), members.end(),
                   [](const Member &a, const Member &b) { return a.number != b.number ? a.number < b.number : a.id < b.id; });
         for (const Member &member : members) {

@@ -5,6 +5,7 @@
 #include "disks/UMyVar.h"
 #include "disks/UScan.h"
 #include "disks/USpr.h"
+#include "kit/DetailEdit.h"
 #include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
@@ -28,7 +29,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -267,22 +267,7 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
 
     // The parameter ids and their offered values.
-    Guarded(this, [&] {
-        QSqlQuery q(dm->Main_Sess->database());
-        q.exec(QStringLiteral("Select ID From PARAMETERS Order By ID"));
-        while (q.next())
-            ParamIds << q.value(0).toString();
-        for (const QString &id : ParamIds) {
-            QStringList values;
-            QSqlQuery v(dm->Main_Sess->database());
-            v.prepare(QStringLiteral("Select ParamValue From PARAMSVALUE Where TypeID = ? Order By ParamID"));
-            v.addBindValue(id.toLongLong());
-            v.exec();
-            while (v.next())
-                values << v.value(0).toString();
-            ParamValues << values;
-        }
-    });
+    Guarded(this, [&] { kit::LoadParamValueLists(*dm->Main_Sess, ParamIds, ParamValues); });
 
     connect(btnPrev, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnPrevClick(); }); });
     connect(btnNext, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnNextClick(); }); });

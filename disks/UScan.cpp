@@ -29,12 +29,6 @@ namespace drive {
 
 using namespace platform::db;
 
-namespace {
-
-QVariant letterOrNull(const QString &letter) { return letter.isEmpty() ? QVariant() : QVariant(letter); }
-
-} // namespace
-
 TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmScan"));
@@ -253,18 +247,7 @@ void TfrmScan::cmdSaveClick()
     const QByteArray blob = packer.OutStream.Bytes();
     // The member's changes made so far go first, then volume data and tree together.
     dm->ReopenChildren(m_member);
-    {
-        TTransaction t(*dm->Main_Sess);
-        dm->Main_Sess->ExecSQL(
-            QStringLiteral("Update T_DISKS Set F_DISKSERIE = ?, F_LABEL = ?, F_DISKSIZE = ?, F_DISKFREE = ?, "
-                           "F_DISKLETTER = ?, F_DISKFS = ?, F_DISKTYPE = ? Where F_DISKID = ?"),
-            {m_scanned.SerialNumberStr(), m_scanned.VolumeLabel(), WholeKilobytes(m_scanned.DiskSize()),
-             WholeKilobytes(m_scanned.DiskFree()), letterOrNull(DriveLetter(m_scanned.Disk())), m_scanned.FileSystem(),
-             int(m_scanned.DriveType()), id});
-        dm->Main_Sess->ExecSQL(QStringLiteral("Delete From T_STRUCTURE Where F_DISKID = ?"), {id});
-        dm->Main_Sess->ExecSQL(QStringLiteral("Insert Into T_STRUCTURE(F_DISKID, F_DISKSTRU) Values(?, ?)"), {id, blob});
-        t.Commit();
-    }
+    SaveScannedDisk(*dm->Main_Sess, id, m_scanned, blob);
     ProgressBar1->setValue(0);
     // Refreshing the set's own row reopens the member query on its first row: back to the member.
     dm->tblDisk->Refresh();

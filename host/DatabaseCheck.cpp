@@ -210,16 +210,20 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     setProgress(0);
     repaint();
 
-    // A table gone from a catalogue is made anew, empty, and the user is told which. A table a
-    // newer schema adds comes after all older ones, so only a missing table with a later table
-    // present is one that was lost; a new catalogue and an upgrade get their tables silently.
+    // A table gone from a catalogue is made anew, empty, and the user is told which. The file
+    // keeps how many of its schema's tables it held; a table a newer schema adds comes after all
+    // older ones, so a missing table below that count, or with a later table present (a file
+    // from before the count was kept), was lost; a new catalogue and an upgrade get their
+    // tables silently.
     QStringList missing;
+    const int recorded = packOnly ? 0 : builder.recordedTables();
     if (!packOnly) {
         bool laterExists = false;
-        for (auto t = schema.Tables.crbegin(); t != schema.Tables.crend(); ++t) {
-            const bool exists = !builder.existingTableName(t->sqlName()).isEmpty();
-            if (!exists && laterExists)
-                missing.prepend(t->FileName);
+        for (int n = static_cast<int>(schema.Tables.size()) - 1; n >= 0; --n) {
+            const SchemaTable &t = schema.Tables[n];
+            const bool exists = !builder.existingTableName(t.sqlName()).isEmpty();
+            if (!exists && (laterExists || n < recorded))
+                missing.prepend(t.FileName);
             laterExists = laterExists || exists;
         }
     }
@@ -241,6 +245,8 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
         }
         ShowProgress(n, last);
     }
+    if (!packOnly && last + 1 > recorded)
+        builder.recordTables(last + 1);
     if (!missing.isEmpty())
         platform::ui().message(nullptr,
                                languageText("DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."))

@@ -511,6 +511,17 @@ bool TableBuilder::readOnly() const
     return h && sqlite3_db_readonly(h, "main") == 1;
 }
 
+int TableBuilder::recordedTables() const
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+void TableBuilder::recordTables(int count)
+{
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(count), QStringLiteral("user_version"));
+}
+
 bool TableBuilder::changesStoredValues(const SchemaTable &table) const
 {
     if (table.TableState != SchemaTable::Alter)

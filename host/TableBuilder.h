@@ -67,6 +67,10 @@ public:
     bool quickCheck(QString *problem = nullptr) const;
     // True when the connection cannot write (a read-only file or medium).
     bool readOnly() const;
+    // How many tables of its schema the file held after its last check, kept in the file itself
+    // (its user version); 0 for a new file or one checked before the count was kept.
+    int recordedTables() const;
+    void recordTables(int count);
     // True when applying the examined table would cut or convert values it holds: a changed
     // field that already exists, in a table with at least one row.
     bool changesStoredValues(const SchemaTable &table) const;

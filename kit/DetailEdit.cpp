@@ -14,8 +14,6 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace kit {
 
@@ -26,12 +24,8 @@ namespace {
 
 template <class F> void forEachRow(TSession &session, const QString &sql, F &&f)
 {
-    QSqlQuery q(session.database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text());
-    while (q.next())
-        f(q);
+    for (const QVariantList &row : session.SelectRows(sql))
+        f(row);
 }
 
 } // namespace
@@ -41,16 +35,16 @@ void LoadParamValueLists(TSession &session, QStringList &ids, QList<QStringList>
     ids.clear();
     values.clear();
     QHash<qint64, int> at;
-    forEachRow(session, QStringLiteral("Select ID From Parameters Order By ID"), [&](const QSqlQuery &q) {
-        at.insert(q.value(0).toLongLong(), int(ids.size()));
-        ids << q.value(0).toString();
+    forEachRow(session, QStringLiteral("Select ID From Parameters Order By ID"), [&](const QVariantList &row) {
+        at.insert(row.value(0).toLongLong(), int(ids.size()));
+        ids << row.value(0).toString();
         values << QStringList();
     });
     forEachRow(session, QStringLiteral("Select TypeID, ParamValue From ParamsValue Order By ParamID"),
-               [&](const QSqlQuery &q) {
-                   const int k = at.value(q.value(0).toLongLong(), -1);
+               [&](const QVariantList &row) {
+                   const int k = at.value(row.value(0).toLongLong(), -1);
                    if (k >= 0)
-                       values[k] << q.value(1).toString();
+                       values[k] << row.value(1).toString();
                });
 }
 
@@ -65,12 +59,12 @@ QStringList ParamPickList(const QStringList &ids, const QList<QStringList> &valu
 void LoadPlacePickLists(TSession &session, TDBGrid &grid)
 {
     QStringList places, positions;
-    forEachRow(session, QStringLiteral("Select Value, \"Type\" From PlaceValue Order By rowid"), [&](const QSqlQuery &q) {
-        const QString type = q.value(1).toString();
+    forEachRow(session, QStringLiteral("Select Value, \"Type\" From PlaceValue Order By rowid"), [&](const QVariantList &row) {
+        const QString type = row.value(1).toString();
         if (type == QLatin1String("1"))
-            places << q.value(0).toString();
+            places << row.value(0).toString();
         else if (type == QLatin1String("2"))
-            positions << q.value(0).toString();
+            positions << row.value(0).toString();
     });
     grid.Column(QStringLiteral("Place")).PickList = places;
     grid.Column(QStringLiteral("Position")).PickList = positions;

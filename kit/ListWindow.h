@@ -76,7 +76,8 @@ void PrintListGrid(platform::widgets::TDBGrid *grid, const QString &title, const
 // the button's caption and the catalogue's shown flag follow.
 void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
                         const QString &onCaption, const QString &offCaption);
-// The same for a window class made as F(owner) and kept in window.
+// The same for a window class made as F(owner) and kept in window. A filter window made on
+// TFilterWindow takes the overload in FilterWindow.h, which also follows the window's signals.
 template <class F>
 void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, QWidget *owner,
                         const QString &onCaption, const QString &offCaption)

@@ -58,8 +58,11 @@ case "${1:-}" in
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    # Each test's own time limit is six times the usual one in this build; so is each test
+    # function's.
+    export QTEST_FUNCTION_TIMEOUT=1800000
     cd build-sanitize
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 1800
+    ctest --output-on-failure --parallel "$(nproc)"
     ;;
   fuzz)
     # Every fuzz target under fuzz/ with the address and undefined-behaviour sanitizers, side by

@@ -1,70 +1,36 @@
 #include "video/UFilter.h"
 
-#include "kit/FormTexts.h"
-#include "kit/CatalogueData.h"
-#include "kit/Language.h"
 #include "kit/TableCombo.h"
-#include "kit/mx_formcaption.h"
-#include "platform/core/UiService.h"
-#include "platform/core/WindowPlacement.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
-#include "video/UVideo.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace reel {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilterV::guarded(F &&f)
+TfrmFilterV::TfrmFilterV(QWidget *owner)
+    : kit::TFilterWindow(owner, {QStringLiteral("frmFilterV"), QStringLiteral("VideoFilter"), LanguageFile(),
+                                 QStringLiteral("VFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
+                                 [](const QFont &f) { return UserFont(f); }, true, true})
 {
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
-
-TfrmFilterV::TfrmFilterV(QWidget *owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
     build();
-    kit::TranslateForm(this, Language, UserFont(font()));
-    guarded([&] { fillLists(); });
-    showRecord();
-    platform::attachPlacement(this, QStringLiteral("VFilter"), platform::PlacementKind::PositionOnly);
+    Finish();
 }
 
 TfrmFilterV::~TfrmFilterV() = default;
 
-QList<QComboBox *> TfrmFilterV::editableCombos() const
+QList<QComboBox *> TfrmFilterV::EditableCombos() const
 {
     return {cmbPeople, cmbPublish, cmbGenre, cmbState, cmbCompany, cmbSystem, cmbTrans, cmbSound, cmbSpeed, cmbType};
 }
 
 void TfrmFilterV::build()
 {
-    setObjectName(QStringLiteral("frmFilterV"));
-    setWindowTitle(QStringLiteral("Фильтр"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("VideoFilter"), LanguageFile(), QStringLiteral(","), true});
-    Language = texts.Language;
-    FormCaption1 = texts.Caption;
-
-    auto *v = new QVBoxLayout(this);
-    auto *grid = new QGridLayout();
-    kit::TFilterRows rows(this, grid, QStringLiteral("Н е   с о д е р ж и т"));
+    kit::TFilterRows &rows = Rows();
     auto row = [&](QComboBox *&box, const char *name, bool editable, QCheckBox *&chk, const char *chkName,
                    const char *lbl, const char *text) {
         box = rows.combo(QLatin1String(name), editable);
@@ -101,22 +67,11 @@ void TfrmFilterV::build()
     chkMore = rows.add(QStringLiteral("chkMore"), QStringLiteral("lblMore"), QStringLiteral("Дополнителные параметры"),
                        cmbMoreParam, cmbMoreValue);
     row(cmbType, "cmbType", true, chkType, "chkType", "lblType", "Носитель");
-    v->addLayout(grid);
-
-    const kit::TFilterButtons buttons = kit::AddFilterButtons(
-        this, v, QStringLiteral("Применть"), QStringLiteral("Убрать"), QStringLiteral("Закрыть"),
-        [this] { guarded([&] { cmdFindClick(); }); }, [this] { guarded([&] { cmdRestoreClick(); }); });
-    cmdFind = buttons.Find;
-    cmdRestore = buttons.Restore;
-    cmdCancel = buttons.Cancel;
-
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
-void TfrmFilterV::fillLists()
+void TfrmFilterV::FillLists()
 {
     TReelGlobals &g = G();
     TVDM *dm = g.VDM;
@@ -139,7 +94,7 @@ void TfrmFilterV::fillLists()
     Params.Load(*dm->tblParams, *dm->tblParamValue);
 }
 
-void TfrmFilterV::showRecord()
+void TfrmFilterV::ShowRecord()
 {
     const TVideoFltRec &r = G().Filter;
     const std::pair<QComboBox *, const TFltCond *> combos[] = {
@@ -179,19 +134,14 @@ void TfrmFilterV::ShowName(const QString &text, bool beginsWith)
     chkBegining->setChecked(beginsWith);
 }
 
-void TfrmFilterV::cmbPeopleExit(QComboBox *box) { kit::ComboExitRule(box, G().FltrAllText); }
-
 void TfrmFilterV::cmbPlaceClick() { kit::PlaceClick(cmbPlace, ePlace); }
 
 void TfrmFilterV::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreValue, Params); }
 
-void TfrmFilterV::cmdFindClick()
+void TfrmFilterV::TakeConditions()
 {
-    TReelGlobals &g = G();
-    TVideoFltRec &r = g.Filter;
-    const QString all = g.FltrAllText;
-    for (QComboBox *c : editableCombos())
-        cmbPeopleExit(c);
+    TVideoFltRec &r = G().Filter;
+    const QString all = AllText();
     kit::TakeComboCondition(cmbPeople, chkPeople, r.People, all);
     kit::TakeComboCondition(cmbCompany, chkCompany, r.Company, all);
     kit::TakeComboCondition(cmbPublish, chkPublish, r.Publisher, all);
@@ -226,15 +176,12 @@ void TfrmFilterV::cmdFindClick()
         r.ParamValueText = cmbMoreValue->currentText().trimmed().left(255);
         r.Param.Negate = chkMore->isChecked();
     }
-    if (TVideoForm *main = g.VDM->MainWindow)
-        main->ApplyFilter();
 }
 
-void TfrmFilterV::cmdRestoreClick()
+void TfrmFilterV::ClearConditions()
 {
-    TReelGlobals &g = G();
     Edit1->clear();
-    for (QComboBox *c : editableCombos())
+    for (QComboBox *c : EditableCombos())
         c->setCurrentIndex(0);
     cmbPlace->setCurrentIndex(0);
     cmbMoreParam->setCurrentIndex(0);
@@ -242,36 +189,7 @@ void TfrmFilterV::cmdRestoreClick()
     cmbMoreParamClick();
     for (QCheckBox *c : findChildren<QCheckBox *>())
         c->setChecked(false);
-    ResetVideoFilter(g.Filter, g.FltrAllText, true);
-    if (TVideoForm *main = g.VDM->MainWindow)
-        main->ApplyFilter();
-    close();
-}
-
-bool TfrmFilterV::HandleKey(int key, Qt::KeyboardModifiers mods)
-{
-    return kit::RunFilterKey(
-        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
-        [this] { guarded([&] { cmdRestoreClick(); }); });
-}
-
-bool TfrmFilterV::eventFilter(QObject *watched, QEvent *event)
-{
-    const auto key = [this](int k, Qt::KeyboardModifiers mods) { return HandleKey(k, mods); };
-    const auto left = [this](QComboBox *c) {
-        if (editableCombos().contains(c))
-            cmbPeopleExit(c);
-    };
-    return kit::FilterWindowEvent(watched, event, key, left) || QWidget::eventFilter(watched, event);
-}
-
-void TfrmFilterV::closeEvent(QCloseEvent *event)
-{
-    TReelGlobals &g = G();
-    g.FilterShown = false;
-    if (g.VideoForm && g.VideoForm->cmdFilter)
-        g.VideoForm->cmdFilter->setText(g.VideoForm->Msg(QStringLiteral("CFltOff")));
-    event->accept();
+    ResetVideoFilter(G().Filter, AllText(), true);
 }
 
 } // namespace reel

@@ -1,18 +1,12 @@
 #include "video/UVideo.h"
 
 #include "catalogs/SettingsCatalogue.h"
+#include "kit/Guard.h"
 #include "kit/Lending.h"
-#include "kit/RowsGone.h"
-#include "kit/FormTexts.h"
-#include "kit/Language.h"
-#include "kit/ListOrder.h"
-#include "kit/ListLayout.h"
 #include "kit/ListWidgets.h"
 #include "kit/ListWindow.h"
-#include "kit/UPreview.h"
-#include "kit/mx_formcaption.h"
+#include "kit/RowsGone.h"
 #include "platform/core/Settings.h"
-#include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -24,14 +18,11 @@
 #include "video/VideoLogic.h"
 #include "video/VideoReport.h"
 
-#include <QAction>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -39,18 +30,83 @@
 namespace reel {
 
 using namespace platform::db;
-using platform::widgets::TDBGrid;
 
-template <class F> void TVideoForm::guarded(F &&f)
+namespace {
+
+kit::TListFrameSetup frameSetup()
 {
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
+    TVDM *dm = G().VDM;
+    kit::TListFrameSetup s;
+    s.ObjectName = QStringLiteral("VideoForm");
+    s.Title = QStringLiteral("Видео");
+    s.Section = QStringLiteral("MainVideo");
+    s.LanguageFile = [] { return LanguageFile(); };
+    s.Font = [](const QFont &f) { return UserFont(f); };
+    s.Actions = {QStringLiteral("acEdit"),  QStringLiteral("acNew"),    QStringLiteral("acState"),
+                 QStringLiteral("acDel"),   QStringLiteral("acPrint"),  QStringLiteral("acFilter"),
+                 QStringLiteral("acExit"),  QStringLiteral("acGridSetup"), QStringLiteral("N9"),
+                 QStringLiteral("popMain"), QStringLiteral("Вид ..."),  QStringLiteral("Печать ...")};
+    s.PrintButton = QStringLiteral("BitBtn1");
+    s.PrintBeforeFilter = true;
+    s.DeleteBeforeNew = true;
+    s.ButtonWidth = 110;
+    s.CatalogText = QStringLiteral("Каталог видеокассет");
+    s.CountText = QStringLiteral("Количество кассет  -  ");
+    s.List = dm->VideoQuery;
+    s.ListSource = dm->dsQuery;
+    s.KeyField = QStringLiteral("ID");
+    s.NameField = QStringLiteral("Name");
+    s.WhereLine = kWhereLine;
+    s.OrderLine = kOrderLine;
+    s.Where = [](bool *any) { return BuildVideoWhere(G().Filter, G().FltrAllText, any); };
+    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); };
+    s.LineColorField = QStringLiteral("LineColor");
+    s.OutColor = [] { return G().Settings.OutVideoColor; };
+    s.OutFirst = [] { return G().Settings.OutFirst; };
+    s.PagesNeedRows = true;
+    s.LayoutNames = &VideoLayoutNames();
+    s.OrderFields = &VideoOrderFields;
+    s.LayoutKey = QStringLiteral("VideoGS");
+    s.ItemTable = dm->tblCassette;
+    s.NewValues = [dm] {
+        QVariantMap values;
+        try {
+            const QString number = NextCassetteNumber(dm->Sess_video->SelectValue(MaxNumberSql()));
+            if (!number.isEmpty())
+                values.insert(QStringLiteral("Number"), number);
+        } catch (const EDatabaseError &) {
+            // the cassette is still created
+        }
+        values.insert(QStringLiteral("StateID"), kit::NewItemState(*dm->Sess_video, G().Settings.DefaultVideoState));
+        return values;
+    };
+    s.Editor = [] { return TVideoForm::CassetteEditor(); };
+    s.ContentsActive = &dm->ContentsActive;
+    s.LoadContents = [dm] { dm->tblCassetteAfterScroll(); };
+    s.NotYetKey = QStringLiteral("BNotYet");
+    s.Lending = [](QWidget *owner) {
+        TStateForm dlg(owner);
+        dlg.exec();
+    };
+    s.DeleteQuestionKey = QStringLiteral("VDEL1");
+    s.DeleteTitleKey = QStringLiteral("VDEL2");
+    s.DeleteQuestionEnd = QStringLiteral("'");
+    s.DeleteItem = [dm](qint64 id, qint64 infoId) { dm->DeleteCassette(id, infoId); };
+    s.PictureSource = dm->dsCassette;
+    s.PictureField = QStringLiteral("Image");
+    s.PreviewOptions = kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition;
+    s.Report = [](QWidget *owner, const std::function<QVariant(const QString &)> &value) { ShowVideoReport(owner, value); };
+    s.ReportSection = QStringLiteral("VideoReport");
+    s.ReportNames = {QStringLiteral("repoTitle"), QStringLiteral("VTitle"),    QStringLiteral("Number"),
+                     QStringLiteral("VState"),    QStringLiteral("Publisher"), QStringLiteral("repoTotal"),
+                     QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages"),
+                     QStringLiteral("VType")};
+    s.SaveAsName = QStringLiteral("video");
+    s.PrintFooterKey = QStringLiteral("VPrintFooter");
+    return s;
 }
+
+} // namespace
 
 std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
 {
@@ -58,26 +114,29 @@ std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
     return editor;
 }
 
-TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
+TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
 {
     TReelGlobals &g = G();
     TVDM *dm = g.VDM;
-    buildForm();
+    BuildFrame();
+    BitBtn1 = PrintButton;
+    acEdit = EditAction, acNew = NewAction, acState = StateAction, acDel = DeleteAction, acPrint = PrintAction;
+    acFilter = FilterAction, acExit = ExitAction, acGridSetup = GridSetupAction, N9 = PrintListAction;
+    popMain = Popup;
     LoadSettings();
-    guarded([&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, kit::LetterTabsSql(QStringLiteral("Cassette"), QStringLiteral("Name"))); });
+    kit::Guarded(this, [&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, kit::LetterTabsSql(QStringLiteral("Cassette"), QStringLiteral("Name"))); });
     PageControl1->setVisible(g.Settings.ShowAddVideoInfo);
     kit::SetupDetailPages(PageControl1,
                           {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},
                           2);
-    kit::TranslateForm(this, Language);
+    TranslateFrame();
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
-    setFont(UserFont(font()));
     ResetVideoFilter(g.Filter, g.FltrAllText, false);
     g.FilterShown = false;
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
     kit::FollowDeletes(dm->RowsDeleted, this, [this, dm] {
-        guarded([&] {
+        kit::Guarded(this, [&] {
             ReopenList();
             // The contents page lists the films of every cassette.
             if (dm->ContQuery->Active()) {
@@ -87,12 +146,12 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
             RefreshCount();
         });
     });
-    guarded([&] {
+    kit::Guarded(this, [&] {
         LoadGridSettings();
         PutOverdueFirst();
         ApplyGridSettings();
     });
-    guarded([&] { PageControl1Change(); });
+    kit::Guarded(this, [&] { PageControl1Change(); });
     RefreshCount();
     platform::attachPlacement(this, QStringLiteral("VMain"));
 }
@@ -100,41 +159,14 @@ TVideoForm::TVideoForm(QWidget *parent) : QWidget(parent)
 TVideoForm::~TVideoForm()
 {
     delete FilterForm;
-    delete Preview;
     if (TVDM *dm = G().VDM)
         if (dm->MainWindow == this)
             dm->MainWindow = nullptr;
 }
 
-QString TVideoForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
-
-void TVideoForm::buildForm()
+void TVideoForm::BuildPages()
 {
     TVDM *dm = G().VDM;
-    setObjectName(QStringLiteral("VideoForm"));
-    setWindowTitle(QStringLiteral("Видео"));
-    setMinimumSize(640, 480);
-    resize(900, 640);
-    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("MainVideo"), LanguageFile(), QStringLiteral(","), true});
-    Language = texts.Language;
-    FormCaption1 = texts.Caption;
-
-    auto *outer = new QVBoxLayout(this);
-    auto *root = new QHBoxLayout();
-    outer->addLayout(root, 1);
-    auto *left = new QVBoxLayout();
-    root->addLayout(left, 1);
-
-    TabControl1 = kit::NewLetterTabs(this);
-    left->addWidget(TabControl1);
-
-    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), dm->dsQuery);
-    DBGrid1 = area.Grid;
-    DBGrid1->SetRowHeight(15);
-    PageControl1 = area.Pages;
-    left->addWidget(area.Split, 1);
-
-
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     {
@@ -184,96 +216,6 @@ void TVideoForm::buildForm()
         v->addWidget(DBPlaces);
     }
     PageControl1->addTab(TabSheet5, QStringLiteral("Местоположение"));
-
-    // The button column.
-    auto *buttons = new QVBoxLayout();
-    root->addLayout(buttons);
-    acEdit = kit::NewFormAction(this, QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
-    acNew = kit::NewFormAction(this, QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    acState = kit::NewFormAction(this, QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
-    acDel = kit::NewFormAction(this, QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    acPrint = kit::NewFormAction(this, QStringLiteral("acPrint"), QStringLiteral("Печать"));
-    acFilter = kit::NewFormAction(this, QStringLiteral("acFilter"), QStringLiteral("Фильтр"));
-    acExit = kit::NewFormAction(this, QStringLiteral("acExit"), QStringLiteral("Выход"));
-    acGridSetup = kit::NewFormAction(this, QStringLiteral("acGridSetup"), QStringLiteral("Вид ..."));
-    mCopy = kit::NewFormAction(this, QStringLiteral("mCopy"), QStringLiteral("Копировать"));
-    mSelectAll = kit::NewFormAction(this, QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
-    mSaveAs = kit::NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
-    N9 = kit::NewFormAction(this, QStringLiteral("N9"), QStringLiteral("Печать ..."));
-    auto mkButton = [&](const QString &name, const QString &text) {
-        QPushButton *b = kit::NewColumnButton(this, buttons, name, text);
-        b->setMinimumWidth(110);
-        return b;
-    };
-    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
-    cmdAdd = mkButton(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
-    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
-    cmdDelete = mkButton(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
-    BitBtn1 = mkButton(QStringLiteral("BitBtn1"), QStringLiteral("Печать"));
-    buttons->addSpacing(12);
-    cmdFilter = mkButton(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
-    buttons->addStretch();
-    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
-
-    auto *status = new QHBoxLayout();
-    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог видеокассет"));
-    Panel5 = kit::NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
-    lblCountText = kit::NewNamedLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Количество кассет  -  "));
-    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    for (QLabel *l : {lblCatalog, Panel5})
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status->addWidget(lblCatalog);
-    status->addWidget(Panel5);
-    status->addSpacing(16);
-    status->addWidget(lblCountText);
-    status->addWidget(lblCount);
-    status->addStretch();
-    outer->addLayout(status);
-
-    popMain = new QMenu(this);
-    popMain->setObjectName(QStringLiteral("popMain"));
-    popMain->addActions({acEdit, acDel, acNew, acState});
-    popMain->addSeparator();
-    popMain->addActions({mCopy, mSelectAll, mSaveAs});
-    popMain->addSeparator();
-    popMain->addAction(acGridSetup);
-    popMain->addSeparator();
-    popMain->addAction(N9);
-
-    auto bind = [&](QAction *a, void (TVideoForm::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-    };
-    bind(acEdit, &TVideoForm::cmdEditClick);
-    bind(acNew, &TVideoForm::acNewExecute);
-    bind(acState, &TVideoForm::cmdStateClick);
-    bind(acDel, &TVideoForm::cmdDeleteClick);
-    bind(acPrint, &TVideoForm::BitBtn1Click);
-    bind(acFilter, &TVideoForm::cmdFilterClick);
-    bind(acExit, &TVideoForm::acExitExecute);
-    bind(acGridSetup, &TVideoForm::acGridSetupExecute);
-    bind(mCopy, &TVideoForm::mCopyClick);
-    bind(mSelectAll, &TVideoForm::mSelectAllClick);
-    bind(mSaveAs, &TVideoForm::mSaveAsClick);
-    bind(N9, &TVideoForm::N9Click);
-    const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, acEdit}, {cmdAdd, acNew},   {cmdState, acState},
-                                                         {cmdDelete, acDel}, {BitBtn1, acPrint}, {cmdFilter, acFilter},
-                                                         {cmdExit, acExit}};
-    for (const auto &[b, a] : links)
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { guarded([&] { TabControl1Change(i); }); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { popMain->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    DBGrid1->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
-    DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { DBGrid1SortMarkingChanged(); }); };
-    DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBGrid1ColumnMoved(); }); };
-    DBGrid1->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { DBGrid1ColWidthsChanged(); }); };
-    kit::ColorListRows(*DBGrid1, QStringLiteral("LineColor"), [] { return G().Settings.OutVideoColor; });
-    connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
-            [this] { guarded([&] { DBJPEGImage1DblClick(); }); });
-    ListLayout = std::make_unique<kit::TListLayout>(Layout, DBGrid1, dm->VideoQuery, VideoLayoutNames(), &VideoOrderFields,
-                                                    [this](const QString *order) { ReopenList(order); });
 }
 
 void TVideoForm::LoadSettings()
@@ -305,93 +247,12 @@ void TVideoForm::SaveSettings()
     st.WriteBool(QStringLiteral("AddQuery"), G().Settings.AddQuery);
 }
 
-void TVideoForm::RefreshCount()
+void TVideoForm::ShowFilterOnTabs(bool any)
 {
-    TQuery *q = G().VDM->VideoQuery;
-    const int count = q->Active() ? q->RecordCount() : 0;
-    lblCount->setText(QString::number(count));
-    // The pages do not change while the list is empty.
-    PageControl1->tabBar()->setEnabled(count > 0);
-}
-
-void TVideoForm::ReopenList(const QString *order)
-{
-    TVDM *dm = G().VDM;
-    TQuery *q = dm->VideoQuery;
-    const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
-    const TSqlPart where = BuildVideoWhere(G().Filter, G().FltrAllText);
-    dm->ReopenVideoQuery([&] {
-        q->Close();
-        q->SQL[kWhereLine] = where.Sql;
-        if (order)
-            q->SQL[kOrderLine] = *order;
-        kit::BindWhere(*q, where);
-        q->Open();
-    });
-    if (!id.isNull())
-        q->Locate(QStringLiteral("ID"), id);
-}
-
-void TVideoForm::ApplyFilter()
-{
-    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    bool any = false;
-    BuildVideoWhere(G().Filter, G().FltrAllText, &any);
-    if (any) {
-        Panel5->setText(Msg(QStringLiteral("MFltOn")));
-    } else {
+    if (!any) {
         const QSignalBlocker block(TabControl1);
         TabControl1->setCurrentIndex(0);
-        Panel5->setText(Msg(QStringLiteral("MFltOff")));
     }
-    try {
-        ReopenList();
-    } catch (...) {
-        RefreshCount();
-        throw;
-    }
-    RefreshCount();
-}
-
-void TVideoForm::LoadGridSettings()
-{
-    ListLayout->Load(Msg(QStringLiteral("VideoGS")), Language->Separator());
-}
-
-void TVideoForm::SaveGridSettings()
-{
-    ListLayout->Save();
-}
-
-void TVideoForm::PutOverdueFirst()
-{
-    ListLayout->PutOverdueFirst(G().Settings.OutFirst);
-}
-
-void TVideoForm::ApplyGridSettings()
-{
-    ListLayout->Apply();
-    RefreshCount();
-}
-
-void TVideoForm::DBGrid1SortMarkingChanged()
-{
-    ListLayout->SortMarkingChanged();
-}
-
-void TVideoForm::DBGrid1ColumnMoved()
-{
-    ListLayout->ColumnMoved(this);
-}
-
-void TVideoForm::DBGrid1ColWidthsChanged()
-{
-    ListLayout->ColWidthsChanged(this);
-}
-
-void TVideoForm::acGridSetupExecute()
-{
-    ListLayout->Setup(this, LanguageFile(), G().Settings.OutFirst);
 }
 
 void TVideoForm::TabControl1Change(int index)
@@ -420,127 +281,10 @@ void TVideoForm::PageControl1Change()
     }
 }
 
-void TVideoForm::acNewExecute()
-{
-    TReelGlobals &g = G();
-    TVDM *dm = g.VDM;
-    const bool contents = dm->ContentsActive;
-    dm->ContentsActive = false;
-    QString number;
-    try {
-        number = NextCassetteNumber(dm->Sess_video->SelectValue(MaxNumberSql()));
-    } catch (const EDatabaseError &) {
-        number.clear(); // the cassette is still created
-    }
-    // The editor works on the new cassette even when the filter or letter tab hides it.
-    kit::AddThroughDetachedTable(
-        dm->tblCassette, dm->VideoQuery, QStringLiteral("ID"),
-        [&](TTable &t) {
-            if (!number.isEmpty())
-                t.FieldByName(QStringLiteral("Number"))->SetValue(number);
-            t.FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_video, g.Settings.DefaultVideoState));
-        },
-        [&] {
-            kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, contents,
-                                  [dm] { dm->tblCassetteAfterScroll(); }, Msg(QStringLiteral("BNotYet")));
-        },
-        [this] { ReopenList(); });
-    RefreshCount();
-}
-
-void TVideoForm::cmdEditClick()
-{
-    TVDM *dm = G().VDM;
-    if (!dm->VideoQuery->Active() || dm->VideoQuery->IsEmpty())
-        return;
-    kit::EditWithContents(this, CassetteEditor(), dm->ContentsActive, dm->ContentsActive, [dm] { dm->tblCassetteAfterScroll(); },
-                          Msg(QStringLiteral("BNotYet")));
-}
-
-void TVideoForm::cmdStateClick()
-{
-    TVDM *dm = G().VDM;
-    if (!dm->VideoQuery->Active() || dm->VideoQuery->IsEmpty())
-        return;
-    TStateForm dlg(this);
-    dlg.exec();
-}
-
-void TVideoForm::cmdDeleteClick()
-{
-    TVDM *dm = G().VDM;
-    TQuery *q = dm->VideoQuery;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const QString name = q->FieldValue(QStringLiteral("Name")).toString();
-    const unsigned answer =
-        platform::ui().message(this, Msg(QStringLiteral("VDEL1")) + QStringLiteral(" '") + name + QLatin1Char('\''),
-                               platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel, Msg(QStringLiteral("VDEL2")));
-    if (answer != platform::BtnOk)
-        return;
-    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    dm->DeleteCassette(q->FieldValue(QStringLiteral("ID")).toLongLong(), q->FieldValue(QStringLiteral("InfoID")).toLongLong());
-    ReopenList();
-    RefreshCount();
-}
-
-void TVideoForm::acExitExecute() { close(); }
-
 void TVideoForm::cmdFilterClick()
 {
     kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")));
-}
-
-void TVideoForm::BitBtn1Click()
-{
-    DBGrid1->setEnabled(false);
-    try {
-        ShowVideoReport(this, [this](const QString &n) { return frReport1GetValue(n); });
-    } catch (...) {
-        DBGrid1->setEnabled(true);
-        throw;
-    }
-    DBGrid1->setEnabled(true);
-}
-
-QVariant TVideoForm::frReport1GetValue(const QString &name) const
-{
-    static const QStringList names{QStringLiteral("repoTitle"), QStringLiteral("VTitle"),    QStringLiteral("Number"),
-                                   QStringLiteral("VState"),    QStringLiteral("Publisher"), QStringLiteral("repoTotal"),
-                                   QStringLiteral("VMedia"),    QStringLiteral("VSerie"),    QStringLiteral("repoPages"),
-                                   QStringLiteral("VType")};
-    if (!names.contains(name))
-        return QVariant();
-    return Language->GetSectionText(QStringLiteral("VideoReport"), name);
-}
-
-void TVideoForm::DBJPEGImage1DblClick()
-{
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this, G().VDM->dsCassette);
-}
-
-void TVideoForm::mCopyClick() { kit::CopyFocused(this, DBGrid1); }
-
-void TVideoForm::mSelectAllClick() { kit::SelectAllFocused(this, DBGrid1); }
-
-void TVideoForm::mSaveAsClick() { kit::SaveFocusedAs(this, DBGrid1, QStringLiteral("video")); }
-
-void TVideoForm::N9Click() { kit::PrintListGrid(DBGrid1, windowTitle(), Msg(QStringLiteral("VPrintFooter")), this); }
-
-void TVideoForm::closeEvent(QCloseEvent *event)
-{
-    guarded([&] { SaveGridSettings(); });
-    if (Preview)
-        Preview->close();
-    event->accept();
-}
-
-void TVideoForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (Preview)
-        Preview->Bind(G().VDM->dsCassette);
+                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
 }
 
 } // namespace reel

@@ -235,13 +235,18 @@ QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
     return columnValue(s.get(), 0);
 }
 
-QList<QVariantList> TSession::SelectRows(const QString &sql, const QVariantList &params)
+QList<QVariantList> TSession::SelectRows(const QString &sql, const QVariantList &params, QStringList *columnNames)
 {
     if (!m_handle)
         throw EDatabaseError(QStringLiteral("The database is not open"));
     const Statement s = prepared(m_handle, sql);
     bindAll(s.get(), params);
     const int columns = sqlite3_column_count(s.get());
+    if (columnNames) {
+        columnNames->clear();
+        for (int i = 0; i < columns; ++i)
+            *columnNames << QString::fromUtf8(sqlite3_column_name(s.get(), i));
+    }
     QList<QVariantList> rows;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {

@@ -48,8 +48,9 @@ public:
     qint64 InsertSQL(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns the first column of the first row (null when none).
     QVariant SelectValue(const QString &sql, const QVariantList &params = {});
-    // Runs a query and returns every row, each a list of its columns (null as an invalid value).
-    QList<QVariantList> SelectRows(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns every row, each a list of its columns (null as an invalid value);
+    // columnNames, when given, gets the result's column names (as named by "As").
+    QList<QVariantList> SelectRows(const QString &sql, const QVariantList &params = {}, QStringList *columnNames = nullptr);
     // Names of the tables of the database.
     QStringList TableNames() const;
     // The real name of a table given without case and with or without ".db"; empty when missing.

@@ -1002,6 +1002,82 @@ private slots:
         QVERIFY(ed->Panel2->text().endsWith(QLatin1String("2")));
     }
 
+    // The translators of a work as the check list saves them: ticked ones added once, unticked
+    // ones removed, all or nothing.
+    void translatorMarks_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("swap") << QList<int>{2} << false << QStringList{"2"};
+        QTest::newRow("keep and add") << QList<int>{1, 2, 3} << false << QStringList{"1", "2", "3"};
+        QTest::newRow("none") << QList<int>{} << false << QStringList{};
+        QTest::newRow("insert refused") << QList<int>{3} << true << QStringList{"1"};
+    }
+    void translatorMarks()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, refuse);
+        QFETCH(QStringList, after);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Trans(ID, Name) values (2, 'O''Hara 100%'), (3, 'Жуковский В.')"});
+        if (refuse)
+            c.exec({"create trigger no_trans before insert on Cr_Trans begin select raise(abort, 'refused'); end"});
+        c.withSession([&](TSession &s) {
+            QCOMPARE(leaf::LinkedTranslators(s, 2), (std::set<qint64>{1}));
+            QList<TCheckMark> marks;
+            for (qint64 id : {1, 2, 3})
+                marks.append({id, ticked.contains(int(id))});
+            if (refuse)
+                QVERIFY_THROWS_EXCEPTION(EDatabaseError, leaf::SaveTranslatorMarks(s, 2, marks));
+            else
+                leaf::SaveTranslatorMarks(s, 2, marks);
+        });
+        QCOMPARE(c.column("select TransID from Cr_Trans where UnitID = 2 order by TransID"), after);
+    }
+
+    // The picker's "has this author such a work": the author's own works only (not the books
+    // the author wrote, not another author's works), letter case aside.
+    void authorHasWork_data()
+    {
+        QTest::addColumn<qint64>("author");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("has");
+        QTest::newRow("own work, other case") << qint64(1) << "ВОЙНА И МИР" << true;
+        QTest::newRow("work of two authors") << qint64(3) << "рассказ" << true;
+        QTest::newRow("another author's work") << qint64(2) << "Foundation" << false;
+        QTest::newRow("a book, not a work, of the author") << qint64(3) << "Secret book" << false;
+        QTest::newRow("quote in the name") << qint64(2) << "O'Brien's work" << true;
+    }
+    void authorHasWork()
+    {
+        QFETCH(qint64, author);
+        QFETCH(QString, name);
+        QFETCH(bool, has);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Cont_Unit(ID, Name) values (5, 'Secret book'), (6, 'O''Brien''s work')",
+                "insert into Cr_Authors(ID, AuthorID, Type, Main) values (6, 2, '2', 1)"});
+        c.withSession([&](TSession &s) { QCOMPARE(leaf::AuthorHasWork(s, author, name), has); });
+    }
+
+    // A new work of an author takes the author's language when one is stored.
+    void addedWorkTakesTheLanguage()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({"update Authors set LangID = 7 where ID = 4"});
+        c.withSession([&](TSession &s) {
+            const qint64 lem = leaf::AddAuthorWork(s, 4, QStringLiteral("Эдем"), leaf::AuthorLanguage(s, 4));
+            const qint64 asimov = leaf::AddAuthorWork(s, 3, QStringLiteral("I, Robot"), leaf::AuthorLanguage(s, 3));
+            QCOMPARE(c.rows(QStringLiteral("select ID, Name, OriginName, Language from Cont_Unit where ID in (%1, %2) order by ID")
+                                .arg(lem)
+                                .arg(asimov)),
+                     (QStringList{QStringLiteral("%1|Эдем|Эдем|7").arg(lem), QStringLiteral("%1|I, Robot|I, Robot|-").arg(asimov)}));
+        });
+    }
+
     void addingWorks()
     {
         Editing e(3);

@@ -3,6 +3,7 @@
 #include "tests/books/catalogue/BooksFixture.h"
 
 #include "books/AuthorMerge.h"
+#include "books/SprLogic.h"
 #include "books/FileLaunch.h"
 
 #include <QCheckBox>

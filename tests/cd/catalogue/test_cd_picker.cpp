@@ -3,6 +3,7 @@
 // names with quotes, and the song list put back under the track list on every way out.
 #include "tests/cd/catalogue/CdFixture.h"
 
+#include "cd/CdLogic.h"
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"
 #include "cd/UNewUnit.h"
@@ -335,6 +336,44 @@ private slots:
         QVERIFY(q.TMPQuery->Locate(QStringLiteral("ID"), 5));
         q.cmdSelectClick();
         QCOMPARE(c.count("Cr_CD where DiscID = 2"), 5);
+    }
+
+    // An album put on a disc: the songs the disc lacks, each once, in the album's order, all or
+    // none; the album's last song is the one the track list goes to.
+    void albumOnDisc_data()
+    {
+        QTest::addColumn<qint64>("album");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QStringList>("tracks");
+        QTest::addColumn<QVariant>("last");
+        QTest::newRow("song listed under two bands") << qint64(3) << false << QStringList{"4", "5"} << QVariant(5);
+        QTest::newRow("album without songs") << qint64(6) << false << QStringList{} << QVariant();
+        QTest::newRow("second insert refused") << qint64(3) << true << QStringList{} << QVariant();
+    }
+    void albumOnDisc()
+    {
+        QFETCH(qint64, album);
+        QFETCH(bool, refuse);
+        QFETCH(QStringList, tracks);
+        QFETCH(QVariant, last);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Albums(AlbumID, Album) values (6, 'Пусто')",
+                "insert into Cr_Albums(SongID, AlbumID, BandID, Number) values (4, 3, 4, 1)"});
+        if (refuse)
+            c.exec({"create trigger no_five before insert on Cr_CD when new.SongID = 5 "
+                    "begin select raise(abort, 'refused'); end"});
+        QVariant got;
+        c.withSession([&](TSession &s) {
+            if (refuse)
+                QVERIFY_THROWS_EXCEPTION(EDatabaseError, disc::AddAlbumToDisc(s, 4, album));
+            else
+                got = disc::AddAlbumToDisc(s, 4, album);
+        });
+        QCOMPARE(c.rows("select SongID from Cr_CD where DiscID = 4 order by rowid"), tracks);
+        QCOMPARE(got.isNull(), last.isNull());
+        if (!last.isNull())
+            QCOMPARE(got.toLongLong(), last.toLongLong());
     }
 
     void discName_data()

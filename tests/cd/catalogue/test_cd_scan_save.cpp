@@ -69,6 +69,27 @@ int unlinkedSongs(Catalogue &c)
 class TestCdScanSave : public QObject {
     Q_OBJECT
 private slots:
+    // The scan window's band and genre lists: named rows only, in dictionary order (letter case
+    // aside, Ё beside Е), each with its key.
+    void scanLists()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Bands(BandID, Band) values (5, 'ёлка'), (6, 'аукцыон'), (7, null)",
+                "insert into Genres(GenreID, Name) values (4, null), (5, 'jazz-rock')"});
+        auto named = [](const QList<QVariantList> &rows) {
+            QStringList out;
+            for (const QVariantList &r : rows)
+                out << r.value(1).toString() + QLatin1Char('=') + r.value(0).toString();
+            return out;
+        };
+        c.withSession([&](TSession &s) {
+            QCOMPARE(named(ScanBands(s)), (QStringList{"Beatles=2", "O'Brien; 50%_x=3", "Аквариум=4", "аукцыон=6",
+                                                       "ёлка=5", "Кино=1"}));
+            QCOMPARE(named(ScanGenres(s)), (QStringList{"Hip_Hop 100%=3", "Jazz=2", "jazz-rock=5", "Рок=1"}));
+        });
+    }
+
     void newBand()
     {
         Catalogue c;

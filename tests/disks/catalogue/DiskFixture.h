@@ -141,13 +141,6 @@ struct Catalogue : cataloguetest::CatalogueFolder {
     Catalogue() : CatalogueFolder(kAlias, QStringLiteral("datadb.ini")) {}
     ~Catalogue() { drive::DestroyForm(); }
 
-    template <class F> void withSession(F &&f)
-    {
-        TSession s;
-        s.OpenAlias(kAlias);
-        f(s);
-        s.Close();
-    }
     void storeTree(qint64 diskId, const QByteArray &blob)
     {
         withSession([&](TSession &s) {

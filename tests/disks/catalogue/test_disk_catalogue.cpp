@@ -266,6 +266,60 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("select count(*) from CROSSPARAM")).toInt(), 2);
     }
 
+    // A scan stored on a disk: the row gets the volume data (sizes in whole kilobytes, the
+    // letter only for a drive named by one) and the tree replaces the stored one.
+    void saveScanStoresVolumeAndTree_data()
+    {
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("mount point") << "/media/usb" << qint64(10 * 1024 * 1024 + 1023) << qint64(2048)
+                                     << "0000-ABCD|Метка 'A'|10240|2|-|ext4|2";
+        QTest::newRow("drive letter") << "d:\\" << qint64(5000) << qint64(0) << "0000-ABCD|Метка 'A'|4|0|D|ext4|2";
+        QTest::newRow("sizes unread") << "/media/cd" << qint64(-1) << qint64(-1) << "0000-ABCD|Метка 'A'|0|0|-|ext4|2";
+    }
+    void saveScanStoresVolumeAndTree()
+    {
+        QFETCH(QString, drive);
+        QFETCH(qint64, total);
+        QFETCH(qint64, free);
+        QFETCH(QString, row);
+        Catalogue c;
+        c.seed();
+        FakeDrives drives;
+        drives.add(drive, QStringLiteral("ext4"), QStringLiteral("Метка 'A'"), 0xABCD, total, free);
+        TDiskInfo volume;
+        volume.SetDisk(drive);
+        const QByteArray tree = makeTree(QStringLiteral("/media/new"), {{"new.txt", 5}});
+        c.withSession([&](TSession &s) { drive::SaveScannedDisk(s, 4, volume, tree); });
+        QCOMPARE(c.rows(QStringLiteral("select F_DISKSERIE, F_LABEL, F_DISKSIZE, F_DISKFREE, F_DISKLETTER, F_DISKFS, "
+                                       "F_DISKTYPE from T_DISKS where F_DISKID = 4")),
+                 QStringList{row});
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_STRUCTURE where F_DISKID = 4")).toInt(), 1);
+        QCOMPARE(c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 4")).toByteArray(), tree);
+        // The other disks keep theirs.
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_STRUCTURE")).toInt(), 7);
+    }
+
+    void saveScanRollsBackWhole()
+    {
+        Catalogue c;
+        c.seed();
+        FakeDrives drives;
+        drives.add(QStringLiteral("/media/usb"), QStringLiteral("ext4"), QStringLiteral("new"), 1, 4096, 1024);
+        TDiskInfo volume;
+        volume.SetDisk(QStringLiteral("/media/usb"));
+        const QStringList before = c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 4"));
+        const QByteArray oldTree = c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 4")).toByteArray();
+        c.exec({"create trigger no_tree before insert on T_STRUCTURE begin select raise(abort, 'refused'); end"});
+        c.withSession([&](TSession &s) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, drive::SaveScannedDisk(s, 4, volume, QByteArray("tree")));
+        });
+        QCOMPARE(c.rows(QStringLiteral("select * from T_DISKS where F_DISKID = 4")), before);
+        QCOMPARE(c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 4")).toByteArray(), oldTree);
+    }
+
     void newDiskNumbers_data()
     {
         QTest::addColumn<QStringList>("numbers");

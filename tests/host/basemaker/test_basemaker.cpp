@@ -169,23 +169,77 @@ private slots:
         QVERIFY(m_ui.requests.isEmpty());
     }
 
-    // A table gone from a catalogue is made anew, empty, and the user is told which; a new
-    // catalogue gets its tables without a word.
+    // A table gone from a catalogue is made anew, empty, and the user is told which, wherever it
+    // stood in the schema (the last one too); a new catalogue and an upgrade that adds a table
+    // get their tables without a word. Schemas: "v1", "v2" or a shipped schema file.
+    void droppedTableIsNamed_data()
+    {
+        QTest::addColumn<QString>("made");      // the schema the catalogue was made with
+        QTest::addColumn<QStringList>("drop");  // tables dropped afterwards
+        QTest::addColumn<QString>("checked");   // the schema of the next check
+        QTest::addColumn<QStringList>("named"); // tables the one message names; none: silent
+
+        QTest::newRow("first table") << "v1" << QStringList{"BOOKS"} << "v1" << QStringList{"BOOKS.DB"};
+        QTest::newRow("last table") << "v1" << QStringList{"AUTHORS"} << "v1" << QStringList{"AUTHORS.DB"};
+        QTest::newRow("every table") << "v1" << QStringList{"BOOKS", "AUTHORS"} << "v1"
+                                     << QStringList{"BOOKS.DB", "AUTHORS.DB"};
+        QTest::newRow("nothing lost") << "v1" << QStringList{} << "v1" << QStringList{};
+        QTest::newRow("upgrade adds a table") << "v1" << QStringList{} << "v2" << QStringList{};
+        QTest::newRow("upgrade, then the last table lost") << "v2" << QStringList{"GENRE"} << "v2"
+                                                           << QStringList{"GENRE.DB"};
+        QTest::newRow("upgrade with an older table lost") << "v1" << QStringList{"BOOKS"} << "v2"
+                                                          << QStringList{"BOOKS.DB"};
+        QTest::newRow("older schema after a newer one") << "v2" << QStringList{"AUTHORS"} << "v1"
+                                                        << QStringList{"AUTHORS.DB"};
+        QTest::newRow("books: author pictures") << "bookdb.ini" << QStringList{"AUTHIMG"} << "bookdb.ini"
+                                                << QStringList{"AUTHIMG.DB"};
+        QTest::newRow("video: series") << "videodb.ini" << QStringList{"SERIES"} << "videodb.ini"
+                                       << QStringList{"SERIES.DB"};
+        QTest::newRow("audio: formats") << "cddb.ini" << QStringList{"FORMATS"} << "cddb.ini"
+                                        << QStringList{"FORMATS.DB"};
+        QTest::newRow("disks: pictures") << "datadb.ini" << QStringList{"T_IMAGE"} << "datadb.ini"
+                                         << QStringList{"T_IMAGE.DB"};
+        QTest::newRow("books: first and last") << "bookdb.ini" << QStringList{"BOOKS", "AUTHIMG"}
+                                               << "bookdb.ini" << QStringList{"BOOKS.DB", "AUTHIMG.DB"};
+    }
     void droppedTableIsNamed()
     {
+        QFETCH(QString, made);
+        QFETCH(QStringList, drop);
+        QFETCH(QString, checked);
+        QFETCH(QStringList, named);
         Catalogue c;
-        const QString schema = c.schema("v1.ini", schemaV1());
-        QVERIFY(CheckDatabase(schema, kAlias, false, false));
-        QVERIFY(m_ui.requests.isEmpty());
-        c.sql(QStringLiteral("DROP TABLE BOOKS"));
-        QVERIFY(CheckDatabase(schema, kAlias, false, false));
-        QCOMPARE(c.names("table"), (QStringList{"AUTHORS", "BOOKS"}));
-        QCOMPARE(m_ui.messages().size(), 1);
-        QVERIFY2(m_ui.messages().first().contains(QLatin1String("BOOKS.DB")), qPrintable(m_ui.messages().first()));
-        QVERIFY(!m_ui.messages().first().contains(QLatin1String("AUTHORS")));
+        const auto schema = [&](const QString &name) {
+            if (name == QLatin1String("v1"))
+                return c.schema("v1.ini", schemaV1());
+            if (name == QLatin1String("v2"))
+                return c.schema("v2.ini", schemaV2());
+            return QStringLiteral(CATALOG_SOURCE_DIR "/data/") + name;
+        };
+        QVERIFY(CheckDatabase(schema(made), kAlias, false, false));
+        QVERIFY(m_ui.requests.isEmpty()); // a new catalogue
+        const QStringList tables = c.names("table");
+        for (const QString &t : drop)
+            c.sql(QStringLiteral("DROP TABLE \"%1\"").arg(t));
+
+        QVERIFY(CheckDatabase(schema(checked), kAlias, false, false));
+        for (const QString &t : tables)
+            QVERIFY2(c.names("table").contains(t), qPrintable(t)); // made anew
+        if (named.isEmpty()) {
+            QVERIFY2(m_ui.requests.isEmpty(), qPrintable(m_ui.messages().join('\n')));
+        } else {
+            QCOMPARE(m_ui.messages().size(), 1);
+            const QString text = m_ui.messages().first();
+            for (const QString &t : named)
+                QVERIFY2(text.contains(t), qPrintable(text));
+            for (const QString &t : tables) // no table that was there is named
+                if (!drop.contains(t))
+                    QVERIFY2(!text.contains(QStringLiteral(" %1.DB").arg(t)), qPrintable(t + ": " + text));
+        }
         // Nothing missing: nothing said.
-        QVERIFY(CheckDatabase(schema, kAlias, false, false));
-        QCOMPARE(m_ui.messages().size(), 1);
+        m_ui.requests.clear();
+        QVERIFY(CheckDatabase(schema(checked), kAlias, false, false));
+        QVERIFY(m_ui.requests.isEmpty());
     }
 
     void alterKeepsDataAndOrder()

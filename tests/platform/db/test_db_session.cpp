@@ -157,6 +157,11 @@ private slots:
         QCOMPARE(rows[1].value(2).toDouble(), 1.5);
         QCOMPARE(rows[1].value(3).toByteArray(), QByteArray("\x00\xff", 2));
         QVERIFY(fx.session->SelectRows(QStringLiteral("SELECT ID FROM P WHERE Name = :n"), {QStringLiteral("none")}).isEmpty());
+        // Column names as the result names them, also when there are no rows.
+        QStringList names{QStringLiteral("stale")};
+        QVERIFY(fx.session->SelectRows(QStringLiteral("SELECT ID, Name As \"Имя\", Rate * 2 As Twice FROM P WHERE 0"), {}, &names)
+                    .isEmpty());
+        QCOMPARE(names, (QStringList{QStringLiteral("ID"), QStringLiteral("Имя"), QStringLiteral("Twice")}));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, fx.session->SelectRows(QStringLiteral("SELECT Nope FROM P")));
         TSession closed;
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, closed.SelectRows(QStringLiteral("SELECT 1")));

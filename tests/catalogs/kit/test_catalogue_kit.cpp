@@ -1,0 +1,430 @@
+// The kit pieces each catalogue is made of, one row per catalogue, on the catalogue's own data
+// module and windows: the data module's components and teardown, list parking, the cascade of a
+// deleted parameter, the column layout of the list, the lending dialog, the reference-list
+// helpers and the editors' parameter and place lists.
+#include "tests/books/catalogue/BooksFixture.h"
+#include "tests/cd/catalogue/CdFixture.h"
+#include "tests/disks/catalogue/DiskFixture.h"
+#include "tests/video/catalogue/VideoFixture.h"
+
+#include "books/DataModule.h"
+#include "books/Globals.h"
+#include "books/UBooks.h"
+#include "cd/DataModule.h"
+#include "cd/UCD.h"
+#include "cd/UState.h"
+#include "disks/DataModule.h"
+#include "disks/DiskLogic.h"
+#include "disks/UData.h"
+#include "disks/UMyVar.h"
+#include "disks/UState.h"
+#include "kit/DetailEdit.h"
+#include "kit/LendingDialog.h"
+#include "kit/ListOrder.h"
+#include "kit/RefListParts.h"
+#include "platform/core/Settings.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBDateEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "video/DataModule.h"
+#include "video/UState.h"
+#include "video/UVideo.h"
+
+#include <QPushButton>
+#include <QSqlDatabase>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+namespace {
+
+// One catalogue open with its main window, seen through what every catalogue has.
+struct Opened {
+    std::shared_ptr<cataloguetest::CatalogueFolder> folder;
+    QObject *dm = nullptr;
+    TSession *session = nullptr;
+    TQuery *list = nullptr;
+    TDataSource *listSource = nullptr;
+    QString key;       // of the list and the item table
+    QString itemTable; // the catalogue's records
+    QWidget *main = nullptr;
+    TDBGrid *grid = nullptr; // the list grid
+    TTable *params = nullptr, *states = nullptr;
+    QString stateName; // the states' shown field
+    int orderLine = -1; // the list statement's ORDER BY line
+    std::function<void(const std::function<void()> &)> reopen; // the list reopened, parked
+    std::function<bool()> deleteParam;
+    std::function<std::unique_ptr<kit::TLendingDialog>(QWidget *)> lending; // none: the catalogue has its own
+    std::function<void()> destroy;
+    std::function<void()> run; // RunForm again after destroy
+    std::function<TQuery *()> currentList; // the list of the catalogue open now
+};
+
+template <class C> std::shared_ptr<C> seeded()
+{
+    auto c = std::make_shared<C>();
+    c->seed();
+    return c;
+}
+
+Opened open(const QString &name)
+{
+    Opened o;
+    if (name == "books") {
+        o.folder = seeded<bookstest::Catalogue>();
+        o.run = [] { leaf::RunForm(1, nullptr, nullptr); };
+        o.run();
+        leaf::TBDM *dm = leaf::G().BDM;
+        o.dm = dm, o.session = dm->Sess_book, o.list = dm->BookQuery, o.listSource = dm->dsQuery;
+        o.key = "ID", o.itemTable = "Books", o.main = leaf::G().BooksForm;
+        o.params = dm->tblParams, o.states = dm->tblState, o.stateName = "Name";
+        o.reopen = [dm](const std::function<void()> &change) {
+            dm->ReopenBookQuery([&] {
+                dm->BookQuery->Close();
+                change();
+                dm->BookQuery->Open();
+            });
+        };
+        o.deleteParam = [dm] { return dm->DeleteParam(); };
+        o.destroy = [] { leaf::DestroyForm(); };
+        o.currentList = [] { return leaf::G().BDM->BookQuery; };
+    } else if (name == "video") {
+        o.folder = seeded<videotest::Catalogue>();
+        o.run = [] { reel::RunForm(4, nullptr); };
+        o.run();
+        reel::TVDM *dm = reel::G().VDM;
+        o.dm = dm, o.session = dm->Sess_video, o.list = dm->VideoQuery, o.listSource = dm->dsQuery;
+        o.key = "ID", o.itemTable = "Cassette", o.main = reel::G().VideoForm, o.grid = reel::G().VideoForm->DBGrid1;
+        o.params = dm->tblParams, o.states = dm->tblStates, o.stateName = "State";
+        o.reopen = [dm](const std::function<void()> &change) {
+            dm->ReopenVideoQuery([&] {
+                dm->VideoQuery->Close();
+                change();
+                dm->VideoQuery->Open();
+            });
+        };
+        o.deleteParam = [dm] { return dm->DeleteParam(); };
+        o.lending = [](QWidget *owner) { return std::make_unique<reel::TStateForm>(owner); };
+        o.destroy = [] { reel::DestroyForm(); };
+        o.orderLine = reel::kOrderLine;
+        o.currentList = [] { return reel::G().VDM->VideoQuery; };
+    } else if (name == "cd") {
+        o.folder = seeded<cdtest::Catalogue>();
+        o.run = [] { disc::RunForm(7, nullptr); };
+        o.run();
+        disc::TCDDM *dm = disc::G().CDDM;
+        o.dm = dm, o.session = dm->Sess_cd, o.list = dm->MainQuery, o.listSource = dm->dsCD;
+        o.key = "DiscID", o.itemTable = "CD", o.main = disc::G().CDForm, o.grid = disc::G().CDForm->DBGrid1;
+        o.params = dm->tblParams, o.states = dm->tblState, o.stateName = "Name";
+        o.reopen = [dm](const std::function<void()> &change) {
+            dm->ReopenMainQuery([&] {
+                dm->MainQuery->Close();
+                change();
+                dm->MainQuery->Open();
+            });
+        };
+        o.deleteParam = [dm] { return dm->DeleteParam(); };
+        o.lending = [](QWidget *owner) { return std::make_unique<disc::TStateForm>(owner); };
+        o.destroy = [] { disc::DestroyForm(); };
+        o.orderLine = disc::kOrderLine;
+        o.currentList = [] { return disc::G().CDDM->MainQuery; };
+    } else {
+        o.folder = seeded<disktest::Catalogue>();
+        o.run = [] { drive::RunForm(10, nullptr); };
+        o.run();
+        drive::TDDM *dm = drive::G().DDM;
+        o.dm = dm, o.session = dm->Main_Sess, o.list = dm->MainQuery, o.listSource = dm->dsMain;
+        o.key = "F_DISKID", o.itemTable = "T_DISKS", o.main = drive::G().DataForm;
+        o.grid = drive::G().DataForm->gDiskList;
+        o.params = dm->tblParams, o.states = dm->tblStates, o.stateName = "NAME";
+        // The disk list closes and opens itself around the change.
+        o.reopen = [dm](const std::function<void()> &change) { dm->ReopenMain(change); };
+        o.deleteParam = [dm] { return dm->DeleteParam(); };
+        o.lending = [](QWidget *owner) { return std::make_unique<drive::TStateForm>(owner); };
+        o.destroy = [] { drive::DestroyForm(); };
+        o.orderLine = drive::kOrderLine;
+        o.currentList = [] { return drive::G().DDM->MainQuery; };
+    }
+    return o;
+}
+
+void catalogueRows(std::initializer_list<const char *> names = {"books", "video", "cd", "disks"})
+{
+    QTest::addColumn<QString>("catalogue");
+    for (const char *n : names)
+        QTest::newRow(n) << QString(n);
+}
+
+// The state and return date stored for an item ("-" for null).
+QStringList lendingOf(Opened &o, qint64 id)
+{
+    const bool disks = o.itemTable == "T_DISKS";
+    return o.folder->rows(QStringLiteral("select %1, %2 from %3 where %4 = %5")
+                              .arg(disks ? "F_STATEID" : "StateID", disks ? "F_DATERETURN" : "DateReturn", o.itemTable,
+                                   o.key)
+                              .arg(id));
+}
+
+} // namespace
+
+class TestCatalogueKit : public QObject {
+    Q_OBJECT
+private slots:
+    // The data module's components belong to it; on teardown every dataset goes before the
+    // session it runs on, and no connection is left behind.
+    void dataModuleLifeCycle_data() { catalogueRows(); }
+    void dataModuleLifeCycle()
+    {
+        QFETCH(QString, catalogue);
+        const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+        Opened o = open(catalogue);
+        QVERIFY(o.dm && o.session && o.session->Active());
+        QVERIFY(o.list->Active());
+        QStringList order;
+        int datasets = 0;
+        for (QObject *c : o.dm->findChildren<QObject *>(Qt::FindDirectChildrenOnly)) {
+            if (auto *ds = qobject_cast<TDataSet *>(c)) {
+                ++datasets;
+                connect(ds, &QObject::destroyed, this, [&order] { order << QStringLiteral("dataset"); });
+            }
+        }
+        QVERIFY(datasets > 5);
+        connect(o.session, &QObject::destroyed, this, [&order] { order << QStringLiteral("session"); });
+        o.destroy();
+        QCOMPARE(order.count(QStringLiteral("dataset")), datasets);
+        QCOMPARE(order.last(), QStringLiteral("session"));
+        QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+        // Opened again on the same folder: the list is there as before.
+        o.run();
+        QVERIFY(o.currentList()->Active());
+        QVERIFY(o.currentList()->RecordCount() > 3);
+    }
+
+    // While the list is closed and reopened its data source stands on a one-row stand-in whose
+    // key is null (the detail tables wait on it); afterwards, and when the change throws, the
+    // source is back on the list.
+    void listParking_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("throws");
+        for (const char *n : {"books", "video", "cd", "disks"}) {
+            QTest::addRow("%s", n) << QString(n) << false;
+            QTest::addRow("%s change throws", n) << QString(n) << true;
+        }
+    }
+    void listParking()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(bool, throws);
+        Opened o = open(catalogue);
+        QCOMPARE(o.listSource->DataSet(), o.list);
+        bool parked = false, keyNull = false;
+        int standInRows = -1;
+        const auto change = [&] {
+            TDataSet *standIn = o.listSource->DataSet();
+            parked = standIn && standIn != o.list && standIn->Active();
+            if (parked) {
+                standInRows = standIn->RecordCount();
+                keyNull = standIn->FieldByName(o.key)->IsNull();
+            }
+            if (throws)
+                throw std::runtime_error("stopped");
+        };
+        bool thrown = false;
+        try {
+            o.reopen(change);
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, throws);
+        QVERIFY(parked);
+        QCOMPARE(standInRows, 1);
+        QVERIFY(keyNull);
+        QCOMPARE(o.listSource->DataSet(), o.list);
+        // A plain reopen afterwards works as ever.
+        o.reopen([] {});
+        QCOMPARE(o.listSource->DataSet(), o.list);
+        QVERIFY(o.list->Active() && o.list->RecordCount() > 3);
+    }
+
+    // A parameter deleted in the reference lists takes its offered values and the items' values
+    // of it along, in one transaction: when the parameter itself cannot go, its values stay.
+    void parameterCascade_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("blocked");
+        for (const char *n : {"books", "video", "cd", "disks"}) {
+            QTest::addRow("%s", n) << QString(n) << false;
+            QTest::addRow("%s delete refused", n) << QString(n) << true;
+        }
+    }
+    void parameterCascade()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(bool, blocked);
+        Opened o = open(catalogue);
+        auto counts = [&] {
+            return o.folder->rows(QStringLiteral(
+                "select (select count(*) from Parameters where ID = 1), (select count(*) from ParamsValue where TypeID = 1),"
+                " (select count(*) from CrossParam where TypeID = 1), (select count(*) from ParamsValue where TypeID <> 1),"
+                " (select count(*) from CrossParam where TypeID <> 1)"));
+        };
+        const QStringList before = counts();
+        QVERIFY2(before.first().startsWith(QLatin1String("1|2|")), qPrintable(before.first()));
+        if (blocked)
+            o.folder->exec({"create trigger KeepParams before delete on Parameters begin select raise(abort, 'kept'); end"});
+        if (!o.params->Active())
+            o.params->Open();
+        QVERIFY(o.params->Locate(QStringLiteral("ID"), 1));
+        bool thrown = false;
+        bool done = false;
+        try {
+            done = o.deleteParam();
+        } catch (const EDatabaseError &) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, blocked);
+        if (blocked) {
+            QCOMPARE(counts(), before);
+            QVERIFY(!o.session->InTransaction());
+        } else {
+            QVERIFY(done);
+            const QStringList others = before.first().split(QLatin1Char('|')).mid(3);
+            QCOMPARE(counts(), QStringList{QStringLiteral("0|0|0|") + others.join(QLatin1Char('|'))});
+        }
+    }
+
+    // A title click sorts the list by that column; the order is kept in the settings and the
+    // list opens sorted so on the next start.
+    void listLayoutSortKept_data() { catalogueRows({"video", "cd", "disks"}); }
+    void listLayoutSortKept()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue);
+        // Overdue items first would put the return date before the column clicked.
+        platform::Settings().WriteBool(QStringLiteral("OutFirst"), false);
+        const QString field = catalogue == "disks" ? QStringLiteral("F_DISKNAME") : QStringLiteral("Name");
+        const int col = o.grid->ColumnOf(field);
+        QVERIFY(col >= 0);
+        const QString orderBefore = o.list->SQL.Strings(o.orderLine);
+        o.grid->ClickTitle(col, false);
+        const QString order = o.list->SQL.Strings(o.orderLine);
+        QVERIFY2(order != orderBefore && order.contains(field), qPrintable(order));
+        const QVariant first = o.list->valueAt(0, o.list->FieldByName(o.key));
+        const int rows = o.list->RecordCount();
+        o.main->close();
+        o.destroy();
+        o.run();
+        TQuery *list = o.currentList();
+        QCOMPARE(list->SQL.Strings(o.orderLine), order);
+        QCOMPARE(list->RecordCount(), rows);
+        QCOMPARE(list->valueAt(0, list->FieldByName(o.key)), first);
+    }
+
+    // The lending dialog: another state sets today's return date, Save stores both and the list
+    // stands on the item again; back home empties the date; Esc stores nothing.
+    void lendingDialog_data() { catalogueRows({"video", "cd", "disks"}); }
+    void lendingDialog()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue);
+        o.main->show();
+        QVERIFY(o.list->Locate(o.key, 1));
+        QCOMPARE(lendingOf(o, 1), QStringList{"1|-"});
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        {
+            std::unique_ptr<kit::TLendingDialog> dlg = o.lending(o.main);
+            dlg->show();
+            dlg->DBLookupComboBox1->SetKeyValue(2);
+            dlg->DBLookupComboBox1Click();
+            QCOMPARE(dlg->DBDateEdit1->Date(), QDate::currentDate());
+            QTest::mouseClick(dlg->cmdOk, Qt::LeftButton);
+            QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(lendingOf(o, 1), QStringList{"2|" + today});
+        QCOMPARE(o.list->FieldValue(o.key).toLongLong(), 1);
+        {
+            std::unique_ptr<kit::TLendingDialog> dlg = o.lending(o.main);
+            dlg->show();
+            dlg->DBLookupComboBox1->SetKeyValue(1);
+            dlg->DBLookupComboBox1Click();
+            QVERIFY(!dlg->DBDateEdit1->Date().isValid());
+            QTest::keyClick(dlg->DBLookupComboBox1, Qt::Key_Escape);
+            QCOMPARE(dlg->result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(lendingOf(o, 1), QStringList{"2|" + today});
+        {
+            std::unique_ptr<kit::TLendingDialog> dlg = o.lending(o.main);
+            dlg->show();
+            dlg->DBLookupComboBox1->SetKeyValue(1);
+            dlg->DBLookupComboBox1Click();
+            QTest::mouseClick(dlg->cmdOk, Qt::LeftButton);
+        }
+        QCOMPARE(lendingOf(o, 1), QStringList{"1|-"});
+    }
+
+    // The reference lists' name box on the states list: a typed name is appended and posted
+    // (quotes, % and _ as they are); the search finds it by its beginning, case as typed; a row
+    // the database refuses is dropped.
+    void refListNameBox_data() { catalogueRows(); }
+    void refListNameBox()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue);
+        TTable *states = o.states;
+        if (!states->Active())
+            states->Open();
+        const int before = states->RecordCount();
+        const QString name = QStringLiteral("O'Нил; 5%_x");
+        kit::AppendText(*states, o.stateName, name);
+        QCOMPARE(states->RecordCount(), before + 1);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from States where %1 = ?").arg(o.stateName), {name}).toInt(),
+                 1);
+        const TField *field = states->FieldByName(o.stateName);
+        QVERIFY(states->Locate(o.stateName, states->valueAt(0, field)));
+        QVERIFY(kit::LocatePrefix(states, field, QStringLiteral("O'Нил; 5%")));
+        QCOMPARE(states->FieldValue(o.stateName).toString(), name);
+        for (const char *miss : {"o'нил", "%", "_", "O'Нил; 5%_xy"})
+            QVERIFY2(!kit::LocatePrefix(states, field, QString::fromUtf8(miss)), miss);
+
+        o.folder->exec({"create trigger NoStates before insert on States begin select raise(abort, 'no'); end"});
+        bool thrown = false;
+        try {
+            kit::AppendText(*states, o.stateName, QStringLiteral("Refused"));
+        } catch (const EDatabaseError &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(states->State(), dsBrowse);
+        QCOMPARE(states->RecordCount(), before + 1);
+        QCOMPARE(o.folder->count(QStringLiteral("States")), before + 1);
+    }
+
+    // The item editors' parameter lists: the values offered for each parameter, in table order;
+    // none for a parameter the lists do not know and for no parameter.
+    void editorParamLists_data() { catalogueRows(); }
+    void editorParamLists()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue);
+        o.folder->exec({"insert into Parameters(ID, Name) values (7, 'Пусто')"});
+        QStringList ids;
+        QList<QStringList> values;
+        kit::LoadParamValueLists(*o.session, ids, values);
+        QCOMPARE(ids.size(), values.size());
+        QVERIFY(ids.contains(QStringLiteral("1")) && ids.contains(QStringLiteral("7")));
+        const QStringList expected = catalogue == "books" ? QStringList{"A5", "A4"} : QStringList{"хорошее", "плохое"};
+        QCOMPARE(kit::ParamPickList(ids, values, 1), expected);
+        QCOMPARE(kit::ParamPickList(ids, values, QStringLiteral("1")), expected);
+        QCOMPARE(kit::ParamPickList(ids, values, 7), QStringList());
+        QCOMPARE(kit::ParamPickList(ids, values, 99), QStringList());
+        QCOMPARE(kit::ParamPickList(ids, values, QVariant()), QStringList());
+    }
+};
+
+
+QTEST_MAIN(TestCatalogueKit)
+#include "test_catalogue_kit.moc"
