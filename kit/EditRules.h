@@ -28,13 +28,15 @@ QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
 platform::widgets::TDBLookupComboBox::NotInListHandler
 RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang);
 
-// Lookup box: a blank text adds nothing (told when it is blanks only; see NameToAdd); when ask() is true the "AddSQ" question is put and any
-// answer but Yes drops the text; otherwise (or after Yes) a row with the list field set to the
-// text as typed is appended to the list and posted, and the box takes it.
+// Lookup box: a blank text adds nothing (told when it is blanks only, see NameToAdd); when
+// ask() is true the "AddSQ" question is put and any answer but Yes drops the text; otherwise (or
+// after Yes) a row with the list field set to the text without its surrounding blanks is
+// appended to the list and posted, and the box takes it.
 platform::widgets::TDBLookupComboBox::NotInListHandler AddToListBox(std::function<bool()> ask, const TLanguage *lang);
 
 // Lookup column of a grid: the same rule against the column field's lookup dataset. A refusal
-// (a blank text, told as NameToAdd tells it, or an answer other than Yes) runs onRefuse, e.g. to cancel the row being edited.
+// (a blank text, told as NameToAdd tells it, or an answer other than Yes) runs onRefuse, e.g.
+// to cancel the row being edited.
 using TColumnNotInList = std::function<void(platform::widgets::TDBGrid &, platform::widgets::TGridColumn &,
                                             const QString &, bool &)>;
 TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,

@@ -88,17 +88,8 @@ void gridShot(const Shot &s)
     if (rows)
         g->setCurrentIndex(g->datasetModel()->index(rows - 1, col));
     key(Qt::Key_Down);
-    if (qEnvironmentVariableIsSet("SHOWCASE_DEBUG"))
-        qWarning("%s: rows %d -> %d, state %d, focus %s", s.grid, rows, g->datasetModel()->rowCount(), int(g->DataSet()->State()),
-                 QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "-");
     g->setCurrentIndex(g->datasetModel()->index(g->currentIndex().row(), col));
     typeText(QString::fromUtf8(s.typed));
-    if (qEnvironmentVariableIsSet("SHOWCASE_DEBUG")) {
-        auto *m = g->datasetModel();
-        for (int r = std::max(0, m->rowCount() - 4); r < m->rowCount(); ++r)
-            qWarning("  row %d: %s | %s%s", r, qPrintable(m->data(m->index(r, 0)).toString()),
-                     qPrintable(m->data(m->index(r, 1)).toString()), r == g->currentIndex().row() ? " (current)" : "");
-    }
     save(o.window, QStringLiteral("grid-%1-%2-%3.png").arg(s.catalogue, s.window, s.grid));
     key(Qt::Key_Escape);
     key(Qt::Key_Escape);
