@@ -60,6 +60,24 @@ void TBDM::build()
     m_components.SetSession(Sess_book);
     m_components.add(Sess_book);
 
+    buildBookList();
+    buildAuthorsSeriesPublishers();
+    buildNotesStatesGenres();
+    buildWorks();
+    buildLiterarySeriesTranslators();
+    buildPlacesParamsPaths();
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("DMBooks"));
+    m_components.add(Language);
+    buildEditionLists();
+    buildHistory();
+    buildLinksAndAwards();
+    buildPostAndDeleteRules();
+}
+
+void TBDM::buildBookList()
+{
     BookQuery = m_components.query(QStringLiteral("BookQuery"));
     BookQuery->SQL.Assign(BookQueryLines());
     {
@@ -85,7 +103,10 @@ void TBDM::build()
     tblBooks->MasterFields = QStringLiteral("ID");
     tblBooks->AfterScroll = [this](TDataSet &) { tblBooksAfterScroll(); };
     dsBook = m_components.source(QStringLiteral("dsBook"), tblBooks);
+}
 
+void TBDM::buildAuthorsSeriesPublishers()
+{
     tblAuthor = m_components.table(QStringLiteral("tblAuthor"), QStringLiteral("authors.DB"));
     tblAuthor->IndexName = QStringLiteral("Name");
     tblAuthor->FilterOptions = foNoPartialCompare;
@@ -122,7 +143,10 @@ void TBDM::build()
     tblPublisher->IndexName = QStringLiteral("PubName");
     m_components.field(tblPublisher, QStringLiteral("ID"), ftAutoInc, 0, false);
     m_components.field(tblPublisher, QStringLiteral("Name"), ftString, 100, true, 75, QStringLiteral("Издатель"));
+}
 
+void TBDM::buildNotesStatesGenres()
+{
     tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("info.db"));
     tblInfo->IndexFieldNames = QStringLiteral("ID");
     tblInfo->SetMasterSource(dsBook);
@@ -158,7 +182,10 @@ void TBDM::build()
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from books"));
     TMPQuery->FilterOptions = foCaseInsensitive;
+}
 
+void TBDM::buildWorks()
+{
     dsCont = m_components.source(QStringLiteral("dsCont"), nullptr);
     tblContent = m_components.table(QStringLiteral("tblContent"), QStringLiteral("cont_unit.DB"));
     dsCont->SetDataSet(tblContent);
@@ -243,7 +270,10 @@ void TBDM::build()
     m_components.OpenLater(tblCrAuthors);
     m_components.OpenLater(tblCrCont);
     m_components.OpenLater(tblContent);
+}
 
+void TBDM::buildLiterarySeriesTranslators()
+{
     tblLSeries = m_components.table(QStringLiteral("tblLSeries"), QStringLiteral("series.DB"));
     tblLSeries->IndexName = QStringLiteral("SerName");
     tblLSeries->OnFilterRecord = literaryIs(true);
@@ -273,7 +303,10 @@ void TBDM::build()
     m_components.add(tblCrTrans->AddLookupField(QStringLiteral("TransName"), ftString, 30, QStringLiteral("TransID"), tblTrans,
                                                QStringLiteral("ID"), QStringLiteral("Name")));
     dsCrTrans = m_components.source(QStringLiteral("dsCrTrans"), tblCrTrans);
+}
 
+void TBDM::buildPlacesParamsPaths()
+{
     tblPlaces = m_components.table(QStringLiteral("tblPlaces"), QStringLiteral("places.db"));
     tblPlaces->IndexFieldNames = QStringLiteral("BookID");
     tblPlaces->SetMasterSource(dsBook);
@@ -332,12 +365,10 @@ void TBDM::build()
     tblPaths->SetMasterSource(dsBook);
     tblPaths->MasterFields = QStringLiteral("ID");
     dsPath = m_components.source(QStringLiteral("dsPath"), tblPaths);
+}
 
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("DMBooks"));
-    m_components.add(Language);
-
+void TBDM::buildEditionLists()
+{
     struct Edition {
         TTable **t;
         TDataSource **ds;
@@ -361,7 +392,10 @@ void TBDM::build()
     m_components.field(tblLanguages, QStringLiteral("ShortName"), ftString, 6);
     for (const Edition &e : editions)
         *e.ds = m_components.source(QLatin1String(e.dsName), *e.t);
+}
 
+void TBDM::buildHistory()
+{
     tblHistory = m_components.table(QStringLiteral("tblHistory"), QStringLiteral("HISTORY.DB"));
     tblBookLook = m_components.table(QStringLiteral("tblBookLook"), QStringLiteral("books.db"));
     tblBookLook->IndexFieldNames = QStringLiteral("ID");
@@ -387,7 +421,10 @@ void TBDM::build()
     m_components.field(tblHistory, QStringLiteral("DTTFact"), ftDate);
     dsHistory = m_components.source(QStringLiteral("dsHistory"), tblHistory);
     dsBookLook = m_components.source(QStringLiteral("dsBookLook"), tblBookLook);
+}
 
+void TBDM::buildLinksAndAwards()
+{
     dsAuthorURL = m_components.source(QStringLiteral("dsAuthorURL"), nullptr);
     tblAuthorURL = m_components.table(QStringLiteral("tblAuthorURL"), QStringLiteral("URLS.DB"));
     tblAuthorURL->IndexFieldNames = QStringLiteral("ParentID");
@@ -431,7 +468,10 @@ void TBDM::build()
     m_components.field(tblContest, QStringLiteral("ContestName"), ftString, 200);
     m_components.field(tblNomination, QStringLiteral("NominationID"), ftAutoInc, 0, false);
     m_components.field(tblNomination, QStringLiteral("Name"), ftString, 200);
+}
 
+void TBDM::buildPostAndDeleteRules()
+{
     // Before-post and after-delete rules.
     tblState->BeforePost = [](TDataSet &ds) {
         TField *f = ds.FieldByName(QStringLiteral("LineColor"));

@@ -150,6 +150,17 @@ public:
 
 private:
     void build();
+    // The parts of build(), in the order the components are made (the opening follows it).
+    void buildBookList();
+    void buildAuthorsSeriesPublishers();
+    void buildNotesStatesGenres();
+    void buildWorks();
+    void buildLiterarySeriesTranslators();
+    void buildPlacesParamsPaths();
+    void buildEditionLists();
+    void buildHistory();
+    void buildLinksAndAwards();
+    void buildPostAndDeleteRules();
     void dmCreate(QProgressBar *progress);
     void flushAfterPost(TTable *t);
     void cascadeStatements(const QStringList &statements, qint64 id);

@@ -1,6 +1,7 @@
 #pragma once
 // The books catalogue's main window: the list of books with letter tabs, sorting, column
 // layout and row colours, the detail pages of the current book, and the actions on books.
+#include "books/RatingPictures.h"
 #include "kit/GridLayout.h"
 
 #include <QPointer>
@@ -33,9 +34,6 @@ class TfrmFilterB;
 
 // Utility plug-ins of this kind export books (the converters).
 inline constexpr int kPlugKindBookExport = 50;
-
-// The six rating pictures (ratings 0 to 5), 80 x 16 pixels each.
-QList<QPixmap> RatingPictures();
 
 class TBooksForm : public QWidget {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/FileLaunch.h"
-#include "books/UBooks.h"
+#include "books/RatingPictures.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditPos.h"
 #include "books/USpr.h"
@@ -71,6 +71,23 @@ using platform::widgets::TDBLookupComboBox;
 namespace {
 
 constexpr int kWorksColumns = 6;
+
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *label(const char *name, const QString &text, QWidget *parent) { return named(new QLabel(text, parent), name); }
+
+// An edit box on a field of the current book.
+platform::widgets::TDBEdit *edit(const char *name, const QString &field, QWidget *parent)
+{
+    auto *e = named(new platform::widgets::TDBEdit(parent), name);
+    e->SetDataSource(G().BDM->dsBook);
+    e->SetDataField(field);
+    return e;
+}
 
 } // namespace
 
@@ -162,9 +179,27 @@ TEdBookForm::~TEdBookForm()
 
 QString TEdBookForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
+QPushButton *TEdBookForm::button(const char *name, const QString &text, QWidget *parent, std::function<void()> f)
+{
+    auto *b = named(new QPushButton(text, parent), name);
+    connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
+    return b;
+}
+
+TDBLookupComboBox *TEdBookForm::lookup(const char *name, const QString &field, TDataSource *list, const QString &listField,
+                                       QWidget *parent)
+{
+    auto *c = named(new TDBLookupComboBox(parent), name);
+    c->SetListSource(list);
+    c->SetListFields(QStringLiteral("ID"), listField);
+    c->SetDataSource(G().BDM->dsBook);
+    c->SetDataField(field);
+    c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+    return c;
+}
+
 void TEdBookForm::build()
 {
-    TBDM *dm = G().BDM;
     setObjectName(QStringLiteral("EdBookForm"));
     setWindowTitle(QStringLiteral("Карточка книги"));
     setMinimumSize(660, 520);
@@ -173,40 +208,49 @@ void TEdBookForm::build()
     Language = texts.Language;
     FormCaption1 = texts.Caption;
 
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto label = [&](const char *name, const QString &text, QWidget *parent) {
-        return named(new QLabel(text, parent), name);
-    };
-    auto button = [&](const char *name, const QString &text, QWidget *parent, std::function<void()> f) {
-        auto *b = named(new QPushButton(text, parent), name);
-        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        return b;
-    };
-    auto edit = [&](const char *name, const QString &field, QWidget *parent) {
-        auto *e = named(new platform::widgets::TDBEdit(parent), name);
-        e->SetDataSource(dm->dsBook);
-        e->SetDataField(field);
-        return e;
-    };
-    auto lookup = [&](const char *name, const QString &field, TDataSource *list, const QString &listField,
-                      QWidget *parent) {
-        auto *c = named(new TDBLookupComboBox(parent), name);
-        c->SetListSource(list);
-        c->SetListFields(QStringLiteral("ID"), listField);
-        c->SetDataSource(dm->dsBook);
-        c->SetDataField(field);
-        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
-        return c;
-    };
-
     auto *root = new QVBoxLayout(this);
     auto *top = new QSplitter(Qt::Horizontal, this);
     top->setObjectName(QStringLiteral("Splitter1"));
     top->setChildrenCollapsible(false);
+    QWidget *authors = buildAuthorsPanel(top);
+    QWidget *fields = buildFieldsPanel(top);
+    QWidget *genres = buildGenresPanel(top);
+    top->addWidget(authors);
+    top->addWidget(fields);
+    top->addWidget(genres);
+    top->setStretchFactor(0, 3);
+    top->setStretchFactor(1, 4);
+    top->setStretchFactor(2, 3);
+    root->addWidget(top, 3);
 
+    // Pages.
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
+    TabSheet4 = named(new QWidget(PageControl1), "TabSheet4");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
+    {
+        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
+                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+    }
+    root->addWidget(PageControl1, 4);
+    buildContentsPage();
+    buildEditionPage();
+    buildPlacePage();
+    buildMorePage();
+    buildBottomBar(root);
+    connectEvents();
+}
+
+QWidget *TEdBookForm::buildAuthorsPanel(QSplitter *top)
+{
+    TBDM *dm = G().BDM;
     // Authors.
     auto *authors = named(new QWidget(top), "Panel1");
     auto *av = new QVBoxLayout(authors);
@@ -235,7 +279,12 @@ void TEdBookForm::build()
     av->addWidget(chkSetClear);
     connect(chkMainDefault, &QCheckBox::clicked, this, [this] { G().MainDefault = chkMainDefault->isChecked(); });
     connect(chkSetClear, &QCheckBox::clicked, this, [this] { guarded([&] { chkSetClearClick(); }); });
+    return authors;
+}
 
+QWidget *TEdBookForm::buildFieldsPanel(QSplitter *top)
+{
+    TBDM *dm = G().BDM;
     // Book fields.
     auto *fields = named(new QWidget(top), "Panel3");
     auto *g = new QGridLayout(fields);
@@ -291,7 +340,11 @@ void TEdBookForm::build()
     g->setColumnStretch(1, 1);
     for (QPushButton *b : {cmdXSerie, cmdXPublish, cmdXState})
         b->setFixedWidth(28);
+    return fields;
+}
 
+QWidget *TEdBookForm::buildGenresPanel(QSplitter *top)
+{
     // Genres.
     auto *genres = named(new QWidget(top), "Panel4");
     auto *gv = new QVBoxLayout(genres);
@@ -305,196 +358,186 @@ void TEdBookForm::build()
     GenreTree->sortByColumn(0, Qt::AscendingOrder);
     GenreTree->installEventFilter(this);
     gv->addWidget(GenreTree, 1);
-    top->addWidget(authors);
-    top->addWidget(fields);
-    top->addWidget(genres);
-    top->setStretchFactor(0, 3);
-    top->setStretchFactor(1, 4);
-    top->setStretchFactor(2, 3);
-    root->addWidget(top, 3);
+    return genres;
+}
 
-    // Pages.
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
-    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
-    TabSheet3 = named(new QWidget(PageControl1), "TabSheet3");
-    TabSheet4 = named(new QWidget(PageControl1), "TabSheet4");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Издание"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Местонахождение"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Дополнительно"));
-    {
-        const QStyle::StandardPixmap pictures[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,
-                                                   QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
-        for (int i = 0; i < PageControl1->count(); ++i)
-            PageControl1->setTabIcon(i, style()->standardIcon(pictures[i]));
+void TEdBookForm::buildContentsPage()
+{
+    TBDM *dm = G().BDM;
+    auto *h = new QHBoxLayout(TabSheet1);
+    DBContent = named(new TDBGrid(TabSheet1), "DBContent");
+    DBContent->SetDataSource(dm->dsContent);
+    DBContent->MultiSelect = false;
+    DBContent->TitleSortMarking = false;
+    DBContent->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
+    DBContent->OnCellClick = [this](TDBGrid &, const QModelIndex &) { DBContent->setToolTip(WorksHint()); };
+    h->addWidget(DBContent, 1);
+    auto *side = new QVBoxLayout();
+    cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), TabSheet1, [this] { cmdAddClick(); });
+    cmdEdit = button("cmdEdit", QStringLiteral("Изменить"), TabSheet1, [this] { cmdEditClick(); });
+    cmdDelete = button("cmdDelete", QStringLiteral("Удалить"), TabSheet1, [this] { cmdDeleteClick(); });
+    cmdSpr = button("cmdSpr", QStringLiteral("Справочники"), TabSheet1, [this] { cmdSprClick(); });
+    cmdNote = button("cmdNote", QStringLiteral("Примечание"), TabSheet1, [this] { cmdNoteClick(); });
+    cmdPrint = button("cmdPrint", QStringLiteral("Карточка"), TabSheet1, [this] { cmdPrintClick(); });
+    bMyRate = named(new QToolButton(TabSheet1), "bMyRate");
+    bMyRate->setPopupMode(QToolButton::InstantPopup);
+    bMyRate->setIconSize(QSize(80, 16));
+    popMyRate = named(new QMenu(bMyRate), "popMyRate");
+    const QList<QPixmap> pictures = RatingPictures();
+    for (int r = 0; r <= 5; ++r) {
+        QAction *a = popMyRate->addAction(QIcon(pictures.value(r)), QStringLiteral("Alt+%1").arg(r));
+        a->setObjectName(QStringLiteral("MyRate%1").arg(r));
+        connect(a, &QAction::triggered, this, [this, r] { SetRating(r); });
     }
-    root->addWidget(PageControl1, 4);
+    bMyRate->setMenu(popMyRate);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdEdit, cmdDelete, cmdSpr, cmdNote, bMyRate, cmdPrint}) {
+        w->setMinimumWidth(120);
+        side->addWidget(w);
+    }
+    side->addStretch();
+    h->addLayout(side);
+}
 
-    {
-        auto *h = new QHBoxLayout(TabSheet1);
-        DBContent = named(new TDBGrid(TabSheet1), "DBContent");
-        DBContent->SetDataSource(dm->dsContent);
-        DBContent->MultiSelect = false;
-        DBContent->TitleSortMarking = false;
-        DBContent->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
-        DBContent->OnCellClick = [this](TDBGrid &, const QModelIndex &) { DBContent->setToolTip(WorksHint()); };
-        h->addWidget(DBContent, 1);
-        auto *side = new QVBoxLayout();
-        cmdAdd = button("cmdAdd", QStringLiteral("Добавить"), TabSheet1, [this] { cmdAddClick(); });
-        cmdEdit = button("cmdEdit", QStringLiteral("Изменить"), TabSheet1, [this] { cmdEditClick(); });
-        cmdDelete = button("cmdDelete", QStringLiteral("Удалить"), TabSheet1, [this] { cmdDeleteClick(); });
-        cmdSpr = button("cmdSpr", QStringLiteral("Справочники"), TabSheet1, [this] { cmdSprClick(); });
-        cmdNote = button("cmdNote", QStringLiteral("Примечание"), TabSheet1, [this] { cmdNoteClick(); });
-        cmdPrint = button("cmdPrint", QStringLiteral("Карточка"), TabSheet1, [this] { cmdPrintClick(); });
-        bMyRate = named(new QToolButton(TabSheet1), "bMyRate");
-        bMyRate->setPopupMode(QToolButton::InstantPopup);
-        bMyRate->setIconSize(QSize(80, 16));
-        popMyRate = named(new QMenu(bMyRate), "popMyRate");
-        const QList<QPixmap> pictures = RatingPictures();
-        for (int r = 0; r <= 5; ++r) {
-            QAction *a = popMyRate->addAction(QIcon(pictures.value(r)), QStringLiteral("Alt+%1").arg(r));
-            a->setObjectName(QStringLiteral("MyRate%1").arg(r));
-            connect(a, &QAction::triggered, this, [this, r] { SetRating(r); });
-        }
-        bMyRate->setMenu(popMyRate);
-        for (QWidget *w : std::initializer_list<QWidget *>{cmdAdd, cmdEdit, cmdDelete, cmdSpr, cmdNote, bMyRate, cmdPrint}) {
-            w->setMinimumWidth(120);
-            side->addWidget(w);
-        }
-        side->addStretch();
-        h->addLayout(side);
+void TEdBookForm::buildEditionPage()
+{
+    TBDM *dm = G().BDM;
+    auto *h = new QHBoxLayout(TabSheet2);
+    auto *eg = new QGridLayout();
+    int r = 0;
+    auto addRow = [&](const char *lbl, const QString &text, QWidget *w, QWidget *extra = nullptr) {
+        eg->addWidget(label(lbl, text, TabSheet2), r, 0);
+        eg->addWidget(w, r, 1, 1, extra ? 1 : 2);
+        if (extra)
+            eg->addWidget(extra, r, 2);
+        ++r;
+    };
+    DBEditEh1 = edit("DBEditEh1", QStringLiteral("Pages"), TabSheet2);
+    addRow("lblPages", QStringLiteral("Страниц"), DBEditEh1);
+    DBNumberEditEh2 = named(new platform::widgets::TDBNumberEdit(TabSheet2), "DBNumberEditEh2");
+    DBNumberEditEh2->SetDataSource(dm->dsBook);
+    DBNumberEditEh2->SetDataField(QStringLiteral("Circulation"));
+    DBNumberEditEh2->Decimals = 0;
+    addRow("lblCirculation", QStringLiteral("Тираж"), DBNumberEditEh2);
+    cnbFormats = lookup("cnbFormats", QStringLiteral("Format"), dm->dsFormats, QStringLiteral("Name"), TabSheet2);
+    addRow("lblFormat", QStringLiteral("Формат"), cnbFormats);
+    cmbBinding = lookup("cmbBinding", QStringLiteral("Binding"), dm->dsBinding, QStringLiteral("Name"), TabSheet2);
+    addRow("lblBinding", QStringLiteral("Переплёт"), cmbBinding);
+    cmbCondition = lookup("cmbCondition", QStringLiteral("Condition"), dm->dsCondition, QStringLiteral("Name"), TabSheet2);
+    DBText1 = named(new QLabel(TabSheet2), "DBText1");
+    DBText1->setMinimumWidth(30);
+    addRow("lblCondition", QStringLiteral("Сохранность"), cmbCondition, DBText1);
+    cmbPubPlace = lookup("cmbPubPlace", QStringLiteral("PubPlace"), dm->dsPubPlace, QStringLiteral("Name"), TabSheet2);
+    addRow("lblPubPlace", QStringLiteral("Место издания"), cmbPubPlace);
+    cmbPubOrg = lookup("cmbPubOrg", QStringLiteral("PubOrg"), dm->dsPubOrg, QStringLiteral("Name"), TabSheet2);
+    addRow("lblPubOrg", QStringLiteral("Типография"), cmbPubOrg);
+    DBEditEh2 = edit("DBEditEh2", QStringLiteral("UDK"), TabSheet2);
+    addRow("lblUDK", QStringLiteral("УДК"), DBEditEh2);
+    cmbLanguages = lookup("cmbLanguages", QStringLiteral("Language"), dm->dsLanguages, QStringLiteral("Name"), TabSheet2);
+    addRow("lblLanguage", QStringLiteral("Язык"), cmbLanguages);
+    eg->setRowStretch(r, 1);
+    eg->setColumnStretch(1, 1);
+    h->addLayout(eg, 3);
+    auto *pic = new QVBoxLayout();
+    JPGImage = named(new platform::widgets::TDBJPEGImage(TabSheet2), "JPGImage");
+    JPGImage->SetDataSource(dm->dsBook);
+    JPGImage->SetDataField(QStringLiteral("Image"));
+    JPGImage->Stretch = true;
+    JPGImage->setMinimumSize(140, 160);
+    JPGImage->setFrameShape(QFrame::StyledPanel);
+    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { Button1Click(); }); });
+    pic->addWidget(JPGImage, 1);
+    auto *pb = new QHBoxLayout();
+    cmdFindImage = button("cmdFindImage", QStringLiteral("Загрузить"), TabSheet2, [this] { cmdFindImageClick(); });
+    cmdClear = button("cmdClear", QStringLiteral("Очистить"), TabSheet2, [this] { cmdClearClick(); });
+    Button1 = button("Button1", QStringLiteral("Просмотр"), TabSheet2, [this] { Button1Click(); });
+    pb->addWidget(cmdFindImage);
+    pb->addWidget(cmdClear);
+    pb->addWidget(Button1);
+    pic->addLayout(pb);
+    h->addLayout(pic, 2);
+    connect(cmbCondition, &QComboBox::currentIndexChanged, this, [this] { showConditionNumber(); });
+}
+
+void TEdBookForm::buildPlacePage()
+{
+    TBDM *dm = G().BDM;
+    auto *v = new QVBoxLayout(TabSheet3);
+    grpPlace = named(new QGroupBox(QStringLiteral("Экземпляр"), TabSheet3), "grpPlace");
+    auto *rb = new QHBoxLayout(grpPlace);
+    rbPaper = named(new QRadioButton(QStringLiteral("Бумажный"), grpPlace), "rbPaper");
+    rbElectronic = named(new QRadioButton(QStringLiteral("Электронный"), grpPlace), "rbElectronic");
+    rbBoth = named(new QRadioButton(QStringLiteral("Оба"), grpPlace), "rbBoth");
+    rb->addWidget(rbPaper);
+    rb->addWidget(rbElectronic);
+    rb->addWidget(rbBoth);
+    rb->addStretch();
+    v->addWidget(grpPlace);
+    const std::pair<QRadioButton *, int> types[] = {{rbPaper, 0}, {rbElectronic, 1}, {rbBoth, 2}};
+    for (const auto &[b, t] : types) {
+        const int type = t;
+        connect(b, &QRadioButton::clicked, this, [this, type] { guarded([&] { grpPlaceChange(type); }); });
     }
-    {
-        auto *h = new QHBoxLayout(TabSheet2);
-        auto *eg = new QGridLayout();
-        int r = 0;
-        auto addRow = [&](const char *lbl, const QString &text, QWidget *w, QWidget *extra = nullptr) {
-            eg->addWidget(label(lbl, text, TabSheet2), r, 0);
-            eg->addWidget(w, r, 1, 1, extra ? 1 : 2);
-            if (extra)
-                eg->addWidget(extra, r, 2);
-            ++r;
-        };
-        DBEditEh1 = edit("DBEditEh1", QStringLiteral("Pages"), TabSheet2);
-        addRow("lblPages", QStringLiteral("Страниц"), DBEditEh1);
-        DBNumberEditEh2 = named(new platform::widgets::TDBNumberEdit(TabSheet2), "DBNumberEditEh2");
-        DBNumberEditEh2->SetDataSource(dm->dsBook);
-        DBNumberEditEh2->SetDataField(QStringLiteral("Circulation"));
-        DBNumberEditEh2->Decimals = 0;
-        addRow("lblCirculation", QStringLiteral("Тираж"), DBNumberEditEh2);
-        cnbFormats = lookup("cnbFormats", QStringLiteral("Format"), dm->dsFormats, QStringLiteral("Name"), TabSheet2);
-        addRow("lblFormat", QStringLiteral("Формат"), cnbFormats);
-        cmbBinding = lookup("cmbBinding", QStringLiteral("Binding"), dm->dsBinding, QStringLiteral("Name"), TabSheet2);
-        addRow("lblBinding", QStringLiteral("Переплёт"), cmbBinding);
-        cmbCondition = lookup("cmbCondition", QStringLiteral("Condition"), dm->dsCondition, QStringLiteral("Name"), TabSheet2);
-        DBText1 = named(new QLabel(TabSheet2), "DBText1");
-        DBText1->setMinimumWidth(30);
-        addRow("lblCondition", QStringLiteral("Сохранность"), cmbCondition, DBText1);
-        cmbPubPlace = lookup("cmbPubPlace", QStringLiteral("PubPlace"), dm->dsPubPlace, QStringLiteral("Name"), TabSheet2);
-        addRow("lblPubPlace", QStringLiteral("Место издания"), cmbPubPlace);
-        cmbPubOrg = lookup("cmbPubOrg", QStringLiteral("PubOrg"), dm->dsPubOrg, QStringLiteral("Name"), TabSheet2);
-        addRow("lblPubOrg", QStringLiteral("Типография"), cmbPubOrg);
-        DBEditEh2 = edit("DBEditEh2", QStringLiteral("UDK"), TabSheet2);
-        addRow("lblUDK", QStringLiteral("УДК"), DBEditEh2);
-        cmbLanguages = lookup("cmbLanguages", QStringLiteral("Language"), dm->dsLanguages, QStringLiteral("Name"), TabSheet2);
-        addRow("lblLanguage", QStringLiteral("Язык"), cmbLanguages);
-        eg->setRowStretch(r, 1);
-        eg->setColumnStretch(1, 1);
-        h->addLayout(eg, 3);
-        auto *pic = new QVBoxLayout();
-        JPGImage = named(new platform::widgets::TDBJPEGImage(TabSheet2), "JPGImage");
-        JPGImage->SetDataSource(dm->dsBook);
-        JPGImage->SetDataField(QStringLiteral("Image"));
-        JPGImage->Stretch = true;
-        JPGImage->setMinimumSize(140, 160);
-        JPGImage->setFrameShape(QFrame::StyledPanel);
-        connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { Button1Click(); }); });
-        pic->addWidget(JPGImage, 1);
-        auto *pb = new QHBoxLayout();
-        cmdFindImage = button("cmdFindImage", QStringLiteral("Загрузить"), TabSheet2, [this] { cmdFindImageClick(); });
-        cmdClear = button("cmdClear", QStringLiteral("Очистить"), TabSheet2, [this] { cmdClearClick(); });
-        Button1 = button("Button1", QStringLiteral("Просмотр"), TabSheet2, [this] { Button1Click(); });
-        pb->addWidget(cmdFindImage);
-        pb->addWidget(cmdClear);
-        pb->addWidget(Button1);
-        pic->addLayout(pb);
-        h->addLayout(pic, 2);
-        connect(cmbCondition, &QComboBox::currentIndexChanged, this, [this] { showConditionNumber(); });
-    }
-    {
-        auto *v = new QVBoxLayout(TabSheet3);
-        grpPlace = named(new QGroupBox(QStringLiteral("Экземпляр"), TabSheet3), "grpPlace");
-        auto *rb = new QHBoxLayout(grpPlace);
-        rbPaper = named(new QRadioButton(QStringLiteral("Бумажный"), grpPlace), "rbPaper");
-        rbElectronic = named(new QRadioButton(QStringLiteral("Электронный"), grpPlace), "rbElectronic");
-        rbBoth = named(new QRadioButton(QStringLiteral("Оба"), grpPlace), "rbBoth");
-        rb->addWidget(rbPaper);
-        rb->addWidget(rbElectronic);
-        rb->addWidget(rbBoth);
-        rb->addStretch();
-        v->addWidget(grpPlace);
-        const std::pair<QRadioButton *, int> types[] = {{rbPaper, 0}, {rbElectronic, 1}, {rbBoth, 2}};
-        for (const auto &[b, t] : types) {
-            const int type = t;
-            connect(b, &QRadioButton::clicked, this, [this, type] { guarded([&] { grpPlaceChange(type); }); });
-        }
-        DBPlace = named(new TDBGrid(TabSheet3), "DBPlace");
-        DBPlace->SetDataSource(dm->dsPlaces);
-        DBPlace->SetReadOnly(false);
-        DBPlace->MultiSelect = false;
-        DBPlace->TitleSortMarking = false;
-        v->addWidget(DBPlace, 1);
-        grpPath = named(new QGroupBox(QStringLiteral("Файл электронной копии"), TabSheet3), "grpPath");
-        auto *ph = new QHBoxLayout(grpPath);
-        dbPath = named(new platform::widgets::TDBEdit(grpPath), "dbPath");
-        dbPath->SetDataSource(dm->dsPath);
-        dbPath->SetDataField(QStringLiteral("Path"));
-        cmdSelect = button("cmdSelect", QStringLiteral("Выбрать..."), grpPath, [this] { cmdSelectClick(); });
-        cmdStart = button("cmdStart", QStringLiteral("Открыть"), grpPath, [this] { cmdStartClick(); });
-        ph->addWidget(dbPath, 1);
-        ph->addWidget(cmdSelect);
-        ph->addWidget(cmdStart);
-        v->addWidget(grpPath);
-    }
-    {
-        auto *v = new QVBoxLayout(TabSheet4);
-        grdMoreInfo = named(new TDBGrid(TabSheet4), "grdMoreInfo");
-        grdMoreInfo->SetDataSource(dm->dsCrParams);
-        grdMoreInfo->SetReadOnly(false);
-        grdMoreInfo->MultiSelect = false;
-        grdMoreInfo->TitleSortMarking = false;
-        grdMoreInfo->installEventFilter(this);
-        grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
-        v->addWidget(grdMoreInfo, 1);
-        auto *h = new QHBoxLayout();
-        bImport = named(new QToolButton(TabSheet4), "bImport");
-        bImport->setText(QStringLiteral("Импорт"));
-        bImport->setPopupMode(QToolButton::InstantPopup);
-        bImport->setMenu(named(new QMenu(bImport), "ImportMenu"));
-        bExport = named(new QToolButton(TabSheet4), "bExport");
-        bExport->setText(QStringLiteral("Экспорт"));
-        bExport->setPopupMode(QToolButton::InstantPopup);
-        bExport->setMenu(named(new QMenu(bExport), "ExportMenu"));
-        h->addWidget(bImport);
-        h->addWidget(bExport);
-        const QList<TConverter> converters = ConvertersOf(G().Plugs);
-        FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
-                          [this](int index) { guarded([&] { ImportMenuClick(index); }); });
-        FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
-                          [this](int index) {
-                              // The book is written as the card shows it.
-                              guarded([&] {
-                                  if (TrySaveBook())
-                                      ExportForEditor(this, index, *Language);
-                              });
+    DBPlace = named(new TDBGrid(TabSheet3), "DBPlace");
+    DBPlace->SetDataSource(dm->dsPlaces);
+    DBPlace->SetReadOnly(false);
+    DBPlace->MultiSelect = false;
+    DBPlace->TitleSortMarking = false;
+    v->addWidget(DBPlace, 1);
+    grpPath = named(new QGroupBox(QStringLiteral("Файл электронной копии"), TabSheet3), "grpPath");
+    auto *ph = new QHBoxLayout(grpPath);
+    dbPath = named(new platform::widgets::TDBEdit(grpPath), "dbPath");
+    dbPath->SetDataSource(dm->dsPath);
+    dbPath->SetDataField(QStringLiteral("Path"));
+    cmdSelect = button("cmdSelect", QStringLiteral("Выбрать..."), grpPath, [this] { cmdSelectClick(); });
+    cmdStart = button("cmdStart", QStringLiteral("Открыть"), grpPath, [this] { cmdStartClick(); });
+    ph->addWidget(dbPath, 1);
+    ph->addWidget(cmdSelect);
+    ph->addWidget(cmdStart);
+    v->addWidget(grpPath);
+}
+
+void TEdBookForm::buildMorePage()
+{
+    TBDM *dm = G().BDM;
+    auto *v = new QVBoxLayout(TabSheet4);
+    grdMoreInfo = named(new TDBGrid(TabSheet4), "grdMoreInfo");
+    grdMoreInfo->SetDataSource(dm->dsCrParams);
+    grdMoreInfo->SetReadOnly(false);
+    grdMoreInfo->MultiSelect = false;
+    grdMoreInfo->TitleSortMarking = false;
+    grdMoreInfo->installEventFilter(this);
+    grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
+    v->addWidget(grdMoreInfo, 1);
+    auto *h = new QHBoxLayout();
+    bImport = named(new QToolButton(TabSheet4), "bImport");
+    bImport->setText(QStringLiteral("Импорт"));
+    bImport->setPopupMode(QToolButton::InstantPopup);
+    bImport->setMenu(named(new QMenu(bImport), "ImportMenu"));
+    bExport = named(new QToolButton(TabSheet4), "bExport");
+    bExport->setText(QStringLiteral("Экспорт"));
+    bExport->setPopupMode(QToolButton::InstantPopup);
+    bExport->setMenu(named(new QMenu(bExport), "ExportMenu"));
+    h->addWidget(bImport);
+    h->addWidget(bExport);
+    const QList<TConverter> converters = ConvertersOf(G().Plugs);
+    FillConverterMenu(bImport->menu(), converters, {kConvKindImport, kConvKindLookup},
+                      [this](int index) { guarded([&] { ImportMenuClick(index); }); });
+    FillConverterMenu(bExport->menu(), converters, {kConvKindExport},
+                      [this](int index) {
+                          // The book is written as the card shows it.
+                          guarded([&] {
+                              if (TrySaveBook())
+                                  ExportForEditor(this, index, *Language);
                           });
-        bImport->setEnabled(bImport->menu()->isEnabled());
-        bExport->setEnabled(bExport->menu()->isEnabled());
-        h->addStretch();
-        v->addLayout(h);
-    }
+                      });
+    bImport->setEnabled(bImport->menu()->isEnabled());
+    bExport->setEnabled(bExport->menu()->isEnabled());
+    h->addStretch();
+    v->addLayout(h);
+}
 
+void TEdBookForm::buildBottomBar(QVBoxLayout *root)
+{
     // Bottom bar.
     auto *bottom = new QHBoxLayout();
     cmdPrev = button("cmdPrev", QStringLiteral("< Предыдущая"), this, [this] { cmdPrevClick(); });
@@ -514,7 +557,11 @@ void TEdBookForm::build()
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
     kit::NoDefaultButtons(this);
+}
 
+void TEdBookForm::connectEvents()
+{
+    TBDM *dm = G().BDM;
     // Events.
     bName->OnChange = [this](platform::widgets::TDBEdit &) { FormCaption1->SetCaption(bName->text()); };
     eISBN->OnExit = [this](platform::widgets::TDBEdit &) { guarded([&] { eISBNExit(); }); };

@@ -9,6 +9,7 @@ class QTreeWidgetItem;
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
+class QVBoxLayout;
 class QGroupBox;
 class QTabWidget;
 class QToolButton;
@@ -29,6 +32,9 @@ class TfrmPreview;
 } // namespace kit
 namespace trees {
 class TSelectableTree;
+}
+namespace platform::db {
+class TDataSource;
 }
 namespace platform::report {
 class TReport;
@@ -160,6 +166,21 @@ protected:
 
 private:
     void build();
+    // The parts of build(): the three panels above the pages, each page, the bottom bar, the
+    // events.
+    QWidget *buildAuthorsPanel(QSplitter *top);
+    QWidget *buildFieldsPanel(QSplitter *top);
+    QWidget *buildGenresPanel(QSplitter *top);
+    void buildContentsPage();
+    void buildEditionPage();
+    void buildPlacePage();
+    void buildMorePage();
+    void buildBottomBar(QVBoxLayout *root);
+    void connectEvents();
+    // A button that runs f with its errors shown, and a lookup box on a field of the current book.
+    QPushButton *button(const char *name, const QString &text, QWidget *parent, std::function<void()> f);
+    platform::widgets::TDBLookupComboBox *lookup(const char *name, const QString &field, platform::db::TDataSource *list,
+                                                 const QString &listField, QWidget *parent);
     void buildGenreTree();
     void markGenres();
     void rememberGenreMarks();

@@ -3,67 +3,46 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/UBooks.h"
-#include "kit/FormTexts.h"
-#include "kit/Language.h"
+#include "books/RatingPictures.h"
 #include "kit/TableCombo.h"
-#include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
-#include "platform/core/UiService.h"
-#include "platform/core/WindowPlacement.h"
 #include "trees/LookupTree.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace leaf {
 
 using namespace platform::db;
 
-template <class F> void TfrmFilterB::guarded(F &&f)
+TfrmFilterB::TfrmFilterB(QWidget *owner)
+    : kit::TFilterWindow(owner, [] {
+          kit::TFilterWindowSetup s{QStringLiteral("frmFilterB"), QStringLiteral("BookFilter"), LanguageFile(),
+                                    QStringLiteral("BFilter"), QStringLiteral("Н е  с о д е р ж и т"), G().FltrAllText,
+                                    [](const QFont &f) { return UserFont(f); }, false,
+                                    kit::TFilterWindowSetup::TClear::Apply, true};
+          s.FindText = QStringLiteral("Применить");
+          s.ClearText = QStringLiteral("Очистить");
+          return s;
+      }())
 {
-    try {
-        f();
-    } catch (const EDatabaseError &e) {
-        platform::ui().error(this, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-    }
-}
-
-TfrmFilterB::TfrmFilterB(QWidget *owner) : QWidget(owner, Qt::Window)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
+    platform::setHelpContext(this, 2090);
     build();
-    kit::TranslateForm(this, Language, UserFont(font()));
-    guarded([&] { fillLists(); });
-    showRecord();
-    platform::attachPlacement(this, QStringLiteral("BFilter"), platform::PlacementKind::PositionOnly);
+    Finish();
 }
 
 TfrmFilterB::~TfrmFilterB() = default;
 
+QList<QComboBox *> TfrmFilterB::EditableCombos() const
+{
+    return {cmbAuthors, cmbSeries, cmbLSeries, cmbPublish, cmbState, cmbMoreParam, cmbTrans, cmbPlace};
+}
+
 void TfrmFilterB::build()
 {
-    setObjectName(QStringLiteral("frmFilterB"));
-    setWindowTitle(QStringLiteral("Фильтр"));
-    platform::fixedWindowFrame(this);
-    platform::setHelpContext(this, 2090);
-    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("BookFilter"), LanguageFile(), QStringLiteral(","), true});
-    Language = texts.Language;
-    FormCaption1 = texts.Caption;
-
-    auto *v = new QVBoxLayout(this);
-    auto *grid = new QGridLayout();
-    kit::TFilterRows rows(this, grid, QStringLiteral("Н е  с о д е р ж и т"));
+    kit::TFilterRows &rows = Rows();
     auto mkRow = [&](const QString &chkName, QCheckBox *&chk, const QString &lblName, const QString &text, QWidget *field,
                      QWidget *extra = nullptr) { chk = rows.add(chkName, lblName, text, field, extra); };
     auto mkCombo = [&](const QString &name, bool editable) { return rows.combo(name, editable); };
@@ -118,24 +97,11 @@ void TfrmFilterB::build()
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     mkRow(QStringLiteral("chkName"), chkName, QStringLiteral("lblName"), QStringLiteral("Название"), Edit1);
-    v->addLayout(grid);
-
-    const kit::TFilterButtons buttons = kit::AddFilterButtons(
-        this, v, QStringLiteral("Применить"), QStringLiteral("Очистить"), QStringLiteral("Закрыть"),
-        [this] { guarded([&] { cmdFindClick(); }); }, [this] { guarded([&] { cmdRestoreClick(); }); });
-    cmdFind = buttons.Find;
-    cmdRestore = buttons.Restore;
-    cmdCancel = buttons.Cancel;
-
     connect(cmbPlace, qOverload<int>(&QComboBox::activated), this, [this] { cmbPlaceClick(); });
     connect(cmbMoreParam, qOverload<int>(&QComboBox::activated), this, [this] { cmbMoreParamClick(); });
-    for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbTrans, cmbPublish, cmbState, cmbPlace, cmbMoreParam})
-        c->installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
-void TfrmFilterB::fillLists()
+void TfrmFilterB::FillLists()
 {
     TLeafGlobals &g = G();
     TBDM *dm = g.BDM;
@@ -164,7 +130,7 @@ void TfrmFilterB::fillLists()
                              tg->FieldValue(QStringLiteral("Name")).toString()};
 }
 
-void TfrmFilterB::showRecord()
+void TfrmFilterB::ShowRecord()
 {
     const TLeafGlobals &g = G();
     const TBookFltRec &r = g.Filter;
@@ -204,8 +170,6 @@ void TfrmFilterB::showRecord()
 
 void TfrmFilterB::ShowAuthor(const QString &text) { cmbAuthors->setEditText(text); }
 
-void TfrmFilterB::cmbAuthorsExit(QComboBox *box) { kit::ComboExitRule(box, G().FltrAllText); }
-
 void TfrmFilterB::cmbPlaceClick() { kit::PlaceClick(cmbPlace, ePlace); }
 
 void TfrmFilterB::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreValue, Params); }
@@ -216,13 +180,10 @@ void TfrmFilterB::cmbGenreCloseUp()
     GenreIds = key.isNull() || !key.isValid() ? QString() : GenreIdList(Genres, key.toLongLong());
 }
 
-void TfrmFilterB::cmdFindClick()
+void TfrmFilterB::TakeConditions()
 {
-    TLeafGlobals &g = G();
-    TBookFltRec &r = g.Filter;
-    const QString all = g.FltrAllText;
-    for (QComboBox *c : {cmbAuthors, cmbSeries, cmbLSeries, cmbPublish, cmbState, cmbMoreParam, cmbTrans, cmbPlace})
-        cmbAuthorsExit(c);
+    TBookFltRec &r = G().Filter;
+    const QString all = AllText();
     if (cmbMoreValue->isEnabled() && cmbMoreValue->currentText().isEmpty() && cmbMoreValue->count() > 0)
         cmbMoreValue->setCurrentIndex(0);
 
@@ -268,11 +229,9 @@ void TfrmFilterB::cmdFindClick()
     } else {
         r.Title.CondText.clear();
     }
-    if (TBooksForm *main = g.BDM->MainWindow)
-        main->ApplyFilter();
 }
 
-void TfrmFilterB::cmdRestoreClick()
+void TfrmFilterB::ClearConditions()
 {
     TLeafGlobals &g = G();
     Edit1->clear();
@@ -291,34 +250,6 @@ void TfrmFilterB::cmdRestoreClick()
     g.Filter = TBookFltRec();
     ResetFilter(g.Filter, g.FltrAllText);
     g.Filter.Rating = TFltCond();
-    if (TBooksForm *main = g.BDM->MainWindow)
-        main->ApplyFilter();
-}
-
-bool TfrmFilterB::HandleKey(int key, Qt::KeyboardModifiers mods)
-{
-    return kit::RunFilterKey(
-        key, mods, [this] { guarded([&] { cmdFindClick(); }); }, [this] { close(); },
-        [this] { guarded([&] { cmdRestoreClick(); }); });
-}
-
-bool TfrmFilterB::eventFilter(QObject *watched, QEvent *event)
-{
-    const auto key = [this](int k, Qt::KeyboardModifiers mods) { return HandleKey(k, mods); };
-    const auto left = [this](QComboBox *c) {
-        if (c != cmbMoreValue && c != cmbRating)
-            cmbAuthorsExit(c);
-    };
-    return kit::FilterWindowEvent(watched, event, key, left) || QWidget::eventFilter(watched, event);
-}
-
-void TfrmFilterB::closeEvent(QCloseEvent *event)
-{
-    TLeafGlobals &g = G();
-    g.FilterShown = false;
-    if (g.BooksForm && g.BooksForm->cmdFilter)
-        g.BooksForm->cmdFilter->setText(g.BooksForm->Msg(QStringLiteral("CFltOff")));
-    event->accept();
 }
 
 } // namespace leaf

@@ -2,7 +2,6 @@
 
 #include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
-#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 #include "kit/Language.h"
 #include "platform/core/Paths.h"
@@ -61,6 +60,22 @@ void TCDDM::build()
     Sess_cd->SessionName = QStringLiteral("CD");
     m_components.SetSession(Sess_cd);
 
+    buildDiscList();
+    buildReferenceTables();
+    buildDiscTables();
+    buildTracksAndAlbums();
+    buildParamsAndPlaces();
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("CDDM"));
+    m_components.add(Language);
+    buildMediaTypes();
+    buildDatasetRules();
+    buildCascades();
+}
+
+void TCDDM::buildDiscList()
+{
     // The list query comes first: the disc table follows it.
     dsCD = m_components.source(QStringLiteral("dsCD"), nullptr);
     MainQuery = m_components.query(QStringLiteral("MainQuery"));
@@ -90,7 +105,10 @@ void TCDDM::build()
     dsCD->SetDataSet(MainQuery);
     m_components.OpenLater(MainQuery);
     m_components.add(Sess_cd);
+}
 
+void TCDDM::buildReferenceTables()
+{
     tblBands = m_components.table(QStringLiteral("tblBands"), QStringLiteral("BANDS.DB"));
     tblBands->IndexName = QStringLiteral("BandName");
     m_components.field(tblBands, QStringLiteral("BandID"), ftAutoInc, 0, false);
@@ -129,7 +147,10 @@ void TCDDM::build()
     m_components.field(tblPValue, QStringLiteral("TypeID"), ftInteger, 0, false);
     m_components.field(tblPValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
     dsPValue = m_components.source(QStringLiteral("dsPValue"), tblPValue);
+}
 
+void TCDDM::buildDiscTables()
+{
     tblDisc = m_components.table(QStringLiteral("tblDisc"), QStringLiteral("CD.DB"));
     tblDisc->IndexFieldNames = QStringLiteral("DiscID");
     tblDisc->SetMasterSource(dsCD);
@@ -160,7 +181,10 @@ void TCDDM::build()
     m_components.lookup(tblCrBands, QStringLiteral("Band"), ftString, 30, QStringLiteral("BandID"), tblBands, QStringLiteral("BandID"), QStringLiteral("Band"))
         ->DisplayLabel = QStringLiteral("Исполнители");
     dsCrBands->SetDataSet(tblCrBands);
+}
 
+void TCDDM::buildTracksAndAlbums()
+{
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("select * from states"));
     dsTMP = m_components.source(QStringLiteral("dsTMP"), TMPQuery);
@@ -207,7 +231,10 @@ void TCDDM::build()
     m_components.lookup(tblCrAlbums, QStringLiteral("Album"), ftString, 60, QStringLiteral("AlbumID"), qBAlbums, QStringLiteral("AlbumID"), QStringLiteral("Album"))
         ->DisplayLabel = QStringLiteral("Альбомы");
     dsCrAlbums = m_components.source(QStringLiteral("dsCrAlbums"), tblCrAlbums);
+}
 
+void TCDDM::buildParamsAndPlaces()
+{
     tblCrParams = m_components.table(QStringLiteral("tblCrParams"), QStringLiteral("CROSSPARAM.DB"));
     tblCrParams->IndexFieldNames = QStringLiteral("DiscID");
     tblCrParams->SetMasterSource(dsDisc);
@@ -239,12 +266,10 @@ void TCDDM::build()
     dsVPlace = m_components.source(QStringLiteral("dsVPlace"), tblVPlace);
     tblVPos = placeValues(QStringLiteral("tblVPos"), QStringLiteral("2"), QStringLiteral("Позиция"));
     dsVPos = m_components.source(QStringLiteral("dsVPos"), tblVPos);
+}
 
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("CDDM"));
-    m_components.add(Language);
-
+void TCDDM::buildMediaTypes()
+{
     tblSTypes = m_components.table(QStringLiteral("tblSTypes"), QStringLiteral("STYPES.DB"));
     tblSTypes->IndexName = QStringLiteral("Name");
     m_components.field(tblSTypes, QStringLiteral("TypeID"), ftAutoInc, 0, false);
@@ -263,7 +288,10 @@ void TCDDM::build()
     m_components.field(tblFormats, QStringLiteral("ID"), ftAutoInc, 0, false);
     m_components.field(tblFormats, QStringLiteral("Name"), ftString, 30);
     dsFormats = m_components.source(QStringLiteral("dsFormats"), tblFormats);
+}
 
+void TCDDM::buildDatasetRules()
+{
     // Dataset rules.
     tblDisc->AfterScroll = [this](TDataSet &) { tblDiscAfterScroll(); };
     tblDisc->BeforePost = [](TDataSet &ds) {
@@ -285,7 +313,10 @@ void TCDDM::build()
         if (G().PosFormOpen && tblCrBands->State() != dsInsert && OnCrBandsScroll)
             OnCrBandsScroll();
     };
+}
 
+void TCDDM::buildCascades()
+{
     // Cascades: the statements run in one transaction that the after-delete handler commits.
     tblBands->BeforeDelete = [this](TDataSet &ds) {
         if (!(platform::ui().message(nullptr, Msg(QStringLiteral("DELCDPos")), platform::MsgIcon::Warning,
@@ -344,8 +375,7 @@ void TCDDM::build()
 
 void TCDDM::BandsChanged()
 {
-    if (MainWindow)
-        MainWindow->RefreshLetterTabs();
+    emit BandsListChanged();
 }
 
 bool TCDDM::DeleteBand() { return m_cascade.Delete(*tblBands); }

@@ -47,7 +47,7 @@ public:
     std::function<void(qint64 bandId)> OnBandScroll;
     // The song editor's album grid, repainted when the song-band row changes.
     std::function<void()> OnCrBandsScroll;
-    // Bands were added, renamed or deleted (the main window's letter tabs follow).
+    // Bands were added, renamed or deleted: says BandsListChanged.
     void BandsChanged();
 
     platform::db::TSession *Sess_cd = nullptr;
@@ -136,8 +136,21 @@ public:
     // Said by the reference lists after each delete: the list and open editors look again.
     kit::TDeleteNotice RowsDeleted;
 
+signals:
+    // The bands were added, renamed or deleted (the main window's letter tabs follow).
+    void BandsListChanged();
+
 private:
     void build();
+    // The parts of build(), in the order the components are made (the opening follows it).
+    void buildDiscList();
+    void buildReferenceTables();
+    void buildDiscTables();
+    void buildTracksAndAlbums();
+    void buildParamsAndPlaces();
+    void buildMediaTypes();
+    void buildDatasetRules();
+    void buildCascades();
     void DataModuleCreate(QProgressBar *progress);
 
     kit::TComponentList m_components{this, nullptr};

@@ -115,6 +115,7 @@ TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
     ResetCdFilter(g.Filter, g.FltrAllText);
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
+    connect(dm, &TCDDM::BandsListChanged, this, [this] { kit::Guarded(this, [&] { RefreshLetterTabs(); }); });
     kit::FollowDeletes(dm->RowsDeleted, this, [this] {
         kit::Guarded(this, [&] {
             ReopenList();

@@ -1,7 +1,6 @@
 #include "cd/UEditCD.h"
 
 #include "cd/DataModule.h"
-#include "cd/UCD.h"
 #include "cd/UEditPos.h"
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
@@ -437,15 +436,9 @@ bool TEdCDForm::finish()
     dm->ParamGridActive = false;
     const QVariant id = hasRows(dm->tblDisc) ? dm->tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
     kit::Guarded(this, [&] {
-        if (dm->MainWindow)
-            dm->MainWindow->ReopenList();
-        else if (dm->MainQuery->Active())
-            dm->ReopenMainQuery([&] {
-                dm->MainQuery->Close();
-                dm->MainQuery->Open();
-            });
-        if (!id.isNull())
-            dm->MainQuery->Locate(QStringLiteral("DiscID"), id);
+        if (dm->MainQuery->Active())
+            kit::ReopenListOn(*dm->MainQuery, [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); },
+                              QStringLiteral("DiscID"), id);
     });
     return true;
 }

@@ -15,7 +15,7 @@ using namespace platform::db;
 TfrmFilter::TfrmFilter(QWidget *owner)
     : kit::TFilterWindow(owner, {QStringLiteral("frmFilter"), QStringLiteral("CDFilter"), LanguageFile(),
                                  QStringLiteral("BFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
-                                 [](const QFont &f) { return UserFont(f); }, true, false})
+                                 [](const QFont &f) { return UserFont(f); }})
 {
     build();
     Finish();

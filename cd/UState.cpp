@@ -1,10 +1,11 @@
 #include "cd/UState.h"
 
 #include "cd/DataModule.h"
-#include "cd/UCD.h"
 #include "cd/UMyVar.h"
 
 namespace disc {
+
+using platform::db::TQuery;
 
 namespace {
 
@@ -28,15 +29,10 @@ kit::TLendingDialogSetup stateSetup()
         const bool contents = dm->ContentsActive;
         dm->ContentsActive = false;
         try {
-            if (TCDForm *main = dm->MainWindow) {
-                main->ReopenList();
-                main->RefreshCount();
-            } else {
-                dm->ReopenMainQuery([dm] {
-                    dm->MainQuery->Close();
-                    dm->MainQuery->Open();
-                });
-            }
+            TQuery *list = dm->MainQuery;
+            const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("DiscID")) : QVariant();
+            kit::ReopenListOn(*list, [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); },
+                              QStringLiteral("DiscID"), id);
         } catch (...) {
             dm->ContentsActive = contents;
             throw;

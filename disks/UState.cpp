@@ -1,7 +1,6 @@
 #include "disks/UState.h"
 
 #include "disks/DataModule.h"
-#include "disks/UData.h"
 #include "disks/UMyVar.h"
 #include "platform/core/Help.h"
 
@@ -26,11 +25,8 @@ kit::TLendingDialogSetup stateSetup()
     s.LanguageFile = LanguageFile();
     s.Font = [](const QFont &base) { return UserFont(base); };
     s.DefaultState = [] { return G().Settings.DefaultDataState; };
-    s.AfterSave = [dm] {
-        dm->ReopenMain();
-        if (dm->MainWindow)
-            dm->MainWindow->RefreshCount();
-    };
+    // The list window that opened the dialog counts its rows again itself.
+    s.AfterSave = [dm] { dm->ReopenMain(); };
     return s;
 }
 

@@ -174,12 +174,15 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     const QString file = QDir::toNativeSeparators(conn.db().databaseName());
 
     // A damaged file is only read: rebuilding indexes over a bad page could make it worse.
-    QString problem;
-    if (!builder.quickCheck(&problem))
-        throw std::runtime_error(
+    auto damaged = [&file](const QString &problem) {
+        return std::runtime_error(
             languageText("DbMalformed", QStringLiteral("The catalogue database %1 is damaged (%2)."))
                 .arg(file, problem)
                 .toStdString());
+    };
+    QString problem;
+    if (!builder.schemaReadable(&problem))
+        throw damaged(problem);
     if (builder.readOnly())
         throw std::runtime_error(
             languageText("DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."))
@@ -190,6 +193,15 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     if (!packOnly)
         for (SchemaTable &t : schema.Tables)
             builder.examine(t);
+
+    // Converting rows or packing rewrites what is stored, so the whole file is checked first (it
+    // reads every page). Otherwise only indexes are rebuilt, all in one transaction: the rebuild
+    // reads every indexed table, and damage it meets undoes the whole check, file untouched.
+    bool rewrites = packOnly || packAfter;
+    for (const SchemaTable &t : schema.Tables)
+        rewrites = rewrites || (t.TableState == SchemaTable::Alter && !builder.existingTableName(t.sqlName()).isEmpty());
+    if (rewrites && !builder.quickCheck(&problem))
+        throw damaged(problem);
 
     // Values about to be cut or converted: a copy of the file as it was comes first.
     bool lossy = false;
@@ -232,18 +244,32 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     const int last = static_cast<int>(schema.Tables.size()) - 1;
     bool packed = false;
     QStringList packFailures;
-    for (int n = 0; n <= last; ++n) {
-        const SchemaTable &t = schema.Tables[n];
-        setTableText(t.DisplayName);
-        if (!packOnly)
-            builder.apply(t, n);
-        if (packOnly || packAfter) {
-            if (builder.reindex(t.sqlName()) != 0)
-                platform::ui().message(nullptr, packErrorText(t.FileName), platform::MsgIcon::Error);
-            else
-                packed = true;
+    try {
+        if (!rewrites)
+            builder.begin();
+        for (int n = 0; n <= last; ++n) {
+            const SchemaTable &t = schema.Tables[n];
+            setTableText(t.DisplayName);
+            if (!packOnly)
+                builder.apply(t, n);
+            if (packOnly || packAfter) {
+                if (builder.reindex(t.sqlName()) != 0)
+                    platform::ui().message(nullptr, packErrorText(t.FileName), platform::MsgIcon::Error);
+                else
+                    packed = true;
+            }
+            ShowProgress(n, last);
         }
-        ShowProgress(n, last);
+        if (!rewrites)
+            builder.commit();
+    } catch (const DamagedError &e) {
+        if (!rewrites)
+            builder.rollback();
+        throw damaged(QString::fromUtf8(e.what()));
+    } catch (...) {
+        if (!rewrites)
+            builder.rollback();
+        throw;
     }
     if (!packOnly && last + 1 > recorded)
         builder.recordTables(last + 1);

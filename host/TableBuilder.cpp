@@ -23,6 +23,13 @@ using namespace platform::db;
 
 namespace {
 
+// The statement failed on a damaged file or on one that is no database.
+bool isDamage(const QSqlQuery &q)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 // The range a whole-number field holds.
 void integerRange(TFieldType t, qint64 &lo, qint64 &hi)
 {
@@ -374,24 +381,42 @@ void TableBuilder::exec(const QString &sql, const QString &context)
         // ("index ... already exists" after a drop that could not be done).
         if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
             throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
-        throw BuildError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+        const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
+        if (isDamage(q))
+            throw DamagedError(text.toStdString());
+        throw BuildError(text.toStdString());
     }
 }
 
 void TableBuilder::begin()
 {
-    exec(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("cannot start a transaction"));
+    sqlite3 *h = platform::db::sqliteHandle(m_db);
+    const bool inner = h && !sqlite3_get_autocommit(h);
+    exec(inner ? QStringLiteral("SAVEPOINT tablebuild") : QStringLiteral("BEGIN IMMEDIATE"),
+         QStringLiteral("cannot start a transaction"));
+    m_savepoints.push_back(inner);
 }
 
 void TableBuilder::commit()
 {
-    exec(QStringLiteral("COMMIT"), QStringLiteral("cannot commit"));
+    const bool inner = !m_savepoints.empty() && m_savepoints.back();
+    exec(inner ? QStringLiteral("RELEASE tablebuild") : QStringLiteral("COMMIT"), QStringLiteral("cannot commit"));
+    if (!m_savepoints.empty())
+        m_savepoints.pop_back();
 }
 
 void TableBuilder::rollback() noexcept
 {
+    const bool inner = !m_savepoints.empty() && m_savepoints.back();
+    if (!m_savepoints.empty())
+        m_savepoints.pop_back();
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
+    if (inner) {
+        q.exec(QStringLiteral("ROLLBACK TO tablebuild"));
+        q.exec(QStringLiteral("RELEASE tablebuild"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 QString TableBuilder::existingTableName(const QString &sqlName) const
@@ -502,6 +527,17 @@ bool TableBuilder::quickCheck(QString *problem) const
     if (problem)
         *problem = found.isEmpty() ? QStringLiteral("no answer from the integrity check")
                                    : found.join(QLatin1String("; "));
+    return false;
+}
+
+bool TableBuilder::schemaReadable(QString *problem) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) && q.next())
+        return true;
+    if (problem)
+        *problem = q.lastError().text();
     return false;
 }
 
@@ -861,9 +897,13 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
     for (const IndexDescription &ix : table.Indexes) {
         const QString name = qualifiedIndexName(table.sqlName(), ix.Name);
         {
-            // An index that cannot be dropped is left to the create below to report.
+            // An index that cannot be dropped is left to the create below to report, unless
+            // the drop met damage: the create would only say the index exists.
             QSqlQuery drop(m_db);
-            drop.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name)));
+            if (!drop.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name))) && isDamage(drop))
+                throw DamagedError(QStringLiteral("cannot drop index %1 of table %2: %3")
+                                       .arg(ix.Name, table.FileName, drop.lastError().text())
+                                       .toStdString());
         }
         QStringList fields;
         for (const QString &f : ix.Fields)

@@ -10,12 +10,19 @@
 #include <QVariant>
 
 #include <stdexcept>
+#include <vector>
 
 namespace host {
 
 class BuildError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A statement met a damaged file (or no database at all).
+class DamagedError : public BuildError {
+public:
+    using BuildError::BuildError;
 };
 
 // The dataset layer's field type of a schema type (ftUnknown for SchemaType::Other).
@@ -44,8 +51,9 @@ struct ExistingColumn {
 };
 
 // Creates, alters and indexes the tables of one schema on an open SQLite connection.
-// Every change of one table runs in one transaction; on failure it is rolled back and a
-// BuildError tells what went wrong.
+// Every change of one table runs in one transaction (a savepoint inside a transaction the caller
+// began); on failure it is rolled back and a BuildError tells what went wrong, a DamagedError
+// when the file is damaged.
 class TableBuilder {
 public:
     explicit TableBuilder(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -63,8 +71,11 @@ public:
     void apply(const SchemaTable &table, int number);
 
     // SQLite's quick integrity check of the whole file; it reads and never writes. False with
-    // what it found in problem when the file is damaged or no database at all.
+    // what it found in problem when the file is damaged or no database at all. It reads every
+    // page, so it is for work that rewrites stored rows.
     bool quickCheck(QString *problem = nullptr) const;
+    // The cheap part: the file is a database whose table list can be read.
+    bool schemaReadable(QString *problem = nullptr) const;
     // True when the connection cannot write (a read-only file or medium).
     bool readOnly() const;
     // How many tables of its schema the file held after its last check, kept in the file itself
@@ -83,6 +94,11 @@ public:
     // VACUUM of the whole file. Returns 0 or the database's error code.
     int vacuum(QString *error = nullptr);
 
+    // A transaction around several apply() calls: all of them stay, or none.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
 private:
     void createTable(const SchemaTable &table);
     // Alters a table by copying it into a new one: the steps in their order.
@@ -98,11 +114,9 @@ private:
     void rebuildIndexes(const SchemaTable &table, const QString &tableName);
 
     void exec(const QString &sql, const QString &context);
-    void begin();
-    void commit();
-    void rollback() noexcept;
 
     QSqlDatabase m_db;
+    std::vector<bool> m_savepoints; // per open begin(): a savepoint inside the caller's transaction
 };
 
 } // namespace host

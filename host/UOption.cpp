@@ -451,7 +451,22 @@ void TOptionForm::buildPages()
     MenuTreeView1->MenuTreeViewOptions()->SetHideMenu(true);
     PageControl1 = named(new QStackedWidget, "PageControl1");
 
-    // --- general page
+    buildGeneralPage();
+    buildBooksPage();
+    buildExlibrisPage();
+    buildVideoPage();
+    buildAudioPage();
+    buildDisksPage();
+    buildThanksPage();
+    buildPluginsPage();
+    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins})
+        PageControl1->addWidget(page);
+    connectValues();
+    buildFrame();
+}
+
+void TOptionForm::buildGeneralPage()
+{
     Tab1 = named(new QWidget, "Tab1");
     {
         auto *paths = named(new QGroupBox(u("Путь к базам")), "GroupBox1");
@@ -502,8 +517,10 @@ void TOptionForm::buildPages()
         v->addLayout(font);
         v->addStretch();
     }
+}
 
-    // --- books page
+void TOptionForm::buildBooksPage()
+{
     TabBooks = named(new QWidget, "TabBooks");
     {
         ChkGrpInfo = checkGroup("ChkGrpInfo", " Отображать подробную информацию ");
@@ -591,8 +608,10 @@ void TOptionForm::buildPages()
         v->addWidget(modPaths);
         v->addStretch();
     }
+}
 
-    // --- ex-libris page
+void TOptionForm::buildExlibrisPage()
+{
     TabExlib = named(new QWidget, "TabExlib");
     {
         auto *Label5 = label("Label5", "Preview (130 X 130)");
@@ -630,8 +649,10 @@ void TOptionForm::buildPages()
         h->addLayout(left);
         h->addLayout(right, 1);
     }
+}
 
-    // --- video page
+void TOptionForm::buildVideoPage()
+{
     TabVideo = named(new QWidget, "TabVideo");
     {
         ChkGrpVInfo = checkGroup("ChkGrpVInfo", " Отображать подробную информацию ");
@@ -661,8 +682,10 @@ void TOptionForm::buildPages()
         v->addLayout(paths);
         v->addStretch();
     }
+}
 
-    // --- audio CD page
+void TOptionForm::buildAudioPage()
+{
     TabCD = named(new QWidget, "TabCD");
     {
         const CheckControls cc = checkControls("chkOnLoadCD", "cmdCDCheck", "chkCDPack", "cmdCDPack");
@@ -740,8 +763,10 @@ void TOptionForm::buildPages()
         v->addLayout(net);
         v->addStretch();
     }
+}
 
-    // --- disks page
+void TOptionForm::buildDisksPage()
+{
     TabData = named(new QWidget, "TabData");
     {
         const CheckControls cc = checkControls("chkOnLoadComp", "cmdDataCheck", "chkCompPack", "cmdDataPack");
@@ -755,8 +780,10 @@ void TOptionForm::buildPages()
         v->addLayout(look);
         v->addStretch();
     }
+}
 
-    // --- thanks page
+void TOptionForm::buildThanksPage()
+{
     TabSheet1 = named(new QWidget, "TabSheet1");
     {
         Memo1 = named(new QPlainTextEdit, "Memo1");
@@ -764,18 +791,20 @@ void TOptionForm::buildPages()
         auto *v = new QVBoxLayout(TabSheet1);
         v->addWidget(Memo1);
     }
+}
 
-    // --- plug-in page
+void TOptionForm::buildPluginsPage()
+{
     TabPlugins = named(new QWidget, "TabPlugins");
     {
         PlugGrid = new TPlugGrid;
         auto *v = new QVBoxLayout(TabPlugins);
         v->addWidget(PlugGrid);
     }
+}
 
-    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins})
-        PageControl1->addWidget(page);
-
+void TOptionForm::connectValues()
+{
     m_lookups[0] = cmbBState, m_lookups[1] = cmbVState, m_lookups[2] = cmbCDState, m_lookups[3] = cmbDataState;
     m_onLoad[0] = chkOnLoadBook, m_onLoad[1] = chkOnLoadVideo, m_onLoad[2] = chkOnLoadCD, m_onLoad[3] = chkOnLoadComp;
     m_pack[0] = chkBPack, m_pack[1] = chkVPack, m_pack[2] = chkCDPack, m_pack[3] = chkCompPack;
@@ -816,7 +845,10 @@ void TOptionForm::buildPages()
         connect(this->*g.box, &TCheckCustomGroupBox::OnCheckBoxClick, this,
                 [this, name](TCheckCustomGroupBox *box) { m_values.insert(name, box->Checked()); });
     }
+}
 
+void TOptionForm::buildFrame()
+{
     cmdOk = button("cmdOk", "Ok");
     cmdOk->setDefault(true);
     cmdClose = button("cmdClose", "&Закрыть");

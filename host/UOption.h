@@ -184,6 +184,17 @@ public slots:
 private:
     void FormCreate();
     void buildPages();
+    // The parts of buildPages(): one per page, then the value wiring and the frame.
+    void buildGeneralPage();
+    void buildBooksPage();
+    void buildExlibrisPage();
+    void buildVideoPage();
+    void buildAudioPage();
+    void buildDisksPage();
+    void buildThanksPage();
+    void buildPluginsPage();
+    void connectValues();
+    void buildFrame();
     void translate();
     void fitTree();
     void showFont(const QFont &font);

@@ -75,6 +75,17 @@ bool TCascade::Delete(TDataSet &ds)
     return done;
 }
 
+void ReopenListOn(TQuery &list, const std::function<void(const std::function<void()> &)> &reopen, const QString &keyField,
+                  const QVariant &id)
+{
+    reopen([&] {
+        list.Close();
+        list.Open();
+    });
+    if (!id.isNull() && !list.IsEmpty())
+        list.Locate(keyField, id);
+}
+
 TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
     : m_holder(new TQuery(session, parent))
 {

@@ -49,6 +49,12 @@ private:
     std::unique_ptr<platform::db::TTransaction> m_open;
 };
 
+// The list reopened with its statement as it is, through reopen (which parks its detail
+// tables while change() closes and opens it), standing on the row whose keyField is id again
+// when it is still there (a null id: where it lands).
+void ReopenListOn(platform::db::TQuery &list, const std::function<void(const std::function<void()> &change)> &reopen,
+                  const QString &keyField, const QVariant &id);
+
 // Reopens a list query with its data source parked on a one-row stand-in meanwhile; the
 // stand-in has the one (null) field that the detail tables follow.
 class TListParking {

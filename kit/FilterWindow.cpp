@@ -19,7 +19,10 @@ TFilterWindow::TFilterWindow(QWidget *owner, const TFilterWindowSetup &setup)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(setup.ObjectName);
     setWindowTitle(QStringLiteral("Фильтр"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    if (setup.FixedFrame)
+        platform::fixedWindowFrame(this);
+    else
+        setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     const TFormTexts texts = AttachFormTexts(this, {setup.Section, setup.LanguageFile, QStringLiteral(","), true});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
@@ -34,7 +37,7 @@ void TFilterWindow::Finish()
 {
     m_column->addLayout(m_grid);
     const TFilterButtons buttons = AddFilterButtons(
-        this, m_column, QStringLiteral("Применть"), QStringLiteral("Убрать"), QStringLiteral("Закрыть"),
+        this, m_column, m_setup.FindText, m_setup.ClearText, QStringLiteral("Закрыть"),
         [this] { Guarded(this, [&] { cmdFindClick(); }); }, [this] { Guarded(this, [&] { cmdRestoreClick(); }); });
     cmdFind = buttons.Find;
     cmdRestore = buttons.Restore;
@@ -58,12 +61,13 @@ void TFilterWindow::cmdFindClick()
 void TFilterWindow::cmdRestoreClick()
 {
     ClearConditions();
-    if (!m_setup.ClearCloses) {
+    if (m_setup.Clear == TFilterWindowSetup::TClear::TakeCleared) {
         cmdFindClick();
         return;
     }
     emit Applied();
-    close();
+    if (m_setup.Clear == TFilterWindowSetup::TClear::ApplyAndClose)
+        close();
 }
 
 bool TFilterWindow::HandleKey(int key, Qt::KeyboardModifiers mods)

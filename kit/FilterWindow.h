@@ -33,9 +33,14 @@ struct TFilterWindowSetup {
     QString AllText;       // the "all" item of the lists
     std::function<QFont(const QFont &)> Font; // the user font on a base font
     bool StaysOnTop = true;
-    // Clear: true, the cleared conditions are applied and the window closes; false, the
-    // cleared controls are taken as the conditions and applied, the window stays.
-    bool ClearCloses = false;
+    // What Clear does after ClearConditions().
+    enum class TClear {
+        TakeCleared,    // the cleared controls are taken as the conditions and applied
+        Apply,          // the cleared record is applied
+        ApplyAndClose,  // the cleared record is applied and the window closes
+    } Clear = TClear::TakeCleared;
+    bool FixedFrame = false; // the frame cannot be resized (else only the maximize button goes)
+    QString FindText = QStringLiteral("Применть"), ClearText = QStringLiteral("Убрать");
 };
 
 class TFilterWindow : public QWidget {
@@ -52,7 +57,7 @@ public:
 
     // Apply: the lists' exit rules, the conditions taken into the filter record, Applied.
     void cmdFindClick();
-    // Clear (see TFilterWindowSetup::ClearCloses).
+    // Clear (see TFilterWindowSetup::Clear).
     void cmdRestoreClick();
     // A key of the window as the form sees it before its controls; true when handled.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -78,7 +83,7 @@ protected:
     virtual void ShowRecord() {}
     // The controls into the filter record.
     virtual void TakeConditions() = 0;
-    // The controls (and, where Clear closes the window, the record) cleared.
+    // The controls (and, where Clear applies the record, the record) cleared.
     virtual void ClearConditions() = 0;
 
     void closeEvent(QCloseEvent *event) override;

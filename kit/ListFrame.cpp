@@ -272,8 +272,11 @@ void TListFrame::cmdEditClick()
 
 void TListFrame::cmdStateClick()
 {
-    if (hasRows())
-        m_setup.Lending(this);
+    if (!hasRows())
+        return;
+    m_setup.Lending(this);
+    // A state filter may have let the item go.
+    RefreshCount();
 }
 
 void TListFrame::cmdDeleteClick()

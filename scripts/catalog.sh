@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
+  qt6-base-dev libxcb1-dev libqt6sql6-sqlite qt6-image-formats-plugins qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 zlib1g-dev libcddb2-dev
   python3 python3-xlrd python3-stdnum poppler-utils dosfstools e2fsprogs fonts-dejavu-core fonts-liberation ffmpeg imagemagick xvfb xauth)
 

@@ -43,21 +43,40 @@ TVDM::~TVDM()
     delete Sess_video;
 }
 
+TField *TVDM::lookupField(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
+                          const QString &fromKey, const QString &result, bool visible, int width)
+{
+    TField *f = m_components.lookup(ds, name, ftString, size, key, from, fromKey, result);
+    f->Visible = visible;
+    if (width > 0)
+        f->DisplayWidth = width;
+    return f;
+}
+
 void TVDM::build()
 {
     Sess_video = new TSession(nullptr);
     Sess_video->setObjectName(QStringLiteral("Sess_video"));
     Sess_video->SessionName = QStringLiteral("Video");
     m_components.SetSession(Sess_video);
-    auto lookupField = [this](TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
-                              const QString &fromKey, const QString &result, bool visible = true, int width = 0) {
-        TField *f = m_components.lookup(ds, name, ftString, size, key, from, fromKey, result);
-        f->Visible = visible;
-        if (width > 0)
-            f->DisplayWidth = width;
-        return f;
-    };
 
+    buildCassetteTables();
+    buildStatesPublishersGenres();
+    buildFilmLinks();
+    buildCompanies();
+    buildListFields();
+    buildPeopleAndContents();
+    buildPlacesAndParams();
+    Language = new kit::TLanguage(this);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->setIniSection(QStringLiteral("DMVideo"));
+    m_components.add(Language);
+    buildCountriesAndSeries();
+    buildCompanyRules();
+}
+
+void TVDM::buildCassetteTables()
+{
     // The list query comes first: the cassette table follows it.
     VideoQuery = new TQuery(Sess_video, this);
     VideoQuery->setObjectName(QStringLiteral("VideoQuery"));
@@ -75,7 +94,10 @@ void TVDM::build()
     dsFilms = m_components.source(QStringLiteral("dsFilms"), nullptr);
     tblFilms = m_components.table(QStringLiteral("tblFilms"), QStringLiteral("Films.db"));
     dsFilms->SetDataSet(tblFilms);
+}
 
+void TVDM::buildStatesPublishersGenres()
+{
     dsStates = m_components.source(QStringLiteral("dsStates"), nullptr);
     tblStates = m_components.table(QStringLiteral("tblStates"), QStringLiteral("States.db"));
     tblStates->IndexName = QStringLiteral("SName");
@@ -104,7 +126,10 @@ void TVDM::build()
     dsCrGenre = m_components.source(QStringLiteral("dsCrGenre"), nullptr);
     tblCrGenre = m_components.table(QStringLiteral("tblCrGenre"), QStringLiteral("Cr_genre.db"));
     dsCrGenre->SetDataSet(tblCrGenre);
+}
 
+void TVDM::buildFilmLinks()
+{
     dsCrFilms = m_components.source(QStringLiteral("dsCrFilms"), nullptr);
     tblCrFilms = m_components.table(QStringLiteral("tblCrFilms"), QStringLiteral("Cr_films.db"));
     dsCrFilms->SetDataSet(tblCrFilms);
@@ -115,7 +140,10 @@ void TVDM::build()
     tblCrGenre->IndexFieldNames = QStringLiteral("ID");
     tblCrGenre->SetMasterSource(dsFilms);
     tblCrGenre->MasterFields = QStringLiteral("ID");
+}
 
+void TVDM::buildCompanies()
+{
     dsCreator = m_components.source(QStringLiteral("dsCreator"), nullptr);
     tblComCreator = m_components.table(QStringLiteral("tblComCreator"), QStringLiteral("Company.DB"));
     tblComCreator->IndexName = QStringLiteral("CName");
@@ -127,7 +155,10 @@ void TVDM::build()
     m_components.field(tblComCreator, QStringLiteral("CountryID"), ftInteger, 0, false);
     setBefore(tblComCreator, QStringLiteral("Type"), QStringLiteral("c"));
     dsCreator->SetDataSet(tblComCreator);
+}
 
+void TVDM::buildListFields()
+{
     m_components.add(Sess_video);m_components.add(VideoQuery);
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
@@ -150,7 +181,10 @@ void TVDM::build()
     VideoQuery->AfterScroll = [this](TDataSet &) { VideoQueryAfterScroll(); };
     m_components.add(dsQuery);
     m_components.OpenLater(VideoQuery);
+}
 
+void TVDM::buildPeopleAndContents()
+{
     TMPQuery = m_components.query(QStringLiteral("TMPQuery"));
     TMPQuery->SQL.Add(QStringLiteral("Select * from states"));
     dsTMP = m_components.source(QStringLiteral("dsTMP"), TMPQuery);
@@ -235,7 +269,10 @@ void TVDM::build()
     lookupField(tblCrCreator, QStringLiteral("Company"), 50, QStringLiteral("CompanyID"), tblComCreator, QStringLiteral("ID"),
            QStringLiteral("Name"), true, 30);
     dsCrCreator->SetDataSet(tblCrCreator);
+}
 
+void TVDM::buildPlacesAndParams()
+{
     auto placeValues = [&](const QString &name, const QString &type, const QString &label, int width) {
         TTable *t = m_components.table(name, QStringLiteral("PLACEVALUE.DB"));
         t->Filter = QStringLiteral("Type='%1'").arg(type);
@@ -287,12 +324,10 @@ void TVDM::build()
     m_components.field(tblParamValue, QStringLiteral("TypeID"), ftInteger, 0, false);
     m_components.field(tblParamValue, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значения"));
     dsParamValue->SetDataSet(tblParamValue);
+}
 
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("DMVideo"));
-    m_components.add(Language);
-
+void TVDM::buildCountriesAndSeries()
+{
     tblCountry = m_components.table(QStringLiteral("tblCountry"), QStringLiteral("COUNTRY.DB"));
     tblCountry->IndexName = QStringLiteral("CName");
     dsCountry = m_components.source(QStringLiteral("dsCountry"), tblCountry);
@@ -309,7 +344,10 @@ void TVDM::build()
     m_components.field(tblSeries, QStringLiteral("ID"), ftAutoInc, 0, false);
     m_components.field(tblSeries, QStringLiteral("SerieName"), ftString, 50);
     dsSeries = m_components.source(QStringLiteral("dsSeries"), tblSeries);
+}
 
+void TVDM::buildCompanyRules()
+{
     // Film companies: the insert flag, the film list of the companies page, the cascade.
     tblComCreator->BeforeInsert = [this](TDataSet &) { CreatorInserting = true; };
     tblComCreator->AfterPost = [this](TDataSet &) {

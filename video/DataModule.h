@@ -128,6 +128,20 @@ public:
 
 private:
     void build();
+    // A text lookup field of ds, shown (with its width when not 0) or hidden.
+    platform::db::TField *lookupField(platform::db::TDataSet *ds, const QString &name, int size, const QString &key,
+                                      platform::db::TDataSet *from, const QString &fromKey, const QString &result,
+                                      bool visible = true, int width = 0);
+                                      // The parts of build(), in the order the components are made (the opening follows it).
+                                      void buildCassetteTables();
+                                      void buildStatesPublishersGenres();
+                                      void buildFilmLinks();
+                                      void buildCompanies();
+                                      void buildListFields();
+                                      void buildPeopleAndContents();
+                                      void buildPlacesAndParams();
+                                      void buildCountriesAndSeries();
+                                      void buildCompanyRules();
     void dmCreate(QProgressBar *progress);
     void cascadeStatements(const QStringList &statements, qint64 id);
     void commitCascade();

@@ -394,15 +394,9 @@ bool TEdCassetForm::finish()
                             ? dm->tblCassette->FieldValue(QStringLiteral("ID"))
                             : QVariant();
     guarded([&] {
-        if (G().VideoForm)
-            G().VideoForm->ReopenList();
-        else if (dm->VideoQuery->Active())
-            dm->ReopenVideoQuery([&] {
-                dm->VideoQuery->Close();
-                dm->VideoQuery->Open();
-            });
-        if (!id.isNull())
-            dm->VideoQuery->Locate(QStringLiteral("ID"), id);
+        if (dm->VideoQuery->Active())
+            kit::ReopenListOn(*dm->VideoQuery, [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); },
+                              QStringLiteral("ID"), id);
     });
     if (Preview)
         Preview->close();

@@ -15,7 +15,8 @@ using namespace platform::db;
 TfrmFilterV::TfrmFilterV(QWidget *owner)
     : kit::TFilterWindow(owner, {QStringLiteral("frmFilterV"), QStringLiteral("VideoFilter"), LanguageFile(),
                                  QStringLiteral("VFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
-                                 [](const QFont &f) { return UserFont(f); }, true, true})
+                                 [](const QFont &f) { return UserFont(f); }, true,
+                                 kit::TFilterWindowSetup::TClear::ApplyAndClose})
 {
     build();
     Finish();

@@ -7,6 +7,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
+#include "video/VideoLogic.h"
 
 #include <QListWidget>
 #include <QLineEdit>
@@ -38,14 +39,14 @@ kit::TPickerLayout pickerLayout()
 TNewUnitForm::TNewUnitForm(QWidget *owner) : kit::TPickerForm(G().VDM->Sess_video, pickerLayout(), owner)
 {
     TVDM *dm = G().VDM;
-    TMPQuery->SQL.Add(QStringLiteral("Select Name, Films.\"Year\", ID, OriginalName From Films Where 0 = 1"));
+    TMPQuery->SQL.Add(PickerNoFilmsSql());
     AddTitleField(QStringLiteral("Name"), ftString, 80, true, 30, QStringLiteral("Название"));
     AddTitleField(QStringLiteral("OriginalName"), ftString, 80, true, 22, QStringLiteral("Название (оригинал)"));
     AddTitleField(QStringLiteral("Year"), ftInteger, 0, true, 6, QStringLiteral("Год"));
     AddTitleField(QStringLiteral("ID"), ftInteger, 0, false, 0, QString());
     if (G().FilmOnlyMode)
         cmdSelect->setEnabled(false);
-    FillList(QStringLiteral("Select Name, ID From Company Where \"Type\" = 'c'"));
+    FillList(PickerCompaniesSql());
     if (dm->tblComCreator->Active() && !dm->tblComCreator->IsEmpty()) {
         const auto found = lstAuthors->findItems(dm->tblComCreator->FieldValue(QStringLiteral("Name")).toString(), Qt::MatchExactly);
         if (!found.isEmpty())
@@ -60,17 +61,12 @@ TNewUnitForm::~TNewUnitForm() = default;
 
 qint64 TNewUnitForm::companyId(const QString &name) const
 {
-    return G().VDM->Sess_video
-        ->SelectValue(QStringLiteral("Select ID From Company Where \"Type\" = 'c' And Name = ? Order By ID"), {name})
-        .toLongLong();
+    return CompanyId(*G().VDM->Sess_video, name);
 }
 
 void TNewUnitForm::reopenFilms(const QVariant &locateId)
 {
-    ReopenTitles(QStringLiteral("Select Name, Films.\"Year\", ID, OriginalName From Films Where ID in (Select FilmID From "
-                                "Cr_Creator Where CompanyID in (Select ID From Company Where Name = :company And "
-                                "\"Type\" = 'c')) Order By 1"),
-                 {{QStringLiteral("company"), CurrentName()}}, QStringLiteral("ID"), locateId);
+    ReopenTitles(PickerFilmsSql(), {{QStringLiteral("company"), CurrentName()}}, QStringLiteral("ID"), locateId);
 }
 
 void TNewUnitForm::lstAuthorsClick() { reopenFilms(); }
@@ -103,15 +99,7 @@ void TNewUnitForm::cmdAddTitleClick()
         return;
     if (!TitleListed(QStringLiteral("Name"), name)) {
         TVDM *dm = G().VDM;
-        TSession &s = *dm->Sess_video;
-        const qint64 company = companyId(CurrentName());
-        qint64 film = 0;
-        {
-            TTransaction t(s);
-            film = s.InsertSQL(QStringLiteral("Insert Into Films(Name, FilmLength) Values(?, '00:00:00')"), {name});
-            s.ExecSQL(QStringLiteral("Insert Into Cr_Creator(CompanyID, FilmID) Values(?, ?)"), {company, film});
-            t.Commit();
-        }
+        const qint64 film = AddCompanyFilm(*dm->Sess_video, companyId(CurrentName()), name);
         if (dm->ContQuery->Active()) {
             dm->ContQuery->Close();
             dm->ContQuery->Open();
@@ -126,20 +114,14 @@ void TNewUnitForm::cmdSelectClick()
     if (!lstAuthors->currentItem() || !TMPQuery->Active() || TMPQuery->IsEmpty() || !cmdSelect->isEnabled())
         return;
     TVDM *dm = G().VDM;
-    TSession &s = *dm->Sess_video;
     const QVariant cassette = dm->tblCassette->FieldValue(QStringLiteral("ID"));
     const QVariant film = TMPQuery->FieldValue(QStringLiteral("ID"));
-    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Films Where ID = ? And FilmID = ?"), {cassette, film}).toInt() > 0) {
+    if (!AddFilmToCassette(*dm->Sess_video, cassette, film)) {
         platform::ui().message(this, Language->GetMessageText(QStringLiteral("VMAdd")), platform::MsgIcon::Information,
                                platform::BtnOk, Language->GetMessageText(QStringLiteral("VFAdd")));
         // The caller goes on with the film chosen, which is already there.
         dm->ContQuery->Locate(QStringLiteral("ID;FilmID"), QVariantList{cassette, film});
     } else {
-        {
-            TTransaction t(s);
-            s.ExecSQL(QStringLiteral("Insert Into Cr_Films(ID, FilmID, LabelPos) Values(?, ?, '00:00:00')"), {cassette, film});
-            t.Commit();
-        }
         dm->ContQuery->Close();
         dm->ContQuery->Open();
         dm->ContQuery->Locate(QStringLiteral("ID;FilmID"), QVariantList{cassette, film});

@@ -2,9 +2,10 @@
 
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
-#include "video/UVideo.h"
 
 namespace reel {
+
+using platform::db::TQuery;
 
 namespace {
 
@@ -27,19 +28,10 @@ kit::TLendingDialogSetup stateSetup()
         const bool contents = dm->ContentsActive;
         dm->ContentsActive = false;
         try {
-            platform::db::TQuery *list = dm->VideoQuery;
-            if (TVideoForm *main = dm->MainWindow) {
-                main->ReopenList();
-                main->RefreshCount();
-            } else {
-                const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("ID")) : QVariant();
-                dm->ReopenVideoQuery([&] {
-                    list->Close();
-                    list->Open();
-                });
-                if (!id.isNull() && !list->IsEmpty())
-                    list->Locate(QStringLiteral("ID"), id);
-            }
+            TQuery *list = dm->VideoQuery;
+            const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("ID")) : QVariant();
+            kit::ReopenListOn(*list, [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); },
+                              QStringLiteral("ID"), id);
         } catch (...) {
             dm->ContentsActive = contents;
             throw;

@@ -1,6 +1,7 @@
 #include "video/VideoLogic.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/Session.h"
 
 #include <algorithm>
 
@@ -191,6 +192,42 @@ QString NextCassetteNumber(const QVariant &maxNumber)
     if (!ok || n < 0)
         return QString();
     return PadCassetteNumber(QString::number(n + 1));
+}
+
+QString PickerCompaniesSql() { return QStringLiteral("Select Name, ID From Company Where \"Type\" = 'c'"); }
+
+QString PickerFilmsSql()
+{
+    return QStringLiteral("Select Name, Films.\"Year\", ID, OriginalName From Films Where ID in (Select FilmID From "
+                          "Cr_Creator Where CompanyID in (Select ID From Company Where Name = :company And "
+                          "\"Type\" = 'c')) Order By 1");
+}
+
+QString PickerNoFilmsSql() { return QStringLiteral("Select Name, Films.\"Year\", ID, OriginalName From Films Where 0 = 1"); }
+
+qint64 CompanyId(platform::db::TSession &s, const QString &name)
+{
+    return s.SelectValue(QStringLiteral("Select ID From Company Where \"Type\" = 'c' And Name = ? Order By ID"), {name})
+        .toLongLong();
+}
+
+qint64 AddCompanyFilm(platform::db::TSession &s, qint64 company, const QString &name)
+{
+    platform::db::TTransaction t(s);
+    const qint64 film = s.InsertSQL(QStringLiteral("Insert Into Films(Name, FilmLength) Values(?, '00:00:00')"), {name});
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Creator(CompanyID, FilmID) Values(?, ?)"), {company, film});
+    t.Commit();
+    return film;
+}
+
+bool AddFilmToCassette(platform::db::TSession &s, const QVariant &cassette, const QVariant &film)
+{
+    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Films Where ID = ? And FilmID = ?"), {cassette, film}).toInt() > 0)
+        return false;
+    platform::db::TTransaction t(s);
+    s.ExecSQL(QStringLiteral("Insert Into Cr_Films(ID, FilmID, LabelPos) Values(?, ?, '00:00:00')"), {cassette, film});
+    t.Commit();
+    return true;
 }
 
 } // namespace reel

@@ -1,13 +1,17 @@
 #pragma once
 // The rules of the video catalogue that need no window: the filter record and its WHERE
 // clause, the list and contents queries, the sortable fields of the list and new cassette
-// numbers.
+// numbers, and the film picker's statements.
 #include "kit/FilterWhere.h"
 #include "kit/ListOrder.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+namespace platform::db {
+class TSession;
+}
 
 namespace reel {
 
@@ -58,5 +62,17 @@ bool IsDigitNumber(const QString &number);
 // A typed number of digits right-aligned with blanks to the number width (longer ones
 // unchanged); a number with anything but digits is kept as typed.
 QString PadCassetteNumber(const QString &number);
+
+// The film picker. The film companies (name, key); a company's films (Name, Year, ID,
+// OriginalName; the company's name bound as :company); the film list's empty shape.
+QString PickerCompaniesSql();
+QString PickerFilmsSql();
+QString PickerNoFilmsSql();
+// The key of the film company of that name (the first one; 0 when none).
+qint64 CompanyId(platform::db::TSession &session, const QString &name);
+// Adds a film with its link to the company, both or neither; the new film's key.
+qint64 AddCompanyFilm(platform::db::TSession &session, qint64 company, const QString &name);
+// Puts a film on a cassette; false, writing nothing, when the cassette holds it already.
+bool AddFilmToCassette(platform::db::TSession &session, const QVariant &cassette, const QVariant &film);
 
 } // namespace reel

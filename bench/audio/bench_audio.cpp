@@ -2,6 +2,7 @@
 // default order, re-sorted by name and filtered by band, each beside the same SQL run by the
 // sqlite3 shell.
 #include "bench/BenchCatalogue.h"
+#include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
 #include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
@@ -19,43 +20,7 @@ using namespace disc;
 
 namespace {
 
-constexpr int kDiscs = 100000;
-constexpr int kSongs = 200000;
-constexpr int kBands = 2000;
-
-void fill(const QString &alias)
-{
-    TSession s;
-    s.OpenAlias(alias);
-    TTransaction t(s);
-    auto seq = [](int n) { return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ").arg(n); };
-    s.ExecSQL(QStringLiteral("insert into States(ID, Name, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280), "
-                             "(3, 'Петров', null)"));
-    s.ExecSQL(QStringLiteral("insert into STypes(TypeID, Name, Sides) values (1, 'CD', '1'), (2, 'LP', '2')"));
-    s.ExecSQL(seq(300) + QStringLiteral("insert into Publisher(ID, Name) select i, 'Лейбл ' || i from n"));
-    s.ExecSQL(seq(40) + QStringLiteral("insert into Genres(GenreID, Name) select i, 'Стиль ' || char(1040 + i % 32) || i from n"));
-    s.ExecSQL(seq(kBands) + QStringLiteral("insert into Bands(BandID, Band) select i, 'Группа ' || char(1040 + i % 32) "
-                                           "|| ((i * 7919) % %1) from n").arg(kBands));
-    s.ExecSQL(seq(kSongs) + QStringLiteral("insert into Songs(SongID, Song, \"Time\") select i, 'Песня ' || "
-                                           "char(1040 + i % 32) || ((i * 104729) % %1), '3:30' from n").arg(kSongs));
-    s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) select SongID, 1 + SongID % %1 from Songs").arg(kBands));
-    s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) select SongID, 1 + (SongID * 7) % %1 from Songs "
-                             "where SongID % 10 = 0").arg(kBands));
-    s.ExecSQL(seq(kDiscs) + QStringLiteral(
-        "insert into CD(DiscID, InfoID, DiscNum, Name, TypeID, PublisherID, GenreID, StateID, DateReturn, \"Year\") "
-        "select i, 0, i, char(1040 + i % 32) || 'Альбом ' || ((i * 15485863) % %1), 1 + i % 2, 1 + i % 300, "
-        "1 + i % 40, case when i % 50 = 0 then 2 when i % 7 = 0 then 3 else 1 end, "
-        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end, 1960 + i % 60 from n").arg(kDiscs));
-    for (int track = 0; track < 3; ++track)
-        s.ExecSQL(QStringLiteral("insert into Cr_CD(SongID, DiscID, Number, Side) select 1 + (DiscID * 2 + %1) % %2, "
-                                 "DiscID, %3, case when TypeID = 2 then '%4' end from CD")
-                      .arg(track)
-                      .arg(kSongs)
-                      .arg(track + 1)
-                      .arg(track < 2 ? 1 : 2));
-    t.Commit();
-    s.Close();
-}
+using bench::fill::kDiscs;
 
 } // namespace
 
@@ -64,7 +29,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::BenchCatalogue cat;
-    if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), fill,
+    if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), bench::fill::audio,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
 

@@ -1,6 +1,7 @@
 // The books list over 100,000 books: opened in the default order, re-sorted by title and
 // filtered by author, each beside the same SQL run by the sqlite3 shell.
 #include "bench/BenchCatalogue.h"
+#include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
 #include "bench/WindowOpen.h"
 #include "books/BooksLogic.h"
@@ -25,41 +26,7 @@ using namespace leaf;
 
 namespace {
 
-constexpr int kBooks = 100000;
-constexpr int kAuthors = 20000;
-
-void fill(const QString &alias)
-{
-    TSession s;
-    s.OpenAlias(alias);
-    TTransaction t(s);
-    s.ExecSQL(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into Authors(ID, ShortName, FullName) select i, 'Author ' || char(65 + i % 26) || char(97 + i % 23) || ' ' || i, "
-        "'Full Name ' || i from n").arg(kAuthors));
-    s.ExecSQL(QStringLiteral("insert into States(ID, Name, LineColor, NotVisible) values (1, 'Home', 16777215, 0), "
-                             "(2, 'Friend', 65280, 0), (3, 'Hidden', 255, 1)"));
-    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
-                             "insert into Publisher(ID, Name) select i, 'Publisher ' || i from n"));
-    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
-                             "insert into Series(ID, SeriesName, Literary) select i, 'Series ' || i, 0 from n"));
-    s.ExecSQL(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into Books(ID, Title, MainAuthor, PublisherID, SerieID, StateID, Volume, Rating, PublishYear, DateReturn) "
-        "select i, 'Title ' || ((i * 7919) % %1), 'Author ' || char(65 + i % 26) || char(97 + i % 23) || ' ' || (i % %2), "
-        "1 + i % 500, case when i % 3 = 0 then 1 + i % 300 end, "
-        "case when i % 50 = 0 then 2 when i % 97 = 0 then 3 when i % 2 = 0 then 1 else -1 end, "
-        "cast(i % 4 as text), i % 6, cast(1950 + i % 70 as text), "
-        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(kBooks).arg(kAuthors));
-    s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) select ID, 1 + ID % %1, '1', 1 from Books")
-                  .arg(kAuthors));
-    s.ExecSQL(QStringLiteral("insert into Cont_Unit(ID, Name) select ID, 'Work ' || ID from Books where ID % 2 = 0"));
-    s.ExecSQL(QStringLiteral("insert into Cr_Content(BookID, UnitID) select ID, ID from Cont_Unit"));
-    s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) select ID, 1 + (ID * 13) % %1, '2', 1 "
-                             "from Cont_Unit").arg(kAuthors));
-    t.Commit();
-    s.Close();
-}
+using bench::fill::kBooks;
 
 } // namespace
 
@@ -68,7 +35,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::BenchCatalogue cat;
-    if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"), fill,
+    if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"), bench::fill::books,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
     const QStringList lines = BookQueryLines();

@@ -5,6 +5,7 @@
 // runs in a process of its own, so that its peak memory can be read. Settings, language files
 // and catalogues live in a temporary folder.
 #include "bench/BenchCatalogue.h"
+#include "bench/CatalogueFill.h"
 #include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
 #include "disks/DataModule.h"
@@ -40,7 +41,7 @@ using namespace platform::db;
 namespace {
 
 constexpr int kDisks = 1000;
-constexpr int kListDisks = 100000;
+using bench::fill::kListDisks;
 const QString kAlias = catalogs::catalogueAlias(catalogs::kDisks);
 
 qint64 statusValue(const char *key)
@@ -121,26 +122,6 @@ int runSearch(const QString &folder, const QString &text)
     return 0;
 }
 
-// 100,000 disks in sets of one, under 40 categories, a few lent.
-void fillList(const QString &alias)
-{
-    TSession s;
-    s.OpenAlias(alias);
-    TTransaction t(s);
-    s.ExecSQL(QStringLiteral("insert into STATES(ID, NAME, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280)"));
-    s.ExecSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40) "
-                             "insert into T_CATEGORY(F_CATEGORYID, F_CATEGORYNAME, F_CATIMAGEID, F_PARENTCATID) "
-                             "select i, 'Категория ' || i, 0, 0 from n"));
-    s.ExecSQL(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into T_DISKS(F_DISKID, F_STATEID, F_DISKNUM, F_DISKNAME, F_DISKSIZE, F_DISKFREE, F_FOLDERS, F_FILES, "
-        "F_DISKTYPE, F_DATERETURN, F_CATEGORYID, F_DISKCOUNT, F_DISKNOM, F_DISKFS, F_LABEL) "
-        "select i, case when i % 50 = 0 then 2 else 1 end, cast(i as text), char(1040 + i % 32) || 'Диск ' || ((i * 7919) % %1), "
-        "700000, 1000, 40, 1960, 5, case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end, "
-        "1 + i % 40, 1, 1, 'iso9660', 'DISK_' || i from n").arg(kListDisks));
-    t.Commit();
-    s.Close();
-}
 
 } // namespace
 
@@ -152,7 +133,7 @@ int main(int argc, char **argv)
         return runSearch(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
 
     bench::BenchCatalogue cat; // settings of its own, inherited by the search processes
-    if (!cat.open(kAlias, QStringLiteral("datadb.ini"), fillList, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()))
+    if (!cat.open(kAlias, QStringLiteral("datadb.ini"), bench::fill::disks, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()))
         return 1;
     bench::reportWindowOpen("disks_window_open",
                             bench::timeWindowOpen([] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },

@@ -2,6 +2,7 @@
 // order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
 // shell.
 #include "bench/BenchCatalogue.h"
+#include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
 #include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
@@ -22,38 +23,7 @@ using namespace reel;
 
 namespace {
 
-constexpr int kCassettes = 100000;
-constexpr int kFilms = 150000;
-
-void fill(const QString &alias)
-{
-    TSession s;
-    s.OpenAlias(alias);
-    TTransaction t(s);
-    auto seq = [](int n) { return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) ").arg(n); };
-    s.ExecSQL(QStringLiteral("insert into States(ID, State, LineColor) values (1, 'Дома', 16777215), (2, 'Иванов', 65280), "
-                             "(3, 'Петров', null)"));
-    s.ExecSQL(QStringLiteral("insert into CTypes(ID, \"Type\", ShowLabel, ShowSpeed) values (1, 'VHS', 1, 1), (2, 'DVD', 0, 0)"));
-    s.ExecSQL(seq(400) + QStringLiteral("insert into Company(ID, \"Type\", Name) select i, case when i % 2 = 0 then 'p' else "
-                                        "'c' end, 'Студия ' || i from n"));
-    s.ExecSQL(seq(200) + QStringLiteral("insert into Series(ID, SerieName) select i, 'Серия ' || i from n"));
-    s.ExecSQL(seq(40) + QStringLiteral("insert into Genres(ID, Genre) select i, 'Жанр ' || char(1040 + i % 32) || i from n"));
-    s.ExecSQL(seq(kFilms) + QStringLiteral("insert into Films(ID, Name, \"Year\") select i, 'Фильм ' || char(1040 + i % 32) "
-                                           "|| ((i * 7919) % %1), 1950 + i % 70 from n").arg(kFilms));
-    s.ExecSQL(QStringLiteral("insert into Cr_Genre(ID, GenreID) select ID, 1 + ID % 40 from Films"));
-    s.ExecSQL(seq(kCassettes) + QStringLiteral(
-        "insert into Cassette(ID, InfoID, Number, Name, TypeID, PublishID, SerieID, StateID, DateReturn) "
-        "select i, 0, substr('          ' || i, -10), char(1040 + i % 32) || 'Кассета ' || ((i * 104729) % %1), 1 + i % 2, "
-        "2 * (1 + i % 200), case when i % 3 = 0 then 1 + i % 200 end, "
-        "case when i % 50 = 0 then 2 when i % 7 = 0 then 3 else 1 end, "
-        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(kCassettes));
-    s.ExecSQL(QStringLiteral("insert into Cr_Films(ID, FilmID, \"System\", Sound, Speed, Trans) select ID, ID, 'PAL', "
-                             "'STEREO', 'SP', 'дубляж' from Cassette"));
-    s.ExecSQL(QStringLiteral("insert into Cr_Films(ID, FilmID, \"System\") select ID, %1 + ID / 2, 'SECAM' from Cassette "
-                             "where ID % 2 = 0").arg(kCassettes));
-    t.Commit();
-    s.Close();
-}
+using bench::fill::kCassettes;
 
 } // namespace
 
@@ -62,7 +32,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::BenchCatalogue cat;
-    if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), fill,
+    if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), bench::fill::video,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace platform::db {
 
@@ -261,6 +263,39 @@ QString engineColumnName(const QString &name)
     return name;
 }
 
+// Rows read are packed into blocks, many rows each, so that reading a list makes no heap
+// allocation per row. Blocks grow from small (a lookup table of a few rows stays small) to 1 MB;
+// a row too long for a block gets a block of its own.
+class RowBlocks {
+public:
+    QByteArray keep(const QByteArray &row)
+    {
+        const qsizetype n = row.size();
+        if (n == 0)
+            return QByteArray("", 0); // empty, not null
+        if (n > m_left) {
+            m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
+            const qsizetype size = std::max(n, m_size);
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+            m_next = blocks.back().get();
+            m_left = size;
+        }
+        std::memcpy(m_next, row.constData(), size_t(n));
+        const QByteArray view = QByteArray::fromRawData(m_next, n);
+        m_next += n;
+        m_left -= n;
+        return view;
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks;
+
+private:
+    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
+    qsizetype m_size = 2048;
+    char *m_next = nullptr;
+    qsizetype m_left = 0;
+};
+
 } // namespace
 
 void TDataSet::readRows()
@@ -302,6 +337,8 @@ void TDataSet::readRows()
     columnsRead();
 
     std::vector<Row> rows;
+    rows.reserve(m_rows.size()); // read again: about as many rows as last time
+    RowBlocks blocks;
     const int ncols = n - first;
     std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
     QByteArray buf;
@@ -330,12 +367,13 @@ void TDataSet::readRows()
             if (t != SQLITE_NULL && seenType[size_t(i - first)] == SQLITE_NULL)
                 seenType[size_t(i - first)] = t;
         }
-        r.data = QByteArray(buf.constData(), buf.size()); // exact size, no spare capacity
+        r.data = blocks.keep(buf);
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)));
-    rows.shrink_to_fit();
+    if (rows.capacity() - rows.size() > rows.size() / 4)
+        rows.shrink_to_fit();
     // Columns without a declared type (expressions) take the type of their values.
     for (int i = 0; i < ncols; ++i) {
         Column &c = m_columns[size_t(i)];
@@ -349,6 +387,7 @@ void TDataSet::readRows()
         }
     }
     m_rows = std::move(rows);
+    m_rowBlocks = std::move(blocks.blocks); // after the rows that viewed the old blocks
     m_calcRow = -1;
     afterRowsRead();
 }
@@ -589,6 +628,7 @@ void TDataSet::Open()
         buildView();
     } catch (...) {
         m_rows.clear();
+        m_rowBlocks.clear();
         m_view.clear();
         doClose();
         throw;
@@ -622,6 +662,7 @@ void TDataSet::closeQuiet()
     m_modified = false;
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_rowBlocks.clear();
     m_view.clear();
     m_view.shrink_to_fit();
     ++m_generation;
@@ -1431,7 +1472,12 @@ void TDataSet::reread(bool keepPosition, bool fireScroll)
 {
     const TBookmark bm = GetBookmark();
     const int oldCur = m_cur;
-    const QByteArray oldData = m_cur >= 0 ? m_rows[size_t(m_view[size_t(m_cur)])].data : QByteArray();
+    // A copy of its own: the row's bytes go with the blocks the reading below replaces.
+    QByteArray oldData;
+    if (m_cur >= 0) {
+        const QByteArray &data = m_rows[size_t(m_view[size_t(m_cur)])].data;
+        oldData = QByteArray(data.constData(), data.size());
+    }
     readRows();
     buildView();
     m_cur = -1;

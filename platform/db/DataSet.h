@@ -202,7 +202,8 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
     int columnIndex(const QString &name) const; // -1 when missing
 
-    // Row store, shared with subclasses.
+    // Row store, shared with subclasses. A row read from the database views bytes in one of
+    // the dataset's row blocks; a row written later owns its bytes.
     struct Row {
         QByteArray data;
         qint64 id = 0;
@@ -226,6 +227,7 @@ protected:
 
     std::vector<Column> m_columns;
     std::vector<Row> m_rows;  // every row read, in result order
+    std::vector<std::unique_ptr<char[]>> m_rowBlocks; // bytes of the rows read, many rows a block
     std::vector<int> m_view;  // rows passing the filter, in order
     int m_cur = -1;           // index into m_view; -1: none
     qint64 m_nextSeq = 1;

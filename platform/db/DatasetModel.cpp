@@ -129,18 +129,27 @@ QVariant TDatasetModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     try {
-        QVariant stored;
-        const int row = index.row();
-        const int cur = currentRow();
-        if ((ds->State() == dsEdit || ds->State() == dsInsert) && row == cur) {
-            stored = ds->fieldValue(f);
-        } else {
-            int viewRow = row;
-            if (ds->State() == dsInsert && cur >= 0 && row > cur)
-                --viewRow;
-            stored = ds->valueAt(viewRow, f);
-        }
+        const QVariant stored = storedAt(index.row(), index.column());
         return role == Qt::DisplayRole ? QVariant(f->formatDisplay(stored)) : f->fromStored(stored);
+    } catch (const std::exception &) {
+        return QVariant();
+    }
+}
+
+QVariant TDatasetModel::storedAt(int row, int column) const
+{
+    TDataSet *ds = dataSet();
+    TField *f = fieldAt(column);
+    if (!ds || !f || !ds->Active())
+        return QVariant();
+    try {
+        const int cur = currentRow();
+        if ((ds->State() == dsEdit || ds->State() == dsInsert) && row == cur)
+            return ds->fieldValue(f);
+        int viewRow = row;
+        if (ds->State() == dsInsert && cur >= 0 && row > cur)
+            --viewRow;
+        return ds->valueAt(viewRow, f);
     } catch (const std::exception &) {
         return QVariant();
     }

@@ -31,6 +31,9 @@ public:
     void setCurrentRow(int row);
     // Re-reads the field list and row count.
     void reset();
+    // The stored value of a cell as the roles below read it (the pending edit for the row being
+    // edited); null when there is none.
+    QVariant storedAt(int row, int column) const;
 
     // When true the model edits through the dataset on setData (default true).
     bool editable = true;

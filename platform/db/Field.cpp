@@ -443,7 +443,11 @@ QVariant TField::fromStored(const QVariant &s) const
 
 QString TField::formatDisplay(const QVariant &stored) const
 {
-    const QVariant v = fromStored(stored);
+    return formatValue(fromStored(stored));
+}
+
+QString TField::formatValue(const QVariant &v) const
+{
     if (isNullValue(v))
         return QString();
     const QString fmt = DisplayFormat();

@@ -142,6 +142,8 @@ public:
     QVariant fromStored(const QVariant &stored) const;
     // Formats a typed/stored value as DisplayText() does.
     QString formatDisplay(const QVariant &stored) const;
+    // The same for a value fromStored() gave already.
+    QString formatValue(const QVariant &value) const;
 
     // Q_PROPERTY accessors.
     QString getDisplayLabel() const { return DisplayLabel(); }

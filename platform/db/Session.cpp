@@ -14,28 +14,27 @@ namespace platform::db {
 
 namespace {
 
-// The connections this module has open. The library is linked into the program and into each
-// plug-in module; when a module is unloaded with a session still open, its connection must not
-// stay in Qt's process-wide list with nobody to close it.
-struct OpenConnections {
-    QStringList names;
-    ~OpenConnections()
+// The sessions of this module. The library is linked into the program and into each plug-in
+// module; a session a module leaves behind when it is unloaded could never be deleted after (its
+// code is gone), and its connection would stay in Qt's process-wide list with nobody to close it:
+// both go with the module. Sessions are always made with new.
+struct LiveSessions {
+    QList<TSession *> sessions;
+    ~LiveSessions()
     {
         // At the end of the process Qt's own list may be gone already; only a module unloaded
         // while the program runs has anything left to remove.
         if (!QCoreApplication::instance())
             return;
-        for (const QString &name : std::as_const(names)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
+        while (!sessions.isEmpty())
+            delete sessions.takeLast();
     }
 };
 
-OpenConnections &openConnections()
+LiveSessions &liveSessions()
 {
-    static OpenConnections open;
-    return open;
+    static LiveSessions live;
+    return live;
 }
 
 Statement prepared(sqlite3 *h, const QString &sql)
@@ -100,10 +99,11 @@ QVariant columnValue(sqlite3_stmt *s, int column)
 
 } // namespace
 
-TSession::TSession(QObject *parent) : QObject(parent) {}
+TSession::TSession(QObject *parent) : QObject(parent) { liveSessions().sessions.append(this); }
 
 TSession::~TSession()
 {
+    liveSessions().sessions.removeAll(this);
     Close();
     const auto sets = m_dataSets;
     for (TDataSet *ds : sets)
@@ -143,7 +143,6 @@ void TSession::OpenFile(const QString &file, bool create)
         throw EDatabaseError(QString::fromUtf8(e.what()));
     }
     m_connectionName = name;
-    openConnections().names.append(name);
     m_file = file;
     m_alias.clear();
 }
@@ -166,7 +165,6 @@ void TSession::Close()
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connectionName);
-        openConnections().names.removeAll(m_connectionName);
         m_connectionName.clear();
     }
 }

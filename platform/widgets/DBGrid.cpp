@@ -370,6 +370,8 @@ TDBGrid::~TDBGrid()
     OnCellClick = nullptr;
     OnMouseUp = nullptr;
     disconnect(m_model, nullptr, this, nullptr);
+    // The focus leaves this grid while QWidget's destructor runs, when it is a grid no more.
+    disconnect(qApp, &QApplication::focusChanged, this, &TDBGrid::focusMoved);
     m_link->SetDataSource(nullptr);
     m_model->setDataSource(nullptr);
 }
@@ -1313,50 +1315,92 @@ QString withoutLeadingBlanks(const QString &text)
 
 } // namespace
 
-ExportTable TDBGrid::ExportData(bool allRows) const
+// The grid's rows as an export reads them, one at a time: each cell's stored value read once,
+// then its typed value (only where the format keeps types, or for a Boolean) and the text the
+// grid shows.
+class TDBGrid::ExportSource : public ExportRows {
+public:
+    ExportSource(const TDBGrid &grid, bool allRows, bool values) : m_grid(grid), m_values(values)
+    {
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            m_fields << grid.ColumnField(c);
+        TDataSet *ds = grid.DataSet();
+        if (!ds || !ds->Active())
+            return;
+        if (!allRows)
+            m_rows = grid.SelectedVisibleRows();
+        m_count = m_rows.isEmpty() ? grid.m_model->rowCount() : int(m_rows.size());
+    }
+
+    int count() const override { return m_count; }
+
+    void cells(int r, QList<ExportCell> &out) const override
+    {
+        const int row = m_rows.isEmpty() ? r : m_rows[r];
+        out.resize(m_fields.size());
+        for (int c = 0; c < m_fields.size(); ++c) {
+            TField *f = m_fields[c];
+            ExportCell &cell = out[c];
+            const QVariant stored = m_grid.m_model->storedAt(row, c);
+            const bool data = f->FieldKind() == fkData;
+            cell.text.clear();
+            if (f->DataType() == ftBoolean) {
+                cell.value = data ? f->fromStored(stored) : stored;
+                if (!cell.value.isNull())
+                    cell.value = cell.value.toBool();
+                continue;
+            }
+            if (m_values) {
+                cell.value = data ? f->fromStored(stored) : stored;
+                cell.text = data ? f->formatValue(cell.value) : f->formatDisplay(stored);
+            } else {
+                cell.value.clear();
+                cell.text = f->formatDisplay(stored);
+            }
+            // Leading blanks that right-align stored numbers for their order ("     V-001")
+            // are no part of what is exported.
+            if (f->DataType() == ftString) {
+                if (cell.text.startsWith(QLatin1Char(' ')))
+                    cell.text = withoutLeadingBlanks(cell.text);
+                if (m_values && !cell.value.isNull())
+                    cell.value = withoutLeadingBlanks(cell.value.toString());
+            }
+        }
+    }
+
+private:
+    const TDBGrid &m_grid;
+    const bool m_values;
+    QList<TField *> m_fields;
+    QList<int> m_rows; // the selected rows; empty: every row
+    int m_count = 0;
+};
+
+ExportTable TDBGrid::exportLayout() const
 {
     ExportTable t;
     t.title = window() ? window()->windowTitle() : QString();
-    TDataSet *ds = DataSet();
     for (int c = 0; c < ColumnCount(); ++c) {
         TField *f = ColumnField(c);
         t.addColumn(f->DisplayName(), exportKindOf(f->DataType()), f->displayWidthChars());
     }
-    if (!ds || !ds->Active())
-        return t;
-    QList<int> rows = allRows ? QList<int>() : SelectedVisibleRows();
-    if (rows.isEmpty())
-        for (int r = 0; r < m_model->rowCount(); ++r)
-            rows << r;
-    for (int r : rows) {
-        QList<ExportCell> cells;
-        for (int c = 0; c < ColumnCount(); ++c) {
-            TField *f = ColumnField(c);
-            ExportCell cell;
-            cell.value = RowValue(r, f->FieldName());
-            if (f->DataType() == ftBoolean) {
-                if (!cell.value.isNull())
-                    cell.value = cell.value.toBool();
-            } else {
-                cell.text = m_model->text(r, c);
-                // Leading blanks that right-align stored numbers for their order ("     V-001")
-                // are no part of what is exported.
-                if (f->DataType() == ftString) {
-                    cell.text = withoutLeadingBlanks(cell.text);
-                    if (!cell.value.isNull())
-                        cell.value = withoutLeadingBlanks(cell.value.toString());
-                }
-            }
-            cells << cell;
-        }
-        t.rows << cells;
-    }
+    return t;
+}
+
+ExportTable TDBGrid::ExportData(bool allRows) const
+{
+    ExportTable t = exportLayout();
+    const ExportSource rows(*this, allRows, true);
+    t.rows.resize(rows.count());
+    for (int r = 0; r < rows.count(); ++r)
+        rows.cells(r, t.rows[r]);
     return t;
 }
 
 void TDBGrid::ExportToFile(ExportFormat format, const QString &fileName, bool allRows) const
 {
-    exportToFile(ExportData(allRows), format, fileName);
+    // Only XLS keeps typed values; the other formats write the texts.
+    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls), format, fileName);
 }
 
 bool TDBGrid::SaveAsDialog(const QString &defaultName, const QString &title)

@@ -138,6 +138,7 @@ public:
     void CopyToClipboard() const;
     // Selected rows, or every row when none is selected.
     ExportTable ExportData(bool allRows = false) const;
+    // The same written to a file row by row, without a copy of the rows in memory.
     void ExportToFile(ExportFormat format, const QString &fileName, bool allRows = false) const;
     // Runs the save dialog through the UI service with the grids' filter and extension rule and
     // exports the selection; false when cancelled. Errors are shown, not thrown.
@@ -183,8 +184,11 @@ private:
     class Model;
     class Delegate;
     class Header;
+    class ExportSource;
     friend class Delegate;
     friend class Header;
+    friend class ExportSource;
+    ExportTable exportLayout() const; // title and columns
     void modelWasReset();
     void focusMoved(QWidget *from, QWidget *to);
     bool canChangeRows() const;

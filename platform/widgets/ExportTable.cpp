@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace platform::widgets {
 
 void ExportTable::addColumn(const QString &t, ColumnKind kind, int widthChars)
@@ -51,6 +53,26 @@ QString cellText(const ExportCell &cell, ColumnKind kind)
         break;
     }
     return v.toString();
+}
+
+QList<int> exportColumnChars(const ExportTable &layout, const ExportRows &rows)
+{
+    QList<int> chars;
+    bool sample = false;
+    for (const ExportColumn &col : layout.columns) {
+        chars << (col.widthChars > 0 ? col.widthChars : int(col.title.size()));
+        sample = sample || col.widthChars <= 0;
+    }
+    if (!sample)
+        return chars;
+    QList<ExportCell> cells;
+    for (int r = 0, n = std::min(rows.count(), 200); r < n; ++r) {
+        rows.cells(r, cells);
+        for (int c = 0; c < layout.columns.size() && c < cells.size(); ++c)
+            if (layout.columns[c].widthChars <= 0)
+                chars[c] = std::max(chars[c], int(cellText(cells[c], layout.columns[c].kind).size()));
+    }
+    return chars;
 }
 
 } // namespace platform::widgets

@@ -37,4 +37,29 @@ struct ExportTable {
 // (numbers without grouping, dates as yyyy-MM-dd, Booleans as True/False).
 QString cellText(const ExportCell &cell, ColumnKind kind);
 
+// The rows of an export, handed to a writer one at a time: a long list is written without a
+// copy of it in memory.
+class ExportRows {
+public:
+    virtual ~ExportRows() = default;
+    virtual int count() const = 0;
+    // The cells of row r (0 <= r < count()), one per column.
+    virtual void cells(int r, QList<ExportCell> &out) const = 0;
+};
+
+// The width of each column in characters: its own, or the widest of its title and the first
+// 200 rows' texts.
+QList<int> exportColumnChars(const ExportTable &layout, const ExportRows &rows);
+
+// The rows an ExportTable holds.
+class ExportTableRows : public ExportRows {
+public:
+    explicit ExportTableRows(const ExportTable &table) : m_table(table) {}
+    int count() const override { return int(m_table.rows.size()); }
+    void cells(int r, QList<ExportCell> &out) const override { out = m_table.rows[r]; }
+
+private:
+    const ExportTable &m_table;
+};
+
 } // namespace platform::widgets

@@ -2,7 +2,11 @@
 
 #include "platform/widgets/XlsWriter.h"
 
+#include <QBuffer>
 #include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -10,16 +14,68 @@ namespace platform::widgets {
 
 namespace {
 
-QString oneLine(QString s)
+// Bytes on their way to the device, written in pieces of about 64 KB: an export holds one piece
+// and one row, whatever the length of the list.
+class Output {
+public:
+    explicit Output(QIODevice &device) : m_device(device) { m_buf.reserve(kPiece + 16 * 1024); }
+
+    void add(const char *s) { add(QByteArrayView(s)); }
+    void add(const QByteArray &b) { add(QByteArrayView(b)); }
+    void add(QByteArrayView b)
+    {
+        m_buf.append(b);
+        spill();
+    }
+    // The UTF-8 of a text, made straight in the buffer.
+    void addUtf8(QStringView s)
+    {
+        const qsizetype at = m_buf.size();
+        m_buf.resize(at + m_encoder.requiredSpace(s.size()));
+        char *end = m_encoder.appendToBuffer(m_buf.data() + at, s);
+        m_buf.resize(end - m_buf.constData());
+        spill();
+    }
+    void flush()
+    {
+        if (!m_buf.isEmpty() && m_device.write(m_buf) != m_buf.size())
+            throw std::runtime_error(m_device.errorString().toStdString());
+        m_buf.resize(0); // keeps the room
+    }
+
+private:
+    void spill()
+    {
+        if (m_buf.size() >= kPiece)
+            flush();
+    }
+    static constexpr qsizetype kPiece = 64 * 1024;
+    QIODevice &m_device;
+    QByteArray m_buf;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+};
+
+// The text of cell c of a row.
+QString textOf(const ExportTable &layout, const QList<ExportCell> &cells, int c)
 {
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : s)
-        if (c == u'\r' || c == u'\n' || c == u'\t')
-            c = u' ';
-    return s;
+    return c < cells.size() ? cellText(cells[c], layout.columns[c].kind) : QString();
 }
 
-QString csvField(const QString &s)
+void appendOneLine(QString &out, const QString &s)
+{
+    if (!s.contains(u'\r') && !s.contains(u'\n') && !s.contains(u'\t')) {
+        out += s;
+        return;
+    }
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+            ++i;
+        out += (c == u'\r' || c == u'\n' || c == u'\t') ? QChar(u' ') : c;
+    }
+}
+
+void appendCsv(QString &out, const QString &s)
 {
     bool quote = false;
     for (QChar c : s)
@@ -27,17 +83,32 @@ QString csvField(const QString &s)
             quote = true;
             break;
         }
-    if (!quote)
-        return s;
-    QString q = s;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
+    if (!quote) {
+        out += s;
+        return;
+    }
+    out += u'"';
+    for (QChar c : s) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
 }
 
-QString htmlText(const QString &s)
+void appendHtml(QString &out, const QString &s)
 {
-    QString out;
-    out.reserve(s.size() + 8);
+    // Most texts need no escape: appended whole.
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out += s;
+        return;
+    }
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         switch (c.unicode()) {
@@ -60,12 +131,25 @@ QString htmlText(const QString &s)
                 out += c;
         }
     }
-    return out;
 }
 
-QByteArray rtfText(const QString &s)
+void appendRtf(QByteArray &out, const QString &s)
 {
-    QByteArray out;
+    // Plain ASCII without RTF's own characters is copied as it stands.
+    bool plain = true;
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x80 || c == u'\\' || c == u'{' || c == u'}') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        const qsizetype at = out.size();
+        out.resize(at + s.size());
+        char *p = out.data() + at;
+        for (QChar c : s)
+            *p++ = char(c.unicode());
+        return;
+    }
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c == '\\' || c == '{' || c == '}') {
@@ -88,136 +172,167 @@ QByteArray rtfText(const QString &s)
             out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
         }
     }
-    return out;
 }
 
-int columnChars(const ExportTable &t, int c)
+// One line per row, each cell written by append and the cells joined by separator.
+void writeLines(const ExportTable &layout, const ExportRows &rows, Output &out, QChar separator,
+                QLatin1String end, void (*append)(QString &, const QString &))
 {
-    int chars = t.columns[c].widthChars;
-    if (chars > 0)
-        return chars;
-    chars = int(t.columns[c].title.size());
-    for (int r = 0; r < std::min<int>(int(t.rows.size()), 200); ++r)
-        if (c < t.rows[r].size())
-            chars = std::max<int>(chars, int(cellText(t.rows[r][c], t.columns[c].kind).size()));
-    return chars;
+    QString line;
+    for (int c = 0; c < layout.columns.size(); ++c) {
+        if (c)
+            line += separator;
+        append(line, layout.columns[c].title);
+    }
+    line += end;
+    out.addUtf8(line);
+    QList<ExportCell> cells;
+    for (int r = 0, n = rows.count(); r < n; ++r) {
+        rows.cells(r, cells);
+        line.resize(0);
+        for (int c = 0; c < layout.columns.size(); ++c) {
+            if (c)
+                line += separator;
+            append(line, textOf(layout, cells, c));
+        }
+        line += end;
+        out.addUtf8(line);
+    }
 }
 
-QString textAt(const ExportTable &t, int r, int c)
+void writeHtml(const ExportTable &layout, const ExportRows &rows, Output &out)
 {
-    const auto &row = t.rows[r];
-    return c < row.size() ? cellText(row[c], t.columns[c].kind) : QString();
+    QString text = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
+    appendHtml(text, layout.title);
+    text += QLatin1String("</title>\n<style>table{border-collapse:collapse}"
+                          "th,td{border:1px solid #808080;padding:2px 6px;vertical-align:top}"
+                          "th{background:#e0e0e0}td.n{text-align:right}</style>\n"
+                          "</head>\n<body>\n<table>\n<thead>\n<tr>");
+    for (const auto &col : layout.columns) {
+        text += QLatin1String("<th>");
+        appendHtml(text, col.title);
+        text += QLatin1String("</th>");
+    }
+    text += QLatin1String("</tr>\n</thead>\n<tbody>\n");
+    out.addUtf8(text);
+    QList<ExportCell> cells;
+    for (int r = 0, n = rows.count(); r < n; ++r) {
+        rows.cells(r, cells);
+        text.resize(0);
+        text += QLatin1String("<tr>");
+        for (int c = 0; c < layout.columns.size(); ++c) {
+            text += layout.columns[c].alignRight ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
+            appendHtml(text, textOf(layout, cells, c));
+            text += QLatin1String("</td>");
+        }
+        text += QLatin1String("</tr>\n");
+        out.addUtf8(text);
+    }
+    out.add("</tbody>\n</table>\n</body>\n</html>\n");
+}
+
+void writeRtf(const ExportTable &layout, const ExportRows &rows, Output &out)
+{
+    out.add("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
+            "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n\\viewkind4\\f0\\fs18\n");
+    if (layout.columns.isEmpty()) {
+        out.add("\\par\n}\n");
+        return;
+    }
+    // Every row repeats its definition, so its lines are drawn by the row (outside and between
+    // the cells), not cell by cell: the file stays about half as long.
+    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10"
+                        "\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw10"
+                        "\\trbrdrv\\brdrs\\brdrw10";
+    int x = 0;
+    for (int chars : exportColumnChars(layout, rows)) {
+        x += std::clamp(chars + 1, 4, 60) * 110;
+        rowDef += "\\cellx" + QByteArray::number(x);
+    }
+    QByteArray text = rowDef + "\\trhdr\n";
+    for (const auto &col : layout.columns) {
+        text += "\\pard\\intbl\\b ";
+        appendRtf(text, col.title);
+        text += "\\b0\\cell\n";
+    }
+    text += "\\row\n";
+    out.add(text);
+    QList<ExportCell> cells;
+    for (int r = 0, n = rows.count(); r < n; ++r) {
+        rows.cells(r, cells);
+        text.resize(0);
+        text += rowDef;
+        // The cells' paragraphs keep what the first one sets; only the alignment changes.
+        text += "\n\\pard\\intbl";
+        for (int c = 0; c < layout.columns.size(); ++c) {
+            text += layout.columns[c].alignRight ? "\\qr " : "\\ql ";
+            appendRtf(text, textOf(layout, cells, c));
+            text += "\\cell\n";
+        }
+        text += "\\row\n";
+        out.add(text);
+    }
+    out.add("\\pard\\par\n}\n");
+}
+
+QByteArray written(const ExportTable &t, ExportFormat format)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeExport(t, ExportTableRows(t), format, buffer);
+    return buffer.data();
 }
 
 } // namespace
 
-QByteArray exportText(const ExportTable &t)
+void writeExport(const ExportTable &layout, const ExportRows &rows, ExportFormat format, QIODevice &device)
 {
-    QString out;
-    QStringList line;
-    for (const auto &col : t.columns)
-        line << oneLine(col.title);
-    out += line.join(u'\t') + u'\n';
-    for (int r = 0; r < t.rows.size(); ++r) {
-        line.clear();
-        for (int c = 0; c < t.columns.size(); ++c)
-            line << oneLine(textAt(t, r, c));
-        out += line.join(u'\t') + u'\n';
+    if (format == ExportFormat::Xls) {
+        // The workbook's string table comes before its sheets: it is made whole, then written.
+        const QByteArray bytes = writeXls(layout, rows);
+        if (device.write(bytes) != bytes.size())
+            throw std::runtime_error(device.errorString().toStdString());
+        return;
     }
-    return out.toUtf8();
+    Output out(device);
+    switch (format) {
+    case ExportFormat::Csv: writeLines(layout, rows, out, u',', QLatin1String("\r\n"), appendCsv); break;
+    case ExportFormat::Html: writeHtml(layout, rows, out); break;
+    case ExportFormat::Rtf: writeRtf(layout, rows, out); break;
+    default: writeLines(layout, rows, out, u'\t', QLatin1String("\n"), appendOneLine); break;
+    }
+    out.flush();
 }
 
-QByteArray exportCsv(const ExportTable &t)
-{
-    QString out;
-    QStringList line;
-    for (const auto &col : t.columns)
-        line << csvField(col.title);
-    out += line.join(u',') + QLatin1String("\r\n");
-    for (int r = 0; r < t.rows.size(); ++r) {
-        line.clear();
-        for (int c = 0; c < t.columns.size(); ++c)
-            line << csvField(textAt(t, r, c));
-        out += line.join(u',') + QLatin1String("\r\n");
-    }
-    return out.toUtf8();
-}
-
-QByteArray exportHtml(const ExportTable &t)
-{
-    QString out;
-    out += QLatin1String("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
-    out += htmlText(t.title);
-    out += QLatin1String("</title>\n<style>table{border-collapse:collapse}"
-                         "th,td{border:1px solid #808080;padding:2px 6px;vertical-align:top}"
-                         "th{background:#e0e0e0}td.n{text-align:right}</style>\n"
-                         "</head>\n<body>\n<table>\n<thead>\n<tr>");
-    for (const auto &col : t.columns)
-        out += QLatin1String("<th>") + htmlText(col.title) + QLatin1String("</th>");
-    out += QLatin1String("</tr>\n</thead>\n<tbody>\n");
-    for (int r = 0; r < t.rows.size(); ++r) {
-        out += QLatin1String("<tr>");
-        for (int c = 0; c < t.columns.size(); ++c) {
-            out += t.columns[c].alignRight ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
-            out += htmlText(textAt(t, r, c)) + QLatin1String("</td>");
-        }
-        out += QLatin1String("</tr>\n");
-    }
-    out += QLatin1String("</tbody>\n</table>\n</body>\n</html>\n");
-    return out.toUtf8();
-}
-
-QByteArray exportRtf(const ExportTable &t)
-{
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"
-                     "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\n\\viewkind4\\f0\\fs18\n";
-    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
-    int x = 0;
-    for (int c = 0; c < t.columns.size(); ++c) {
-        x += std::clamp(columnChars(t, c) + 1, 4, 60) * 110;
-        rowDef += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                  "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(x);
-    }
-    if (t.columns.isEmpty()) {
-        out += "\\par\n}\n";
-        return out;
-    }
-    out += rowDef + "\\trhdr\n";
-    for (const auto &col : t.columns)
-        out += "\\pard\\intbl\\b " + rtfText(col.title) + "\\b0\\cell\n";
-    out += "\\row\n";
-    for (int r = 0; r < t.rows.size(); ++r) {
-        out += rowDef + "\n";
-        for (int c = 0; c < t.columns.size(); ++c) {
-            out += t.columns[c].alignRight ? "\\pard\\intbl\\qr " : "\\pard\\intbl ";
-            out += rtfText(textAt(t, r, c)) + "\\cell\n";
-        }
-        out += "\\row\n";
-    }
-    out += "\\pard\\par\n}\n";
-    return out;
-}
+QByteArray exportText(const ExportTable &t) { return written(t, ExportFormat::Text); }
+QByteArray exportCsv(const ExportTable &t) { return written(t, ExportFormat::Csv); }
+QByteArray exportHtml(const ExportTable &t) { return written(t, ExportFormat::Html); }
+QByteArray exportRtf(const ExportTable &t) { return written(t, ExportFormat::Rtf); }
 
 QByteArray exportBytes(const ExportTable &t, ExportFormat format)
 {
-    switch (format) {
-    case ExportFormat::Text: return exportText(t);
-    case ExportFormat::Csv: return exportCsv(t);
-    case ExportFormat::Html: return exportHtml(t);
-    case ExportFormat::Rtf: return exportRtf(t);
-    case ExportFormat::Xls: return writeXls(t);
+    return written(t, format);
+}
+
+void exportToFile(const ExportTable &layout, const ExportRows &rows, ExportFormat format, const QString &fileName)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()).toStdString());
+    try {
+        writeExport(layout, rows, format, f);
+    } catch (const std::exception &e) {
+        f.cancelWriting();
+        throw std::runtime_error(
+            QStringLiteral("Cannot write \"%1\": %2").arg(fileName, QString::fromUtf8(e.what())).toStdString());
     }
-    return exportText(t);
+    if (!f.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()).toStdString());
 }
 
 void exportToFile(const ExportTable &t, ExportFormat format, const QString &fileName)
 {
-    const QByteArray bytes = exportBytes(t, format);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()).toStdString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()).toStdString());
+    exportToFile(t, ExportTableRows(t), format, fileName);
 }
 
 QString exportExtension(ExportFormat format)

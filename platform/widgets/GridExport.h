@@ -3,6 +3,7 @@
 #include "platform/widgets/ExportTable.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,13 @@ QByteArray exportHtml(const ExportTable &table);
 QByteArray exportRtf(const ExportTable &table);
 QByteArray exportBytes(const ExportTable &table, ExportFormat format);
 
+// The title and columns of layout and the rows, written to device as they are read (its rows are
+// not used); an XLS workbook is made whole first. Throws std::runtime_error when writing fails.
+void writeExport(const ExportTable &layout, const ExportRows &rows, ExportFormat format, QIODevice &device);
+
 // Writes atomically: the file is replaced only when the whole export succeeded.
 // Throws std::runtime_error with a readable message.
+void exportToFile(const ExportTable &layout, const ExportRows &rows, ExportFormat format, const QString &fileName);
 void exportToFile(const ExportTable &table, ExportFormat format, const QString &fileName);
 
 // Save-dialog rules of the grids.

@@ -178,77 +178,99 @@ double excelSerial(const QDateTime &dt)
     return double(days) + secs / 86400.0;
 }
 
-QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName)
+QByteArray biffWorkbookStream(const ExportTable &layout, const ExportRows &rows, const QString &sheetName)
 {
-    const int nCols = int(table.columns.size());
-    const int nRows = int(table.rows.size()) + 1;
+    const int nCols = int(layout.columns.size());
     if (nCols > kXlsMaxColumns)
         throw std::runtime_error("An XLS sheet holds at most 256 columns.");
-    if (nRows > kXlsMaxRows)
-        throw std::runtime_error("An XLS sheet holds at most 65,536 rows (the header included).");
+    // Each sheet repeats the header row above as many rows as it holds; a longer list goes on
+    // in the next sheet.
+    constexpr int perSheet = kXlsMaxRows - 1;
+    const int total = rows.count();
+    const int nSheets = std::max(1, (total + perSheet - 1) / perSheet);
 
     StringTable sst;
+    QList<int> widths = exportColumnChars(layout, rows);
+    for (int &chars : widths)
+        chars = std::clamp(chars + 1, 4, 80);
 
-    // Sheet cells first: they fill the string table.
-    QByteArray cells;
-    auto label = [&](int row, int col, quint16 xfIndex, const QString &text) {
-        const QString s = cellString(text);
-        if (s.isEmpty())
-            return;
-        Bytes b;
-        cellHeader(b, row, col, s.contains(u'\n') && xfIndex == xfDefault ? quint16(xfWrap) : xfIndex);
-        b.u32(sst.add(s));
-        record(cells, rtLabelSst, b.data);
-    };
-    auto number = [&](int row, int col, quint16 xfIndex, double v) {
-        Bytes b;
-        cellHeader(b, row, col, xfIndex);
-        b.f64(v);
-        record(cells, rtNumber, b.data);
-    };
-    for (int c = 0; c < nCols; ++c)
-        label(0, c, xfHeader, table.columns[c].title);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const auto &row = table.rows[r];
-        for (int c = 0; c < nCols && c < row.size(); ++c) {
-            const ExportCell &cell = row[c];
-            const ColumnKind kind = table.columns[c].kind;
-            const QVariant &v = cell.value;
-            const bool isNull = v.isNull() || !v.isValid();
-            if (isNull && cell.text.isEmpty())
-                continue;
-            const int xr = r + 1;
-            if (!isNull && kind == ColumnKind::Boolean) {
-                Bytes b;
-                cellHeader(b, xr, c, xfDefault);
-                b.u8(v.toBool() ? 1 : 0).u8(0);
-                record(cells, rtBoolErr, b.data);
-                continue;
-            }
-            if (!isNull && (kind == ColumnKind::Date || kind == ColumnKind::DateTime)) {
-                QDateTime dt;
-                if (v.typeId() == QMetaType::QDate)
-                    dt = QDateTime(v.toDate(), QTime(0, 0));
-                else if (v.canConvert<QDateTime>())
-                    dt = v.toDateTime();
-                // Day numbers start in 1900 and are ambiguous before March 1900: earlier dates
-                // stay text, so they read back as they were.
-                if (dt.isValid() && dt.date() >= QDate(1900, 3, 1)) {
-                    const bool withTime = kind == ColumnKind::DateTime;
-                    number(xr, c, withTime ? xfDateTime : xfDate, excelSerial(dt));
+    // Sheets first: their cells fill the string table.
+    QList<QByteArray> sheets;
+    QList<ExportCell> cells;
+    for (int s = 0; s < nSheets; ++s) {
+        const int first = s * perSheet;
+        const int last = std::min(total, first + perSheet);
+        QByteArray sheet;
+        auto label = [&](int row, int col, quint16 xfIndex, const QString &text) {
+            const QString str = cellString(text);
+            if (str.isEmpty())
+                return;
+            Bytes b;
+            cellHeader(b, row, col, str.contains(u'\n') && xfIndex == xfDefault ? quint16(xfWrap) : xfIndex);
+            b.u32(sst.add(str));
+            record(sheet, rtLabelSst, b.data);
+        };
+        auto number = [&](int row, int col, quint16 xfIndex, double v) {
+            Bytes b;
+            cellHeader(b, row, col, xfIndex);
+            b.f64(v);
+            record(sheet, rtNumber, b.data);
+        };
+        record(sheet, rtBOF, bof(0x0010));
+        record(sheet, rtDimensions,
+               Bytes().u32(0).u32(quint32(last - first + 1)).u16(0).u16(quint16(nCols)).u16(0).data);
+        for (int c = 0; c < nCols; ++c)
+            record(sheet, rtColInfo,
+                   Bytes().u16(quint16(c)).u16(quint16(c)).u16(quint16(widths[c] * 256)).u16(xfDefault).u16(0).u16(0).data);
+        for (int c = 0; c < nCols; ++c)
+            label(0, c, xfHeader, layout.columns[c].title);
+        for (int r = first; r < last; ++r) {
+            rows.cells(r, cells);
+            const int xr = r - first + 1;
+            for (int c = 0; c < nCols && c < cells.size(); ++c) {
+                const ExportCell &cell = cells[c];
+                const ColumnKind kind = layout.columns[c].kind;
+                const QVariant &v = cell.value;
+                const bool isNull = v.isNull() || !v.isValid();
+                if (isNull && cell.text.isEmpty())
+                    continue;
+                if (!isNull && kind == ColumnKind::Boolean) {
+                    Bytes b;
+                    cellHeader(b, xr, c, xfDefault);
+                    b.u8(v.toBool() ? 1 : 0).u8(0);
+                    record(sheet, rtBoolErr, b.data);
                     continue;
                 }
-            }
-            if (!isNull && kind == ColumnKind::Number) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                if (ok && std::isfinite(d)) {
-                    number(xr, c, xfDefault, d);
-                    continue;
+                if (!isNull && (kind == ColumnKind::Date || kind == ColumnKind::DateTime)) {
+                    QDateTime dt;
+                    if (v.typeId() == QMetaType::QDate)
+                        dt = QDateTime(v.toDate(), QTime(0, 0));
+                    else if (v.canConvert<QDateTime>())
+                        dt = v.toDateTime();
+                    // Day numbers start in 1900 and are ambiguous before March 1900: earlier dates
+                    // stay text, so they read back as they were.
+                    if (dt.isValid() && dt.date() >= QDate(1900, 3, 1)) {
+                        const bool withTime = kind == ColumnKind::DateTime;
+                        number(xr, c, withTime ? xfDateTime : xfDate, excelSerial(dt));
+                        continue;
+                    }
                 }
+                if (!isNull && kind == ColumnKind::Number) {
+                    bool ok = false;
+                    const double d = v.toDouble(&ok);
+                    if (ok && std::isfinite(d)) {
+                        number(xr, c, xfDefault, d);
+                        continue;
+                    }
+                }
+                label(xr, c, xfDefault, cellText(cell, kind));
             }
-            label(xr, c, xfDefault, cellText(cell, kind));
         }
+        // Only the first sheet is selected and shown when the file opens.
+        record(sheet, rtWindow2,
+               Bytes().u16(s == 0 ? 0x06B6 : 0x00B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);
+        record(sheet, rtEOF, QByteArray());
+        sheets << sheet;
     }
 
     // Globals.
@@ -273,37 +295,35 @@ QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName
     record(globals, rtXF, xf(0, fmtDateTime, false, 0x20, 0x04));          // 19 date and time
     record(globals, rtStyle, Bytes().u16(0x8000).u8(0).u8(0xFF).data);
 
-    const QString name = sheetNameFor(sheetName);
-    Bytes bs;
-    bs.u32(0).u8(0).u8(0).u8(quint8(name.size())).u8(0x01).utf16(name);
-    const int boundSheetPos = int(globals.size()) + 4;
-    record(globals, rtBoundSheet, bs.data);
+    const QString base = sheetNameFor(sheetName);
+    QList<int> boundSheetPos;
+    for (int s = 0; s < nSheets; ++s) {
+        // "Name", "Name (2)", "Name (3)"...: names stay within 31 characters and apart.
+        const QString suffix = s == 0 ? QString() : QStringLiteral(" (%1)").arg(s + 1);
+        const QString name = base.left(31 - int(suffix.size())) + suffix;
+        Bytes bs;
+        bs.u32(0).u8(0).u8(0).u8(quint8(name.size())).u8(0x01).utf16(name);
+        boundSheetPos << int(globals.size()) + 4;
+        record(globals, rtBoundSheet, bs.data);
+    }
     globals.append(sst.records());
     record(globals, rtEOF, QByteArray());
 
-    // Sheet.
-    QByteArray sheet;
-    record(sheet, rtBOF, bof(0x0010));
-    record(sheet, rtDimensions,
-           Bytes().u32(0).u32(quint32(nRows)).u16(0).u16(quint16(nCols)).u16(0).data);
-    for (int c = 0; c < nCols; ++c) {
-        int chars = table.columns[c].widthChars;
-        if (chars <= 0) {
-            chars = int(table.columns[c].title.size());
-            for (int r = 0; r < std::min<int>(int(table.rows.size()), 200); ++r)
-                if (c < table.rows[r].size())
-                    chars = std::max<int>(chars, int(cellText(table.rows[r][c], table.columns[c].kind).size()));
-        }
-        chars = std::clamp(chars + 1, 4, 80);
-        record(sheet, rtColInfo,
-               Bytes().u16(quint16(c)).u16(quint16(c)).u16(quint16(chars * 256)).u16(xfDefault).u16(0).u16(0).data);
+    qint64 at = globals.size();
+    for (int s = 0; s < nSheets; ++s) {
+        qToLittleEndian(quint32(at), globals.data() + boundSheetPos[s]);
+        at += sheets[s].size();
     }
-    sheet.append(cells);
-    record(sheet, rtWindow2, Bytes().u16(0x06B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);
-    record(sheet, rtEOF, QByteArray());
+    QByteArray out = globals;
+    out.reserve(at);
+    for (const QByteArray &sheet : std::as_const(sheets))
+        out += sheet;
+    return out;
+}
 
-    qToLittleEndian(quint32(globals.size()), globals.data() + boundSheetPos);
-    return globals + sheet;
+QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName)
+{
+    return biffWorkbookStream(table, ExportTableRows(table), sheetName);
 }
 
 QByteArray compoundFile(const QByteArray &workbookStream)
@@ -389,9 +409,14 @@ QByteArray compoundFile(const QByteArray &workbookStream)
     return out;
 }
 
+QByteArray writeXls(const ExportTable &layout, const ExportRows &rows, const QString &sheetName)
+{
+    return compoundFile(biffWorkbookStream(layout, rows, sheetName));
+}
+
 QByteArray writeXls(const ExportTable &table, const QString &sheetName)
 {
-    return compoundFile(biffWorkbookStream(table, sheetName));
+    return writeXls(table, ExportTableRows(table), sheetName);
 }
 
 } // namespace platform::widgets

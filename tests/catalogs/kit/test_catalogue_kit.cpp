@@ -19,6 +19,8 @@
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
 #include "kit/DetailEdit.h"
+#include "kit/FilterWindow.h"
+#include "kit/ListFrame.h"
 #include "kit/LendingDialog.h"
 #include "kit/ListOrder.h"
 #include "kit/RefListParts.h"
@@ -30,6 +32,7 @@
 #include "video/UState.h"
 #include "video/UVideo.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 
@@ -423,8 +426,94 @@ private slots:
         QCOMPARE(kit::ParamPickList(ids, values, 99), QStringList());
         QCOMPARE(kit::ParamPickList(ids, values, QVariant()), QStringList());
     }
-};
 
+    // The filter window as the keys drive it: the filter button makes it, Ctrl+Enter applies
+    // what is typed (the list window follows), Ctrl+R clears (video's also closes), Ctrl+Q
+    // closes; the list window's button says so and the next press makes a fresh window.
+    void filterWindow_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("clearCloses");
+        QTest::newRow("books") << "books" << "Солярис" << false;
+        QTest::newRow("video") << "video" << "Lawrence" << true;
+        QTest::newRow("cd") << "cd" << "крови" << false;
+    }
+    void filterWindow()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, typed);
+        QFETCH(bool, clearCloses);
+        Opened o = open(catalogue);
+        o.main->show();
+        auto *button = o.main->findChild<QPushButton *>(QStringLiteral("cmdFilter"));
+        QVERIFY(button);
+        const QString offText = button->text();
+        const int all = o.list->RecordCount();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<kit::TFilterWindow> w = o.main->findChild<kit::TFilterWindow *>();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(button->text() != offText);
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        QVERIFY(name);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return, Qt::ControlModifier);
+        const int filtered = o.list->RecordCount();
+        QVERIFY2(filtered > 0 && filtered < all, qPrintable(QString::number(filtered)));
+        QTest::keyClick(name, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(o.list->RecordCount(), all);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (clearCloses) {
+            QVERIFY(!w);
+            QCOMPARE(button->text(), offText);
+            QTest::mouseClick(button, Qt::LeftButton);
+            w = o.main->findChild<kit::TFilterWindow *>();
+        }
+        QVERIFY(w && w->isVisible());
+        QTest::keyClick(w->cmdFind, Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(button->text(), offText);
+        // A fresh window, its name box empty after the clear.
+        QTest::mouseClick(button, Qt::LeftButton);
+        w = o.main->findChild<kit::TFilterWindow *>();
+        QVERIFY(w);
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QString());
+    }
+
+    // The Delete button of the list window frame asks with the catalogue's question naming the item;
+    // Cancel keeps it, OK deletes it and the count follows.
+    void frameDeleteQuestion_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("video") << "video" << "Delete the cassette '100% O'Brien; _x_'";
+        QTest::newRow("cd") << "cd" << "Delete the disc '100% O'Brien; _x_' ?";
+    }
+    void frameDeleteQuestion()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, question);
+        Opened o = open(catalogue);
+        auto *frame = qobject_cast<kit::TListFrame *>(o.main);
+        QVERIFY(frame);
+        frame->show();
+        QVERIFY(o.list->Locate(o.key, 3));
+        const int rows = o.list->RecordCount();
+        const int stored = o.folder->count(o.itemTable);
+        o.folder->ui.pushButton(platform::BtnCancel);
+        QTest::mouseClick(frame->cmdDelete, Qt::LeftButton);
+        QVERIFY(!o.folder->ui.requests.isEmpty());
+        QCOMPARE(o.folder->ui.requests.last().text, question);
+        QCOMPARE(o.folder->count(o.itemTable), stored);
+        o.folder->ui.pushButton(platform::BtnOk);
+        QTest::mouseClick(frame->cmdDelete, Qt::LeftButton);
+        QCOMPARE(o.folder->count(o.itemTable), stored - 1);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from %1 where %2 = 3").arg(o.itemTable, o.key)).toInt(), 0);
+        QCOMPARE(o.list->RecordCount(), rows - 1);
+        QCOMPARE(frame->lblCount->text(), QString::number(rows - 1));
+    }
+};
 
 QTEST_MAIN(TestCatalogueKit)
 #include "test_catalogue_kit.moc"

@@ -438,26 +438,40 @@ private slots:
         QCOMPARE(db::fieldTypeFromDeclared(c.columns("NOTES")[2].section(' ', 1), &size), db::ftFmtMemo);
     }
 
-    // A damaged database is reported by name and not written to at all.
+    // A damaged database is reported by name and not written to at all: a check that converts
+    // a table looks at the whole file first; one that only rebuilds indexes meets the damage in
+    // the tables it reads and undoes the rebuild of the tables before.
     void damagedDatabaseIsLeftAlone_data()
     {
         QTest::addColumn<int>("damage");
-        QTest::newRow("garbage over a table page") << 0;
-        QTest::newRow("cut short") << 1;
-        QTest::newRow("header overwritten") << 2;
+        QTest::addColumn<QString>("table"); // the table filled with rows, over which the damage falls
+        QTest::addColumn<bool>("converts");  // the second check converts a table
+        QTest::newRow("garbage over a table page") << 0 << "BOOKS" << false;
+        QTest::newRow("cut short") << 1 << "BOOKS" << false;
+        QTest::newRow("header overwritten") << 2 << "BOOKS" << false;
+        QTest::newRow("garbage over the second table, the first rebuilt") << 0 << "AUTHORS" << false;
+        QTest::newRow("garbage, a table to convert") << 0 << "BOOKS" << true;
+        QTest::newRow("cut short, a table to convert") << 1 << "AUTHORS" << true;
     }
     void damagedDatabaseIsLeftAlone()
     {
         QFETCH(int, damage);
+        QFETCH(QString, table);
+        QFETCH(bool, converts);
         Catalogue c;
         const QString v1 = c.schema("v1.ini", schemaV1());
         QVERIFY(CheckDatabase(v1, kAlias, false, false));
         QStringList fill{QStringLiteral("BEGIN")};
+        for (int i = 0; i < 3; ++i)
+            fill << QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('Книга %1', %1)").arg(i);
         for (int i = 0; i < 400; ++i)
-            fill << QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('Книга %1 %2', %1)")
+            fill << (table == QLatin1String("BOOKS")
+                         ? QStringLiteral("INSERT INTO BOOKS (Title, Year) VALUES ('Книга %1 %2', %1)")
+                         : QStringLiteral("INSERT INTO AUTHORS (Name) VALUES ('Автор %1 %2')"))
                         .arg(i).arg(QString(200, QLatin1Char('x')));
         fill << QStringLiteral("COMMIT");
         c.sql(fill);
+        const QString again = converts ? c.schema("v2.ini", schemaV2()) : v1;
         QFile f(c.dbFile());
         QVERIFY(f.open(QIODevice::ReadWrite));
         QByteArray bytes = f.readAll();
@@ -473,7 +487,7 @@ private slots:
         f.close();
 
         try {
-            CheckDatabase(v1, kAlias, false, false);
+            CheckDatabase(again, kAlias, false, false);
             QFAIL("a damaged database was taken as sound");
         } catch (const std::exception &e) {
             const QString msg = QString::fromUtf8(e.what());

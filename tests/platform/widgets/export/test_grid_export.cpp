@@ -37,6 +37,8 @@ ExportTable fixture()
               QVariant(), QStringLiteral("line1\r\nline2, \"x\" & y")});
     t.addRow({QStringLiteral("<b>bold</b> 'apos'"), QStringLiteral("Пушкин"), 1833, 1e-3, QDate(1833, 10, 19),
               true, QStringLiteral("\tTab")});
+    t.addRow({QStringLiteral("100% _под_черк_ a;b"), QStringLiteral("%s %1 _%_"), 2024, 99.5, QDate(2024, 12, 31),
+              false, QStringLiteral("\"\"\n,\r\n;")});
     return t;
 }
 
@@ -325,6 +327,68 @@ print(json.dumps([sh.nrows, len(bad)]))
         QCOMPARE(res.size(), 2);
         QCOMPARE(res[0].toInt(), 20001);
         QCOMPARE(res[1].toInt(), 0);
+    }
+
+    // A list longer than a sheet holds goes on in further sheets, each under the header row;
+    // read back, the sheets hold every row once, in order.
+    void xlsSheets_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("one sheet, full") << 65535 << 1;
+        QTest::newRow("one row over") << 65536 << 2;
+        QTest::newRow("three sheets") << 140000 << 3;
+    }
+    void xlsSheets()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, sheets);
+        const QString py = pythonWith(QStringLiteral("xlrd"));
+        if (py.isEmpty())
+            QSKIP("python3 with xlrd is not installed: the XLS read-back needs it");
+        ExportTable layout;
+        layout.addColumn(QStringLiteral("N"), ColumnKind::Number);
+        layout.addColumn(QStringLiteral("Название"));
+        // Rows made as they are asked for, as a grid hands them over.
+        struct Counted : ExportRows {
+            int n = 0;
+            int count() const override { return n; }
+            void cells(int r, QList<ExportCell> &out) const override
+            {
+                out = {ExportCell{r, QString()}, ExportCell{QStringLiteral("Книга %1").arg(r % 1000), QString()}};
+            }
+        } source;
+        source.n = rows;
+        const QString file = artifactsDir() + QStringLiteral("/sheets-%1.xls").arg(rows);
+        exportToFile(layout, source, ExportFormat::Xls, file);
+        const char *script = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+names, headers, nrows, bad, n = [], 0, 0, 0, 0
+for sh in book.sheets():
+    names.append(sh.name)
+    if sh.cell_value(0, 0) == 'N' and sh.cell_value(0, 1) == 'Название':
+        headers += 1
+    for r in range(1, sh.nrows):
+        if sh.cell_value(r, 0) != n or sh.cell_value(r, 1) != 'Книга %d' % (n % 1000):
+            bad += 1
+        n += 1
+    nrows = max(nrows, sh.nrows)
+print(json.dumps([names, headers, n, bad, nrows]))
+)PY";
+        const QJsonArray res = runPython(py, script, file);
+        QCOMPARE(res.size(), 5);
+        QStringList names;
+        for (const QJsonValue &v : res[0].toArray())
+            names << v.toString();
+        QCOMPARE(names.size(), sheets);
+        QCOMPARE(names.value(0), QStringLiteral("Sheet1"));
+        if (sheets > 1)
+            QCOMPARE(names.value(1), QStringLiteral("Sheet1 (2)"));
+        QCOMPARE(res[1].toInt(), sheets);  // a header row on every sheet
+        QCOMPARE(res[2].toInt(), rows);    // every row once
+        QCOMPARE(res[3].toInt(), 0);       // in order, none altered
+        QVERIFY(res[4].toInt() <= kXlsMaxRows);
     }
 
     void xlsLimits()

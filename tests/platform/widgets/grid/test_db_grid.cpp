@@ -563,6 +563,57 @@ private slots:
         QCOMPARE(ui.messages().size(), 1);
     }
 
+    // A file written row by row holds what the grid's export data holds, in every format: the
+    // whole list, the selected rows in list order, and a row with a pending edit as it shows.
+    void exportWritesRowByRow_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int f = 1; f <= 5; ++f)
+            QTest::newRow(qPrintable(exportExtension(ExportFormat(f)))) << f;
+    }
+    void exportWritesRowByRow()
+    {
+        QFETCH(int, format);
+        wtest::Books db;
+        db.session->ExecSQL(QStringLiteral("INSERT INTO books (Title, Author, PubYear, Lent) VALUES (?, ?, ?, ?)"),
+                            {QStringLiteral("100% \"_в кавычках_\", a;b"), QStringLiteral("Строка 1\nСтрока 2\r\n\tеё"),
+                             2024, 1});
+        db.books->Close();
+        db.books->Open();
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        QTemporaryDir dir;
+        const ExportFormat f = ExportFormat(format);
+        auto written = [&](const QString &name) {
+            const QString path = dir.filePath(name);
+            grid.ExportToFile(f, path);
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray all = written(QStringLiteral("all"));
+        QCOMPARE(all, exportBytes(grid.ExportData(), f));
+        QCOMPARE(grid.ExportData().rows.size(), 6);
+        if (f != ExportFormat::Xls && f != ExportFormat::Rtf)
+            QVERIFY(QString::fromUtf8(all).contains(QStringLiteral("Строка")));
+
+        grid.SelectRow(5);
+        grid.SelectRow(1);
+        const QByteArray selected = written(QStringLiteral("selected"));
+        const ExportTable two = grid.ExportData();
+        QCOMPARE(two.rows.size(), 2);
+        QCOMPARE(two.rows[0][grid.ColumnOf("Title")].text, QStringLiteral("Анна Каренина"));
+        QCOMPARE(selected, exportBytes(two, f));
+
+        grid.ClearSelection();
+        db.books->SetRecNo(3);
+        db.books->Edit();
+        db.books->FieldByName("Title")->AsString = QStringLiteral("Правка_%");
+        const ExportTable editing = grid.ExportData();
+        QCOMPARE(editing.rows[2][grid.ColumnOf("Title")].text, QStringLiteral("Правка_%"));
+        QCOMPARE(written(QStringLiteral("editing")), exportBytes(editing, f));
+        db.books->Cancel();
+    }
+
     // A lookup column takes a list entry, or a new one through its not-in-list handler.
     void lookupColumn()
     {
