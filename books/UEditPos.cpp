@@ -49,33 +49,6 @@ QVariant pageValue(const QString &text)
 
 } // namespace
 
-// A name typed into a list: blanks only are refused with a message; anything else is trimmed
-// and goes through the usual add-to-list rule.
-TDBLookupComboBox::NotInListHandler TrimmedAddToList(const kit::TLanguage *lang)
-{
-    auto inner = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, lang);
-    return [inner, lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
-        recheck = false;
-        if (text.trimmed().isEmpty()) {
-            if (!text.isEmpty())
-                platform::ui().info(&box, lang->GetMessageText(QStringLiteral("BlankName")));
-            return;
-        }
-        inner(box, text.trimmed(), recheck);
-        if (!recheck)
-            return;
-        // The box would look up the text as typed; the row added holds the trimmed one, so the
-        // box is given the new row's key itself.
-        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
-        if (!list)
-            return;
-        const QVariant key = list->FieldValue(box.KeyField);
-        box.refreshList();
-        box.SetKeyValue(key);
-        recheck = false;
-    };
-}
-
 template <class F> void TEdPosForm::guarded(F &&f)
 {
     try {
@@ -142,7 +115,7 @@ void TEdPosForm::build()
         c->SetListFields(QStringLiteral("ID"), listField);
         c->SetDataSource(dm->dsCont);
         c->SetDataField(field);
-        c->OnNotInList = TrimmedAddToList(Language);
+        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
         return c;
     };
     auto grid = [&](const char *name, TDataSource *ds, QWidget *p, bool readOnly) {
@@ -235,6 +208,7 @@ void TEdPosForm::build()
     {
         auto *v = new QVBoxLayout(TabSheet2);
         grdAwards = grid("grdAwards", dm->dsCrContest, TabSheet2, false);
+        grdAwards->SetAutoFitColWidths(true); // the nomination in view beside the contest
         auto cancelAward = [](TDBGrid &gr) {
             if (editing(gr.DataSet()))
                 gr.DataSet()->Cancel();

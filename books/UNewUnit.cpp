@@ -3,6 +3,7 @@
 #include "books/BookEditLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Language.h"
 #include "kit/PickerForm.h"
@@ -252,11 +253,9 @@ void TNewUnitForm::TabControl1Change(int index)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     const QVariant found = FindAuthor(*dm->Sess_book, name);
     qint64 id = found.toLongLong();
     if (found.isNull()) {
@@ -285,11 +284,9 @@ void TNewUnitForm::cmdAddAuthorClick()
 void TNewUnitForm::cmdAddTitleClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     if (!lstAuthors->currentItem() || m_authorId == 0)
         return;
     if (!AuthorHasWork(*dm->Sess_book, m_authorId, name)) {

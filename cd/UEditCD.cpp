@@ -226,6 +226,7 @@ void TEdCDForm::build()
     {
         auto *h = new QHBoxLayout(TabSheet2);
         grdMoreInfo = grid("grdMoreInfo", dm->dsCrParams, TabSheet2);
+        grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
         grdMoreInfo->SetReadOnly(false);
         grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
         kit::WatchDetailGrid(
@@ -241,6 +242,7 @@ void TEdCDForm::build()
                 grdMoreInfoPickList();
         };
         DBPlace = grid("DBPlace", dm->dsPlaces, TabSheet2);
+        DBPlace->SetAutoFitColWidths(true);
         DBPlace->SetReadOnly(false);
         kit::WatchDetailGrid(DBPlace, this, {}, {}, true);
         h->addWidget(grdMoreInfo, 3);

@@ -534,9 +534,13 @@ private slots:
         e.c.ui.requests.clear();
         ed->cmbPublish->setEditText(typed);
         ed->cmbPublish->commitText();
-        QCOMPARE(e.c.ui.requests.size(), ask ? 1 : 0);
+        // Blanks only are refused with the reason, without the question.
+        const bool blanks = typed.trimmed().isEmpty();
+        QCOMPARE(e.c.ui.requests.size(), ask || blanks ? 1 : 0);
         if (ask)
             QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("Add \"Folio\" to the list?"));
+        if (blanks)
+            QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("A name cannot consist of blanks only."));
         QCOMPARE(e.c.value("select count(*) from Publisher where Name = 'Folio'").toInt(), added ? 1 : 0);
         ed->SaveBook();
         const QVariant pub = e.c.value("select PublisherID from Books where ID = 4");

@@ -391,11 +391,12 @@ private slots:
         TCDForm *f = openWindow(c);
         QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
         TStateForm dlg(f);
-        // Blanks are refused without a question.
+        // Blanks are refused with the reason, without a question.
         c.ui.requests.clear();
         dlg.DBLookupComboBox1->setEditText(QStringLiteral("   "));
         QVERIFY(!dlg.DBLookupComboBox1->commitText());
-        QVERIFY(c.ui.requests.isEmpty());
+        QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("A name cannot consist of blanks only.")});
+        c.ui.requests.clear();
         c.ui.pushButton(platform::BtnNo);
         dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
         QVERIFY(!dlg.DBLookupComboBox1->commitText());
