@@ -55,9 +55,12 @@ inline void line(const char *name, double ours, double ref)
     std::fflush(stdout);
 }
 
-// The shell has no dictionary collation: its built-in NOCASE stands in for ours.
+// The shell has no dictionary collation and no dictionary list: its built-in NOCASE and
+// group_concat(DISTINCT) stand in for ours.
 inline QString shellCollation(QString sql)
 {
+    sql.replace(QLatin1String(platform::db::kDictionaryListFunction) + QLatin1Char('('),
+                QStringLiteral("group_concat(DISTINCT "));
     return sql.replace(QStringLiteral("COLLATE ") + QLatin1String(platform::db::kNoCaseCollation),
                        QStringLiteral("COLLATE NOCASE"));
 }

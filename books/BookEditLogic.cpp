@@ -284,6 +284,12 @@ void RemoveWorkFromBook(platform::db::TSession &s, const QVariant &work, const Q
     s.ExecSQL(QStringLiteral("Delete From Cr_Content Where UnitID = ? And BookID = ?"), {work, book});
 }
 
+QStringList WorkBooksLines()
+{
+    return {QStringLiteral("Select C.BookID, C.UnitID, C.Pos_Start, C.Pos_End, B.Title, B.MainAuthor"),
+            QStringLiteral("From Cr_Content C Inner Join Books B On C.BookID = B.ID"), QStringLiteral("Where C.UnitID = :ID")};
+}
+
 QVariantList WorkPages(platform::db::TSession &s, qint64 book, qint64 work)
 {
     return s.SelectRows(QStringLiteral("Select Pos_Start, Pos_End From Cr_Content Where BookID = ? And UnitID = ?"), {book, work})

@@ -93,7 +93,10 @@ void WriteBookGenres(platform::db::TSession &session, qint64 book, const std::se
 // Takes a work out of a book; the work itself stays.
 void RemoveWorkFromBook(platform::db::TSession &session, const QVariant &work, const QVariant &book);
 
-// The work editor. The pages of a work in a book (start, end); empty when the book does not
+// The work editor. The books holding a work (BookID, UnitID, Pos_Start, Pos_End, Title,
+// MainAuthor; the work bound as :ID).
+QStringList WorkBooksLines();
+// The pages of a work in a book (start, end); empty when the book does not
 // hold it.
 QVariantList WorkPages(platform::db::TSession &session, qint64 book, qint64 work);
 // Stores the pages of a work in a book; a work the book does not hold is added to it only when

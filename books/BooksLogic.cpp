@@ -1,6 +1,7 @@
 #include "books/BooksLogic.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/Session.h"
 
 #include <QProcess>
 #include <QSet>
@@ -340,6 +341,37 @@ QList<QPair<TGenreNode, int>> GenreTreeOrder(const QList<TGenreNode> &genres)
         walkGenres(genres, g.Id, 1, out, seen);
     }
     return out;
+}
+
+namespace {
+QVariant sqlDate(const QDate &d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
+} // namespace
+
+void WriteLoanHistory(platform::db::TSession &s, int def, qint64 bookId, int oldState, const QDate &oldDue, int newState,
+                      const QDate &newDue, const QDate &today)
+{
+    const QString lend = QStringLiteral("Insert into History(StateID, BookID, DTF, DTTPlan) Values(?, ?, ?, ?)");
+    const QString close =
+        QStringLiteral("Update History set DTTFact = ? where StateID = ? and BookID = ? and DTTPlan IS ?");
+    switch (DecideLoanRule(def, oldState, oldDue, newState, newDue)) {
+    case TLoanRule::Lent:
+        s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
+        break;
+    case TLoanRule::Returned:
+        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
+        break;
+    case TLoanRule::DueMoved:
+        s.ExecSQL(QStringLiteral("Update History set DTTPlan = ? where StateID = ? and BookID = ? and DTTPlan IS ?"),
+                  {sqlDate(newDue), newState, bookId, sqlDate(oldDue)});
+        break;
+    case TLoanRule::PassedOn:
+        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
+        if (newDue.isValid())
+            s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
+        break;
+    case TLoanRule::None:
+        break;
+    }
 }
 
 } // namespace leaf

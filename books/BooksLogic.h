@@ -15,6 +15,10 @@
 
 #include <optional>
 
+namespace platform::db {
+class TSession;
+}
+
 namespace leaf {
 
 using kit::TFltCond;
@@ -65,6 +69,10 @@ using kit::Sign;
 enum class TLoanRule { None, Lent, Returned, DueMoved, PassedOn };
 // States: null counts as 0. Dates: null when empty.
 TLoanRule DecideLoanRule(int defaultState, int oldState, const QDate &oldDue, int newState, const QDate &newDue);
+// Writes the history rows of one book's change (rules of DecideLoanRule); dates are bound as
+// dates. A passed-on loan closes the old loan and opens the new one whenever a due date is set.
+void WriteLoanHistory(platform::db::TSession &session, int defaultState, qint64 bookId, int oldState,
+                      const QDate &oldDue, int newState, const QDate &newDue, const QDate &today);
 
 // "program" "args" split of the reader setting: the program is the first double-quoted text;
 // the arguments are the part from the first "%1" on split at blanks, the "%1" replaced by the path (kept whole as one argument); without "%1" the path alone. ok false when

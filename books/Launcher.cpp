@@ -6,6 +6,7 @@
 #include "books/UBooks.h"
 #include "books/USpr.h"
 #include "kit/Language.h"
+#include "kit/RefListParts.h"
 #include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
@@ -57,7 +58,7 @@ TfrmSpr *SprForm()
 void DestroyForm()
 {
     TLeafGlobals &g = G();
-    delete g.SprForm;
+    kit::CloseAndDelete(g.SprForm);
     g.SprForm = nullptr;
     if (g.BooksFormCreated && g.BooksForm) {
         g.BooksForm->close();

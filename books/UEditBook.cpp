@@ -30,6 +30,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
+#include "platform/core/WindowPlacement.h"
 #include "platform/db/Db.h"
 #include "platform/db/StatementWatch.h"
 #include "platform/report/Report.h"
@@ -114,6 +115,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
     kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
+    // The card opens where and as large as the user left it, whichever book it shows.
+    platform::attachPlacement(this, QStringLiteral("TEdBookForm"));
     // The book may go while the card is open (its author deleted in the lists opened from here).
     m_record = new kit::TEditedRecord(
         this, &dm->RowsDeleted,

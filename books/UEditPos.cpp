@@ -50,33 +50,6 @@ QVariant pageValue(const QString &text)
 
 } // namespace
 
-// A name typed into a list: blanks only are refused with a message; anything else is trimmed
-// and goes through the usual add-to-list rule.
-TDBLookupComboBox::NotInListHandler TrimmedAddToList(const kit::TLanguage *lang)
-{
-    auto inner = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, lang);
-    return [inner, lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
-        recheck = false;
-        if (text.trimmed().isEmpty()) {
-            if (!text.isEmpty())
-                platform::ui().info(&box, lang->GetMessageText(QStringLiteral("BlankName")));
-            return;
-        }
-        inner(box, text.trimmed(), recheck);
-        if (!recheck)
-            return;
-        // The box would look up the text as typed; the row added holds the trimmed one, so the
-        // box is given the new row's key itself.
-        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
-        if (!list)
-            return;
-        const QVariant key = list->FieldValue(box.KeyField);
-        box.refreshList();
-        box.SetKeyValue(key);
-        recheck = false;
-    };
-}
-
 template <class F> void TEdPosForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
@@ -133,7 +106,7 @@ void TEdPosForm::build()
         c->SetListFields(QStringLiteral("ID"), listField);
         c->SetDataSource(dm->dsCont);
         c->SetDataField(field);
-        c->OnNotInList = TrimmedAddToList(Language);
+        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
         return c;
     };
     auto grid = [&](const char *name, TDataSource *ds, QWidget *p, bool readOnly) {
@@ -226,6 +199,7 @@ void TEdPosForm::build()
     {
         auto *v = new QVBoxLayout(TabSheet2);
         grdAwards = grid("grdAwards", dm->dsCrContest, TabSheet2, false);
+        grdAwards->SetAutoFitColWidths(true); // the nomination in view beside the contest
         auto cancelAward = [](TDBGrid &gr) {
             if (editing(gr.DataSet()))
                 gr.DataSet()->Cancel();
@@ -244,9 +218,7 @@ void TEdPosForm::build()
         auto *v = new QVBoxLayout(TabSheet3);
         qBooks = new TQuery(dm->Sess_book, this);
         qBooks->setObjectName(QStringLiteral("qBooks"));
-        qBooks->SQL.Add(QStringLiteral("Select C.BookID, C.UnitID, C.Pos_Start, C.Pos_End, B.Title, B.MainAuthor"));
-        qBooks->SQL.Add(QStringLiteral("From Cr_Content C Inner Join Books B On C.BookID = B.ID"));
-        qBooks->SQL.Add(QStringLiteral("Where C.UnitID = :ID"));
+        qBooks->SQL.Assign(WorkBooksLines());
         auto field = [&](const char *n, TFieldType t, int size, bool visible, int width) {
             TField *f = qBooks->AddField(QLatin1String(n), t, size);
             f->setObjectName(QStringLiteral("qBooks") + QLatin1String(n));

@@ -3,9 +3,11 @@
 #include "books/BookEditLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
+#include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
+#include "kit/PickerForm.h"
 #include "kit/ListWidgets.h"
 #include "kit/mx_formcaption.h"
 #include "platform/core/Help.h"
@@ -118,7 +120,7 @@ void TNewUnitForm::build()
     top->addWidget(cmdAddAuthor);
     top->addWidget(cmdAddTitle);
     right->addLayout(top);
-    Label3 = named(new QLabel(QStringLiteral("<>"), this), "Label3");
+    Label3 = named(new QLabel(this), "Label3");
     Label3->setTextFormat(Qt::PlainText);
     right->addWidget(Label3);
 
@@ -251,11 +253,9 @@ void TNewUnitForm::TabControl1Change(int index)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     const QVariant found = FindAuthor(*dm->Sess_book, name);
     qint64 id = found.toLongLong();
     if (found.isNull()) {
@@ -284,11 +284,9 @@ void TNewUnitForm::cmdAddAuthorClick()
 void TNewUnitForm::cmdAddTitleClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = eName->text().trimmed();
-    if (name.isEmpty()) {
-        platform::ui().info(this, Language->GetMessageText(QStringLiteral("BlankName")));
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
         return;
-    }
     if (!lstAuthors->currentItem() || m_authorId == 0)
         return;
     if (!AuthorHasWork(*dm->Sess_book, m_authorId, name)) {
@@ -332,7 +330,7 @@ void TNewUnitForm::Restart()
 {
     eName->setFocus();
     m_filterText.clear();
-    Label3->setText(QStringLiteral("<>"));
+    Label3->setText(kit::TypedFilterText(m_filterText));
     if (lstAuthors->count() > 0)
         ApplyAuthor();
 }
@@ -346,7 +344,7 @@ void TNewUnitForm::reject()
 void TNewUnitForm::applyFilter()
 {
     TMPQuery->Refilter();
-    Label3->setText(QLatin1Char('<') + m_filterText + QLatin1Char('>'));
+    Label3->setText(kit::TypedFilterText(m_filterText));
 }
 
 bool TNewUnitForm::FilterKey(QKeyEvent *e)

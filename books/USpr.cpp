@@ -9,6 +9,7 @@
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
 #include "books/UUniSpr.h"
+#include "kit/EditRules.h"
 #include "kit/Guard.h"
 #include "kit/colorbtn.h"
 #include "kit/Language.h"
@@ -109,6 +110,11 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     platform::setHelpContext(TabSheets[pgAuthors], 2030);
     platform::setHelpContext(TabSheets[pgStates], 2040);
     platform::setHelpContext(TabSheets[pgOther], 2050);
+    // An author's data, a literary series or a state typed into their boxes is kept on close.
+    kit::PostEditsOnClose(this, [] {
+        TBDM *dm = G().BDM;
+        return dm ? QList<TDataSet *>{dm->tblAuthor, dm->tblLSeries, dm->tblState} : QList<TDataSet *>();
+    });
     resize(900, 620);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -839,11 +845,9 @@ void TfrmSpr::cmdAddClick()
 {
     if (!cmdAdd->isEnabled())
         return;
-    const QString text = eName->text();
-    if (text.trimmed().isEmpty()) {
-        platform::ui().warning(this, Msg(QStringLiteral("BlankName")));
+    const QString text = kit::NameToAdd(this, Language, eName->text());
+    if (text.isEmpty())
         return;
-    }
     TBDM *dm = G().BDM;
     TDataSet *ds = nullptr;
     QString fieldName = QStringLiteral("Name");

@@ -34,35 +34,7 @@ QDate dateOf(const QVariant &v)
         return v.toDate();
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
-QVariant sqlDate(const QDate &d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
 } // namespace
-
-void WriteLoanHistory(TSession &s, int def, qint64 bookId, int oldState, const QDate &oldDue, int newState,
-                      const QDate &newDue, const QDate &today)
-{
-    const QString lend = QStringLiteral("Insert into History(StateID, BookID, DTF, DTTPlan) Values(?, ?, ?, ?)");
-    const QString close =
-        QStringLiteral("Update History set DTTFact = ? where StateID = ? and BookID = ? and DTTPlan IS ?");
-    switch (DecideLoanRule(def, oldState, oldDue, newState, newDue)) {
-    case TLoanRule::Lent:
-        s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
-        break;
-    case TLoanRule::Returned:
-        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
-        break;
-    case TLoanRule::DueMoved:
-        s.ExecSQL(QStringLiteral("Update History set DTTPlan = ? where StateID = ? and BookID = ? and DTTPlan IS ?"),
-                  {sqlDate(newDue), newState, bookId, sqlDate(oldDue)});
-        break;
-    case TLoanRule::PassedOn:
-        s.ExecSQL(close, {sqlDate(today), oldState, bookId, sqlDate(oldDue)});
-        if (newDue.isValid())
-            s.ExecSQL(lend, {newState, bookId, sqlDate(today), sqlDate(newDue)});
-        break;
-    case TLoanRule::None:
-        break;
-    }
-}
 
 TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
 {

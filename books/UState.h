@@ -23,11 +23,6 @@ class TDBLookupComboBox;
 
 namespace leaf {
 
-// Writes the history rows of one book's change (rules of DecideLoanRule); dates are bound as
-// dates. A passed-on loan closes the old loan and opens the new one whenever a due date is set.
-void WriteLoanHistory(platform::db::TSession &session, int defaultState, qint64 bookId, int oldState,
-                      const QDate &oldDue, int newState, const QDate &newDue, const QDate &today);
-
 class TStateForm : public QDialog, public kit::TLendingControls {
     Q_OBJECT
 public:

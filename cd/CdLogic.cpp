@@ -1,5 +1,6 @@
 #include "cd/CdLogic.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/Session.h"
 
 namespace disc {
@@ -72,7 +73,8 @@ QStringList MainQueryLines()
 {
     return {
         QStringLiteral("SELECT Cd.DiscID, Cd.\"Year\", Cd.InfoID, Cd.CDDBSN,"),
-        QStringLiteral("MIN( Bands.Band ) AS Band, Cd.Name, Cd.DiscNum,"),
+        // Every band of the disc (a compilation has several), in dictionary order.
+        platform::db::dictionaryList(QStringLiteral("Bands.Band")) + QStringLiteral(" AS Band, Cd.Name, Cd.DiscNum,"),
         QStringLiteral("COUNT(  DISTINCT Bands.Band ) AS \"COUNT OF Band\", Cd.StateID, Cd.PublisherID,"),
         QStringLiteral("Cd.GenreID, Cd.\"Time\", Genres.Name AS Name_1, Cd.DateReturn, States.Name AS State, "
                        "Publisher.Name AS Publisher, States.LineColor AS LColor"),
@@ -208,6 +210,29 @@ QVariant AddAlbumToDisc(platform::db::TSession &s, const QVariant &disc, qint64 
         AddSongToDisc(s, disc, song);
     t.Commit();
     return songs.isEmpty() ? QVariant() : songs.last();
+}
+
+QStringList AlbumSongsLines()
+{
+    return {QStringLiteral("Select Songs.*, Cr_Albums.BandID, Cr_Albums.AlbumID, Cr_Albums.Number From Songs, Cr_Albums"),
+            QStringLiteral("Where Songs.SongID = Cr_Albums.SongID"), QStringLiteral("And Cr_Albums.AlbumID = :AlbumID"),
+            QStringLiteral("order by Number, ") + platform::db::dictionaryOrder(QStringLiteral("Song"))};
+}
+
+void RemoveAlbumSong(platform::db::TSession &s, const QVariant &song, const QVariant &album, const QVariant &band)
+{
+    s.ExecSQL(QStringLiteral("Delete From Cr_Albums Where SongID = ? And AlbumID = ? And BandID Is ?"), {song, album, band});
+}
+
+void NumberAlbumSong(platform::db::TSession &s, const QVariant &song, const QVariant &album, const QVariant &band, int number)
+{
+    s.ExecSQL(QStringLiteral("Update Cr_Albums Set Number = ? Where SongID = ? And AlbumID = ? And BandID Is ?"),
+              {number, song, album, band});
+}
+
+void RemoveTrack(platform::db::TSession &s, const QVariant &song, const QVariant &disc)
+{
+    s.ExecSQL(QStringLiteral("Delete From Cr_CD Where SongID = ? And DiscID = ?"), {song, disc});
 }
 
 } // namespace disc

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the audio catalogue that need no window: the filter record and its WHERE
 // clause, the list and track queries, the track list's side filter, the sortable fields of the
-// list, the column layout's names, new disc numbers and the song picker's statements.
+// list, the column layout's names, new disc numbers and the statements of the song picker, the
+// album editor and the disc editor's track removal.
 #include "kit/FilterWhere.h"
 #include "kit/GridLayout.h"
 #include "kit/ListOrder.h"
@@ -73,5 +74,16 @@ bool AddSongToDisc(platform::db::TSession &session, const QVariant &disc, const 
 // Puts the album's songs that the disc lacks on it, in the album's order (numbered first, then as
 // entered), all or none; the album's last song, null for an album without songs.
 QVariant AddAlbumToDisc(platform::db::TSession &session, const QVariant &disc, qint64 album);
+
+// The album editor. An album's songs (Songs.*, BandID, AlbumID, Number; the album bound as
+// :AlbumID), by number, then title.
+QStringList AlbumSongsLines();
+// Takes a song off an album (under its band; a null band matches a link without one), or gives
+// it a number there.
+void RemoveAlbumSong(platform::db::TSession &session, const QVariant &song, const QVariant &album, const QVariant &band);
+void NumberAlbumSong(platform::db::TSession &session, const QVariant &song, const QVariant &album, const QVariant &band,
+                     int number);
+// Takes a track off a disc; the song stays in the reference lists.
+void RemoveTrack(platform::db::TSession &session, const QVariant &song, const QVariant &disc);
 
 } // namespace disc

@@ -1,5 +1,6 @@
 #include "cd/UEdAlbumForm.h"
 
+#include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
@@ -118,10 +119,7 @@ void TEdAlbumForm::build()
 
     qAlbumSong = new TQuery(dm->Sess_cd, this);
     qAlbumSong->setObjectName(QStringLiteral("qAlbumSong"));
-    qAlbumSong->SQL.Assign(QStringList{
-        QStringLiteral("Select Songs.*, Cr_Albums.BandID, Cr_Albums.AlbumID, Cr_Albums.Number From Songs, Cr_Albums"),
-        QStringLiteral("Where Songs.SongID = Cr_Albums.SongID"), QStringLiteral("And Cr_Albums.AlbumID = :AlbumID"),
-        QStringLiteral("order by Number, ") + platform::db::dictionaryOrder(QStringLiteral("Song"))});
+    qAlbumSong->SQL.Assign(AlbumSongsLines());
     auto field = [&](const char *n, TFieldType t, int size, bool visible, int width, const char *label) {
         kit::AddQueryField(*qAlbumSong, n, t, size, visible, width, QString::fromUtf8(label));
     };
@@ -263,9 +261,8 @@ void TEdAlbumForm::BitBtn2Click()
     const QString song = qAlbumSong->FieldValue(QStringLiteral("Song")).toString();
     if (!platform::ui().confirm(this, dm->Msg(QStringLiteral("CAlbDel")) + QStringLiteral(" '") + song + QStringLiteral("' ?")))
         return;
-    dm->Sess_cd->ExecSQL(QStringLiteral("Delete From Cr_Albums Where SongID = ? And AlbumID = ? And BandID Is ?"),
-                         {qAlbumSong->FieldValue(QStringLiteral("SongID")), qAlbumSong->FieldValue(QStringLiteral("AlbumID")),
-                          qAlbumSong->FieldValue(QStringLiteral("BandID"))});
+    RemoveAlbumSong(*dm->Sess_cd, qAlbumSong->FieldValue(QStringLiteral("SongID")),
+                    qAlbumSong->FieldValue(QStringLiteral("AlbumID")), qAlbumSong->FieldValue(QStringLiteral("BandID")));
     if (dm->tblCrAlbums->Active() && dm->tblCrAlbums->State() == dsBrowse)
         dm->tblCrAlbums->Refresh();
     ReopenSongs();
@@ -280,10 +277,8 @@ void TEdAlbumForm::DBGrid1DblClick()
     QString text = number.isNull() ? QString() : number.toString();
     if (platform::ui().text(this, qAlbumSong->FieldValue(QStringLiteral("Song")).toString(), QStringLiteral("#"), text)) {
         if (const auto n = trackNumber(text)) {
-            dm->Sess_cd->ExecSQL(QStringLiteral("Update Cr_Albums Set Number = ? Where SongID = ? And AlbumID = ? And BandID Is ?"),
-                                 {*n, qAlbumSong->FieldValue(QStringLiteral("SongID")),
-                                  qAlbumSong->FieldValue(QStringLiteral("AlbumID")),
-                                  qAlbumSong->FieldValue(QStringLiteral("BandID"))});
+            NumberAlbumSong(*dm->Sess_cd, qAlbumSong->FieldValue(QStringLiteral("SongID")),
+                            qAlbumSong->FieldValue(QStringLiteral("AlbumID")), qAlbumSong->FieldValue(QStringLiteral("BandID")), *n);
             if (dm->tblCrAlbums->Active() && dm->tblCrAlbums->State() == dsBrowse)
                 dm->tblCrAlbums->Refresh();
         } else {

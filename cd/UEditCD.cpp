@@ -1,5 +1,6 @@
 #include "cd/UEditCD.h"
 
+#include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UEditPos.h"
 #include "cd/UMyVar.h"
@@ -225,6 +226,7 @@ void TEdCDForm::build()
     {
         auto *h = new QHBoxLayout(TabSheet2);
         grdMoreInfo = grid("grdMoreInfo", dm->dsCrParams, TabSheet2);
+        grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
         grdMoreInfo->SetReadOnly(false);
         grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
         kit::WatchDetailGrid(
@@ -240,6 +242,7 @@ void TEdCDForm::build()
                 grdMoreInfoPickList();
         };
         DBPlace = grid("DBPlace", dm->dsPlaces, TabSheet2);
+        DBPlace->SetAutoFitColWidths(true);
         DBPlace->SetReadOnly(false);
         kit::WatchDetailGrid(DBPlace, this, {}, {}, true);
         h->addWidget(grdMoreInfo, 3);
@@ -366,8 +369,7 @@ void TEdCDForm::cmdDeleteClick()
         != platform::BtnOk)
         return;
     // Only the track goes; the song stays in the reference lists.
-    dm->RunScratch(QStringLiteral("Delete From Cr_CD Where SongID = :SongID And DiscID = :DiscID"),
-                   {q->FieldValue(QStringLiteral("SongID")), q->FieldValue(QStringLiteral("DiscID"))});
+    RemoveTrack(*dm->Sess_cd, q->FieldValue(QStringLiteral("SongID")), q->FieldValue(QStringLiteral("DiscID")));
     q->Close();
     q->Open();
     RefreshTrackCount();

@@ -144,7 +144,9 @@ void TNewUnitForm::reopenTitles(const QVariant &locateId)
 
 void TNewUnitForm::cmdAddAuthorClick()
 {
-    const QString name = eName->text();
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
+        return;
     // A band already listed is chosen rather than added twice (as titles are).
     for (int i = 0; i < lstAuthors->count(); ++i)
         if (lstAuthors->item(i)->text().compare(name.left(kBandSize), Qt::CaseInsensitive) == 0) {
@@ -169,7 +171,9 @@ void TNewUnitForm::cmdAddTitleClick()
     if (!lstAuthors->currentItem())
         return;
     const bool albums = AlbumsTab();
-    const QString name = eName->text().left(albums ? kAlbumSize : kSongSize);
+    const QString name = kit::NameToAdd(this, Language, eName->text()).left(albums ? kAlbumSize : kSongSize);
+    if (name.isEmpty())
+        return;
     if (!TitleListed(QStringLiteral("Name"), name)) {
         TCDDM *dm = G().CDDM;
         // The title and its band link go in together or not at all.

@@ -5,6 +5,7 @@
 #include "cd/UEditPos.h"
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
+#include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
@@ -59,7 +60,7 @@ void ShowSprModal() { kit::ShowListsWindowModal(g_spr, create); }
 
 void FreeSpr()
 {
-    delete g_spr.data();
+    kit::CloseAndDelete(g_spr.data());
     G().SprFormCreated = false;
 }
 
@@ -78,6 +79,11 @@ TSprFormCD::TSprFormCD(QWidget *owner) : QDialog(owner)
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] { Guarded(this, [this] { PageControl2Change(); }); });
     // The window sees its keys before the control with the focus does.
     qApp->installEventFilter(this);
+    // A band's or publisher's notes and picture typed into their boxes are kept on close.
+    kit::PostEditsOnClose(this, [] {
+        TCDDM *dm = G().CDDM;
+        return dm ? QList<TDataSet *>{dm->tblBands, dm->tblPublisher} : QList<TDataSet *>();
+    });
 }
 
 TSprFormCD::~TSprFormCD()
@@ -100,11 +106,6 @@ TDBGrid *TSprFormCD::PageList(int page) const
     case pgOther: return DBGrid11;
     default: return nullptr;
     }
-}
-
-QList<TDBGrid *> TSprFormCD::editableGrids() const
-{
-    return {DBGrid4, DBGrid1, DBGrid2, DBGrid3, DBGrid11, DBGrid12, DBGrid7, DBGrid8, DBGrid9, DBGridEh1};
 }
 
 void TSprFormCD::build()
@@ -409,7 +410,9 @@ void TSprFormCD::eNameChange()
 void TSprFormCD::cmdAddClick()
 {
     TCDDM *dm = G().CDDM;
-    const QString text = eName->text();
+    const QString text = kit::NameToAdd(this, Language, eName->text());
+    if (text.isEmpty())
+        return;
     std::pair<TDataSet *, const char *> target{nullptr, nullptr};
     switch (PageControl1->currentIndex()) {
     case pgBands: target = {dm->tblBands, "Band"}; break;
@@ -671,22 +674,6 @@ bool TSprFormCD::eventFilter(QObject *watched, QEvent *event)
 
 void TSprFormCD::closeEvent(QCloseEvent *e)
 {
-    // What is still being edited is kept; a row that cannot be saved keeps the window open.
-    bool saved = true;
-    for (TDBGrid *g : editableGrids())
-        if (IsEditing(g->DataSet())) {
-            saved = false;
-            Guarded(this, [&] {
-                g->DataSet()->Post();
-                saved = true;
-            });
-            if (!saved)
-                break;
-        }
-    if (!saved) {
-        e->ignore();
-        return;
-    }
     kit::TfrmPreview::CloseWith(Preview, this);
     QDialog::closeEvent(e);
 }

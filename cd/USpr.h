@@ -98,7 +98,6 @@ private:
     void reopen(platform::db::TQuery *q, const QString &keyField);
     void viewPicture(platform::db::TDataSource *source, const QString &field);
     void bindPreview();
-    QList<platform::widgets::TDBGrid *> editableGrids() const;
 };
 
 // Opened from the program: modeless, one window per load of the catalogue.

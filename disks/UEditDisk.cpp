@@ -6,8 +6,10 @@
 #include "disks/UScan.h"
 #include "disks/USpr.h"
 #include "kit/DetailEdit.h"
+#include "kit/EditRules.h"
 #include "kit/FormTexts.h"
 #include "kit/Guard.h"
+#include "kit/RefListParts.h"
 #include "kit/Language.h"
 #include "kit/Lending.h"
 #include "kit/ListWidgets.h"
@@ -78,9 +80,10 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         c->SetListFields(key, text);
         c->SetDataSource(dm->dsDisk);
         c->SetDataField(field);
-        c->OnNotInList = TDBLookupComboBox::addToList(
-            [] { return G().Settings.AddQuery; },
-            [this](const QString &t) { return Msg(QStringLiteral("AddSQ")).arg(t); });
+        c->OnNotInList = kit::RefusingBlankNames(
+            TDBLookupComboBox::addToList([] { return G().Settings.AddQuery; },
+                                         [this](const QString &t) { return Msg(QStringLiteral("AddSQ")).arg(t); }),
+            Language);
         return c;
     };
 
@@ -316,6 +319,11 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 
 TfrmEditDisk::~TfrmEditDisk()
 {
+    // QDialog's destructor hides the window and moves the focus out of these fields, when this
+    // is a disk editor no more.
+    edName->OnExit = nullptr;
+    edNum->OnExit = nullptr;
+    cbState->OnChange = nullptr;
     if (TDDM *dm = G().DDM)
         dm->tblCrParams->AfterScroll = nullptr;
     TreeView1->clear();
@@ -560,15 +568,19 @@ void TfrmEditDisk::cmdChooseClick()
 void TfrmEditDisk::done(int r)
 {
     if (!m_closing) {
-        m_closing = true;
-        Guarded(this, [this] {
-            TDDM *dm = G().DDM;
-            for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCrParams, dm->tblImage})
-                if (ds->State() == dsEdit || ds->State() == dsInsert)
-                    ds->Post();
+        // A row that does not post keeps the window open on what was typed, the error shown.
+        TDDM *dm = G().DDM;
+        if (!kit::PostWindowEdits(this, {dm->tblCrParams, dm->tblImage}))
+            return;
+        bool saved = false;
+        Guarded(this, [&] {
             postDisk();
             applyMembers();
+            saved = true;
         });
+        if (!saved)
+            return;
+        m_closing = true;
     }
     QDialog::done(r);
 }

@@ -2,6 +2,7 @@
 
 #include "disks/DataModule.h"
 #include "disks/UMyVar.h"
+#include "kit/EditRules.h"
 #include "kit/Guard.h"
 #include "kit/Language.h"
 #include "kit/ListWidgets.h"
@@ -220,6 +221,11 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     installEventFilter(this);
     qApp->installEventFilter(this);
     RefreshCount();
+    // A category typed into its boxes is kept on close, as the lists' rows are.
+    kit::PostEditsOnClose(this, [] {
+        TDDM *dm = G().DDM;
+        return dm ? QList<TDataSet *>{dm->tblCategory} : QList<TDataSet *>();
+    });
 }
 
 TSprFormData::~TSprFormData()
@@ -285,10 +291,10 @@ void TSprFormData::addCategory(const QVariant &parent, const QString &name)
 
 void TSprFormData::cmdAddClick()
 {
-    if (eName->text().isEmpty())
+    const QString text = kit::NameToAdd(this, Language, eName->text());
+    if (text.isEmpty())
         return;
     TDDM *dm = G().DDM;
-    const QString text = eName->text();
     if (PageControl1->currentWidget() == tsCategory) {
         addCategory(currentCategory(QStringLiteral("F_PARENTCATID")), text);
     } else if (PageControl1->currentWidget() == tsStates) {
@@ -391,12 +397,6 @@ bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
 
 void TSprFormData::closeEvent(QCloseEvent *event)
 {
-    TDDM *dm = G().DDM;
-    Guarded(this, [dm] {
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCategory, dm->tblStates, dm->tblParams,
-                                                              dm->tblParamValue, dm->tblPlace})
-            PostIfEditing(ds);
-    });
     event->accept();
     emit closed();
 }

@@ -25,23 +25,63 @@ QString AddQuestion(const TLanguage *lang, const QString &text)
     return fmt.contains(QLatin1String("%1")) ? fmt.arg(text) : fmt + QLatin1Char(' ') + text;
 }
 
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() && !typed.isEmpty())
+        platform::ui().info(parent, lang ? lang->GetMessageText(QStringLiteral("BlankName"))
+                                         : QStringLiteral("A name cannot consist of blanks only."));
+    return name;
+}
+
+platform::widgets::TDBLookupComboBox::NotInListHandler
+RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang)
+{
+    using platform::widgets::TDBLookupComboBox;
+    return [inner = std::move(inner), lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
+        recheck = false;
+        const QString name = NameToAdd(&box, lang, text);
+        if (name.isEmpty() || !inner)
+            return;
+        // A listed name typed with blanks around it is that name, not a new one.
+        if (const int listed = box.findText(name, Qt::MatchFixedString); listed >= 0) {
+            box.SetKeyValue(box.itemData(listed));
+            return;
+        }
+        inner(box, name, recheck);
+        if (!recheck || name == text)
+            return;
+        // The box would look up the text as typed; the row added holds the name without its
+        // blanks, so the box is given the new row's key itself.
+        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
+        if (!list)
+            return;
+        const QVariant key = list->FieldValue(box.KeyField);
+        box.refreshList();
+        box.SetKeyValue(key);
+        recheck = false;
+    };
+}
+
 platform::widgets::TDBLookupComboBox::NotInListHandler AddToListBox(std::function<bool()> ask, const TLanguage *lang)
 {
-    return platform::widgets::TDBLookupComboBox::addToList(std::move(ask),
-                                                          [lang](const QString &t) { return AddQuestion(lang, t); });
+    return RefusingBlankNames(platform::widgets::TDBLookupComboBox::addToList(std::move(ask),
+                                                          [lang](const QString &t) { return AddQuestion(lang, t); }),
+                              lang);
 }
 
 TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,
                                  std::function<void(TDBGrid &)> onRefuse)
 {
     return [ask = std::move(ask), lang, onRefuse = std::move(onRefuse)](TDBGrid &grid, TGridColumn &column,
-                                                                          const QString &text, bool &recheck) {
+                                                                          const QString &typed, bool &recheck) {
         recheck = false;
         auto refuse = [&] {
             if (onRefuse)
                 onRefuse(grid);
         };
-        if (text.trimmed().isEmpty()) {
+        const QString text = NameToAdd(&grid, lang, typed);
+        if (text.isEmpty()) {
             refuse();
             return;
         }

@@ -17,13 +17,26 @@ class TLanguage;
 // The question of message "AddSQ" (a format with the typed text) in the language of lang.
 QString AddQuestion(const TLanguage *lang, const QString &text);
 
-// Lookup box: a blank text adds nothing; when ask() is true the "AddSQ" question is put and any
-// answer but Yes drops the text; otherwise (or after Yes) a row with the list field set to the
-// text as typed is appended to the list and posted, and the box takes it.
+// A name typed to be added to a list, without its surrounding blanks. A name of blanks only is
+// refused and the user told so ("BlankName"); an empty text is refused without a word. Empty
+// when nothing is to be added.
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
+
+// A lookup box's handler for a text not in its list, behind the same check: a name of blanks
+// only is refused (told), any other goes to inner without its surrounding blanks, and the box
+// then takes the row inner added.
+platform::widgets::TDBLookupComboBox::NotInListHandler
+RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang);
+
+// Lookup box: a blank text adds nothing (told when it is blanks only, see NameToAdd); when
+// ask() is true the "AddSQ" question is put and any answer but Yes drops the text; otherwise (or
+// after Yes) a row with the list field set to the text without its surrounding blanks is
+// appended to the list and posted, and the box takes it.
 platform::widgets::TDBLookupComboBox::NotInListHandler AddToListBox(std::function<bool()> ask, const TLanguage *lang);
 
 // Lookup column of a grid: the same rule against the column field's lookup dataset. A refusal
-// (blank text or an answer other than Yes) runs onRefuse, e.g. to cancel the row being edited.
+// (a blank text, told as NameToAdd tells it, or an answer other than Yes) runs onRefuse, e.g.
+// to cancel the row being edited.
 using TColumnNotInList = std::function<void(platform::widgets::TDBGrid &, platform::widgets::TGridColumn &,
                                             const QString &, bool &)>;
 TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,

@@ -94,7 +94,7 @@ TLendingControls BuildLendingControls(QDialog *dlg, const TLendingSetup &s)
     v->addLayout(buttons);
     v->setSizeConstraint(QLayout::SetFixedSize);
     c.DBLookupComboBox1->OnNotInList =
-        platform::widgets::TDBLookupComboBox::addToList(s.AskBeforeAdd, s.AddQuestion);
+        RefusingBlankNames(platform::widgets::TDBLookupComboBox::addToList(s.AskBeforeAdd, s.AddQuestion), s.Language);
     auto guarded = [dlg](const std::function<void()> &f) {
         return [dlg, f] {
             if (f)

@@ -37,6 +37,7 @@ struct TLendingSetup {
     QString StateLabel, DateLabel;               // the form's own texts
     std::function<bool()> AskBeforeAdd;          // the setting that asks before adding a state
     std::function<QString(const QString &typed)> AddQuestion;
+    const TLanguage *Language = nullptr;         // the texts of refusals (a name of blanks only)
     // The dialog's handlers: a state chosen, the date reset (errors of these two are shown),
     // Save and Cancel.
     std::function<void()> StateChosen, ResetDate, Save, Cancel;
@@ -48,6 +49,7 @@ template <class Form>
 void TakeLendingHandlers(TLendingSetup &setup, Form *form)
 {
     setup.AddQuestion = [form](const QString &text) { return AddQuestion(form->Language, text); };
+    setup.Language = form->Language;
     setup.StateChosen = [form] { form->DBLookupComboBox1Click(); };
     setup.ResetDate = [form] { form->cmdXStateClick(); };
     setup.Save = [form] { form->cmdOkClick(); };

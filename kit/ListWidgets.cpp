@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -77,6 +78,12 @@ platform::widgets::TDBText *NewFieldText(QWidget *parent, platform::db::TDataSou
     t->SetDataField(field);
     t->setTextInteractionFlags(Qt::TextSelectableByMouse);
     t->setMinimumWidth(60);
+    // A long title goes on to further lines instead of being cut at the page's edge: the text
+    // takes the width its row leaves and the height its lines need there.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    t->setSizePolicy(policy);
+    t->setWordWrap(true);
     return t;
 }
 

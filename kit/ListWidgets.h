@@ -54,7 +54,8 @@ TListArea NewListArea(QWidget *form, const QString &gridName, const QString &pag
 
 // A read-only grid of a detail page; its titles do not sort.
 platform::widgets::TDBGrid *NewDetailGrid(QWidget *parent, const QString &name, platform::db::TDataSource *source);
-// The selectable text of a field ("db" + field name).
+// The selectable text of a field ("db" + field name), wrapped at word ends when it is longer
+// than its place.
 platform::widgets::TDBText *NewFieldText(QWidget *parent, platform::db::TDataSource *source, const QString &field);
 // The note page's view ("DBNote") filling the page.
 platform::widgets::TDBRichView *NewNotePage(QWidget *page, platform::db::TDataSource *source, const QString &field);

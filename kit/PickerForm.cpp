@@ -29,6 +29,11 @@ constexpr int kKeyRole = Qt::UserRole + 1;
 
 } // namespace
 
+QString TypedFilterText(const QString &filter)
+{
+    return filter.isEmpty() ? QString() : QLatin1Char('<') + filter + QLatin1Char('>');
+}
+
 TPickerForm::TPickerForm(TSession *session, const TPickerLayout &layout, QWidget *owner)
     : QDialog(owner), m_session(session)
 {
@@ -272,7 +277,7 @@ bool TPickerForm::dbTitlesKey(QKeyEvent *e)
     // The grid stays in the column typed in.
     if (dbTitles->model() && dbTitles->model()->rowCount() > 0)
         dbTitles->setCurrentIndex(dbTitles->model()->index(std::max(0, TMPQuery->RecNo() - 1), *m_column));
-    Label3->setText(m_filter->isEmpty() ? QString() : QLatin1Char('<') + *m_filter + QLatin1Char('>'));
+    Label3->setText(TypedFilterText(*m_filter));
     return true;
 }
 

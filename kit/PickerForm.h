@@ -31,6 +31,10 @@ namespace kit {
 
 class TLanguage;
 
+// What the label beside a typed title filter shows: the filter between "<" and ">", nothing
+// while none is typed.
+QString TypedFilterText(const QString &filter);
+
 // The parts of the window that differ between catalogues (texts are the ones before
 // translation; names are object names, the language file's keys).
 struct TPickerLayout {

@@ -119,6 +119,66 @@ int DigitPage(int key)
     return key == Qt::Key_0 ? 9 : -1;
 }
 
+bool PostWindowEdits(QWidget *window, const QList<TDataSet *> &datasets)
+{
+    for (TDBGrid *grid : window->findChildren<TDBGrid *>())
+        if (!grid->ReadOnly() && !grid->PostRow())
+            return false;
+    for (TDataSet *ds : datasets) {
+        if (!IsEditing(ds))
+            continue;
+        bool posted = false;
+        Guarded(window, [&] {
+            ds->Post();
+            posted = true;
+        });
+        if (!posted)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+class PostsOnClose : public QObject {
+public:
+    PostsOnClose(QWidget *window, std::function<QList<TDataSet *>()> datasets)
+        : QObject(window), m_window(window), m_datasets(std::move(datasets))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Close)
+            return false;
+        if (PostWindowEdits(m_window, m_datasets ? m_datasets() : QList<TDataSet *>()))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<QList<TDataSet *>()> m_datasets;
+};
+
+} // namespace
+
+void PostEditsOnClose(QWidget *window, std::function<QList<TDataSet *>()> datasets)
+{
+    new PostsOnClose(window, std::move(datasets));
+}
+
+void CloseAndDelete(QWidget *window)
+{
+    if (!window)
+        return;
+    window->close();
+    delete window;
+}
+
 bool IsEditing(const TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
 
 bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut)

@@ -5,6 +5,7 @@
 // in each row's colour, a click chooses another).
 #include "platform/db/FieldTypes.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -86,6 +87,18 @@ bool IsEditing(const platform::db::TDataSet *ds);
 bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut);
 // Posts the row being edited or inserted; nothing otherwise.
 void PostIfEditing(platform::db::TDataSet *ds);
+
+// Ends what a window still edits, as leaving it does: the row of each editable grid (its open
+// cell first), then each of datasets being edited. The first that cannot be posted is told and
+// stops it, everything typed left in place: false.
+bool PostWindowEdits(QWidget *window, const QList<platform::db::TDataSet *> &datasets = {});
+// A reference-list window posts what it still edits when it closes (close box, exit button,
+// the program closing): its grids' rows and datasets() (the rows of its other controls). What
+// cannot be posted is told and keeps the window open.
+void PostEditsOnClose(QWidget *window, std::function<QList<platform::db::TDataSet *>()> datasets = {});
+// The program closing: the window closes as by its close box, so it posts what it edits (or
+// says why it cannot), and goes.
+void CloseAndDelete(QWidget *window);
 
 // Moves ds to the first row whose field begins with text, case as typed. The rows are compared
 // in memory, so quotes, % and _ are plain characters. False when no row begins so.

@@ -7,6 +7,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"
+#include "video/EditLogic.h"
 #include "video/Guard.h"
 #include "video/UMyVar.h"
 
@@ -195,23 +196,18 @@ void TPeoplesForm::LoadTrees()
     TreeView2->clear();
     QTreeWidgetItem *left = root(TreeView1, all);
     QTreeWidgetItem *right = root(TreeView2, all);
-    for (const QVariantList &sp : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
+    for (const QVariantList &sp : Specialties(s)) {
         const QVariant id = sp.value(0);
         QTreeWidgetItem *l = node(left, sp.value(1).toString(), id, kSpecialty);
-        for (const QVariantList &p : s.SelectRows(QStringLiteral("Select c.PeopleID, p.Name From Cr_People c Join Peoples p On "
-                                                                 "p.ID = c.PeopleID Where c.ID = ? And c.SpecialtyID = ?"),
-                                                  {G().EditFilmID, id}))
+        for (const QVariantList &p : FilmPeopleOf(s, G().EditFilmID, id))
             node(l, p.value(1).toString(), p.value(0), kPerson);
         QTreeWidgetItem *r = node(right, sp.value(1).toString(), id, kSpecialty);
         std::set<QString> seen;
-        for (const QVariantList &p : s.SelectRows(QStringLiteral("Select Distinct c.PeopleID, p.Name From Cr_People c Join "
-                                                                 "Peoples p On p.ID = c.PeopleID Where c.SpecialtyID = ?"),
-                                                  {id}))
+        for (const QVariantList &p : PeopleOfSpecialty(s, id))
             if (seen.insert(p.value(1).toString()).second)
                 node(r, p.value(1).toString(), p.value(0), kPerson);
     }
-    for (const QVariantList &p : s.SelectRows(QStringLiteral("Select ID, Name From Peoples Where ID Not In (Select PeopleID "
-                                                             "From Cr_People Where PeopleID Is Not Null)")))
+    for (const QVariantList &p : PeopleWithoutFilms(s))
         node(right, p.value(1).toString(), p.value(0), kPerson);
     for (kit::TSTreeView *t : {TreeView1, TreeView2}) {
         t->sortItems(0, Qt::AscendingOrder);
@@ -254,20 +250,14 @@ void TPeoplesForm::cmdRemoveAllClick()
 void TPeoplesForm::cmdSaveClick()
 {
     TVDM *dm = G().VDM;
-    TSession &s = *dm->Sess_video;
-    const qint64 film = G().EditFilmID;
-    {
-        TTransaction t(s);
-        s.ExecSQL(QStringLiteral("Delete From Cr_People Where ID = ?"), {film});
-        QTreeWidgetItem *left = TreeView1->topLevelItem(0);
-        for (int i = 0; left && i < left->childCount(); ++i) {
-            QTreeWidgetItem *specialty = left->child(i);
-            for (int j = 0; j < specialty->childCount(); ++j)
-                s.ExecSQL(QStringLiteral("Insert Into Cr_People(ID, PeopleID, SpecialtyID) Values(?, ?, ?)"),
-                          {film, Id(specialty->child(j)), Id(specialty)});
-        }
-        t.Commit();
+    QList<QPair<QVariant, QVariant>> people;
+    QTreeWidgetItem *left = TreeView1->topLevelItem(0);
+    for (int i = 0; left && i < left->childCount(); ++i) {
+        QTreeWidgetItem *specialty = left->child(i);
+        for (int j = 0; j < specialty->childCount(); ++j)
+            people.append({Id(specialty->child(j)), Id(specialty)});
     }
+    StoreFilmPeople(*dm->Sess_video, G().EditFilmID, people);
     if (dm->tblCrPeople->Active())
         dm->tblCrPeople->Refresh();
     accept();

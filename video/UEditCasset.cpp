@@ -204,6 +204,7 @@ void TEdCassetForm::build()
         DBPLace->MultiSelect = false;
         DBPLace->TitleSortMarking = false;
         grdMoreInfo = named(new TDBGrid(TabSheet2), "grdMoreInfo");
+        grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
         grdMoreInfo->SetDataSource(dm->dsCrParams);
         grdMoreInfo->SetReadOnly(false);
         grdMoreInfo->MultiSelect = false;
@@ -379,19 +380,16 @@ void TEdCassetForm::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void TEdCassetForm::finish()
+bool TEdCassetForm::finish()
 {
     if (m_closed)
-        return;
-    m_closed = true;
+        return true;
     TVDM *dm = G().VDM;
+    // A row that does not post keeps the window open on what was typed, the error shown.
+    if (!kit::PostWindowEdits(this, {dm->tblPlaces, dm->tblCrParam, dm->tblCassette}))
+        return false;
+    m_closed = true;
     dm->ContentsActive = false;
-    // Nothing is left half-posted: a row that does not post is given up, the error shown.
-    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParam, dm->tblCassette}) {
-        guarded([&] { kit::PostIfEditing(ds); });
-        if (kit::IsEditing(ds))
-            ds->Cancel();
-    }
     const QVariant id = dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()
                             ? dm->tblCassette->FieldValue(QStringLiteral("ID"))
                             : QVariant();
@@ -402,18 +400,22 @@ void TEdCassetForm::finish()
     });
     if (Preview)
         Preview->close();
+    return true;
 }
 
 void TEdCassetForm::closeEvent(QCloseEvent *e)
 {
-    finish();
+    if (!finish()) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
 }
 
 void TEdCassetForm::reject()
 {
-    finish();
-    QDialog::reject();
+    if (finish())
+        QDialog::reject();
 }
 
 } // namespace reel

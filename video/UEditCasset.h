@@ -74,7 +74,7 @@ protected:
 
 private:
     void build();
-    void finish();
+    bool finish(); // false: a row could not be posted, the window stays
     template <class F> void guarded(F &&f);
     bool m_closed = false;
     QString m_caption; // the window's own caption, for a cassette without a name

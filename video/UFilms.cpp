@@ -12,6 +12,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "video/AviInfo.h"
 #include "video/DataModule.h"
+#include "video/EditLogic.h"
 #include "video/Guard.h"
 #include "video/UChngPeoples.h"
 #include "video/UMyVar.h"
@@ -72,9 +73,7 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
     try {
         TSession &s = *dm->Sess_video;
         QStringList names;
-        const auto genres = s.SelectRows(QStringLiteral("Select g.ID, g.Genre, (Select count(*) From Cr_Genre c Where c.ID = ? "
-                                                        "And c.GenreID = g.ID) From Genres g Order By g.Genre"),
-                                         {g.EditFilmID});
+        const auto genres = FilmGenreMarks(s, g.EditFilmID);
         for (const QVariantList &r : genres) {
             GenreIDs << r.value(0).toLongLong();
             names << r.value(1).toString();
@@ -92,11 +91,7 @@ TEdFilmForm::TEdFilmForm(QWidget *owner) : QDialog(owner)
             PageControl1->setCurrentIndex(0);
         }
         LoadPeopleTree();
-        QStringList codecs;
-        for (const QVariantList &r : s.SelectRows(QStringLiteral("Select Distinct Codec From Cr_Films Where Codec Is Not Null "
-                                                                 "Order By 1")))
-            codecs << r.value(0).toString();
-        dbcbCodec->SetItems(codecs);
+        dbcbCodec->SetItems(KnownCodecs(s));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -300,16 +295,12 @@ void TEdFilmForm::applyTypeFlags()
     TVDM *dm = G().VDM;
     // The type of the cassette being edited; from the reference lists, the type list's current row.
     QVariantList flags;
-    const QString cols = QStringLiteral("ShowLabel, ShowSpeed, ShowMainT, ShowDigiT, ShowNoteT");
     if (!G().FilmOnlyMode && dm->tblCassette->Active() && !dm->tblCassette->IsEmpty()) {
         const QVariant type = dm->tblCassette->FieldValue(QStringLiteral("TypeID"));
-        if (!type.isNull()) {
-            const auto r = dm->Sess_video->SelectRows(QStringLiteral("Select %1 From CTypes Where ID = ?").arg(cols), {type});
-            if (!r.isEmpty())
-                flags = r.first();
-        }
+        if (!type.isNull())
+            flags = CassetteTypeFlags(*dm->Sess_video, type);
     } else if (dm->tblTypes->Active() && !dm->tblTypes->IsEmpty()) {
-        for (const QString &c : cols.split(QStringLiteral(", ")))
+        for (const QString &c : TypeFlagColumns())
             flags << dm->tblTypes->FieldValue(c);
     }
     if (!flags.isEmpty()) {
@@ -343,16 +334,13 @@ void TEdFilmForm::LoadPeopleTree()
     SetPeopleNodeKind(rootItem, TPeoplesForm::kRoot);
     TSession &s = *dm->Sess_video;
     QHash<qint64, QTreeWidgetItem *> specialties;
-    for (const QVariantList &r : s.SelectRows(QStringLiteral("Select ID, Specialty From Specialty"))) {
+    for (const QVariantList &r : Specialties(s)) {
         auto *n = new kit::TDictionaryTreeItem(rootItem, {r.value(1).toString()});
         n->setData(0, Qt::UserRole, r.value(0));
         SetPeopleNodeKind(n, TPeoplesForm::kSpecialty);
         specialties.insert(r.value(0).toLongLong(), n);
     }
-    for (const QVariantList &r :
-         s.SelectRows(QStringLiteral("Select c.SpecialtyID, c.PeopleID, p.Name From Cr_People c Join Peoples p On p.ID = c.PeopleID "
-                                     "Where c.ID = ?"),
-                      {G().EditFilmID})) {
+    for (const QVariantList &r : FilmPeople(s, G().EditFilmID)) {
         QTreeWidgetItem *specialty = specialties.value(r.value(0).toLongLong());
         if (!specialty)
             continue;
@@ -428,19 +416,10 @@ void TEdFilmForm::ReadAviInfo(const QString &path)
 void TEdFilmForm::StoreGenres()
 {
     TVDM *dm = G().VDM;
-    TSession &s = *dm->Sess_video;
-    const qint64 film = G().EditFilmID;
-    TTransaction t(s);
-    for (int i = 0; i < GenreIDs.size() && i < lstGenre->count(); ++i) {
-        const qint64 genre = GenreIDs[i];
-        if (lstGenre->Checked(i)) {
-            if (s.SelectValue(QStringLiteral("Select count(*) From Cr_Genre Where ID = ? And GenreID = ?"), {film, genre}).toInt() == 0)
-                s.ExecSQL(QStringLiteral("Insert Into Cr_Genre(ID, GenreID) Values(?, ?)"), {film, genre});
-        } else {
-            s.ExecSQL(QStringLiteral("Delete From Cr_Genre Where ID = ? And GenreID = ?"), {film, genre});
-        }
-    }
-    t.Commit();
+    QList<QPair<qint64, bool>> marks;
+    for (int i = 0; i < GenreIDs.size() && i < lstGenre->count(); ++i)
+        marks.append({GenreIDs[i], lstGenre->Checked(i)});
+    StoreFilmGenres(*dm->Sess_video, G().EditFilmID, marks);
     if (dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
 }

@@ -1,5 +1,6 @@
 #include "video/UNewUnit.h"
 
+#include "kit/EditRules.h"
 #include "kit/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -72,7 +73,9 @@ void TNewUnitForm::lstAuthorsClick() { reopenFilms(); }
 
 void TNewUnitForm::cmdAddAuthorClick()
 {
-    const QString name = eName->text();
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
+        return;
     const auto found = lstAuthors->findItems(name, Qt::MatchExactly);
     if (found.isEmpty()) {
         TTable *t = G().VDM->tblComCreator;
@@ -91,7 +94,9 @@ void TNewUnitForm::cmdAddTitleClick()
 {
     if (!lstAuthors->currentItem())
         return;
-    const QString name = eName->text();
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
+        return;
     if (!TitleListed(QStringLiteral("Name"), name)) {
         TVDM *dm = G().VDM;
         const qint64 film = AddCompanyFilm(*dm->Sess_video, companyId(CurrentName()), name);

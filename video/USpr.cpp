@@ -69,7 +69,7 @@ void ShowReferenceListsModal(QWidget *owner)
 
 void DestroyReferenceLists()
 {
-    delete g_spr.data();
+    kit::CloseAndDelete(g_spr.data());
     G().SprFormCreated = false;
 }
 
@@ -83,6 +83,11 @@ TSprFormV::TSprFormV(QWidget *owner) : QDialog(owner)
     qPeopleFilm->Open();
     PageControl1->setCurrentIndex(0);
     platform::attachPlacement(this, QStringLiteral("VSpr"));
+    // A person's notes or picture and a company's data typed into their boxes are kept on close.
+    kit::PostEditsOnClose(this, [] {
+        TVDM *dm = G().VDM;
+        return dm ? QList<TDataSet *>{dm->tblPeople, dm->tblComCreator} : QList<TDataSet *>();
+    });
 }
 
 TSprFormV::~TSprFormV()
@@ -399,20 +404,17 @@ void TSprFormV::cmdAddClick()
     const std::pair<TDataSet *, const char *> targets[] = {
         {dm->tblPeople, "Name"},   {dm->tblComCreator, "Name"}, {dm->tblGenres, "Genre"}, {dm->tblSeries, "SerieName"},
         {dm->tblStates, "State"},  {dm->tblComPublish, "Name"}, {dm->tblSpec, "Specialty"}, {dm->tblTypes, "Type"}};
-    if (page < 0 || page >= 8 || eName->text().isEmpty())
+    if (page < 0 || page >= 8)
         return; // nothing to add on the "other" page
-    kit::AppendText(*targets[page].first, QLatin1String(targets[page].second), eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text());
+    if (name.isEmpty())
+        return;
+    kit::AppendText(*targets[page].first, QLatin1String(targets[page].second), name);
     eName->clear();
     refreshStat();
 }
 
-void TSprFormV::cmdExitClick()
-{
-    for (TDBGrid *g : {DBGrid1, DBGrid2, DBGrid3, DBGridEh2, DBGrid6, DBGrid4, DBGrid5, DBGrid7, DBGrid9, DBGrid10, DBGrid11, DBGrid12})
-        if (IsEditing(g->DataSet()))
-            g->DataSet()->Post();
-    close();
-}
+void TSprFormV::cmdExitClick() { close(); }
 
 bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
 {

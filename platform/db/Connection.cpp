@@ -11,7 +11,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace platform::db {
 
@@ -110,6 +114,52 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(argText(argv[0]), argText(argv[1]), esc) ? 1 : 0);
 }
 
+// DICTIONARY_LIST: the group's texts kept sorted and distinct as they come (a group holds a
+// few), so the list costs about what MIN would.
+using TextList = std::vector<std::string>;
+
+void listStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!p || n == 0)
+        return;
+    auto **state = static_cast<TextList **>(sqlite3_aggregate_context(ctx, int(sizeof(TextList *))));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!*state)
+        *state = new TextList;
+    TextList &list = **state;
+    const auto at = std::lower_bound(list.begin(), list.end(), 0, [&](const std::string &s, int) {
+        return dictionaryCompare(s.data(), int(s.size()), p, n) < 0;
+    });
+    if (at != list.end() && dictionaryCompare(at->data(), int(at->size()), p, n) == 0)
+        return;
+    list.emplace(at, p, size_t(n));
+}
+
+void listFinal(sqlite3_context *ctx)
+{
+    auto **state = static_cast<TextList **>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !*state) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::unique_ptr<TextList> list(*state);
+    *state = nullptr;
+    std::string out;
+    for (const std::string &s : *list) {
+        if (!out.empty())
+            out += ", ";
+        out += s;
+    }
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 namespace {
@@ -142,6 +192,11 @@ qint64 rowsChanged(const QSqlDatabase &db)
     return h ? sqlite3_total_changes64(h) : 0;
 }
 
+QString dictionaryList(const QString &expression)
+{
+    return QLatin1String(kDictionaryListFunction) + QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
 bool likeMatch(const QString &pattern, const QString &text, QChar escape)
 {
     return likeFolded(pattern.toCaseFolded(), text.toCaseFolded(), escape.toCaseFolded());
@@ -162,6 +217,7 @@ void registerFunctions(sqlite3 *h)
     sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, lowerFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(h, kDictionaryListFunction, 1, flags, nullptr, nullptr, listStep, listFinal, nullptr);
     sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, dictionaryCollation, nullptr);
     sqlite3_busy_timeout(h, 5000);
     // A double-quoted name that matches no column must be an error, never a text constant

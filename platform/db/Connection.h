@@ -11,8 +11,13 @@ namespace platform::db {
 // Collation.h; dictionaryOrder() writes the ORDER BY term).
 inline constexpr const char *kNoCaseCollation = "UNOCASE";
 
+// Name of the aggregate registered on every connection: the distinct texts of a group in
+// dictionary order, joined by ", " (NULL when the group has none). dictionaryList() writes the call.
+inline constexpr const char *kDictionaryListFunction = "DICTIONARY_LIST";
+QString dictionaryList(const QString &expression);
+
 // Opens (or, with create, creates) the SQLite file under a unique connection name and
-// registers UPPER, LOWER, the dictionary-order collation and a LIKE that ignores case for all letters,
+// registers UPPER, LOWER, DICTIONARY_LIST, the dictionary-order collation and a LIKE that ignores case for all letters,
 // plus a busy timeout and foreign-key-free, WAL-less defaults that the sqlite3 shell reads as is.
 // Throws std::runtime_error with a readable message on failure, and when a connection of that
 // name is already open: Qt would replace it under the feet of whoever uses it.

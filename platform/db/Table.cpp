@@ -34,7 +34,11 @@ TTable::TTable(TSession *session, QObject *parent)
 
 TTable::~TTable()
 {
-    m_masterLink->SetDataSource(nullptr);
+    // Leaving the master posts a row still being edited; a table going away never throws.
+    try {
+        m_masterLink->SetDataSource(nullptr);
+    } catch (...) {
+    }
 }
 
 void TTable::SetMasterSource(TDataSource *source)

@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include "platform/core/UiService.h"
+#include "platform/widgets/TypedText.h"
 #include "platform/widgets/WidgetTexts.h"
 
 #include <QApplication>
@@ -207,14 +208,19 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
     {
         TField *f = grid->ColumnField(idx.column());
+        QWidget *editor = nullptr;
         if (f && (f->Lookup() || !choices(f).isEmpty())) {
             auto *cb = new QComboBox(parent);
             cb->setEditable(true);
             cb->setInsertPolicy(QComboBox::NoInsert);
             cb->addItems(choices(f));
-            return cb;
+            editor = cb;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, idx);
         }
-        return QStyledItemDelegate::createEditor(parent, option, idx);
+        grid->m_cellEditor = editor;
+        grid->m_cellIndex = idx;
+        return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override
@@ -620,6 +626,15 @@ void TDBGrid::syncCurrentFromDataset(int row)
 
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    // Moving away from a cell whose typed text its field cannot hold stays in the cell.
+    if (m_cellEditor && previous.isValid() && previous == m_cellIndex && current != previous) {
+        const QString problem = cellProblem();
+        if (!problem.isEmpty()) {
+            refuseCell(problem);
+            selectionModel()->setCurrentIndex(previous, QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (current.isValid())
         m_column = current.column();
@@ -721,6 +736,17 @@ void TDBGrid::CancelRow()
 
 bool TDBGrid::PostRow()
 {
+    // A cell still open ends first; one whose text its field cannot hold stops the post.
+    if (m_cellEditor && state() == EditingState) {
+        const QString problem = cellProblem();
+        if (!problem.isEmpty()) {
+            refuseCell(problem);
+            return false;
+        }
+        QWidget *editor = m_cellEditor;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
         return true;
@@ -738,8 +764,61 @@ bool TDBGrid::PostRow()
     return true;
 }
 
+QString TDBGrid::cellProblem() const
+{
+    if (!m_cellEditor || !m_cellIndex.isValid())
+        return QString();
+    TField *f = ColumnField(m_cellIndex.column());
+    if (!f || f->Lookup())
+        return QString();
+    QString text;
+    if (auto *cb = qobject_cast<QComboBox *>(m_cellEditor.data()))
+        text = cb->currentText();
+    else if (auto *le = qobject_cast<QLineEdit *>(m_cellEditor.data()))
+        text = le->text();
+    else
+        return QString();
+    return typedTextProblem(f, text);
+}
+
+void TDBGrid::refuseCell(const QString &problem)
+{
+    // The cell keeps its editor and the typed text. The reason is told once for what the user
+    // did, though one key may ask to commit twice (the view takes the focus, then moves) and the
+    // message box itself takes the focus from the editor.
+    m_refusedEditor = m_cellEditor;
+    if (m_telling)
+        return;
+    m_telling = true;
+    platform::ui().error(this, problem);
+    QTimer::singleShot(0, this, [this] {
+        m_telling = false;
+        if (m_refusedEditor)
+            m_refusedEditor->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TDBGrid::commitData(QWidget *editor)
+{
+    if (editor == m_cellEditor) {
+        const QString problem = cellProblem();
+        if (!problem.isEmpty()) {
+            refuseCell(problem);
+            return;
+        }
+    }
+    m_refusedEditor = nullptr;
+    QTableView::commitData(editor);
+}
+
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A refused text stays in its open cell until it is mended or dropped with Esc.
+    if (editor == m_refusedEditor && hint != QAbstractItemDelegate::RevertModelCache)
+        return;
+    m_refusedEditor = nullptr;
+    if (editor == m_cellEditor)
+        m_cellEditor = nullptr;
     QTableView::closeEditor(editor, hint);
     // Esc in a cell drops the row's edit, as Esc on the row does.
     if (hint == QAbstractItemDelegate::RevertModelCache)
@@ -752,6 +831,8 @@ void TDBGrid::focusMoved(QWidget *from, QWidget *to)
     // over it does not.
     if (!from || !to || !isVisible() || to->window() != window())
         return;
+    if (m_refusedEditor)
+        return; // the refused cell takes the focus back; the row waits for it
     const bool wasIn = from == this || isAncestorOf(from);
     const bool isIn = to == this || isAncestorOf(to);
     if (!wasIn || isIn)

@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 
@@ -175,6 +177,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -189,6 +192,8 @@ private:
     void modelWasReset();
     void focusMoved(QWidget *from, QWidget *to);
     bool canChangeRows() const;
+    QString cellProblem() const;
+    void refuseCell(const QString &problem);
     bool rowKey(QKeyEvent *event);
     void syncCurrentFromDataset(int row);
     void sectionMoved(int logical, int oldVisual, int newVisual);
@@ -210,6 +215,11 @@ private:
     int m_anchorRow = -1;
     int m_column = 0; // the current column, kept over a reset of the rows
     bool m_rowTouched = false; // the user typed into the row being edited
+    // The open cell editor and its cell; a typed text its field cannot hold keeps it open.
+    QPointer<QWidget> m_cellEditor;
+    QPersistentModelIndex m_cellIndex;
+    QPointer<QWidget> m_refusedEditor;
+    bool m_telling = false; // a refusal is being told (until the event loop turns)
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;

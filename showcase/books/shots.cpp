@@ -51,6 +51,12 @@ void seed()
                   {i, titles[a] + QStringLiteral(" (%1)").arg(i), authors[a], i % 5 ? 1 : 2, i % 6, QString::number(1950 + i)});
         s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) values (?, ?, '1', 1)"), {i, a + 1});
     }
+    // A book whose title is as long as the field takes.
+    s.ExecSQL(QStringLiteral("insert into Books(ID, Title, MainAuthor, StateID, PublishYear) values (19, ?, ?, 1, '1869')"),
+              {QStringLiteral("Война и мир. Роман в четырёх томах с эпилогом: полное издание в первоначальной редакции, "
+                              "с черновыми вариантами, комментариями, указателем имён и иллюстрациями художника"),
+               authors[2]});
+    s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) values (19, 3, '1', 1)"));
     s.ExecSQL(QStringLiteral("insert into Cont_Unit(ID, Name, \"Year\") values (1, 'The Sentinel', '1951'), (2, 'Nightfall', '1941')"));
     s.ExecSQL(QStringLiteral("insert into Cr_Content(BookID, UnitID, Pos_Start, Pos_End) values (1, 1, 5, 20), (1, 2, 21, 40)"));
     s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) values (1, 1, '2', 1), (2, 1, '2', 1)"));
@@ -125,6 +131,9 @@ int main(int argc, char **argv)
             app.quit();
         });
         return app.exec();
+    } else if (what == QLatin1String("details")) {
+        leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 19);
+        form->PageControl2->setCurrentWidget(form->TabSheet1);
     } else if (what == QLatin1String("contents")) {
         form->PageControl2->setCurrentWidget(form->TabSheet2);
     } else if (what == QLatin1String("note")) {

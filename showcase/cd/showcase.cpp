@@ -31,7 +31,9 @@ int main(int argc, char **argv)
         const QStringList bands{"Кино", "The Beatles", "Аквариум", "Pink Floyd", "ДДТ", "Queen", "Машина времени",
                                 "O'Connor & Sons", "Led Zeppelin", "Наутилус Помпилиус"};
         const QStringList albums{"Группа крови", "Abbey Road", "Радио Африка", "The Wall", "Актриса Весна",
-                                 "A Night at the Opera", "Time Machine", "50% Off_Live", "IV", "Разлука"};
+                                 "A Night at the Opera", "Time Machine", "50% Off_Live",
+                                 "Песни из кинофильмов: лучшее из золотой коллекции советской эстрады, записи 1965–1985 годов",
+                                 "Разлука"};
         s.ExecSQL(QStringLiteral("insert into States(ID, Name, LineColor) values (1, 'Home', 16777215), "
                                  "(2, 'John', 12648384), (3, 'Mary', 16761024)"));
         s.ExecSQL(QStringLiteral("insert into STypes(TypeID, Name, Sides) values (1, 'CD', '1'), (2, 'LP', '2'), (3, 'Tape', '2')"));
@@ -66,6 +68,8 @@ int main(int argc, char **argv)
             }
             s.ExecSQL(QStringLiteral("insert into Cr_ABands(BandID, AlbumID) values (?, ?)"), {band, 1 + (i - 1) % albums.size()});
         }
+        // Compilations: a song of disc 1 and one of disc 2 sung with another band.
+        s.ExecSQL(QStringLiteral("insert into Cr_Bands(SongID, BandID) values (4, 3), (6, 4)"));
         s.Close();
     }
     disc::RunForm(7, nullptr);
@@ -78,6 +82,13 @@ int main(int argc, char **argv)
     disc::G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 7);
     app.processEvents();
     form->grab().save(QDir(out).filePath(QStringLiteral("main.png")));
+    // The details of a disc with a long title.
+    disc::G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 9);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    app.processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("details.png")));
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    disc::G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 7);
     form->cmdFilterClick();
     app.processEvents();
     form->FilterForm->grab().save(QDir(out).filePath(QStringLiteral("filter.png")));

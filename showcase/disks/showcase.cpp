@@ -31,7 +31,8 @@ using namespace platform::db;
 
 namespace {
 
-QByteArray tree(const QString &rootName, int seed)
+// extra: a file put at the root (a part of an archive spread over a set), none when empty.
+QByteArray tree(const QString &rootName, int seed, const QString &extra = QString())
 {
     static const QStringList folders{"Документы", "Photos 2023", "Music", "Проекты", "Backup_old", "Games"};
     static const QStringList files{"отчёт.doc", "readme.txt", "IMG_%1.JPG", "track %1.mp3", "setup.exe", "50% sale_%1.pdf",
@@ -61,6 +62,17 @@ QByteArray tree(const QString &rootName, int seed)
         root.Files += folder->Files;
         root.Folders += 1;
     }
+    if (!extra.isEmpty()) {
+        auto *file = new drive::TFileUnit;
+        file->Name = extra;
+        file->Attr = drive::faArchive;
+        file->Time = time;
+        file->Size = qint64(650) << 20;
+        file->Files = 1;
+        root.AddChild(file);
+        root.Size += file->Size;
+        root.Files += 1;
+    }
     return drive::PackTree(root);
 }
 
@@ -86,11 +98,13 @@ int main(int argc, char **argv)
         s.ExecSQL(QStringLiteral("insert into PARAMETERS(ID, Name) values (1, 'Quality'), (2, 'Burned with')"));
         s.ExecSQL(QStringLiteral("insert into PARAMSVALUE(TypeID, ParamValue) values (1, 'good'), (1, 'scratched'), (2, 'Nero')"));
         const QStringList names{"Debian 12 install", "Фото: отпуск 2023", "Backup 100% full", "Doom_II collection",
-                                "Музыка (MP3)", "O'Reilly books", "Work archive", "Фильмы 4K"};
+                                "Музыка (MP3)", "O'Reilly books", "Work archive", "Фильмы 4K",
+                                "Резервная копия домашнего архива фотографий, писем и документов за 2019–2023 годы (том первый)"};
         for (int i = 1; i <= 50; ++i) {
             const int state = i % 7 == 0 ? 2 : i % 11 == 0 ? 3 : 1;
             const QVariant due = state == 1 ? QVariant() : QVariant(QDate::currentDate().addDays(i % 2 ? -5 : 20).toString(Qt::ISODate));
-            const int count = i % 9 == 0 ? 2 : 1;
+            // Every ninth disk is the first of a set of three (an archive spread over them).
+            const int count = i % 9 == 0 ? 3 : 1;
             s.ExecSQL(QStringLiteral("insert into T_DISKS(F_DISKID, F_DISKNUM, F_DISKNAME, F_CATEGORYID, F_STATEID, F_PLACEID, "
                                      "F_DISKCOUNT, F_DISKNOM, F_DATERETURN, F_DISKSERIE, F_LABEL, F_DISKSIZE, F_DISKFREE, F_DISKTYPE, F_DISKFS) "
                                      "values (?, ?, ?, ?, ?, 1, ?, 1, ?, ?, ?, ?, ?, 5, 'CDFS')"),
@@ -98,7 +112,19 @@ int main(int argc, char **argv)
                        1 + i % 7, state, count, due, QStringLiteral("%1-026F").arg(1000 + i), QStringLiteral("DISK_%1").arg(i),
                        qint64(700) * 1024, qint64(i) * 1000});
             s.ExecSQL(QStringLiteral("insert into T_STRUCTURE(F_DISKID, F_DISKSTRU) values (?, ?)"),
-                      {i, tree(QStringLiteral("/media/cdrom%1").arg(i % 2), i)});
+                      {i, tree(QStringLiteral("/media/cdrom%1").arg(i % 2), i,
+                               count > 1 ? QStringLiteral("Архив %1.part1.rar").arg(i) : QString())});
+            for (int member = 2; member <= count; ++member) {
+                const int id = 1000 + i * 10 + member;
+                s.ExecSQL(QStringLiteral("insert into T_DISKS(F_DISKID, F_MAINDISKID, F_DISKNOM, F_DISKNAME, F_DISKSERIE, "
+                                         "F_LABEL, F_DISKSIZE, F_DISKFREE, F_DISKTYPE, F_DISKFS) values (?, ?, ?, ?, ?, ?, ?, 0, 5, 'CDFS')"),
+                          {id, i, member, QStringLiteral("%1 (%2)").arg(names[(i - 1) % names.size()]).arg(member),
+                           QStringLiteral("%1-%2").arg(2000 + i).arg(member), QStringLiteral("DISK_%1_%2").arg(i).arg(member),
+                           qint64(700) * 1024});
+                s.ExecSQL(QStringLiteral("insert into T_STRUCTURE(F_DISKID, F_DISKSTRU) values (?, ?)"),
+                          {id, tree(QStringLiteral("/media/cdrom%1").arg(member % 2), i + member,
+                                    QStringLiteral("Архив %1.part%2.rar").arg(i).arg(member))});
+            }
         }
         s.Close();
     }
@@ -117,6 +143,11 @@ int main(int argc, char **argv)
     app.processEvents();
     form->grab().save(QDir(out).filePath(QStringLiteral("main.png")));
     form->CheckBox1->setChecked(false);
+    // The information of a disk with a long title.
+    drive::G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 9);
+    form->PageControl1->setCurrentWidget(form->tsInfo);
+    app.processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("details.png")));
 
     drive::G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 9);
     {
@@ -170,6 +201,11 @@ int main(int argc, char **argv)
         find.Button1Click();
         app.processEvents();
         find.grab().save(QDir(out).filePath(QStringLiteral("search.png")));
+        // The parts of the archives spread over the sets: each hit says which disk of its set.
+        find.FindStr->setText(QStringLiteral("part"));
+        find.Button1Click();
+        app.processEvents();
+        find.grab().save(QDir(out).filePath(QStringLiteral("search-sets.png")));
     }
     {
         drive::TStateForm state(form);

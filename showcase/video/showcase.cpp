@@ -28,7 +28,9 @@ int main(int argc, char **argv)
         TSession s;
         s.OpenAlias(alias);
         const QStringList films{"Бриллиантовая рука", "Lawrence of Arabia", "Солярис", "The Third Man", "Кин-дза-дза!",
-                                "Casablanca", "Сталкер", "Brazil", "Иван Васильевич меняет профессию", "Alien"};
+                                "Casablanca", "Сталкер", "Brazil",
+                                "Иван Васильевич меняет профессию, или Невероятные приключения итальянцев в России — полная реставрированная версия",
+                                "Alien"};
         s.ExecSQL(QStringLiteral("insert into States(ID, State, LineColor) values (1, 'Home', 16777215), "
                                  "(2, 'John', 12648384), (3, 'Mary', 16761024)"));
         s.ExecSQL(QStringLiteral("insert into CTypes(ID, \"Type\", ShowLabel, ShowSpeed) values (1, 'VHS', 1, 1), (2, 'DVD', 0, 0)"));
@@ -65,6 +67,11 @@ int main(int argc, char **argv)
     reel::G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 7);
     app.processEvents();
     form->grab().save(QDir(out).filePath(QStringLiteral("main.png")));
+    // The details of a cassette with a long title.
+    reel::G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 9);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    app.processEvents();
+    form->grab().save(QDir(out).filePath(QStringLiteral("details.png")));
     form->cmdFilterClick();
     app.processEvents();
     form->FilterForm->grab().save(QDir(out).filePath(QStringLiteral("filter.png")));

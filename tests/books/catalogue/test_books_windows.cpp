@@ -15,6 +15,7 @@
 #include "platform/widgets/GridExport.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,36 @@ private slots:
         QCOMPARE(c.rows(QStringLiteral("select StateID, DateReturn from Books")), QStringList{"1|-"});
         QVERIFY(kit::ReturnDateForState(1, G().Settings.DefaultBookState, QDate(2026, 1, 1)).isNull());
         QVERIFY(!kit::ReturnDateForState(2, G().Settings.DefaultBookState, QDate(2026, 1, 1)).isNull());
+    }
+
+    // The data page shows a title as long as the field takes whole, on as many lines as it
+    // needs, inside the page at the window's usual size.
+    void longTitleShownWhole()
+    {
+        Catalogue c;
+        c.seed();
+        const QString title = QStringLiteral(
+            "Война и мир. Роман в четырёх томах с эпилогом: полное издание в первоначальной редакции, "
+            "с черновыми вариантами, комментариями, указателем имён и иллюстрациями художника");
+        c.exec({QStringLiteral("insert into Books(ID, Title, StateID) values (99, '%1', 1)").arg(title)});
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->resize(1000, 640);
+        f->show();
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 99));
+        f->PageControl2->setCurrentWidget(f->TabSheet1);
+        QApplication::processEvents();
+        auto *shown = f->TabSheet1->findChild<platform::widgets::TDBText *>(QStringLiteral("dbTitle"));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), title);
+        const QRect room = shown->contentsRect();
+        const QRect needed = shown->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                               shown->wordWrap() ? int(Qt::TextWordWrap) : 0, title);
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("needs %1x%2, has %3x%4").arg(needed.width()).arg(needed.height())
+                                .arg(room.width()).arg(room.height())));
+        const QRect onPage(shown->mapTo(f->TabSheet1, QPoint(0, 0)), shown->size());
+        QVERIFY(f->TabSheet1->rect().contains(onPage));
     }
 
     void listOpensSortedWithOverdueFirst()

@@ -425,6 +425,41 @@ private slots:
         QCOMPARE(e.dm()->BookQuery->FieldValue("ID").toInt(), 3);
     }
 
+    // The card opened from the main window's Edit button takes one size whatever the book (a
+    // long title or many authors do not widen it), and opens again at the size the user left.
+    void cardKeepsTheSizeTheUserLeft()
+    {
+        Catalogue c;
+        c.seed();
+        c.exec({QStringLiteral("update Books set Title = '%1' where ID = 2")
+                    .arg(QStringLiteral("Война и мир. Роман в четырёх томах с эпилогом: полное издание в первоначальной "
+                                        "редакции, с черновыми вариантами, комментариями и указателем имён"))});
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QList<QSize> sizes;
+        auto openOn = [&](qint64 id, const QSize &leave) {
+            QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), id));
+            ModalScript script({on<TEdBookForm>([&](TEdBookForm *ed) {
+                sizes << ed->size();
+                if (leave.isValid())
+                    ed->resize(leave);
+                ed->cmdExit->click();
+            })});
+            f->cmdEdit->click();
+            QCOMPARE(script.done(), 1);
+        };
+        openOn(1, {});
+        openOn(2, {});
+        QCOMPARE(sizes[1], sizes[0]);
+        const QSize left = sizes[0] + QSize(60, 30); // within the smallest screen a test may have
+        openOn(3, left);
+        openOn(2, {});
+        openOn(1, {});
+        QCOMPARE(sizes[3], left);
+        QCOMPARE(sizes[4], left);
+    }
+
     void isbnMessage_data()
     {
         QTest::addColumn<QString>("isbn");
@@ -499,9 +534,13 @@ private slots:
         e.c.ui.requests.clear();
         ed->cmbPublish->setEditText(typed);
         ed->cmbPublish->commitText();
-        QCOMPARE(e.c.ui.requests.size(), ask ? 1 : 0);
+        // Blanks only are refused with the reason, without the question.
+        const bool blanks = typed.trimmed().isEmpty();
+        QCOMPARE(e.c.ui.requests.size(), ask || blanks ? 1 : 0);
         if (ask)
             QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("Add \"Folio\" to the list?"));
+        if (blanks)
+            QCOMPARE(e.c.ui.requests.first().text, QStringLiteral("A name cannot consist of blanks only."));
         QCOMPARE(e.c.value("select count(*) from Publisher where Name = 'Folio'").toInt(), added ? 1 : 0);
         ed->SaveBook();
         const QVariant pub = e.c.value("select PublisherID from Books where ID = 4");
@@ -1131,6 +1170,7 @@ private slots:
         Editing e(1, {"insert into Cont_Unit(ID, Name, \"Year\") values (30, 'abc', '1990'), (31, 'abd', '1991'), (32, 'Abe', '1990')",
                       "insert into Cr_Authors(ID, AuthorID, Type, Main) values (30, 2, '2', 1), (31, 2, '2', 1), (32, 2, '2', 1)"});
         TNewUnitForm add(e.editor.get());
+        QCOMPARE(add.Label3->text(), QString()); // no filter typed: no stray "<>"
         // An apostrophe in the name finds the author.
         add.eName->setText(QStringLiteral("O'Brien F."));
         add.cmdAddAuthorClick();
@@ -1148,6 +1188,7 @@ private slots:
         QCOMPARE(add.Label3->text(), QStringLiteral("<a>"));
         QTest::keyClick(add.dbTitles, Qt::Key_Delete);
         QCOMPARE(add.TMPQuery->RecordCount(), 3);
+        QCOMPARE(add.Label3->text(), QString());
         // The book tab lists the book's authors only and cannot add authors.
         add.eName->setText(QStringLiteral("x"));
         add.TabControl1Change(1);

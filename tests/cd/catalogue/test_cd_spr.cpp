@@ -298,7 +298,7 @@ private slots:
         TSprFormCD *f = openLists(c, false);
         TCDDM *dm = G().CDDM;
         QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 2));
-        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Beatles"));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Beatles, Аквариум")); // a compilation shows every band
         QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 2));
         c.ui.handler = [](const platform::UiRequest &) { return platform::UiAnswer{}; }; // OK to both questions
         key(f->DBGrid4, Qt::Key_Delete);

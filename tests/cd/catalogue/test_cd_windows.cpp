@@ -145,6 +145,38 @@ private slots:
             QCOMPARE(int(r.SortRank), r.FieldName() == field ? 1 : 0);
     }
 
+    // A disc whose songs are by several bands shows each band once, in dictionary order (not
+    // in the order of its tracks: disc 1 starts with a song of Кино); sorting by the column
+    // follows what it shows.
+    void compilationShowsEveryBand()
+    {
+        Catalogue c;
+        // A band whose name holds the separator, on a disc of its own and beside another band.
+        c.seed();
+        c.exec({"insert into Bands(BandID, Band) values (5, 'Crosby, Stills & Nash')",
+                "insert into Songs(SongID, Song) values (7, 'Wooden Ships')",
+                "insert into Cr_Bands(SongID, BandID) values (7, 5)",
+                "insert into CD(DiscID, DiscNum, Name) values (6, '6', 'CSN'), (7, '7', 'Вместе')",
+                "insert into Cr_CD(SongID, DiscID, Number) values (7, 6, 1), (6, 7, 1), (7, 7, 2)"});
+        TCDForm *f = openWindow(c, false);
+        const int col = f->DBGrid1->ColumnOf(QStringLiteral("Band"));
+        QVERIFY(col >= 0);
+        auto shown = [&] {
+            QStringList out;
+            QAbstractItemModel *m = f->DBGrid1->model();
+            for (int row = 0; row < m->rowCount(); ++row)
+                out << m->index(row, col).data().toString();
+            return out;
+        };
+        f->DBGrid1->ClickTitle(col, false);
+        const QStringList ascending{"", "", "Beatles, Аквариум", "Crosby, Stills & Nash",
+                                    "Crosby, Stills & Nash, O'Brien; 50%_x", "O'Brien; 50%_x", "Аквариум, Кино"};
+        QCOMPARE(shown(), ascending);
+        f->DBGrid1->ClickTitle(col, false);
+        QStringList descending(ascending.rbegin(), ascending.rend());
+        QCOMPARE(shown(), descending);
+    }
+
     void outFirstOnStoredRanks()
     {
         Catalogue c;
@@ -359,11 +391,12 @@ private slots:
         TCDForm *f = openWindow(c);
         QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
         TStateForm dlg(f);
-        // Blanks are refused without a question.
+        // Blanks are refused with the reason, without a question.
         c.ui.requests.clear();
         dlg.DBLookupComboBox1->setEditText(QStringLiteral("   "));
         QVERIFY(!dlg.DBLookupComboBox1->commitText());
-        QVERIFY(c.ui.requests.isEmpty());
+        QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("A name cannot consist of blanks only.")});
+        c.ui.requests.clear();
         c.ui.pushButton(platform::BtnNo);
         dlg.DBLookupComboBox1->setEditText(QStringLiteral("Сосед 'Петя'"));
         QVERIFY(!dlg.DBLookupComboBox1->commitText());

@@ -172,7 +172,11 @@ private slots:
             f.DBLookupComboBox1->setFocus();
             f.DBLookupComboBox1->setEditText(typed);
             f.DBLookupComboBox1->commitText();
-            QCOMPARE(c.ui.requests.size(), answer ? 1 : 0);
+            // Blanks only are refused with the reason, without the question.
+            const bool blanks = typed.trimmed().isEmpty();
+            QCOMPARE(c.ui.requests.size(), answer || blanks ? 1 : 0);
+            if (blanks)
+                QCOMPARE(c.ui.requests.last().text, QStringLiteral("A name cannot consist of blanks only."));
             if (answer)
                 QCOMPARE(c.ui.requests.last().text, QStringLiteral("Add \"%1\" to the list?").arg(typed));
             QCOMPARE(f.DBLookupComboBox1->currentText(), added ? typed : QStringLiteral("Рок"));

@@ -139,8 +139,40 @@ private slots:
                 if (ordered[i].typeId() == QMetaType::QString && ordered[i - 1].typeId() == QMetaType::QString)
                     QVERIFY2(dictionaryCompare(ordered[i - 1].toString(), ordered[i].toString()) < 0,
                              qPrintable(ordered[i].toString()));
+            // The same order in one group's list.
+            QStringList texts;
+            for (const QVariant &v : ordered)
+                texts << v.toString();
+            if (ordered.first().typeId() == QMetaType::QString) {
+                QVERIFY(q.exec(QStringLiteral("SELECT ") + dictionaryList(QStringLiteral("n")) + QStringLiteral(" FROM a")));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toString(), texts.join(QStringLiteral(", ")));
+            }
         }
         QSqlDatabase::removeDatabase("o");
+    }
+
+    // Each group's texts once, in dictionary order, whatever order the rows come in; a group
+    // with nothing but NULL and empty texts has NULL, as MIN would.
+    void dictionaryListPerGroup()
+    {
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = openConnection(dir.filePath("l.db"), "l", true);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE a (g INTEGER, n TEXT)"));
+            QVERIFY(q.exec(QString::fromUtf8(
+                "INSERT INTO a VALUES (1, 'Кино'), (1, 'Аквариум'), (1, 'Кино'), (1, NULL), (1, 'beatles'),"
+                " (2, 'Crosby, Stills & Nash'), (3, NULL), (3, ''), (4, 'Кино'), (4, 'кино')")));
+            QVERIFY(q.exec(QStringLiteral("SELECT g, ") + dictionaryList(QStringLiteral("n"))
+                           + QStringLiteral(" FROM a GROUP BY g ORDER BY g")));
+            QStringList got;
+            while (q.next())
+                got << (q.value(1).isNull() ? QStringLiteral("NULL") : q.value(1).toString());
+            QCOMPARE(got, (QStringList{QString::fromUtf8("beatles, Аквариум, Кино"), QStringLiteral("Crosby, Stills & Nash"),
+                                       QStringLiteral("NULL"), QString::fromUtf8("Кино, кино")}));
+        }
+        QSqlDatabase::removeDatabase("l");
     }
 
     void dictionaryCompareOnDamagedText()

@@ -113,9 +113,9 @@ private slots:
         QCOMPARE(G().VDM->VideoQuery->FieldValue(QStringLiteral("Number")).toString(), QStringLiteral("        42"));
     }
 
-    // A cassette row the database refuses is given up when the editor closes: the error is
-    // shown, the window still closes and nothing is left in edit state.
-    void refusedPostGivenUpOnClose()
+    // A cassette row the database refuses keeps the editor open when it closes: the error is
+    // shown and the typed value stays; once mended, the editor closes and stores it.
+    void refusedPostKeepsTheEditor()
     {
         Catalogue c;
         c.exec({"create trigger refuse_cassette before update on Cassette when new.Name = 'bad' "
@@ -128,12 +128,20 @@ private slots:
             cassette->Edit();
             cassette->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("bad"));
             f.close();
+            QVERIFY(f.isVisible());
+            QVERIFY2(c.ui.messages().join(QLatin1Char('|')).contains(QStringLiteral("name refused")),
+                     qPrintable(c.ui.messages().join(QLatin1Char('|'))));
+            QCOMPARE(cassette->State(), dsEdit);
+            QCOMPARE(f.bName->text(), QStringLiteral("bad"));
+            QCOMPARE(c.rows(QStringLiteral("select Name from Cassette where ID = 2")), QStringList{QStringLiteral("Lawrence")});
+            // Mended, the same close stores it and the window goes.
+            cassette->FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Lawrence of Arabia"));
+            f.close();
             QVERIFY(!f.isVisible());
         }
-        QVERIFY2(c.ui.messages().join(QLatin1Char('|')).contains(QStringLiteral("name refused")),
-                 qPrintable(c.ui.messages().join(QLatin1Char('|'))));
         QCOMPARE(cassette->State(), dsBrowse);
-        QCOMPARE(c.rows(QStringLiteral("select Name from Cassette where ID = 2")), QStringList{QStringLiteral("Lawrence")});
+        QCOMPARE(c.rows(QStringLiteral("select Name from Cassette where ID = 2")),
+                 QStringList{QStringLiteral("Lawrence of Arabia")});
         QVERIFY(!G().VDM->ContentsActive);
     }
 

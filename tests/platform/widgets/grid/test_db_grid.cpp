@@ -54,7 +54,7 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
 {
     static const QHash<QString, int> keys{{"Insert", Qt::Key_Insert}, {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
                                           {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                                          {"Tab", Qt::Key_Tab}};
+                                          {"Tab", Qt::Key_Tab}, {"Backspace", Qt::Key_Backspace}};
     for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
         const QString arg = step.section(u':', 1);
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
@@ -63,7 +63,8 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
         else if (step.startsWith("col:"))
             grid.setCurrentIndex(grid.datasetModel()->index(std::max(0, grid.currentIndex().row()), grid.ColumnOf(arg)));
         else if (step.startsWith("type:"))
-            for (QChar c : QString(arg).replace(u'_', u' ')) // the first character opens the cell's editor
+            // A named copy: replace() on a temporary gives a reference the loop would outlive.
+            for (const QString text = QString(arg).replace(u'_', u' '); QChar c : text) // the first character opens the cell's editor
                 typeText(QApplication::focusWidget() ? QApplication::focusWidget() : &grid, QString(c));
         else if (step.startsWith("key:"))
             QTest::keyClick(focus, Qt::Key(keys.value(arg)));
@@ -80,6 +81,23 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
         QCoreApplication::processEvents();
     }
 }
+
+// A grid on the books table with another control of its window to leave it for.
+struct GridWindow {
+    QWidget window;
+    TDBGrid *grid = new TDBGrid(&window);
+    QLineEdit *other = new QLineEdit(&window);
+    GridWindow(wtest::Books &db, bool readOnly)
+    {
+        grid->setGeometry(0, 0, 600, 300);
+        other->setGeometry(0, 310, 100, 20);
+        grid->SetReadOnly(readOnly);
+        grid->SetDataSource(&db.dsBooks);
+        window.resize(600, 340);
+        window.show();
+        window.activateWindow();
+    }
+};
 
 } // namespace
 
@@ -735,19 +753,10 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, questions);
         wtest::Books db;
-        QWidget w;
-        auto *grid = new TDBGrid(&w);
-        auto *other = new QLineEdit(&w);
-        grid->setGeometry(0, 0, 600, 300);
-        other->setGeometry(0, 310, 100, 20);
-        grid->SetReadOnly(readOnly);
-        grid->SetDataSource(&db.dsBooks);
-        w.resize(600, 340);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        grid->setFocus();
-        runGridScript(ui, *grid, *other, script);
+        GridWindow w(db, readOnly);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.grid->setFocus();
+        runGridScript(ui, *w.grid, *w.other, script);
         QCOMPARE(db.stored(QStringLiteral("SELECT group_concat(Title, '|') FROM (SELECT Title FROM books ORDER BY ID)")).toString(),
                  titles);
         const TDataSetState st = db.books->State();
@@ -756,7 +765,56 @@ private slots:
         if (questions)
             QCOMPARE(ui.requests.first().text, QStringLiteral("Delete record?"));
         // The view shows the dataset's rows, the pending one included.
-        QCOMPARE(grid->datasetModel()->rowCount(), db.books->RecordCount() + (st == dsInsert ? 1 : 0));
+        QCOMPARE(w.grid->datasetModel()->rowCount(), db.books->RecordCount() + (st == dsInsert ? 1 : 0));
+    }
+
+    // A number typed into a cell is checked as a number box checks it: the typed text stays in
+    // the cell, the reason comes from the language texts, nothing partial is stored.
+    void typedNumbersInCells_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message"); // empty: no message
+        QTest::addColumn<QString>("cellText"); // the open cell's text afterwards; empty: closed
+        QTest::addColumn<QString>("years");    // stored years by ID, "|"-joined
+        const QString years = "1869|1877|1904|1872|1899";
+        QTest::newRow("letters in a year")
+            << "row:0 col:PubYear type:19x5 key:Return" << "\"19x5\" is not a number." << "19x5" << years;
+        QTest::newRow("a fraction in a whole number")
+            << "row:1 col:PubYear type:1877.5 key:Return" << "\"1877.5\" is not a whole number." << "1877.5" << years;
+        QTest::newRow("beyond the field")
+            << "row:2 col:PubYear type:99999999999 key:Return"
+            << "99999999999 does not fit here: numbers from -2147483648 to 2147483647." << "99999999999" << years;
+        QTest::newRow("a new row with letters stores nothing")
+            << "row:4 col:PubYear key:Down type:19x5 key:Return" << "\"19x5\" is not a number." << "19x5" << years;
+        QTest::newRow("mended after the refusal")
+            << "row:0 col:PubYear type:19x5 key:Return key:Backspace key:Backspace key:Backspace type:905 key:Return key:Return"
+            << "\"19x5\" is not a number." << "" << "1905|1877|1904|1872|1899";
+        QTest::newRow("Esc after the refusal drops the edit")
+            << "row:3 col:PubYear type:18y2 key:Return key:Escape leave" << "\"18y2\" is not a number." << "" << years;
+        QTest::newRow("moving to another row stays in the cell")
+            << "row:1 col:PubYear type:18z7 key:Down" << "\"18z7\" is not a number." << "18z7" << years;
+        QTest::newRow("leaving the grid keeps the cell and posts nothing")
+            << "row:2 col:PubYear type:19o4 leave" << "\"19o4\" is not a number." << "19o4" << years;
+        QTest::newRow("a good number is stored")
+            << "row:3 col:PubYear type:1873 key:Return key:Return" << "" << "" << "1869|1877|1904|1873|1899";
+    }
+    void typedNumbersInCells()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        QFETCH(QString, cellText);
+        QFETCH(QString, years);
+        wtest::Books db;
+        GridWindow w(db, false);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.grid->setFocus();
+        runGridScript(ui, *w.grid, *w.other, script);
+        QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QCOMPARE(cell && w.grid->isAncestorOf(cell) ? cell->text() : QString(), cellText);
+        QCOMPARE(db.stored(QStringLiteral("SELECT group_concat(PubYear, '|') FROM (SELECT PubYear FROM books ORDER BY ID)")).toString(),
+                 years);
+        QCOMPARE(db.stored(QStringLiteral("SELECT count(*) FROM books")).toInt(), 5);
     }
 };
 

@@ -1,0 +1,330 @@
+// What a collector types is never lost or stored half-way, in every catalogue: a name of blanks
+// only is refused wherever a name is added; a record that cannot be saved keeps its editor open
+// with the typed values; a row still being edited in a reference list is saved when the window
+// or the program closes, or the window stays open and says why.
+#include "tests/catalogs/editing/OpenWindows.h"
+
+#include "books/UNewUnit.h"
+#include "cd/UNewUnit.h"
+#include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
+#include "video/UNewUnit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using platform::widgets::TDBGrid;
+using namespace platform::db;
+
+namespace {
+
+using namespace editingtest;
+
+const QString kBlankName = QStringLiteral("A name cannot consist of blanks only.");
+const QString kRefused = QStringLiteral("the disk is write-protected");
+
+platform::ScriptedUiService &uiOf(Opened &o) { return static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui; }
+
+void showAndActivate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// Every change of a table refused from now on, as a locked or read-only database refuses it.
+void refuseChanges(Opened &o, const QString &table)
+{
+    o.folder->exec({QStringLiteral("create trigger refuse_update before update on \"%1\" begin select raise(abort, '%2'); end")
+                        .arg(table, kRefused),
+                    QStringLiteral("create trigger refuse_insert before insert on \"%1\" begin select raise(abort, '%2'); end")
+                        .arg(table, kRefused)});
+}
+void acceptChanges(Opened &o)
+{
+    o.folder->exec({QStringLiteral("drop trigger refuse_update"), QStringLiteral("drop trigger refuse_insert")});
+}
+
+// The picker of the catalogue's editor (books, video, audio) over that editor.
+QDialog *openPicker(Opened &o, const QString &catalogue)
+{
+    QDialog *p = nullptr;
+    if (catalogue == "books")
+        p = new leaf::TNewUnitForm(o.window);
+    else if (catalogue == "video")
+        p = new reel::TNewUnitForm(o.window);
+    else
+        p = new disc::TNewUnitForm(o.window);
+    p->setAttribute(Qt::WA_DeleteOnClose, false);
+    return p;
+}
+
+// The catalogue's plug-in closed, as the program does when it closes.
+void closeProgram(const QString &catalogue)
+{
+    if (catalogue == "books")
+        leaf::DestroyForm();
+    else if (catalogue == "video")
+        reel::DestroyForm();
+    else if (catalogue == "cd")
+        disc::DestroyForm();
+    else
+        drive::DestroyForm();
+}
+
+} // namespace
+
+class TestNamesAndPosts : public QObject {
+    Q_OBJECT
+private slots:
+    // Blanks typed as a name and "added" in every way a name is added: refused with the reason,
+    // nothing added to the list.
+    void blankNamesRefused_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window"); // "picker": the editor's picker of a new title
+        QTest::addColumn<QString>("box");    // the line edit, lookup box or grid typed into
+        QTest::addColumn<QString>("press");  // a button, or a key: Return, Tab
+        QTest::addColumn<QString>("table");  // the list that must not grow
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: none
+        auto row = [](const char *cat, const char *win, const char *box, const char *press, const char *table,
+                      const char *typed = "   ", const QString &message = kBlankName) {
+            QTest::addRow("%s %s %s %s '%s'", cat, win, box, press, typed)
+                << QString(cat) << QString(win) << QString(box) << QString(press) << QString(table)
+                << QString::fromUtf8(typed) << message;
+        };
+        // The name box of the reference lists.
+        row("books", "spr", "eName", "Return", "Authors");
+        row("books", "spr", "eName", "cmdAdd", "Authors");
+        row("video", "spr", "eName", "Return", "Peoples");
+        row("video", "spr", "eName", "cmdAdd", "Peoples");
+        row("cd", "spr", "eName", "Return", "Bands");
+        row("cd", "spr", "eName", "cmdAdd", "Bands");
+        row("disks", "spr", "eName", "Return", "T_CATEGORY");
+        // The pickers' "Add author/band/company" and "Add title".
+        row("books", "picker", "eName", "cmdAddAuthor", "Authors");
+        row("books", "picker", "eName", "cmdAddTitle", "Cont_Unit");
+        row("video", "picker", "eName", "cmdAddAuthor", "Company");
+        row("video", "picker", "eName", "cmdAddTitle", "Films");
+        row("cd", "picker", "eName", "cmdAddAuthor", "Bands");
+        row("cd", "picker", "eName", "cmdAddTitle", "Songs");
+        // Typed into a lookup box of an editor.
+        row("video", "cassette", "cmbDPublish", "Tab", "Company");
+        row("cd", "disc", "cmbDPublish", "Tab", "Publisher");
+        row("disks", "disk", "cbPlace", "Tab", "T_PLACE");
+        // A listed name with blanks around it is that name: no question, no second row.
+        row("video", "cassette", "cmbDPublish", "Tab", "Company", " Видеосервис  ", QString());
+        row("cd", "disc", "cmbDPublish", "Tab", "Publisher", "  Мелодия ", QString());
+        // Typed into a lookup column of an editor's grid.
+        row("books", "work", "grdAwards", "Return", "Contests");
+        row("video", "film", "DBGridEh1", "Return", "Company");
+    }
+    void blankNamesRefused()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, press);
+        QFETCH(QString, table);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Opened o;
+        const bool picker = window == "picker";
+        open(o, catalogue, picker ? (catalogue == "books" ? "book" : catalogue == "video" ? "cassette" : "disc") : window);
+        QVERIFY(o.window);
+        std::unique_ptr<QDialog> pickerWindow;
+        QWidget *w = o.window;
+        if (picker) {
+            pickerWindow.reset(openPicker(o, catalogue));
+            w = pickerWindow.get();
+        }
+        showAndActivate(w);
+        auto *target = w->findChild<QWidget *>(box);
+        QVERIFY2(target, qPrintable(box + " not found"));
+        showPageOf(target);
+        const int before = o.folder->count('"' + table + '"');
+        uiOf(o).requests.clear();
+        if (auto *grid = qobject_cast<TDBGrid *>(target)) {
+            // A new row, the blanks typed into its lookup column.
+            grid->setFocus();
+            QTRY_VERIFY(grid->hasFocus());
+            const int rows = grid->datasetModel()->rowCount();
+            if (rows)
+                grid->setCurrentIndex(grid->datasetModel()->index(rows - 1, 0));
+            key(Qt::Key_Down);
+            int col = -1;
+            for (int c = 0; c < grid->ColumnCount() && col < 0; ++c)
+                if (grid->ColumnField(c)->Lookup())
+                    col = c;
+            QVERIFY(col >= 0);
+            grid->setCurrentIndex(grid->datasetModel()->index(grid->currentIndex().row(), col));
+        } else {
+            // What the box shows is typed over.
+            target->setFocus();
+            QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+            if (auto *combo = qobject_cast<QComboBox *>(target))
+                combo->lineEdit()->selectAll();
+            else if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                edit->selectAll();
+        }
+        typeText(typed);
+        if (press == "Return")
+            key(Qt::Key_Return);
+        else if (press == "Tab")
+            key(Qt::Key_Tab);
+        else {
+            auto *b = w->findChild<QPushButton *>(press);
+            QVERIFY2(b, qPrintable(press + " not found"));
+            b->click();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(uiOf(o).messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(o.folder->count('"' + table + '"'), before);
+    }
+
+    // A record that cannot be saved when its editor is left: the editor stays open with what was
+    // typed and says why; once the database takes it, the same button saves and closes.
+    void failedSaveKeepsTheEditor_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("stored"); // the name as stored, by the record's key
+        QTest::newRow("book card") << "books" << "book" << "bName" << "cmdExit" << "Books"
+                                   << "select Title from Books where ID = 1";
+        QTest::newRow("cassette editor") << "video" << "cassette" << "bName" << "cmdExit" << "Cassette"
+                                         << "select Name from Cassette where ID = 1";
+        QTest::newRow("disc editor") << "cd" << "disc" << "bName" << "cmdExit" << "CD"
+                                     << "select Name from CD where DiscID = 1";
+        QTest::newRow("disk editor") << "disks" << "disk" << "edName" << "cmdClose" << "T_DISKS"
+                                     << "select F_DISKNAME from T_DISKS where F_DISKID = 1";
+    }
+    void failedSaveKeepsTheEditor()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, exit);
+        QFETCH(QString, table);
+        QFETCH(QString, stored);
+        Opened o;
+        open(o, catalogue, window);
+        QVERIFY(o.window);
+        showAndActivate(o.window);
+        auto *name = o.window->findChild<QLineEdit *>(box);
+        auto *button = o.window->findChild<QPushButton *>(exit);
+        QVERIFY(name && button);
+        const QString was = o.folder->value(stored).toString();
+        const QString typed = QStringLiteral("Ёж «1» 5%_'");
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        name->selectAll();
+        typeText(typed);
+        refuseChanges(o, table);
+        uiOf(o).requests.clear();
+        button->click();
+        QCoreApplication::processEvents();
+        QVERIFY(o.window->isVisible());
+        QVERIFY2(!uiOf(o).messages().isEmpty(), "the failure is told");
+        QVERIFY2(uiOf(o).messages().last().contains(kRefused), qPrintable(uiOf(o).messages().last()));
+        QCOMPARE(name->text(), typed);
+        QCOMPARE(o.folder->value(stored).toString(), was);
+        // The button still works once the database takes the record.
+        acceptChanges(o);
+        uiOf(o).requests.clear();
+        button->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!o.window->isVisible());
+        QCOMPARE(o.folder->value(stored).toString(), typed);
+    }
+
+    // A row typed into a reference list and not yet saved, the window then closed (close box) or
+    // the program closed: the row is saved; a row the database refuses keeps the window open.
+    void referenceListsKeepTypedRows_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("box");    // a grid (its column) or an edit box of the window
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("how");    // close, program, refused
+        auto row = [](const char *cat, const char *box, const char *column, const char *table, const char *field) {
+            for (const char *how : {"close", "program", "refused"})
+                QTest::addRow("%s %s %s", cat, box, how) << QString(cat) << QString(box) << QString(column)
+                                                         << QString(table) << QString(field) << QString(how);
+        };
+        row("books", "DBEdit1", "", "Authors", "FullName");
+        row("books", "DBGridEh4", "ContestName", "Contests", "ContestName");
+        row("video", "DBGrid2", "Name", "Company", "Name");
+        row("video", "DBGrid1", "Name", "Peoples", "Name");
+        row("cd", "DBGrid4", "Band", "Bands", "Band");
+        row("cd", "DBGrid3", "Name", "States", "Name");
+        row("disks", "gStates", "NAME", "STATES", "NAME");
+    }
+    void referenceListsKeepTypedRows()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, how);
+        Opened o;
+        open(o, catalogue, "spr");
+        QVERIFY(o.window);
+        QPointer<QWidget> window = o.window;
+        showAndActivate(window);
+        auto *target = window->findChild<QWidget *>(box);
+        QVERIFY2(target, qPrintable(box + " not found"));
+        showPageOf(target);
+        const QString typed = QStringLiteral("Ёж «2» 5%_'").left(12);
+        const QString count = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(table, field);
+        if (auto *grid = qobject_cast<TDBGrid *>(target)) {
+            grid->setFocus();
+            QTRY_VERIFY(grid->hasFocus());
+            QVERIFY(grid->datasetModel()->rowCount() > 0);
+            grid->setCurrentIndex(grid->datasetModel()->index(0, grid->ColumnOf(column)));
+            typeText(typed);
+            key(Qt::Key_Return); // the cell ends; the row is still being edited
+            QCOMPARE(grid->DataSet()->State(), dsEdit);
+        } else {
+            auto *edit = qobject_cast<QLineEdit *>(target);
+            QVERIFY(edit);
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->selectAll();
+            typeText(typed);
+        }
+        QCOMPARE(o.folder->value(count, {typed}).toInt(), 0);
+        uiOf(o).requests.clear();
+        if (how == "refused") {
+            refuseChanges(o, table);
+            window->close();
+            QCoreApplication::processEvents();
+            QVERIFY(window && window->isVisible());
+            QVERIFY2(!uiOf(o).messages().isEmpty() && uiOf(o).messages().last().contains(kRefused),
+                     qPrintable(uiOf(o).messages().join('\n')));
+            QCOMPARE(o.folder->value(count, {typed}).toInt(), 0);
+            acceptChanges(o);
+            uiOf(o).requests.clear();
+            window->close();
+            QCoreApplication::processEvents();
+            QVERIFY(!window || !window->isVisible());
+        } else if (how == "close") {
+            window->close();
+            QCoreApplication::processEvents();
+            QVERIFY(!window || !window->isVisible());
+        } else {
+            closeProgram(catalogue);
+        }
+        QCOMPARE(uiOf(o).messages(), QStringList());
+        QCOMPARE(o.folder->value(count, {typed}).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestNamesAndPosts)
+#include "test_names_and_posts.moc"
