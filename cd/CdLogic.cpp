@@ -1,5 +1,6 @@
 #include "cd/CdLogic.h"
 
+#include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
 
