@@ -2,7 +2,7 @@
 // The catalogue a list benchmark measures: built from a shipped schema in a temporary program
 // folder (settings, language files, scripted UI service), filled, and the sqlite3 shell found to
 // run the same statements on its file.
-#include "host/DatabaseCheck.h"
+#include "host/schema/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

@@ -2,7 +2,7 @@
 // What the list benchmarks share: the best of three runs, the same statement timed in the
 // sqlite3 shell (its start-up taken off), the result line, the list statement with its WHERE
 // and ORDER BY lines and the shell's parameters, and a list reopened as its main window does it.
-#include "kit/FilterWhere.h"
+#include "kit/filter/FilterWhere.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
 

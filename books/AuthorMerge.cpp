@@ -3,9 +3,9 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/SprLogic.h"
-#include "kit/FormTexts.h"
-#include "kit/Guard.h"
-#include "kit/Language.h"
+#include "kit/controls/FormTexts.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The rules of the books catalogue that need no window: the filter record and its WHERE clause,
 // the ORDER BY texts of the list, the overdue-first rule, row colours and the lending history.
-#include "kit/FilterWhere.h"
-#include "kit/GridLayout.h"
-#include "kit/ListOrder.h"
+#include "kit/filter/FilterWhere.h"
+#include "kit/grid/GridLayout.h"
+#include "kit/listwindow/ListOrder.h"
 #include "platform/widgets/SortMarking.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"

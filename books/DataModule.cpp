@@ -3,7 +3,7 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "books/BooksLogic.h"
 #include "books/Globals.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/Settings.h"

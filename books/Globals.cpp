@@ -1,7 +1,7 @@
 #include "books/Globals.h"
 
-#include "kit/FormFont.h"
-#include "kit/Language.h"
+#include "kit/controls/FormFont.h"
+#include "kit/controls/Language.h"
 
 namespace leaf {
 

@@ -2,7 +2,7 @@
 // The books catalogue's main window: the list of books with letter tabs, sorting, column
 // layout and row colours, the detail pages of the current book, and the actions on books.
 #include "books/RatingPictures.h"
-#include "kit/GridLayout.h"
+#include "kit/grid/GridLayout.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/RatingPictures.h"
-#include "kit/TableCombo.h"
+#include "kit/controls/TableCombo.h"
 #include "platform/core/Help.h"
 #include "trees/LookupTree.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The modeless filter window of the books list: its conditions on the kit's filter window.
 #include "books/BooksLogic.h"
-#include "kit/FilterWindow.h"
+#include "kit/filter/FilterWindow.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The lending dialog: the state and due date of the current book or of every selected book,
 // and the lending history they leave.
-#include "kit/LendingForm.h"
+#include "kit/lending/LendingForm.h"
 
 #include <QDate>
 #include <QDialog>

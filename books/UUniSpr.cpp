@@ -1,7 +1,7 @@
 #include "books/UUniSpr.h"
 
 #include "books/Globals.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"

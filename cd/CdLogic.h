@@ -3,9 +3,9 @@
 // clause, the list and track queries, the track list's side filter, the sortable fields of the
 // list, the column layout's names, new disc numbers and the statements of the song picker, the
 // album editor and the disc editor's track removal.
-#include "kit/FilterWhere.h"
-#include "kit/GridLayout.h"
-#include "kit/ListOrder.h"
+#include "kit/filter/FilterWhere.h"
+#include "kit/grid/GridLayout.h"
+#include "kit/listwindow/ListOrder.h"
 #include "platform/db/Filter.h"
 
 #include <QString>

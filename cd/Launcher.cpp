@@ -6,7 +6,7 @@
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/USpr.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 
 #include <QProgressBar>

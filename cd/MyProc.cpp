@@ -2,8 +2,8 @@
 
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "kit/ListOrder.h"
-#include "kit/TableCombo.h"
+#include "kit/listwindow/ListOrder.h"
+#include "kit/controls/TableCombo.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // The audio catalogue's main window: the disc list with band letter tabs, sorting, column
 // layout and row colours, the pages of the current disc, and the actions on discs, on the kit's
 // list window frame.
-#include "kit/ListFrame.h"
+#include "kit/listwindow/ListFrame.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "cd/UCDDBMulSel.h"
 
 #include "cd/UMyVar.h"
-#include "kit/FormTexts.h"
-#include "kit/Language.h"
+#include "kit/controls/FormTexts.h"
+#include "kit/controls/Language.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

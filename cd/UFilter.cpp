@@ -2,7 +2,7 @@
 
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "kit/TableCombo.h"
+#include "kit/controls/TableCombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 // The modeless filter window of the disc list: its conditions on the kit's filter window.
-#include "kit/FilterWindow.h"
+#include "kit/filter/FilterWindow.h"
 
 class QCheckBox;
 class QComboBox;

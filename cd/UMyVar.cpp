@@ -1,8 +1,8 @@
 #include "cd/UMyVar.h"
 
-#include "kit/FormFont.h"
-#include "kit/Guard.h"
-#include "kit/Language.h"
+#include "kit/controls/FormFont.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
 
 namespace disc {
 

@@ -2,7 +2,7 @@
 // The song picker: the songs or albums of one band; adds the chosen song, or every song of the
 // chosen album, to the disc being edited, or the chosen song to the album being edited. From the
 // reference lists it only adds bands, songs and albums.
-#include "kit/PickerForm.h"
+#include "kit/editors/PickerForm.h"
 
 #include <functional>
 

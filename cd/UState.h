@@ -1,7 +1,7 @@
 #pragma once
 // The lending dialog of the audio catalogue: the state of the current disc and the date by
 // which it should come back.
-#include "kit/LendingDialog.h"
+#include "kit/lending/LendingDialog.h"
 
 namespace disc {
 

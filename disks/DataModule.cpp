@@ -2,7 +2,7 @@
 
 #include "disks/DiskLogic.h"
 #include "disks/UMyVar.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 
 #include <QApplication>

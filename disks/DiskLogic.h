@@ -2,8 +2,8 @@
 // The rules of the disk catalogue that need no window: the list query and its sortable fields,
 // the column layout's names, new disk numbers, the removal of a whole disk set, the category
 // filter's keys and the texts of volume data.
-#include "kit/GridLayout.h"
-#include "kit/ListOrder.h"
+#include "kit/grid/GridLayout.h"
+#include "kit/listwindow/ListOrder.h"
 
 #include <QByteArray>
 #include <QList>

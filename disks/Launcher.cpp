@@ -6,7 +6,7 @@
 #include "disks/DataModule.h"
 #include "disks/UData.h"
 #include "disks/USpr.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 
 #include <QProgressBar>

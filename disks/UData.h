@@ -1,7 +1,7 @@
 #pragma once
 // The disk catalogue's main window: the main disk of every set, filtered by the category tree,
 // with sorting, column layout and row colours, and the actions on disk sets.
-#include "kit/GridLayout.h"
+#include "kit/grid/GridLayout.h"
 
 #include <QList>
 #include <QWidget>

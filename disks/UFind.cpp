@@ -5,8 +5,8 @@
 #include "disks/DiskSearch.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyVar.h"
-#include "kit/Guard.h"
-#include "kit/Language.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 

@@ -1,9 +1,9 @@
 #include "disks/UMyVar.h"
 
 #include "catalogs/SettingsCatalogue.h"
-#include "kit/FormFont.h"
-#include "kit/Guard.h"
-#include "kit/Language.h"
+#include "kit/controls/FormFont.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
 #include "platform/core/Settings.h"
 
 namespace drive {

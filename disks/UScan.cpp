@@ -5,9 +5,9 @@
 #include "disks/FileMask.h"
 #include "disks/SPacker.h"
 #include "disks/UMyVar.h"
-#include "kit/Guard.h"
-#include "kit/Language.h"
-#include "kit/ListWidgets.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
+#include "kit/listwindow/ListWidgets.h"
 #include "platform/core/UiService.h"
 #include "platform/system/DirLister.h"
 

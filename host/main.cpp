@@ -1,6 +1,6 @@
-#include "host/InstanceGuard.h"
-#include "host/Splash.h"
-#include "host/UMain.h"
+#include "host/shell/InstanceGuard.h"
+#include "host/shell/Splash.h"
+#include "host/shell/UMain.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "trees/SelectableTree.h"
 
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "trees/autotree.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "trees/autotree.h"
 
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "video/DataModule.h"
 
 #include "catalogs/SettingsCatalogue.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/Settings.h"

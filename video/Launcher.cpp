@@ -3,7 +3,7 @@
 #include "video/UMyVar.h"
 
 #include "catalogs/Catalogues.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"
 #include "video/DataModule.h"

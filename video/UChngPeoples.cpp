@@ -1,9 +1,9 @@
 #include "video/UChngPeoples.h"
 
-#include "kit/Language.h"
-#include "kit/ListWidgets.h"
-#include "kit/STreeView.h"
-#include "kit/UNewItem.h"
+#include "kit/controls/Language.h"
+#include "kit/listwindow/ListWidgets.h"
+#include "kit/controls/STreeView.h"
+#include "kit/editors/UNewItem.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"

@@ -1,6 +1,6 @@
 #include "video/UFilter.h"
 
-#include "kit/TableCombo.h"
+#include "kit/controls/TableCombo.h"
 #include "video/DataModule.h"
 #include "video/UMyVar.h"
 

@@ -1,7 +1,7 @@
 #include "video/UNewUnit.h"
 
-#include "kit/EditRules.h"
-#include "kit/Language.h"
+#include "kit/editors/EditRules.h"
+#include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"

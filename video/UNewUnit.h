@@ -2,7 +2,7 @@
 // Putting a film on the current cassette: pick a film company, then one of its films; a missing
 // company or film is created from the name box. In film-only mode (from the reference lists)
 // it only creates companies and films.
-#include "kit/PickerForm.h"
+#include "kit/editors/PickerForm.h"
 
 namespace reel {
 

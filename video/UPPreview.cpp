@@ -1,7 +1,7 @@
 #include "video/UPPreview.h"
 
-#include "kit/Language.h"
-#include "kit/colorbtn.h"
+#include "kit/controls/Language.h"
+#include "kit/controls/colorbtn.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"

@@ -2,7 +2,7 @@
 // The video catalogue's main window: the cassette list with letter tabs, sorting, column
 // layout and row colours, the pages of the current cassette, and the actions on cassettes, on
 // the kit's list window frame.
-#include "kit/ListFrame.h"
+#include "kit/listwindow/ListFrame.h"
 
 #include <QPointer>
 

@@ -2,8 +2,8 @@
 // The rules of the video catalogue that need no window: the filter record and its WHERE
 // clause, the list and contents queries, the sortable fields of the list and new cassette
 // numbers, and the film picker's statements.
-#include "kit/FilterWhere.h"
-#include "kit/ListOrder.h"
+#include "kit/filter/FilterWhere.h"
+#include "kit/listwindow/ListOrder.h"
 
 #include <QString>
 #include <QStringList>

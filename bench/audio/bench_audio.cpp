@@ -9,7 +9,7 @@
 #include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
-#include "kit/ListWindow.h"
+#include "kit/listwindow/ListWindow.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 

@@ -16,7 +16,7 @@
 #include "disks/UFind.h"
 #include "disks/UMyType.h"
 #include "disks/UMyVar.h"
-#include "host/DatabaseCheck.h"
+#include "host/schema/DatabaseCheck.h"
 #include "platform/core/DosDateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"

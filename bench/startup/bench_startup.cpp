@@ -7,8 +7,8 @@
 // Uses $DISPLAY when set, else an Xvfb of its own.
 #include "bench/CatalogueFill.h"
 #include "catalogs/Catalogues.h"
-#include "host/DatabaseCheck.h"
-#include "host/TableBuilder.h"
+#include "host/schema/DatabaseCheck.h"
+#include "host/schema/TableBuilder.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"

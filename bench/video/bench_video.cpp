@@ -6,7 +6,7 @@
 #include "bench/ShellCompare.h"
 #include "bench/WindowOpen.h"
 #include "catalogs/Catalogues.h"
-#include "kit/ListWindow.h"
+#include "kit/listwindow/ListWindow.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"

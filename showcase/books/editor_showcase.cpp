@@ -11,7 +11,7 @@
 #include "books/UEditPos.h"
 #include "books/UEditTrans.h"
 #include "books/UNewUnit.h"
-#include "kit/UAddName.h"
+#include "kit/reflists/UAddName.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Db.h"

@@ -4,7 +4,7 @@
 //   options_font_showcase <output folder> [language file name]
 #include "showcase/ShowcaseFolder.h"
 #include "catalogs/Catalogues.h"
-#include "host/UOption.h"
+#include "host/options/UOption.h"
 
 #include <QApplication>
 #include <QCheckBox>

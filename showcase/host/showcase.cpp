@@ -1,8 +1,8 @@
 // Opens the settings dialog over four small catalogues and saves a picture of every page.
 #include "catalogs/Catalogues.h"
-#include "host/DatabaseCheck.h"
-#include "host/UOption.h"
-#include "kit/Exlibris.h"
+#include "host/schema/DatabaseCheck.h"
+#include "host/options/UOption.h"
+#include "kit/notes/Exlibris.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Aliases.h"

@@ -1,6 +1,6 @@
 // Shows the column-setup dialog and a grid with check, combo and ellipsis cells side by side.
-#include "kit/SortGrid.h"
-#include "kit/UGridSetup.h"
+#include "kit/grid/SortGrid.h"
+#include "kit/grid/UGridSetup.h"
 
 #include <QApplication>
 #include <QTimer>

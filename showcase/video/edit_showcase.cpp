@@ -1,9 +1,9 @@
 // The video editing windows over a catalogue of a few hundred films, for looking at them by eye
 // (not a test):  video_edit_showcase <folder>  writes one PNG per window there.
 #include "showcase/ShowcaseFolder.h"
-#include "kit/Language.h"
-#include "kit/STreeView.h"
-#include "kit/UNewItem.h"
+#include "kit/controls/Language.h"
+#include "kit/controls/STreeView.h"
+#include "kit/editors/UNewItem.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

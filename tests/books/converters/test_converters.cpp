@@ -5,7 +5,7 @@
 #include "books/Converters.h"
 #include "books/UBooks.h"
 #include "books/UEditBook.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/SelectableTree.h"

@@ -2,7 +2,7 @@
 // independent checker), the stored e-book path, a series' volume count, the return date of a state.
 #include "books/BookEditLogic.h"
 #include "books/BooksLogic.h"
-#include "kit/EditRules.h"
+#include "kit/editors/EditRules.h"
 
 #include <QProcess>
 #include <QtTest>

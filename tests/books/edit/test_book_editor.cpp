@@ -12,7 +12,7 @@
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
 #include "books/UNewUnit.h"
-#include "kit/UAddName.h"
+#include "kit/reflists/UAddName.h"
 #include "platform/core/Help.h"
 #include "platform/core/Settings.h"
 #include "platform/report/Report.h"

@@ -6,7 +6,7 @@
 #include "books/SprLogic.h"
 #include "books/USpr.h"
 #include "books/UUniSpr.h"
-#include "kit/NoteEditor.h"
+#include "kit/notes/NoteEditor.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "trees/DBTreeView.h"

@@ -5,7 +5,7 @@
 #include "books/BookReports.h"
 #include "books/FileLaunch.h"
 #include "books/UBooks.h"
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/report/Report.h"
 
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "cd/CdLogic.h"
 #include "cd/MyProc.h"
 #include "cd/USpr.h"
-#include "kit/ListOrder.h"
-#include "kit/ListWindow.h"
+#include "kit/listwindow/ListOrder.h"
+#include "kit/listwindow/ListWindow.h"
 #include "platform/core/PluginContract.h"
 
 #include <QComboBox>

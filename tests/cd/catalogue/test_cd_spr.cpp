@@ -9,7 +9,7 @@
 #include "cd/UEditPos.h"
 #include "cd/UNewUnit.h"
 #include "cd/USpr.h"
-#include "kit/UPreview.h"
+#include "kit/notes/UPreview.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
 

@@ -1,5 +1,5 @@
-#include "host/CheckGroupBox.h"
-#include "host/MenuTreeView.h"
+#include "host/options/CheckGroupBox.h"
+#include "host/shell/MenuTreeView.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "host/CatalogSlots.h"
+#include "host/shell/CatalogSlots.h"
 #include "catalogs/Catalogues.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UtilityPlugins.h"

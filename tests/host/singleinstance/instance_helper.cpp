@@ -3,7 +3,7 @@
 // request (printing "activate") or `argv[1]` milliseconds, whichever comes first. Its main
 // window ("window") comes after `argv[2]` milliseconds, or with "stdin" when the test writes a
 // line to the standard input.
-#include "host/InstanceGuard.h"
+#include "host/shell/InstanceGuard.h"
 #include "platform/core/UiService.h"
 
 #include <QApplication>

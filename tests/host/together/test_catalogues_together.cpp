@@ -1,7 +1,7 @@
 // The four catalogue plug-ins loaded side by side from the program folder, as the program loads
 // them: every write made in one catalogue's window lands in that catalogue's own database.
 #include "catalogs/Catalogues.h"
-#include "host/DatabaseCheck.h"
+#include "host/schema/DatabaseCheck.h"
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 

@@ -1,5 +1,5 @@
-#include "host/UPlugGrid.h"
-#include "host/UPlugSetup.h"
+#include "host/options/UPlugGrid.h"
+#include "host/options/UPlugSetup.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/UiService.h"

@@ -1,11 +1,11 @@
 // Small controls and dialogs: caption geometry, colour values, the typed tree search, the colour
 // button, the caption painter's state, the add-name question's setting and a combo filled from a
 // table.
-#include "kit/STreeView.h"
-#include "kit/TableCombo.h"
-#include "kit/UAddName.h"
-#include "kit/colorbtn.h"
-#include "kit/mx_formcaption.h"
+#include "kit/controls/STreeView.h"
+#include "kit/controls/TableCombo.h"
+#include "kit/reflists/UAddName.h"
+#include "kit/controls/colorbtn.h"
+#include "kit/controls/mx_formcaption.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Connection.h"

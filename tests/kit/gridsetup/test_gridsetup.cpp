@@ -1,8 +1,8 @@
 // Column layout records: the 260-byte form, the defaults message, loading and saving through the
 // registry store, and the setup dialog's all-or-nothing save.
-#include "kit/GridLayout.h"
-#include "kit/SortGrid.h"
-#include "kit/UGridSetup.h"
+#include "kit/grid/GridLayout.h"
+#include "kit/grid/SortGrid.h"
+#include "kit/grid/UGridSetup.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"

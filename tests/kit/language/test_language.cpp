@@ -1,4 +1,4 @@
-#include "kit/Language.h"
+#include "kit/controls/Language.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"

@@ -1,5 +1,5 @@
-#include "kit/NoteRow.h"
-#include "kit/UNote.h"
+#include "kit/notes/NoteRow.h"
+#include "kit/notes/UNote.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"

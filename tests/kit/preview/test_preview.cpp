@@ -1,6 +1,6 @@
 // The picture window over a blob field: one window per plug-in, sized to the picture, the
 // "No Image" panel for records without one, gone (and forgotten) when closed.
-#include "kit/UPreview.h"
+#include "kit/notes/UPreview.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/widgets/DBImage.h"

@@ -1,6 +1,6 @@
 // Sorting and filtering of the string grid: styles, stability, secondary keys, the kept
 // selection, the extended comparison and the filter's hidden rows.
-#include "kit/SortGridModel.h"
+#include "kit/grid/SortGridModel.h"
 
 #include <QtTest>
 

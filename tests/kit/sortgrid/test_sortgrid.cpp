@@ -1,8 +1,8 @@
 // The string grid's rules, driven on the model: header cutting, check cells, key search,
 // column sizing, validation, row and column commands, the multi-selection protocol and the
 // update bracket.
-#include "kit/SortGrid.h"
-#include "kit/SortGridModel.h"
+#include "kit/grid/SortGrid.h"
+#include "kit/grid/SortGridModel.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 // the list's ORDER BY from the layout and new cassette numbers.
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "kit/ListOrder.h"
-#include "kit/ListWindow.h"
+#include "kit/listwindow/ListOrder.h"
+#include "kit/listwindow/ListWindow.h"
 #include "tests/fixtures/PluginModule.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"

@@ -3,7 +3,7 @@
 #include "tests/fixtures/StatementCount.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "kit/GridLayout.h"
+#include "kit/grid/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"

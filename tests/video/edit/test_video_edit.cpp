@@ -1,7 +1,7 @@
 // Rules of the cassette and film editors without windows: cassette numbers, the name a cassette
 // gets when a film is added, the return date of a state, label numbers, and the AVI header
 // reader on files made by ffmpeg at test time.
-#include "kit/EditRules.h"
+#include "kit/editors/EditRules.h"
 #include "video/AviInfo.h"
 #include "video/EditLogic.h"
 #include "video/VideoLogic.h"

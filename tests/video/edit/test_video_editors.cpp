@@ -3,9 +3,9 @@
 // through the UI service).
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "kit/NoteRow.h"
-#include "kit/STreeView.h"
-#include "kit/UNewItem.h"
+#include "kit/notes/NoteRow.h"
+#include "kit/controls/STreeView.h"
+#include "kit/editors/UNewItem.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"

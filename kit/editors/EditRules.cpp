@@ -1,0 +1,120 @@
+#include "kit/editors/EditRules.h"
+
+#include "kit/controls/Language.h"
+#include "platform/core/UiService.h"
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+using platform::widgets::TGridColumn;
+
+std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
+                                    const std::function<bool()> &ask)
+{
+    if (name.isEmpty() && addEmpty)
+        return item;
+    if (!addQuery || !ask || !ask())
+        return std::nullopt;
+    return name.isEmpty() ? item : name.trimmed() + QLatin1Char('/') + item;
+}
+
+QString AddQuestion(const TLanguage *lang, const QString &text)
+{
+    const QString fmt = lang ? lang->GetMessageText(QStringLiteral("AddSQ")) : QStringLiteral("%1?");
+    return fmt.contains(QLatin1String("%1")) ? fmt.arg(text) : fmt + QLatin1Char(' ') + text;
+}
+
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty() && !typed.isEmpty())
+        platform::ui().info(parent, lang ? lang->GetMessageText(QStringLiteral("BlankName"))
+                                         : QStringLiteral("A name cannot consist of blanks only."));
+    return name;
+}
+
+platform::widgets::TDBLookupComboBox::NotInListHandler
+RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang)
+{
+    using platform::widgets::TDBLookupComboBox;
+    return [inner = std::move(inner), lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
+        recheck = false;
+        const QString name = NameToAdd(&box, lang, text);
+        if (name.isEmpty() || !inner)
+            return;
+        // A listed name typed with blanks around it is that name, not a new one.
+        if (const int listed = box.findText(name, Qt::MatchFixedString); listed >= 0) {
+            box.SetKeyValue(box.itemData(listed));
+            return;
+        }
+        inner(box, name, recheck);
+        if (!recheck || name == text)
+            return;
+        // The box would look up the text as typed; the row added holds the name without its
+        // blanks, so the box is given the new row's key itself.
+        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
+        if (!list)
+            return;
+        const QVariant key = list->FieldValue(box.KeyField);
+        box.refreshList();
+        box.SetKeyValue(key);
+        recheck = false;
+    };
+}
+
+platform::widgets::TDBLookupComboBox::NotInListHandler AddToListBox(std::function<bool()> ask, const TLanguage *lang)
+{
+    return RefusingBlankNames(platform::widgets::TDBLookupComboBox::addToList(std::move(ask),
+                                                          [lang](const QString &t) { return AddQuestion(lang, t); }),
+                              lang);
+}
+
+TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lang,
+                                 std::function<void(TDBGrid &)> onRefuse)
+{
+    return [ask = std::move(ask), lang, onRefuse = std::move(onRefuse)](TDBGrid &grid, TGridColumn &column,
+                                                                          const QString &typed, bool &recheck) {
+        recheck = false;
+        auto refuse = [&] {
+            if (onRefuse)
+                onRefuse(grid);
+        };
+        const QString text = NameToAdd(&grid, lang, typed);
+        if (text.isEmpty()) {
+            refuse();
+            return;
+        }
+        if (ask && ask()
+            && platform::ui().message(&grid, AddQuestion(lang, text), platform::MsgIcon::Information,
+                                      platform::BtnYes | platform::BtnNo)
+                   != platform::BtnYes) {
+            refuse();
+            return;
+        }
+        TDataSet *ds = grid.DataSet();
+        TField *f = ds ? ds->FindField(column.FieldName) : nullptr;
+        TDataSet *list = f ? f->LookupDataSet : nullptr;
+        if (!list || !list->Active())
+            return;
+        list->Append();
+        try {
+            list->FieldByName(f->LookupResultField)->setAsString(text);
+            list->Post();
+        } catch (...) {
+            list->Cancel();
+            throw;
+        }
+        recheck = true;
+    };
+}
+
+QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today)
+{
+    const int s = state.isNull() ? 0 : state.toInt();
+    if (s == defaultState)
+        return QVariant();
+    return today;
+}
+
+} // namespace kit

@@ -1,0 +1,118 @@
+#include "kit/listwindow/CatalogueData.h"
+#include "kit/controls/Language.h"
+#include "platform/db/Aliases.h"
+
+#include <QDir>
+
+#include "platform/db/Statement.h"
+
+namespace kit {
+
+QString OpenFailureText(const TLanguage &language, const QString &alias)
+{
+    QString file;
+    try {
+        file = platform::db::aliasDatabaseFile(alias);
+    } catch (const std::exception &) {
+    }
+    QString text = language.GetMessageText(QStringLiteral("CatOpenErr"));
+    if (text == QLatin1String("CatOpenErr"))
+        text = QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue.");
+    return text.arg(file.isEmpty() ? alias : QDir::toNativeSeparators(file));
+}
+
+using namespace platform::db;
+
+void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
+{
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(sql);
+    if (!params.isEmpty()) {
+        QList<TParam> &ps = q.Params();
+        for (int i = 0; i < ps.size() && i < params.size(); ++i)
+            ps[i].SetValue(params[i]);
+    }
+    q.Open();
+}
+
+void TCascade::Run(TSession &session, const QStringList &statements, const QVariant &id)
+{
+    Run(session, statements, QVariantList{id});
+}
+
+void TCascade::Run(TSession &session, const QStringList &statements, const QVariantList &params)
+{
+    m_open = std::make_unique<TTransaction>(session);
+    try {
+        for (const QString &sql : statements)
+            session.ExecSQL(sql, params);
+    } catch (...) {
+        m_open.reset();
+        throw;
+    }
+}
+
+void TCascade::Commit()
+{
+    if (m_open) {
+        m_open->Commit();
+        m_open.reset();
+    }
+}
+
+bool TCascade::Delete(TDataSet &ds)
+{
+    const int before = ds.RecordCount();
+    try {
+        ds.Delete();
+    } catch (...) {
+        m_open.reset();
+        throw;
+    }
+    const bool done = !m_open && ds.RecordCount() < before;
+    m_open.reset();
+    return done;
+}
+
+void ReopenListOn(TQuery &list, const std::function<void(const std::function<void()> &)> &reopen, const QString &keyField,
+                  const QVariant &id)
+{
+    reopen([&] {
+        list.Close();
+        list.Open();
+    });
+    if (!id.isNull() && !list.IsEmpty())
+        list.Locate(keyField, id);
+}
+
+TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
+    : m_holder(new TQuery(session, parent))
+{
+    m_holder->setObjectName(QStringLiteral("ListHolder"));
+    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ") + quoteIdent(keyField));
+}
+
+TListParking::~TListParking() { delete m_holder; }
+
+void TListParking::Run(TDataSource &source, TQuery &list, const std::function<void()> &change)
+{
+    const bool linked = source.DataSet() == &list;
+    if (linked) {
+        m_holder->Open();
+        source.SetDataSet(m_holder);
+    }
+    try {
+        change();
+    } catch (...) {
+        if (linked)
+            source.SetDataSet(&list);
+        throw;
+    }
+    if (linked) {
+        source.SetDataSet(&list);
+        m_holder->Close();
+    }
+}
+
+} // namespace kit

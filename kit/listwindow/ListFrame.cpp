@@ -1,0 +1,347 @@
+#include "kit/listwindow/ListFrame.h"
+
+#include "kit/controls/FormTexts.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/Language.h"
+#include "kit/listwindow/ListLayout.h"
+#include "kit/listwindow/ListWidgets.h"
+#include "kit/listwindow/ListWindow.h"
+#include "kit/controls/mx_formcaption.h"
+#include "platform/core/UiService.h"
+#include "platform/db/Db.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+TListFrame::TListFrame(QWidget *parent, const TListFrameSetup &setup) : QWidget(parent), m_setup(setup) {}
+
+TListFrame::~TListFrame() { delete Preview; }
+
+QString TListFrame::Msg(const QString &id) const { return Language->GetMessageText(id); }
+
+void TListFrame::BuildFrame()
+{
+    const TListFrameSetup &s = m_setup;
+    const TListActionNames &n = s.Actions;
+    setObjectName(s.ObjectName);
+    setWindowTitle(s.Title);
+    setMinimumSize(640, 480);
+    resize(900, 640);
+    const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), QStringLiteral(","), true});
+    Language = texts.Language;
+    FormCaption1 = texts.Caption;
+
+    auto *outer = new QVBoxLayout(this);
+    auto *root = new QHBoxLayout();
+    outer->addLayout(root, 1);
+    auto *left = new QVBoxLayout();
+    root->addLayout(left, 1);
+
+    TabControl1 = NewLetterTabs(this);
+    left->addWidget(TabControl1);
+    const TListArea area = NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), s.ListSource);
+    DBGrid1 = area.Grid;
+    DBGrid1->SetRowHeight(15);
+    PageControl1 = area.Pages;
+    left->addWidget(area.Split, 1);
+    BuildPages();
+
+    // The button column.
+    auto *buttons = new QVBoxLayout();
+    root->addLayout(buttons);
+    EditAction = NewFormAction(this, n.Edit, QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
+    NewAction = NewFormAction(this, n.New, QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    StateAction = NewFormAction(this, n.State, QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
+    DeleteAction = NewFormAction(this, n.Delete, QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    PrintAction = NewFormAction(this, n.Print, QStringLiteral("Печать"));
+    FilterAction = NewFormAction(this, n.Filter, QStringLiteral("Фильтр"));
+    ExitAction = NewFormAction(this, n.Exit, QStringLiteral("Выход"));
+    GridSetupAction = NewFormAction(this, n.GridSetup, n.GridSetupText);
+    mCopy = NewFormAction(this, QStringLiteral("mCopy"), QStringLiteral("Копировать"));
+    mSelectAll = NewFormAction(this, QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
+    mSaveAs = NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
+    PrintListAction = NewFormAction(this, n.PrintList, n.PrintListText);
+    auto button = [&](const QString &name, const QString &text) {
+        QPushButton *b = NewColumnButton(this, buttons, name, text);
+        if (s.ButtonWidth > 0)
+            b->setMinimumWidth(s.ButtonWidth);
+        return b;
+    };
+    cmdEdit = button(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
+    cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
+    cmdState = button(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
+    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
+    if (s.PrintBeforeFilter)
+        PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
+    buttons->addSpacing(12);
+    cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
+    if (!s.PrintBeforeFilter)
+        PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
+    buttons->addStretch();
+    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
+
+    auto *status = new QHBoxLayout();
+    lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
+    Panel5 = NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+    lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
+    lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    for (QLabel *l : {lblCatalog, Panel5})
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status->addWidget(lblCatalog);
+    status->addWidget(Panel5);
+    status->addSpacing(16);
+    status->addWidget(lblCountText);
+    status->addWidget(lblCount);
+    status->addStretch();
+    outer->addLayout(status);
+
+    Popup = new QMenu(this);
+    Popup->setObjectName(n.Popup);
+    if (s.DeleteBeforeNew)
+        Popup->addActions({EditAction, DeleteAction, NewAction, StateAction});
+    else
+        Popup->addActions({EditAction, NewAction, DeleteAction, StateAction});
+    Popup->addSeparator();
+    Popup->addActions({mCopy, mSelectAll, mSaveAs});
+    Popup->addSeparator();
+    Popup->addAction(GridSetupAction);
+    Popup->addSeparator();
+    Popup->addAction(PrintListAction);
+
+    auto bind = [&](QAction *a, const std::function<void()> &handler) {
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded(this, handler); });
+    };
+    bind(EditAction, [this] { cmdEditClick(); });
+    bind(NewAction, [this] { cmdAddClick(); });
+    bind(StateAction, [this] { cmdStateClick(); });
+    bind(DeleteAction, [this] { cmdDeleteClick(); });
+    bind(PrintAction, [this] { cmdPrintClick(); });
+    bind(FilterAction, [this] { cmdFilterClick(); });
+    bind(ExitAction, [this] { close(); });
+    bind(GridSetupAction, [this] { GridSetupClick(); });
+    bind(mCopy, [this] { mCopyClick(); });
+    bind(mSelectAll, [this] { mSelectAllClick(); });
+    bind(mSaveAs, [this] { mSaveAsClick(); });
+    bind(PrintListAction, [this] { PrintListClick(); });
+    const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, EditAction},     {cmdAdd, NewAction},
+                                                         {cmdState, StateAction},   {cmdDelete, DeleteAction},
+                                                         {PrintButton, PrintAction}, {cmdFilter, FilterAction},
+                                                         {cmdExit, ExitAction}};
+    for (const auto &[b, a] : links)
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { Guarded(this, [&] { TabControl1Change(i); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [&] { PageControl1Change(); }); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { Popup->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    DBGrid1->OnDblClick = [this](TDBGrid &) { Guarded(this, [&] { cmdEditClick(); }); };
+    DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1SortMarkingChanged(); }); };
+    DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { Guarded(this, [&] { DBGrid1ColumnMoved(); }); };
+    DBGrid1->OnColWidthsChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1ColWidthsChanged(); }); };
+    ColorListRows(*DBGrid1, s.LineColorField, s.OutColor);
+    if (DBJPEGImage1)
+        connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
+                [this] { Guarded(this, [&] { DBJPEGImage1DblClick(); }); });
+    ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
+                                               [this](const QString *order) { ReopenList(order); });
+}
+
+void TListFrame::TranslateFrame()
+{
+    TranslateForm(this, Language, m_setup.Font ? std::optional<QFont>(m_setup.Font(font())) : std::nullopt);
+}
+
+bool TListFrame::hasRows() const { return m_setup.List->Active() && !m_setup.List->IsEmpty(); }
+
+void TListFrame::RefreshCount()
+{
+    TQuery *q = m_setup.List;
+    const int count = q->Active() ? q->RecordCount() : 0;
+    lblCount->setText(QString::number(count));
+    if (m_setup.PagesNeedRows)
+        PageControl1->tabBar()->setEnabled(count > 0);
+}
+
+void TListFrame::ReopenList(const QString *order)
+{
+    TQuery *q = m_setup.List;
+    const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
+    const TSqlPart where = m_setup.Where(nullptr);
+    m_setup.Reopen([&] {
+        q->Close();
+        q->SQL[m_setup.WhereLine] = where.Sql;
+        if (order)
+            q->SQL[m_setup.OrderLine] = *order;
+        BindWhere(*q, where);
+        q->Open();
+    });
+    if (!id.isNull())
+        q->Locate(m_setup.KeyField, id);
+}
+
+void TListFrame::ApplyFilter()
+{
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
+    bool any = false;
+    m_setup.Where(&any);
+    Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
+    ShowFilterOnTabs(any);
+    try {
+        ReopenList();
+    } catch (...) {
+        RefreshCount();
+        throw;
+    }
+    RefreshCount();
+}
+
+void TListFrame::LoadGridSettings() { ListLayout->Load(Msg(m_setup.LayoutKey), Language->Separator()); }
+
+void TListFrame::SaveGridSettings() { ListLayout->Save(); }
+
+void TListFrame::PutOverdueFirst() { ListLayout->PutOverdueFirst(m_setup.OutFirst()); }
+
+void TListFrame::ApplyGridSettings()
+{
+    ListLayout->Apply();
+    RefreshCount();
+}
+
+void TListFrame::DBGrid1SortMarkingChanged()
+{
+    if (m_setup.SortErrorKey.isEmpty()) {
+        ListLayout->SortMarkingChanged();
+        return;
+    }
+    try {
+        ListLayout->SortMarkingChanged();
+    } catch (const EDatabaseError &) {
+        RefreshCount();
+        platform::ui().error(this, Msg(m_setup.SortErrorKey));
+    }
+}
+
+void TListFrame::DBGrid1ColumnMoved() { ListLayout->ColumnMoved(this); }
+
+void TListFrame::DBGrid1ColWidthsChanged() { ListLayout->ColWidthsChanged(this); }
+
+void TListFrame::GridSetupClick() { ListLayout->Setup(this, m_setup.LanguageFile(), m_setup.OutFirst()); }
+
+void TListFrame::cmdAddClick()
+{
+    bool &contentsActive = *m_setup.ContentsActive;
+    const bool contents = contentsActive;
+    contentsActive = false;
+    const QVariantMap values = m_setup.NewValues();
+    const QString notYet = m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey);
+    // The editor works on the new item even when the filter or letter tab hides it.
+    AddThroughDetachedTable(
+        m_setup.ItemTable, m_setup.List, m_setup.KeyField,
+        [&](TTable &t) {
+            for (auto it = values.begin(); it != values.end(); ++it)
+                t.FieldByName(it.key())->SetValue(it.value());
+        },
+        [&] { EditWithContents(this, m_setup.Editor(), contentsActive, contents, m_setup.LoadContents, notYet); },
+        [this] { ReopenList(); });
+    RefreshCount();
+}
+
+void TListFrame::cmdEditClick()
+{
+    if (!hasRows())
+        return;
+    bool &contentsActive = *m_setup.ContentsActive;
+    EditWithContents(this, m_setup.Editor(), contentsActive, contentsActive, m_setup.LoadContents,
+                     m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey));
+}
+
+void TListFrame::cmdStateClick()
+{
+    if (!hasRows())
+        return;
+    m_setup.Lending(this);
+    // A state filter may have let the item go.
+    RefreshCount();
+}
+
+void TListFrame::cmdDeleteClick()
+{
+    TQuery *q = m_setup.List;
+    if (!hasRows())
+        return;
+    const QString name = q->FieldValue(m_setup.NameField).toString();
+    const unsigned answer = platform::ui().message(
+        this, Msg(m_setup.DeleteQuestionKey) + QStringLiteral(" '") + name + m_setup.DeleteQuestionEnd,
+        platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel, Msg(m_setup.DeleteTitleKey));
+    if (answer != platform::BtnOk)
+        return;
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
+    m_setup.DeleteItem(q->FieldValue(m_setup.KeyField).toLongLong(), q->FieldValue(m_setup.InfoField).toLongLong());
+    ReopenList();
+    RefreshCount();
+}
+
+void TListFrame::cmdPrintClick()
+{
+    DBGrid1->setEnabled(false);
+    try {
+        m_setup.Report(this, [this](const QString &n) { return frReport1GetValue(n); });
+    } catch (...) {
+        DBGrid1->setEnabled(true);
+        throw;
+    }
+    DBGrid1->setEnabled(true);
+}
+
+QVariant TListFrame::frReport1GetValue(const QString &name) const
+{
+    if (!m_setup.ReportNames.contains(name))
+        return QVariant();
+    return Language->GetSectionText(m_setup.ReportSection, name);
+}
+
+void TListFrame::DBJPEGImage1DblClick()
+{
+    TfrmPreview::ShowPicture(Preview, m_setup.PreviewOptions, this, m_setup.PictureSource, m_setup.PictureField,
+                             m_setup.PreviewInLanguage ? m_setup.LanguageFile() : QString());
+}
+
+void TListFrame::mCopyClick() { CopyFocused(this, DBGrid1); }
+
+void TListFrame::mSelectAllClick() { SelectAllFocused(this, DBGrid1); }
+
+void TListFrame::mSaveAsClick() { SaveFocusedAs(this, DBGrid1, m_setup.SaveAsName); }
+
+void TListFrame::PrintListClick() { PrintListGrid(DBGrid1, windowTitle(), Msg(m_setup.PrintFooterKey), this); }
+
+void TListFrame::closeEvent(QCloseEvent *event)
+{
+    Guarded(this, [&] { SaveGridSettings(); });
+    if (Preview)
+        Preview->close();
+    event->accept();
+}
+
+void TListFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (Preview)
+        Preview->Bind(m_setup.PictureSource, m_setup.PictureField);
+}
+
+} // namespace kit

@@ -1,0 +1,176 @@
+#pragma once
+// The frame of a catalogue's main list window: letter tabs over the list and its detail pages,
+// the button column, the status bar, the actions with their keys and popup menu, the column
+// layout, and add, edit, lending, delete, print and the list's reopening under the filter. The
+// catalogue gives its data, texts and names in a settings struct, builds its own detail pages
+// and says what its letter tabs and pages do.
+#include "kit/grid/GridLayout.h"
+#include "kit/listwindow/ListOrder.h"
+#include "kit/notes/UPreview.h"
+#include "kit/filter/FilterWhere.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+
+namespace platform::db {
+class TDataSource;
+class TQuery;
+class TTable;
+} // namespace platform::db
+namespace platform::widgets {
+class TDBGrid;
+class TDBJPEGImage;
+} // namespace platform::widgets
+
+namespace kit {
+
+class TLanguage;
+class TListLayout;
+class TMX_FormCaption;
+
+// The object names (the language file's keys) and first texts of the frame's actions.
+struct TListActionNames {
+    QString Edit, New, State, Delete, Print, Filter, Exit, GridSetup, PrintList, Popup;
+    QString GridSetupText, PrintListText;
+};
+
+struct TListFrameSetup {
+    QString ObjectName, Title, Section;
+    std::function<QString()> LanguageFile; // the user's language file now
+    std::function<QFont(const QFont &)> Font; // the user font on a base font
+    TListActionNames Actions;
+    QString PrintButton;               // the print button's name
+    bool PrintBeforeFilter = false;    // the print button above the filter button (else below)
+    bool DeleteBeforeNew = false;      // in the popup menu
+    int ButtonWidth = 0;               // the buttons' least width (0: their own)
+    QString CatalogText, CountText;    // the status bar's first texts
+
+    // The list.
+    platform::db::TQuery *List = nullptr;
+    platform::db::TDataSource *ListSource = nullptr;
+    QString KeyField, NameField, InfoField = QStringLiteral("InfoID");
+    int WhereLine = -1, OrderLine = -1; // the list statement's lines the filter and the sort own
+    // The filter's WHERE line; any: whether a condition is set.
+    std::function<TSqlPart(bool *any)> Where;
+    // The list closed and reopened by change() with the detail tables parked.
+    std::function<void(const std::function<void()> &change)> Reopen;
+    QString LineColorField;
+    std::function<int()> OutColor;      // the overdue rows' colour
+    std::function<bool()> OutFirst;     // the overdue rows first
+    bool PagesNeedRows = false;         // the pages do not change while the list is empty
+
+    // The column layout.
+    const TGridLayoutNames *LayoutNames = nullptr;
+    std::function<TOrderFields(const QStringList &)> OrderFields;
+    QString LayoutKey;                  // the message holding the default layout
+    QString SortErrorKey;               // a failing sort shows this message (empty: the error's own)
+
+    // Add, edit, lending, delete.
+    platform::db::TTable *ItemTable = nullptr;
+    std::function<QVariantMap()> NewValues; // a new item's first values, by field
+    std::function<std::function<void(QWidget *)>()> Editor;
+    bool *ContentsActive = nullptr;
+    std::function<void()> LoadContents;
+    QString NotYetKey;                  // said when there is no editor (empty: nothing)
+    std::function<void(QWidget *owner)> Lending;
+    QString DeleteQuestionKey, DeleteTitleKey, DeleteQuestionEnd; // "<question> '<name><end>"
+    std::function<void(qint64 id, qint64 infoId)> DeleteItem;
+
+    // Pictures, reports, export.
+    platform::db::TDataSource *PictureSource = nullptr;
+    QString PictureField;
+    TPreviewOptions PreviewOptions;
+    bool PreviewInLanguage = false;     // the preview takes the language file's texts
+    std::function<void(QWidget *owner, const std::function<QVariant(const QString &)> &value)> Report;
+    QString ReportSection;
+    QStringList ReportNames;
+    QString SaveAsName, PrintFooterKey;
+};
+
+class TListFrame : public QWidget {
+    Q_OBJECT
+public:
+    TListFrame(QWidget *parent, const TListFrameSetup &setup);
+    ~TListFrame() override;
+
+    TLanguage *Language = nullptr;
+    TMX_FormCaption *FormCaption1 = nullptr;
+    QTabBar *TabControl1 = nullptr;
+    platform::widgets::TDBGrid *DBGrid1 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    platform::widgets::TDBJPEGImage *DBJPEGImage1 = nullptr; // made by the catalogue's pages
+    QLabel *lblCatalog = nullptr, *Panel5 = nullptr, *lblCountText = nullptr, *lblCount = nullptr;
+    QPushButton *cmdEdit = nullptr, *cmdAdd = nullptr, *cmdState = nullptr, *cmdDelete = nullptr,
+                *cmdFilter = nullptr, *PrintButton = nullptr, *cmdExit = nullptr;
+    QAction *EditAction = nullptr, *NewAction = nullptr, *StateAction = nullptr, *DeleteAction = nullptr,
+            *PrintAction = nullptr, *FilterAction = nullptr, *ExitAction = nullptr, *GridSetupAction = nullptr,
+            *mCopy = nullptr, *mSelectAll = nullptr, *mSaveAs = nullptr, *PrintListAction = nullptr;
+    QMenu *Popup = nullptr;
+
+    // The column layout of the list.
+    TGridLayout Layout;
+    std::unique_ptr<TListLayout> ListLayout;
+    QPointer<TfrmPreview> Preview;
+
+    void LoadGridSettings();
+    void SaveGridSettings();
+    void ApplyGridSettings();
+    void PutOverdueFirst();
+    void ApplyFilter();
+    // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); it
+    // stays on the same item when that is still there.
+    void ReopenList(const QString *order = nullptr);
+    void RefreshCount();
+    QString Msg(const QString &id) const;
+
+    // Handlers.
+    void cmdAddClick();
+    void cmdEditClick();
+    void cmdStateClick();
+    void cmdDeleteClick();
+    void cmdPrintClick();
+    void GridSetupClick();
+    void DBJPEGImage1DblClick();
+    void DBGrid1SortMarkingChanged();
+    void DBGrid1ColumnMoved();
+    void DBGrid1ColWidthsChanged();
+    void mCopyClick();
+    void mSelectAllClick();
+    void mSaveAsClick();
+    void PrintListClick();
+    // The list report's variables.
+    QVariant frReport1GetValue(const QString &name) const;
+
+    virtual void cmdFilterClick() = 0;
+    virtual void TabControl1Change(int index) = 0;
+    virtual void PageControl1Change() = 0;
+
+protected:
+    // Builds the window; the catalogue's pages are added by BuildPages.
+    void BuildFrame();
+    virtual void BuildPages() = 0;
+    // The letter tabs after the filter changed (any: a condition is set).
+    virtual void ShowFilterOnTabs(bool any) = 0;
+    // Reads the texts, then puts the user font on.
+    void TranslateFrame();
+
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool hasRows() const;
+    TListFrameSetup m_setup;
+};
+
+} // namespace kit

@@ -1,0 +1,249 @@
+#include "kit/reflists/RefListParts.h"
+
+#include "kit/listwindow/ComponentList.h"
+#include "kit/controls/Guard.h"
+#include "kit/controls/colorbtn.h"
+#include "platform/core/UiService.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace kit {
+
+using namespace platform::db;
+using platform::widgets::TDBGrid;
+
+QPushButton *NewListButton(QWidget *parent, const char *name, const QString &text, std::function<void()> onClick)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [b, onClick] { Guarded(b->window(), onClick); });
+    return b;
+}
+
+TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, bool editable)
+{
+    auto *g = new TDBGrid(parent);
+    g->setObjectName(QLatin1String(name));
+    g->SetDataSource(source);
+    g->SetReadOnly(!editable);
+    g->MultiSelect = false;
+    g->TitleSortMarking = false;
+    return g;
+}
+
+TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int size, bool visible, int width,
+                      const QString &label)
+{
+    TField *f = AddDisplayField(&query, QLatin1String(name), type, size, visible, width, label);
+    f->setObjectName(query.objectName() + QLatin1String(name));
+    return f;
+}
+
+void AppendText(TDataSet &ds, const QString &field, const QString &text)
+{
+    ds.Append();
+    try {
+        ds.FieldByName(field)->SetValue(text);
+        ds.Post();
+    } catch (...) {
+        if (IsEditing(&ds))
+            ds.Cancel();
+        throw;
+    }
+}
+
+void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter)
+{
+    TDataSet *ds = image.DataSource() ? image.DataSource()->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const QString file = platform::ui().openFile(parent, QString(), QString(), filter);
+    if (file.isEmpty())
+        return;
+    platform::widgets::loadJpegFile(image, file);
+    PostIfEditing(ds);
+}
+
+void ClearPicture(TDataSet &ds, const QString &field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return;
+    if (!IsEditing(&ds))
+        ds.Edit();
+    ds.FieldByName(field)->Clear();
+    ds.Post();
+}
+
+namespace {
+
+class EnterAdds : public QObject {
+public:
+    EnterAdds(QLineEdit *box, std::function<void()> add) : QObject(box), m_add(std::move(add)) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto *k = static_cast<QKeyEvent *>(event);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            m_add();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_add;
+};
+
+} // namespace
+
+void AddOnEnter(QLineEdit *nameBox, std::function<void()> add) { new EnterAdds(nameBox, std::move(add)); }
+
+int DigitPage(int key)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return key - Qt::Key_1;
+    return key == Qt::Key_0 ? 9 : -1;
+}
+
+bool PostWindowEdits(QWidget *window, const QList<TDataSet *> &datasets)
+{
+    for (TDBGrid *grid : window->findChildren<TDBGrid *>())
+        if (!grid->ReadOnly() && !grid->PostRow())
+            return false;
+    for (TDataSet *ds : datasets) {
+        if (!IsEditing(ds))
+            continue;
+        bool posted = false;
+        Guarded(window, [&] {
+            ds->Post();
+            posted = true;
+        });
+        if (!posted)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+class PostsOnClose : public QObject {
+public:
+    PostsOnClose(QWidget *window, std::function<QList<TDataSet *>()> datasets)
+        : QObject(window), m_window(window), m_datasets(std::move(datasets))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Close)
+            return false;
+        if (PostWindowEdits(m_window, m_datasets ? m_datasets() : QList<TDataSet *>()))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<QList<TDataSet *>()> m_datasets;
+};
+
+} // namespace
+
+void PostEditsOnClose(QWidget *window, std::function<QList<TDataSet *>()> datasets)
+{
+    new PostsOnClose(window, std::move(datasets));
+}
+
+void CloseAndDelete(QWidget *window)
+{
+    if (!window)
+        return;
+    window->close();
+    delete window;
+}
+
+bool IsEditing(const TDataSet *ds) { return ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut)
+{
+    if (focusOut->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent *>(focusOut)->reason();
+    if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+        return false;
+    const QWidget *to = QApplication::focusWidget();
+    if (to && (to == list || list->isAncestorOf(to)))
+        return false;
+    return !to || to->window() == list->window();
+}
+
+void PostIfEditing(TDataSet *ds)
+{
+    if (IsEditing(ds))
+        ds->Post();
+}
+
+bool LocatePrefix(TDataSet *ds, const TField *field, const QString &text)
+{
+    if (!ds || !field || !ds->Active() || text.isEmpty())
+        return false;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (ds->valueAt(r, field).toString().startsWith(text)) {
+            ds->SetRecNo(r + 1);
+            return true;
+        }
+    return false;
+}
+
+void PaintColorColumn(TDBGrid &grid, const QString &field)
+{
+    grid.OnGetCellParams = [field](TDBGrid &g, platform::widgets::TCellParams &p) {
+        if (!p.field || p.field->FieldName().compare(field, Qt::CaseInsensitive) != 0)
+            return;
+        const QVariant v = g.RowValue(p.row, field);
+        if (!v.isValid() || v.isNull())
+            return;
+        const QColor c = ColorToQColor(TColor(v.toLongLong()));
+        p.background = c;
+        p.foreground = c;
+    };
+}
+
+bool IsColorCell(const TDBGrid &grid, const QModelIndex &index, const QString &field)
+{
+    const TField *f = index.isValid() ? grid.ColumnField(index.column()) : nullptr;
+    return f && f->FieldName().compare(field, Qt::CaseInsensitive) == 0;
+}
+
+bool ChooseRowColor(QWidget *parent, TDataSet &ds, const QString &title, const QString &field)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return false;
+    TField *f = ds.FieldByName(field);
+    QColor c = f->IsNull() ? QColor(Qt::white) : ColorToQColor(TColor(f->getAsInteger()));
+    if (!platform::ui().color(parent, c, title))
+        return false;
+    if (!IsEditing(&ds))
+        ds.Edit();
+    f->SetValue(int(QColorToColor(c)));
+    return true;
+}
+
+} // namespace kit
