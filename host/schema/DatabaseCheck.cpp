@@ -4,7 +4,7 @@
 #include "host/schema/TableBuilder.h"
 #include "host/schema/UpdateVersion.h"
 
-#include <kit/Language.h>
+#include <kit/controls/Language.h>
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>
 #include <platform/db/Aliases.h>

@@ -1,8 +1,8 @@
 // The table builder on real SQLite files: create, alter with data kept, indexes, pack, the
 // shipped schema files.
-#include <host/DatabaseCheck.h>
-#include <host/SchemaFile.h>
-#include <host/TableBuilder.h>
+#include <host/schema/DatabaseCheck.h>
+#include <host/schema/SchemaFile.h>
+#include <host/schema/TableBuilder.h>
 
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>

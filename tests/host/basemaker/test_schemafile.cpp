@@ -1,7 +1,7 @@
 // The schema-file reader, the progress frames and the value conversions of a table alter.
-#include <host/DatabaseCheck.h>
-#include <host/SchemaFile.h>
-#include <host/TableBuilder.h>
+#include <host/schema/DatabaseCheck.h>
+#include <host/schema/SchemaFile.h>
+#include <host/schema/TableBuilder.h>
 
 #include <QFile>
 #include <QTemporaryDir>

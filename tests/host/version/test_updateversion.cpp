@@ -1,6 +1,6 @@
 // The upgrade script "UpdateDB.ini": when it runs, on which catalogues, and what is recorded.
-#include <host/DatabaseCheck.h>
-#include <host/UpdateVersion.h>
+#include <host/schema/DatabaseCheck.h>
+#include <host/schema/UpdateVersion.h>
 
 #include <platform/core/Paths.h>
 #include <platform/core/Settings.h>
