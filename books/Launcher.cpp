@@ -5,15 +5,38 @@
 #include "books/DataModule.h"
 #include "books/UBooks.h"
 #include "books/USpr.h"
-#include "kit/controls/Language.h"
-#include "kit/reflists/RefListParts.h"
 #include "catalogs/Catalogues.h"
+#include "kit/controls/Language.h"
+#include "kit/listwindow/CatalogueLife.h"
+#include "kit/reflists/RefListParts.h"
 #include "platform/core/PluginContract.h"
-#include "platform/core/UiService.h"
 
 #include <QProgressBar>
 
 namespace leaf {
+
+namespace {
+
+kit::TCatalogueLife<TBDM, TBooksForm> life()
+{
+    TLeafGlobals &g = G();
+    kit::TCatalogueLife<TBDM, TBooksForm> c(g.BDM, g.BooksForm, g.BooksFormCreated,
+                                            catalogs::mainWindowMode(catalogs::kBooks),
+                                            catalogs::referenceListMode(catalogs::kBooks));
+    c.ShowReferences = [] { kit::BringToFront(SprForm()); };
+    c.FreeReferences = [&g] {
+        kit::CloseAndDelete(g.SprForm);
+        g.SprForm = nullptr;
+        g.SprFormCreated = false;
+    };
+    c.Teardown = [&g] {
+        if (g.BDM)
+            g.BDM->Sess_book->Close();
+    };
+    return c;
+}
+
+} // namespace
 
 void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
 {
@@ -22,29 +45,7 @@ void RunForm(int mode, QProgressBar *progress, TPlugRec *plugs)
     TAPlugs_Release(g.Plugs);
     g.Plugs = plugs;
     g.Progress = progress;
-    kit::DropUnopened(g.BDM);
-    if (!g.BDM)
-        g.BDM = new TBDM(progress);
-    if (!g.BDM->Opened())
-        return; // the opening error has been shown; no window works without the data
-    try {
-        if (mode == catalogs::mainWindowMode(catalogs::kBooks)) {
-            if (!g.BooksFormCreated) {
-                g.BooksForm = new TBooksForm();
-                g.BooksFormCreated = true;
-            }
-            g.BooksForm->show();
-            g.BooksForm->raise();
-            g.BooksForm->activateWindow();
-        } else if (mode == catalogs::referenceListMode(catalogs::kBooks)) {
-            TfrmSpr *spr = SprForm();
-            spr->show();
-            spr->raise();
-            spr->activateWindow();
-        }
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    kit::RunCatalogue(life(), mode, progress);
 }
 
 TfrmSpr *SprForm()
@@ -58,20 +59,7 @@ TfrmSpr *SprForm()
 void DestroyForm()
 {
     TLeafGlobals &g = G();
-    kit::CloseAndDelete(g.SprForm);
-    g.SprForm = nullptr;
-    if (g.BooksFormCreated && g.BooksForm) {
-        g.BooksForm->close();
-        delete g.BooksForm;
-    }
-    g.BooksForm = nullptr;
-    g.BooksFormCreated = false;
-    g.SprFormCreated = false;
-    if (g.BDM) {
-        g.BDM->Sess_book->Close();
-        delete g.BDM;
-        g.BDM = nullptr;
-    }
+    kit::DestroyCatalogue(life());
     TAPlugs_Release(g.Plugs);
     g.Plugs = nullptr;
 }

@@ -7,59 +7,38 @@
 #include "cd/UCD.h"
 #include "cd/USpr.h"
 #include "kit/controls/Language.h"
-#include "platform/core/UiService.h"
+#include "kit/listwindow/CatalogueLife.h"
 
 #include <QProgressBar>
 
 namespace disc {
 
-void RunForm(int mode, QProgressBar *progress)
+namespace {
+
+kit::TCatalogueLife<TCDDM, TCDForm> life()
 {
     TDiscGlobals &g = G();
-    g.Progress = progress;
-    kit::DropUnopened(g.CDDM);
-    if (!g.CDDM)
-        g.CDDM = new TCDDM(progress);
-    try {
-        if (mode != catalogs::mainWindowMode(catalogs::kAudioCd) && g.CDDM->Opened())
-            g.CDDM->OpenList();
-        if (mode == catalogs::mainWindowMode(catalogs::kAudioCd)) {
-            if (!g.CDDM->Opened())
-                return; // the opening error has been shown
-            if (!g.CDFormCreated) {
-                g.CDForm = new TCDForm();
-                g.CDFormCreated = true;
-            }
-            g.CDForm->show();
-            g.CDForm->raise();
-            g.CDForm->activateWindow();
-        } else if (mode == catalogs::referenceListMode(catalogs::kAudioCd)) {
-            if (g.CDDM->Opened())
-                ShowSprModeless();
-        }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    kit::TCatalogueLife<TCDDM, TCDForm> c(g.CDDM, g.CDForm, g.CDFormCreated,
+                                          catalogs::mainWindowMode(catalogs::kAudioCd),
+                                          catalogs::referenceListMode(catalogs::kAudioCd));
+    c.BeforeReferences = [&g] { g.CDDM->OpenList(); };
+    c.ShowReferences = ShowSprModeless;
+    c.FreeReferences = FreeSpr;
+    c.Teardown = [&g] {
+        g.FilterShown = false;
+        g.SideFilter = 0;
+    };
+    return c;
 }
 
-void DestroyForm()
+} // namespace
+
+void RunForm(int mode, QProgressBar *progress)
 {
-    TDiscGlobals &g = G();
-    if (g.CDFormCreated && g.CDForm) {
-        g.CDForm->close();
-        delete g.CDForm;
-    }
-    g.CDForm = nullptr;
-    g.CDFormCreated = false;
-    FreeSpr();
-    g.FilterShown = false;
-    g.SideFilter = 0;
-    if (g.CDDM) {
-        delete g.CDDM;
-        g.CDDM = nullptr;
-    }
+    G().Progress = progress;
+    kit::RunCatalogue(life(), mode, progress);
 }
+
+void DestroyForm() { kit::DestroyCatalogue(life()); }
 
 } // namespace disc

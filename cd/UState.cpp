@@ -1,11 +1,10 @@
 #include "cd/UState.h"
 
 #include "cd/DataModule.h"
+#include "kit/listwindow/CatalogueData.h"
 #include "cd/UMyVar.h"
 
 namespace disc {
-
-using platform::db::TQuery;
 
 namespace {
 
@@ -24,20 +23,11 @@ kit::TLendingDialogSetup stateSetup()
     s.LanguageFile = LanguageFile();
     s.Font = [](const QFont &base) { return UserFont(base); };
     s.DefaultState = [] { return G().Settings.DefaultCDState; };
+    // The track list does not follow the list while it is reopened.
     s.AfterSave = [dm] {
-        // The track list does not follow the list while it is reopened.
-        const bool contents = dm->ContentsActive;
-        dm->ContentsActive = false;
-        try {
-            TQuery *list = dm->MainQuery;
-            const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("DiscID")) : QVariant();
-            kit::ReopenListOn(*list, [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); },
-                              QStringLiteral("DiscID"), id);
-        } catch (...) {
-            dm->ContentsActive = contents;
-            throw;
-        }
-        dm->ContentsActive = contents;
+        kit::ReopenListHolding(
+            *dm->MainQuery, dm->ContentsActive,
+            [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); }, QStringLiteral("DiscID"));
     };
     return s;
 }

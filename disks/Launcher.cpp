@@ -7,65 +7,33 @@
 #include "disks/UData.h"
 #include "disks/USpr.h"
 #include "kit/controls/Language.h"
-#include "platform/core/UiService.h"
+#include "kit/listwindow/CatalogueLife.h"
 
 #include <QProgressBar>
 
 namespace drive {
 
-void RunForm(int mode, QProgressBar *progress)
+namespace {
+
+kit::TCatalogueLife<TDDM, TDataForm> life()
 {
     TDriveGlobals &g = G();
-    g.Progress = progress;
-    kit::DropUnopened(g.DDM);
-    if (!g.DDM)
-        g.DDM = new TDDM(progress);
-    try {
-        if (!g.DDM->Opened())
-            return; // the opening error has been shown
-        if (mode == catalogs::mainWindowMode(catalogs::kDisks)) {
-            if (!g.DataFormCreated) {
-                g.DataForm = new TDataForm();
-                g.DataFormCreated = true;
-            }
-            g.DataForm->show();
-            g.DataForm->raise();
-            g.DataForm->activateWindow();
-        } else if (mode == catalogs::referenceListMode(catalogs::kDisks)) {
-            if (!g.SprFormCreated) {
-                g.SprForm = new TSprFormData();
-                g.SprFormCreated = true;
-            }
-            g.SprForm->show();
-            g.SprForm->raise();
-            g.SprForm->activateWindow();
-        }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    kit::TCatalogueLife<TDDM, TDataForm> c(g.DDM, g.DataForm, g.DataFormCreated,
+                                           catalogs::mainWindowMode(catalogs::kDisks),
+                                           catalogs::referenceListMode(catalogs::kDisks));
+    c.ShowReferences = [&g] { kit::ShowMadeOnce(g.SprForm, g.SprFormCreated, [] { return new TSprFormData(); }); };
+    c.FreeReferences = [&g] { kit::FreeMadeOnce(g.SprForm, g.SprFormCreated); };
+    return c;
 }
 
-void DestroyForm()
+} // namespace
+
+void RunForm(int mode, QProgressBar *progress)
 {
-    TDriveGlobals &g = G();
-    if (g.DataFormCreated && g.DataForm) {
-        g.DataForm->close();
-        delete g.DataForm;
-    }
-    if (g.SprFormCreated && g.SprForm) {
-        g.SprForm->close();
-        delete g.SprForm;
-    }
-    g.DataForm = nullptr;
-    g.SprForm = nullptr;
-    g.DataFormCreated = false;
-    g.SprFormCreated = false;
-    if (g.DDM) {
-        delete g.DDM;
-        g.DDM = nullptr;
-    }
+    G().Progress = progress;
+    kit::RunCatalogue(life(), mode, progress);
 }
+
+void DestroyForm() { kit::DestroyCatalogue(life()); }
 
 } // namespace drive

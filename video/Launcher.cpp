@@ -4,8 +4,8 @@
 
 #include "catalogs/Catalogues.h"
 #include "kit/controls/Language.h"
+#include "kit/listwindow/CatalogueLife.h"
 #include "platform/core/PluginContract.h"
-#include "platform/core/UiService.h"
 #include "video/DataModule.h"
 #include "video/UEditCasset.h"
 #include "video/USpr.h"
@@ -15,54 +15,33 @@
 
 namespace reel {
 
-void RunForm(int mode, QProgressBar *progress)
+namespace {
+
+kit::TCatalogueLife<TVDM, TVideoForm> life()
 {
     TReelGlobals &g = G();
-    g.Progress = progress;
-    kit::DropUnopened(g.VDM);
-    if (!g.VDM)
-        g.VDM = new TVDM(progress);
-    try {
-        if (mode != catalogs::mainWindowMode(catalogs::kVideo) && g.VDM->Opened())
-            g.VDM->OpenList();
-        if (mode == catalogs::mainWindowMode(catalogs::kVideo)) {
-            if (!g.VDM->Opened())
-                return; // the opening error has been shown
-            if (!g.VideoFormCreated) {
-                TVideoForm::CassetteEditor() = EditCassette;
-                g.VideoForm = new TVideoForm();
-                g.VideoFormCreated = true;
-            }
-            g.VideoForm->show();
-            g.VideoForm->raise();
-            g.VideoForm->activateWindow();
-        } else if (mode == catalogs::referenceListMode(catalogs::kVideo)) {
-            if (!g.VDM->Opened())
-                return;
-            ShowReferenceLists();
-        }
-    } catch (const platform::db::EDatabaseError &e) {
-        platform::ui().error(nullptr, e.message());
-    } catch (const std::exception &e) {
-        platform::ui().error(nullptr, QString::fromUtf8(e.what()));
-    }
+    kit::TCatalogueLife<TVDM, TVideoForm> c(g.VDM, g.VideoForm, g.VideoFormCreated,
+                                            catalogs::mainWindowMode(catalogs::kVideo),
+                                            catalogs::referenceListMode(catalogs::kVideo));
+    c.MakeMain = [] {
+        TVideoForm::CassetteEditor() = EditCassette;
+        return new TVideoForm();
+    };
+    c.BeforeReferences = [&g] { g.VDM->OpenList(); };
+    c.ShowReferences = ShowReferenceLists;
+    c.FreeReferences = DestroyReferenceLists;
+    c.Teardown = [&g] { g.FilterShown = false; };
+    return c;
 }
 
-void DestroyForm()
+} // namespace
+
+void RunForm(int mode, QProgressBar *progress)
 {
-    TReelGlobals &g = G();
-    if (g.VideoFormCreated && g.VideoForm) {
-        g.VideoForm->close();
-        delete g.VideoForm;
-    }
-    g.VideoForm = nullptr;
-    g.VideoFormCreated = false;
-    DestroyReferenceLists();
-    g.FilterShown = false;
-    if (g.VDM) {
-        delete g.VDM;
-        g.VDM = nullptr;
-    }
+    G().Progress = progress;
+    kit::RunCatalogue(life(), mode, progress);
 }
+
+void DestroyForm() { kit::DestroyCatalogue(life()); }
 
 } // namespace reel

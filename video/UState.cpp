@@ -1,11 +1,10 @@
 #include "video/UState.h"
 
 #include "video/DataModule.h"
+#include "kit/listwindow/CatalogueData.h"
 #include "video/UMyVar.h"
 
 namespace reel {
-
-using platform::db::TQuery;
 
 namespace {
 
@@ -24,19 +23,11 @@ kit::TLendingDialogSetup stateSetup()
     s.LanguageFile = LanguageFile();
     s.Font = [](const QFont &base) { return UserFont(base); };
     s.DefaultState = [] { return G().Settings.DefaultVideoState; };
+    // The contents list does not follow the list while it is reopened.
     s.AfterSave = [dm] {
-        const bool contents = dm->ContentsActive;
-        dm->ContentsActive = false;
-        try {
-            TQuery *list = dm->VideoQuery;
-            const QVariant id = list->Active() && !list->IsEmpty() ? list->FieldValue(QStringLiteral("ID")) : QVariant();
-            kit::ReopenListOn(*list, [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); },
-                              QStringLiteral("ID"), id);
-        } catch (...) {
-            dm->ContentsActive = contents;
-            throw;
-        }
-        dm->ContentsActive = contents;
+        kit::ReopenListHolding(
+            *dm->VideoQuery, dm->ContentsActive,
+            [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); }, QStringLiteral("ID"));
     };
     return s;
 }

@@ -86,6 +86,21 @@ void ReopenListOn(TQuery &list, const std::function<void(const std::function<voi
         list.Locate(keyField, id);
 }
 
+void ReopenListHolding(TQuery &list, bool &following, const std::function<void(const std::function<void()> &)> &reopen,
+                       const QString &keyField)
+{
+    const bool was = following;
+    following = false;
+    try {
+        const QVariant id = list.Active() && !list.IsEmpty() ? list.FieldValue(keyField) : QVariant();
+        ReopenListOn(list, reopen, keyField, id);
+    } catch (...) {
+        following = was;
+        throw;
+    }
+    following = was;
+}
+
 TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
     : m_holder(new TQuery(session, parent))
 {

@@ -55,6 +55,12 @@ private:
 void ReopenListOn(platform::db::TQuery &list, const std::function<void(const std::function<void()> &change)> &reopen,
                   const QString &keyField, const QVariant &id);
 
+// The list reopened on the row it stands on, with following (the flag that makes its detail list
+// follow it) off meanwhile, so the details do not load for each row passed; the flag is as it
+// was afterwards, also when the reopening fails.
+void ReopenListHolding(platform::db::TQuery &list, bool &following,
+                       const std::function<void(const std::function<void()> &change)> &reopen, const QString &keyField);
+
 // Reopens a list query with its data source parked on a one-row stand-in meanwhile; the
 // stand-in has the one (null) field that the detail tables follow.
 class TListParking {

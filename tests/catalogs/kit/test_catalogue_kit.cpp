@@ -22,9 +22,11 @@
 #include "kit/filter/FilterWindow.h"
 #include "kit/listwindow/ListFrame.h"
 #include "kit/lending/LendingDialog.h"
+#include "kit/listwindow/CatalogueData.h"
 #include "kit/listwindow/ListOrder.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/Settings.h"
+#include "platform/db/Aliases.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBDateEdit.h"
 #include "platform/widgets/DBGrid.h"
@@ -32,6 +34,8 @@
 #include "video/UState.h"
 #include "video/UVideo.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -152,6 +156,69 @@ Opened open(const QString &name)
         o.currentList = [] { return drive::G().DDM->MainQuery; };
     }
     return o;
+}
+
+// One catalogue's plug-in before any window is asked for: its launch codes and what its
+// globals hold.
+struct Unlaunched {
+    std::shared_ptr<cataloguetest::CatalogueFolder> folder;
+    int mainMode = 0, referenceMode = 0;
+    std::function<void(int)> run;
+    std::function<void()> destroy;
+    std::function<QWidget *()> main;      // null until made
+    std::function<TSession *()> session;  // null without a data module
+    std::function<TQuery *()> list;       // null without a data module
+    bool listForReferences = false;       // the reference lists work on the open list
+};
+
+Unlaunched unlaunched(const QString &name)
+{
+    Unlaunched u;
+    if (name == "books") {
+        u.folder = seeded<bookstest::Catalogue>();
+        u.mainMode = 1, u.referenceMode = 3;
+        u.run = [](int mode) { leaf::RunForm(mode, nullptr, nullptr); };
+        u.destroy = [] { leaf::DestroyForm(); };
+        u.main = [] { return leaf::G().BooksForm; };
+        u.session = [] { return leaf::G().BDM ? leaf::G().BDM->Sess_book : nullptr; };
+        u.list = [] { return leaf::G().BDM ? leaf::G().BDM->BookQuery : nullptr; };
+    } else if (name == "video") {
+        u.folder = seeded<videotest::Catalogue>();
+        u.mainMode = 4, u.referenceMode = 6;
+        u.run = [](int mode) { reel::RunForm(mode, nullptr); };
+        u.destroy = [] { reel::DestroyForm(); };
+        u.main = []() -> QWidget * { return reel::G().VideoForm; };
+        u.session = [] { return reel::G().VDM ? reel::G().VDM->Sess_video : nullptr; };
+        u.list = [] { return reel::G().VDM ? reel::G().VDM->VideoQuery : nullptr; };
+        u.listForReferences = true;
+    } else if (name == "cd") {
+        u.folder = seeded<cdtest::Catalogue>();
+        u.mainMode = 7, u.referenceMode = 9;
+        u.run = [](int mode) { disc::RunForm(mode, nullptr); };
+        u.destroy = [] { disc::DestroyForm(); };
+        u.main = []() -> QWidget * { return disc::G().CDForm; };
+        u.session = [] { return disc::G().CDDM ? disc::G().CDDM->Sess_cd : nullptr; };
+        u.list = [] { return disc::G().CDDM ? disc::G().CDDM->MainQuery : nullptr; };
+        u.listForReferences = true;
+    } else {
+        u.folder = seeded<disktest::Catalogue>();
+        u.mainMode = 10, u.referenceMode = 12;
+        u.run = [](int mode) { drive::RunForm(mode, nullptr); };
+        u.destroy = [] { drive::DestroyForm(); };
+        u.main = []() -> QWidget * { return drive::G().DataForm; };
+        u.session = [] { return drive::G().DDM ? drive::G().DDM->Main_Sess : nullptr; };
+        u.list = [] { return drive::G().DDM ? drive::G().DDM->MainQuery : nullptr; };
+    }
+    return u;
+}
+
+QList<QWidget *> shownWindows()
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out << w;
+    return out;
 }
 
 void catalogueRows(std::initializer_list<const char *> names = {"books", "video", "cd", "disks"})
@@ -512,6 +579,136 @@ private slots:
         QCOMPARE(o.folder->value(QStringLiteral("select count(*) from %1 where %2 = 3").arg(o.itemTable, o.key)).toInt(), 0);
         QCOMPARE(o.list->RecordCount(), rows - 1);
         QCOMPARE(frame->lblCount->text(), QString::number(rows - 1));
+    }
+
+    // The launch codes: the reference lists come up on their own (their data module opened,
+    // the list open where they follow it), the main window is made once and shown again on the
+    // next request; the unload frees the main window, then the reference lists, then the data,
+    // and the next request makes them anew.
+    void launchAndUnload_data() { catalogueRows(); }
+    void launchAndUnload()
+    {
+        QFETCH(QString, catalogue);
+        Unlaunched u = unlaunched(catalogue);
+        QVERIFY(shownWindows().isEmpty());
+        u.run(u.referenceMode);
+        QVERIFY(u.session() && u.session()->Active());
+        QVERIFY(!u.main());
+        const QList<QWidget *> references = shownWindows();
+        QCOMPARE(references.size(), 1);
+        if (u.listForReferences)
+            QVERIFY(u.list()->Active());
+        u.run(u.mainMode);
+        QWidget *main = u.main();
+        QVERIFY(main && main->isVisible());
+        main->hide();
+        u.run(u.mainMode);
+        QCOMPARE(u.main(), main);
+        QVERIFY(main->isVisible());
+        QCOMPARE(shownWindows().size(), 2);
+        // The reference lists asked for again: the same window.
+        u.run(u.referenceMode);
+        QCOMPARE(shownWindows().size(), 2);
+
+        QStringList order;
+        connect(main, &QObject::destroyed, this, [&order] { order << QStringLiteral("main"); });
+        connect(references.first(), &QObject::destroyed, this, [&order] { order << QStringLiteral("references"); });
+        connect(u.session(), &QObject::destroyed, this, [&order] { order << QStringLiteral("data"); });
+        u.destroy();
+        QCOMPARE(order, (QStringList{"main", "references", "data"}));
+        QVERIFY(!u.main() && !u.session());
+        QVERIFY(shownWindows().isEmpty());
+
+        u.run(u.mainMode);
+        QVERIFY(u.main() && u.main()->isVisible());
+        QVERIFY(u.list()->RecordCount() > 3);
+        QVERIFY(u.folder->ui.messages().isEmpty());
+    }
+
+    // A catalogue file that is no database: either request says so through the UI service,
+    // naming the file, and shows no window; each request tries again, so once the file is back
+    // the window comes up.
+    void launchOnDamagedFile_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("references");
+        for (const char *n : {"books", "video", "cd", "disks"}) {
+            QTest::addRow("%s main window", n) << QString(n) << false;
+            QTest::addRow("%s reference lists", n) << QString(n) << true;
+        }
+    }
+    void launchOnDamagedFile()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(bool, references);
+        Unlaunched u = unlaunched(catalogue);
+        const int mode = references ? u.referenceMode : u.mainMode;
+        const QString file = platform::db::aliasDatabaseFile(u.folder->alias);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        f.close();
+        const auto write = [&](const QByteArray &bytes) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+        };
+        write(QByteArray("Полка 'O'Neil' 100% _x_\n").repeated(200));
+        u.run(mode);
+        QCOMPARE(u.folder->ui.messages().size(), 1);
+        QVERIFY2(u.folder->ui.messages().first().contains(QFileInfo(file).fileName()),
+                 qPrintable(u.folder->ui.messages().first()));
+        QVERIFY(shownWindows().isEmpty());
+        QVERIFY(!u.main());
+        u.run(mode);
+        QCOMPARE(u.folder->ui.messages().size(), 2);
+        QVERIFY(shownWindows().isEmpty());
+
+        write(good);
+        u.run(mode);
+        QCOMPARE(u.folder->ui.messages().size(), 2);
+        QCOMPARE(shownWindows().size(), 1);
+        QCOMPARE(u.main() != nullptr, !references);
+    }
+
+    // The list reopened with the flag that makes its detail list follow it held off: the flag
+    // is off during the reopening and as it was afterwards (also when the reopening fails), and
+    // the list stands on the same row again.
+    void reopenHoldingDetails_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("throws");
+        for (const char *n : {"books", "video", "cd", "disks"}) {
+            QTest::addRow("%s", n) << QString(n) << false;
+            QTest::addRow("%s reopening fails", n) << QString(n) << true;
+        }
+    }
+    void reopenHoldingDetails()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(bool, throws);
+        Opened o = open(catalogue);
+        QVERIFY(o.list->Locate(o.key, 3));
+        bool following = true, duringReopen = true;
+        bool thrown = false;
+        try {
+            kit::ReopenListHolding(
+                *o.list, following,
+                [&](const std::function<void()> &change) {
+                    duringReopen = following;
+                    if (throws)
+                        throw EDatabaseError(QStringLiteral("stopped"));
+                    o.reopen(change);
+                },
+                o.key);
+        } catch (const EDatabaseError &) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, throws);
+        QVERIFY(!duringReopen);
+        QVERIFY(following);
+        QVERIFY(o.list->Active());
+        QCOMPARE(o.list->FieldValue(o.key).toLongLong(), 3);
     }
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+// The plug-in's life cycle every catalogue shares: its data module made on the first request
+// (and again after a failed opening), its main window made once and brought to the front, its
+// reference lists, and the teardown that frees the windows before the data they show.
+#include "kit/listwindow/CatalogueData.h"
+#include "kit/reflists/RefListParts.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QProgressBar;
+
+namespace kit {
+
+// One catalogue's parts, bound to its globals; the catalogue fills in what is its own.
+template <class DataModule, class MainWindow> struct TCatalogueLife {
+    TCatalogueLife(DataModule *&data, MainWindow *&main, bool &mainMade, int mainMode, int referenceMode)
+        : Data(data), Main(main), MainMade(mainMade), MainMode(mainMode), ReferenceMode(referenceMode)
+    {
+    }
+    DataModule *&Data;
+    MainWindow *&Main;
+    bool &MainMade;
+    int MainMode;
+    int ReferenceMode;
+    std::function<MainWindow *()> MakeMain = [] { return new MainWindow(); };
+    // Run before the reference lists show (the lists that follow the open list need it open).
+    std::function<void()> BeforeReferences;
+    std::function<void()> ShowReferences;
+    std::function<void()> FreeReferences;
+    // The catalogue's own teardown, after its windows and before its data module.
+    std::function<void()> Teardown;
+};
+
+// Shown, raised and activated.
+void BringToFront(QWidget *window);
+// f run with a failure shown through the UI service (a database error with its own text).
+void ReportingErrors(const std::function<void()> &f);
+// A window made on its first showing (made says so), then the same one brought to the front.
+template <class W, class Make> void ShowMadeOnce(W *&window, bool &made, Make make)
+{
+    if (!made) {
+        window = make();
+        made = true;
+    }
+    BringToFront(window);
+}
+
+// A window made once is closed and deleted; its pointer and flag are reset.
+template <class W> void FreeMadeOnce(W *&window, bool &made)
+{
+    if (made && window)
+        CloseAndDelete(window);
+    window = nullptr;
+    made = false;
+}
+
+// A launch request: mode is the catalogue's main-window or reference-list mode.
+template <class D, class M> void RunCatalogue(const TCatalogueLife<D, M> &c, int mode, QProgressBar *progress)
+{
+    DropUnopened(c.Data);
+    if (!c.Data)
+        c.Data = new D(progress);
+    if (!c.Data->Opened())
+        return; // the opening error has been shown; no window works without the data
+    ReportingErrors([&] {
+        if (mode == c.MainMode) {
+            ShowMadeOnce(c.Main, c.MainMade, c.MakeMain);
+        } else if (mode == c.ReferenceMode) {
+            if (c.BeforeReferences)
+                c.BeforeReferences();
+            c.ShowReferences();
+        }
+    });
+}
+
+// The plug-in's unload: main window, reference lists, the catalogue's own teardown, then the
+// data module.
+template <class D, class M> void DestroyCatalogue(const TCatalogueLife<D, M> &c)
+{
+    FreeMadeOnce(c.Main, c.MainMade);
+    if (c.FreeReferences)
+        c.FreeReferences();
+    if (c.Teardown)
+        c.Teardown();
+    delete c.Data;
+    c.Data = nullptr;
+}
+
+} // namespace kit
