@@ -94,4 +94,36 @@ void StoreFilmPeople(platform::db::TSession &s, qint64 film, const QList<QPair<Q
     t.Commit();
 }
 
+void RemoveFilmFromCassette(platform::db::TSession &s, const QVariant &film, const QVariant &cassette)
+{
+    platform::db::TTransaction t(s);
+    s.ExecSQL(QStringLiteral("Delete From Cr_Films Where FilmID = ? And ID = ?"), {film, cassette});
+    t.Commit();
+}
+
+QString LabelGenres(platform::db::TSession &s, const QVariant &film)
+{
+    QStringList genres;
+    for (const QVariantList &g : s.SelectRows(QStringLiteral("Select g.Genre From Genres g Where Exists (Select 1 From Cr_Genre c "
+                                                             "Where c.ID = ? And c.GenreID = g.ID) Order By g.Genre"),
+                                              {film}))
+        genres << g.value(0).toString();
+    return genres.join(QLatin1Char(','));
+}
+
+QString LabelPeople(platform::db::TSession &s, const QVariant &film)
+{
+    QString people;
+    for (const QVariantList &pp : s.SelectRows(QStringLiteral("Select sp.ShortSpec, p.Name From Cr_People c Join Peoples p On "
+                                                              "p.ID = c.PeopleID Left Join Specialty sp On sp.ID = c.SpecialtyID "
+                                                              "Where c.ID = ? Order By c.SpecialtyID, c.PeopleID"),
+                                               {film})) {
+        people += QStringLiteral(", ");
+        if (!pp.value(0).toString().isEmpty())
+            people += pp.value(0).toString() + QStringLiteral(" - ");
+        people += pp.value(1).toString();
+    }
+    return people;
+}
+
 } // namespace reel

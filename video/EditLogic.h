@@ -38,4 +38,13 @@ QList<QVariantList> PeopleWithoutFilms(platform::db::TSession &session);
 // Replaces a film's people by the given (PeopleID, SpecialtyID) pairs, in one transaction.
 void StoreFilmPeople(platform::db::TSession &session, qint64 film, const QList<QPair<QVariant, QVariant>> &people);
 
+// The cassette editor: a film taken off the cassette (its row of the cassette's films only; the
+// film stays in the catalogue), in one transaction.
+void RemoveFilmFromCassette(platform::db::TSession &session, const QVariant &film, const QVariant &cassette);
+
+// The cassette label: a film's genres by name, joined by ","; its people by specialty, each as
+// ", " [short specialty " - "] name.
+QString LabelGenres(platform::db::TSession &session, const QVariant &film);
+QString LabelPeople(platform::db::TSession &session, const QVariant &film);
+
 } // namespace reel

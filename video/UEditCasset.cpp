@@ -333,12 +333,7 @@ void TEdCassetForm::cmdDeleteClick()
                                  Msg(QStringLiteral("VFDel2")))
           & platform::BtnOk))
         return;
-    {
-        TTransaction t(*dm->Sess_video);
-        dm->Sess_video->ExecSQL(QStringLiteral("Delete From Cr_Films Where FilmID = ? And ID = ?"),
-                                {q->FieldValue(QStringLiteral("FilmID")), q->FieldValue(QStringLiteral("ID"))});
-        t.Commit();
-    }
+    RemoveFilmFromCassette(*dm->Sess_video, q->FieldValue(QStringLiteral("FilmID")), q->FieldValue(QStringLiteral("ID")));
     q->Close();
     q->Open();
 }

@@ -5,6 +5,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "video/DataModule.h"
+#include "video/EditLogic.h"
 #include "video/Guard.h"
 #include "video/UMyVar.h"
 
@@ -55,21 +56,8 @@ TLabelData CurrentLabelData(const QString &moreText)
         f.FilmLength = q->valueAt(r, length).toString();
         f.Year = q->valueAt(r, year).toString();
         const QVariant id = q->valueAt(r, film);
-        QStringList genres;
-        for (const QVariantList &g : s.SelectRows(QStringLiteral("Select g.Genre From Genres g Where Exists (Select 1 From Cr_Genre c "
-                                                                 "Where c.ID = ? And c.GenreID = g.ID) Order By g.Genre"),
-                                                  {id}))
-            genres << g.value(0).toString();
-        f.Genres = genres.join(QLatin1Char(','));
-        for (const QVariantList &pp : s.SelectRows(QStringLiteral("Select sp.ShortSpec, p.Name From Cr_People c Join Peoples p On "
-                                                                  "p.ID = c.PeopleID Left Join Specialty sp On sp.ID = c.SpecialtyID "
-                                                                  "Where c.ID = ? Order By c.SpecialtyID, c.PeopleID"),
-                                                   {id})) {
-            f.People += QStringLiteral(", ");
-            if (!pp.value(0).toString().isEmpty())
-                f.People += pp.value(0).toString() + QStringLiteral(" - ");
-            f.People += pp.value(1).toString();
-        }
+        f.Genres = LabelGenres(s, id);
+        f.People = LabelPeople(s, id);
         d.Films << f;
     }
     return d;

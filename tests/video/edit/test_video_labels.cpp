@@ -3,6 +3,7 @@
 // pdftotext -bbox against the labels' inch positions.
 #include "tests/video/catalogue/VideoFixture.h"
 
+#include "video/EditLogic.h"
 #include "video/LabelLayout.h"
 #include "video/UPPreview.h"
 #include "video/UVideo.h"
@@ -226,6 +227,36 @@ private slots:
         QVERIFY2(inked >= 1 && inked <= 2, qPrintable(QString::number(inked)));
         w.rbBoth->setChecked(true);
         QVERIFY(w.PreviewBox1->pixmap().height() > 2 * 96);
+    }
+
+    // A film's genres and people as the label prints them: genres by name, people by
+    // specialty, the short specialty left out where it has none; a film without any: empty.
+    void labelGenresAndPeople_data()
+    {
+        QTest::addColumn<int>("film");
+        QTest::addColumn<QString>("genres");
+        QTest::addColumn<QString>("people");
+        QTest::newRow("one of each") << 1 << "Комедия" << ", реж. - Гайдай Л.";
+        QTest::newRow("two specialties") << 3 << "Комедия" << ", реж. - Гайдай Л., акт. - Никулин Ю.";
+        QTest::newRow("quote in a name") << 2 << "Drama" << ", акт. - O'Toole P.";
+        QTest::newRow("two genres, no short specialty") << 5 << "Drama,Комедия" << ", Никулин Ю.";
+        QTest::newRow("% and _ in the genre, nobody") << 4 << "Sci_Fi 100%" << "";
+        QTest::newRow("no such film") << 99 << "" << "";
+    }
+    void labelGenresAndPeople()
+    {
+        QFETCH(int, film);
+        QFETCH(QString, genres);
+        QFETCH(QString, people);
+        Catalogue c;
+        c.seed();
+        c.exec({"insert into Specialty(ID, Specialty, ShortSpec) values (3, 'Оператор', null)",
+                "insert into Cr_People(ID, SpecialtyID, PeopleID) values (5, 3, 3)",
+                "insert into Cr_Genre(ID, GenreID) values (5, 1)"});
+        c.withSession([&](TSession &s) {
+            QCOMPARE(LabelGenres(s, film), genres);
+            QCOMPARE(LabelPeople(s, film), people);
+        });
     }
 
     void pdfPositions_data()
