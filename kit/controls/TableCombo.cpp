@@ -1,13 +1,11 @@
 #include "kit/controls/TableCombo.h"
 
 #include "platform/db/Collation.h"
-#include "platform/db/Connection.h"
+#include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
 #include <QComboBox>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <stdexcept>
@@ -47,17 +45,13 @@ void FillComboFromTable(const QSqlDatabase &db, const QString &table, const QStr
     if (!whereClause.trimmed().isEmpty())
         sql += QLatin1Char(' ') + whereClause.trimmed();
     sql += QStringLiteral(" ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("2"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(table, q.lastError().text()).toStdString());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(table, q.lastError().text()).toStdString());
     QStringList items{firstItem};
-    while (q.next())
-        items << q.value(1).toString();
+    try {
+        for (const QVariantList &row : platform::db::SelectRows(db, sql, params))
+            items << row.value(1).toString();
+    } catch (const platform::db::EDatabaseError &e) {
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(table, e.message()).toStdString());
+    }
 
     const int index = std::max(combo->currentIndex(), 0);
     combo->clear();

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -184,12 +182,8 @@ QListWidgetItem *TPickerForm::AddListItem(const QString &name, const QVariant &k
 void TPickerForm::FillList(const QString &sql)
 {
     lstAuthors->clear();
-    QSqlQuery q(m_session->database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw EDatabaseError(q.lastError().text());
-    while (q.next())
-        AddListItem(q.value(0).toString(), q.value(1));
+    for (const QVariantList &row : m_session->SelectRows(sql))
+        AddListItem(row.value(0).toString(), row.value(1));
     lstAuthors->sortItems();
 }
 

@@ -97,6 +97,30 @@ QVariant columnValue(sqlite3_stmt *s, int column)
     }
 }
 
+QList<QVariantList> selectRows(sqlite3 *h, const QString &sql, const QVariantList &params, QStringList *columnNames)
+{
+    const Statement s = prepared(h, sql);
+    bindAll(s.get(), params);
+    const int columns = sqlite3_column_count(s.get());
+    if (columnNames) {
+        columnNames->clear();
+        for (int i = 0; i < columns; ++i)
+            *columnNames << QString::fromUtf8(sqlite3_column_name(s.get(), i));
+    }
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << columnValue(s.get(), i);
+        rows << row;
+    }
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+    return rows;
+}
+
 } // namespace
 
 TSession::TSession(QObject *parent) : QObject(parent) { liveSessions().sessions.append(this); }
@@ -237,26 +261,15 @@ QList<QVariantList> TSession::SelectRows(const QString &sql, const QVariantList 
 {
     if (!m_handle)
         throw EDatabaseError(QStringLiteral("The database is not open"));
-    const Statement s = prepared(m_handle, sql);
-    bindAll(s.get(), params);
-    const int columns = sqlite3_column_count(s.get());
-    if (columnNames) {
-        columnNames->clear();
-        for (int i = 0; i < columns; ++i)
-            *columnNames << QString::fromUtf8(sqlite3_column_name(s.get(), i));
-    }
-    QList<QVariantList> rows;
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << columnValue(s.get(), i);
-        rows << row;
-    }
-    if (rc != SQLITE_DONE)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
-    return rows;
+    return selectRows(m_handle, sql, params, columnNames);
+}
+
+QList<QVariantList> SelectRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    sqlite3 *h = db.isOpen() ? sqliteHandle(db) : nullptr;
+    if (!h)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    return selectRows(h, sql, params, nullptr);
 }
 
 QStringList TSession::TableNames() const

@@ -75,6 +75,9 @@ private:
     bool m_closing = false;
 };
 
+// TSession::SelectRows on a Qt connection that no session holds (a folder opened for a moment).
+QList<QVariantList> SelectRows(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
+
 // A transaction for a change that takes several statements: committed by Commit(), rolled
 // back by the destructor otherwise. Inside another open transaction it is a savepoint, so
 // helpers can nest guards.

@@ -165,6 +165,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, fx.session->SelectRows(QStringLiteral("SELECT Nope FROM P")));
         TSession closed;
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, closed.SelectRows(QStringLiteral("SELECT 1")));
+        // The same on the Qt connection of the session, and on one that is not open.
+        QCOMPARE(SelectRows(fx.session->database(), QStringLiteral("SELECT ID, Name, Rate, Pic FROM P WHERE ID <> ? ORDER BY ID DESC"),
+                            {3}),
+                 rows);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, SelectRows(fx.session->database(), QStringLiteral("SELECT Nope FROM P")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, SelectRows(QSqlDatabase(), QStringLiteral("SELECT 1")));
     }
 
     void declaredTypes_data()
