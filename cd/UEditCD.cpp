@@ -44,6 +44,34 @@ namespace {
 
 bool hasRows(TDataSet *ds) { return ds->Active() && !ds->IsEmpty(); }
 
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *label(const char *name, const char *text, QWidget *parent)
+{
+    return named(new QLabel(QString::fromUtf8(text), parent), name);
+}
+
+platform::widgets::TDBEdit *discEdit(const char *name, const char *field, QWidget *parent)
+{
+    auto *e = named(new platform::widgets::TDBEdit(parent), name);
+    e->SetDataSource(G().CDDM->dsDisc);
+    e->SetDataField(QLatin1String(field));
+    return e;
+}
+
+TDBGrid *detailGrid(const char *name, TDataSource *src, QWidget *parent)
+{
+    auto *gr = named(new TDBGrid(parent), name);
+    gr->SetDataSource(src);
+    gr->MultiSelect = false;
+    gr->TitleSortMarking = false;
+    return gr;
+}
+
 } // namespace
 
 void EditDisc(QWidget *owner)
@@ -82,9 +110,26 @@ TEdCDForm::~TEdCDForm()
 
 QString TEdCDForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
+QPushButton *TEdCDForm::sheetButton(const char *name, const char *text, QWidget *parent, void (TEdCDForm::*handler)())
+{
+    auto *b = named(new QPushButton(QString::fromUtf8(text), parent), name);
+    connect(b, &QPushButton::clicked, this, [this, handler] { kit::Guarded(this, [&] { (this->*handler)(); }); });
+    return b;
+}
+
+TDBLookupComboBox *TEdCDForm::discLookup(const char *name, const char *field, TDataSource *list, const char *key)
+{
+    auto *c = named(new TDBLookupComboBox(this), name);
+    c->SetListSource(list);
+    c->SetListFields(QLatin1String(key), QStringLiteral("Name"));
+    c->SetDataSource(G().CDDM->dsDisc);
+    c->SetDataField(QLatin1String(field));
+    c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+    return c;
+}
+
 void TEdCDForm::build()
 {
-    TCDDM *dm = G().CDDM;
     setObjectName(QStringLiteral("EdCDForm"));
     setWindowTitle(QStringLiteral("Диск"));
     setMinimumSize(600, 350);
@@ -94,73 +139,59 @@ void TEdCDForm::build()
     Language->setIniSection(QStringLiteral("EditCD"));
     Language->setSeparator(QStringLiteral(","));
 
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto label = [&](const char *name, const char *text, QWidget *parent) {
-        return named(new QLabel(QString::fromUtf8(text), parent), name);
-    };
-    auto button = [&](const char *name, const char *text, QWidget *parent, void (TEdCDForm::*handler)()) {
-        auto *b = named(new QPushButton(QString::fromUtf8(text), parent), name);
-        connect(b, &QPushButton::clicked, this, [this, handler] { kit::Guarded(this, [&] { (this->*handler)(); }); });
-        return b;
-    };
-    auto edit = [&](const char *name, const char *field, QWidget *parent) {
-        auto *e = named(new platform::widgets::TDBEdit(parent), name);
-        e->SetDataSource(dm->dsDisc);
-        e->SetDataField(QLatin1String(field));
-        return e;
-    };
-    auto lookup = [&](const char *name, const char *field, TDataSource *list, const char *key) {
-        auto *c = named(new TDBLookupComboBox(this), name);
-        c->SetListSource(list);
-        c->SetListFields(QLatin1String(key), QStringLiteral("Name"));
-        c->SetDataSource(dm->dsDisc);
-        c->SetDataField(QLatin1String(field));
-        c->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
-        return c;
-    };
-    auto grid = [&](const char *name, TDataSource *src, QWidget *parent) {
-        auto *gr = named(new TDBGrid(parent), name);
-        gr->SetDataSource(src);
-        gr->MultiSelect = false;
-        gr->TitleSortMarking = false;
-        return gr;
-    };
-
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout();
+    buildCardFields(top);
+    buildCoverBox(top);
+    root->addLayout(top);
+
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
+    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Дополнительно"));
+    root->addWidget(PageControl1, 1);
+    buildTracksPage();
+    buildMorePage();
+
+    buildBottomRow(root);
+    kit::NoDefaultButtons(this);
+}
+
+// The disc's own fields beside the cover.
+void TEdCDForm::buildCardFields(QHBoxLayout *top)
+{
+    TCDDM *dm = G().CDDM;
     auto *g = new QGridLayout();
     int row = 0;
-    bName = edit("bName", "Name", this);
+    bName = discEdit("bName", "Name", this);
     bName->OnChange = [this](platform::widgets::TDBEdit &) { showCaption(); };
     g->addWidget(label("lblName", "Описание/Название", this), row, 0);
     g->addWidget(bName, row++, 1, 1, 3);
-    DBEdit1 = edit("DBEdit1", "DiscNum", this);
-    bYear = edit("bYear", "Year", this);
+    DBEdit1 = discEdit("DBEdit1", "DiscNum", this);
+    bYear = discEdit("bYear", "Year", this);
     g->addWidget(label("lblNumber", "№ ", this), row, 0);
     g->addWidget(DBEdit1, row, 1);
     g->addWidget(label("lblYear", "Год издания", this), row, 2);
     g->addWidget(bYear, row++, 3);
-    bTime = edit("bTime", "Time", this);
-    bCDDB = edit("bCDDB", "CDDBSN", this);
+    bTime = discEdit("bTime", "Time", this);
+    bCDDB = discEdit("bCDDB", "CDDBSN", this);
     g->addWidget(label("lblTime", "Время звучания", this), row, 0);
     g->addWidget(bTime, row, 1);
     g->addWidget(label("lblCDDB", "CDDB", this), row, 2);
     g->addWidget(bCDDB, row++, 3);
-    cmbDPublish = lookup("cmbDPublish", "PublisherID", dm->dsPublisher, "ID");
+    cmbDPublish = discLookup("cmbDPublish", "PublisherID", dm->dsPublisher, "ID");
     g->addWidget(label("lblPublish", "Издатель", this), row, 0);
     g->addWidget(cmbDPublish, row++, 1, 1, 3);
-    cmdState = lookup("cmdState", "StateID", dm->dsState, "ID");
+    cmdState = discLookup("cmdState", "StateID", dm->dsState, "ID");
     cmdState->OnChange = [this](TDBLookupComboBox &) { kit::Guarded(this, [&] { cmdStateClick(); }); };
     g->addWidget(label("lblState", "Состояние", this), row, 0);
     g->addWidget(cmdState, row++, 1, 1, 3);
-    DBLookupComboBox1 = lookup("DBLookupComboBox1", "GenreID", dm->dsGenres, "GenreID");
+    DBLookupComboBox1 = discLookup("DBLookupComboBox1", "GenreID", dm->dsGenres, "GenreID");
     g->addWidget(label("lblGenre", "Стиль", this), row, 0);
     g->addWidget(DBLookupComboBox1, row++, 1, 1, 3);
-    DBLookupComboBox2 = lookup("DBLookupComboBox2", "TypeID", dm->dsSTypes, "TypeID");
-    DBLookupComboboxEh1 = lookup("DBLookupComboboxEh1", "FormatID", dm->dsFormats, "ID");
+    DBLookupComboBox2 = discLookup("DBLookupComboBox2", "TypeID", dm->dsSTypes, "TypeID");
+    DBLookupComboboxEh1 = discLookup("DBLookupComboboxEh1", "FormatID", dm->dsFormats, "ID");
     g->addWidget(label("lblType", "Носитель", this), row, 0);
     g->addWidget(DBLookupComboBox2, row, 1);
     g->addWidget(label("lblFormat", "Формат", this), row, 2);
@@ -169,7 +200,11 @@ void TEdCDForm::build()
     g->setColumnStretch(3, 2);
     g->setRowStretch(row, 1);
     top->addLayout(g, 3);
+}
 
+void TEdCDForm::buildCoverBox(QHBoxLayout *top)
+{
+    TCDDM *dm = G().CDDM;
     grpImage = named(new QGroupBox(QStringLiteral(" Изображение "), this), "grpImage");
     auto *pv = new QVBoxLayout(grpImage);
     JPGImage = named(new platform::widgets::TDBJPEGImage(grpImage), "JPGImage");
@@ -184,90 +219,93 @@ void TEdCDForm::build()
     lblImageHint->setWordWrap(true);
     pv->addWidget(lblImageHint);
     auto *pb = new QHBoxLayout();
-    cmdFindImage = button("cmdFindImage", "Выбрать", grpImage, &TEdCDForm::cmdFindImageClick);
-    cmdClear = button("cmdClear", "Очистить", grpImage, &TEdCDForm::cmdClearClick);
+    cmdFindImage = sheetButton("cmdFindImage", "Выбрать", grpImage, &TEdCDForm::cmdFindImageClick);
+    cmdClear = sheetButton("cmdClear", "Очистить", grpImage, &TEdCDForm::cmdClearClick);
     pb->addWidget(cmdFindImage);
     pb->addWidget(cmdClear);
     pv->addLayout(pb);
     top->addWidget(grpImage, 2);
-    root->addLayout(top);
+}
 
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    TabSheet1 = named(new QWidget(PageControl1), "TabSheet1");
-    TabSheet2 = named(new QWidget(PageControl1), "TabSheet2");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Содержание"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Дополнительно"));
-    root->addWidget(PageControl1, 1);
-    {
-        auto *h = new QHBoxLayout(TabSheet1);
-        DBContent = grid("DBContent", dm->dsCont, TabSheet1);
-        DBContent->OnDblClick = [this](TDBGrid &) { kit::Guarded(this, [&] { cmdEditClick(); }); };
-        h->addWidget(DBContent, 1);
-        auto *side = new QVBoxLayout();
-        cmbSideView = named(new QComboBox(TabSheet1), "cmbSideView");
-        cmbSideView->addItems({QStringLiteral("все"), QStringLiteral("1 сторона"), QStringLiteral("2 сторона")});
-        connect(cmbSideView, &QComboBox::activated, this, [this] { kit::Guarded(this, [&] { cmbSideViewChange(); }); });
-        side->addWidget(cmbSideView);
-        cmdAdd = button("cmdAdd", "Добавить ", TabSheet1, &TEdCDForm::cmdAddClick);
-        cmdEdit = button("cmdEdit", "Изменить", TabSheet1, &TEdCDForm::cmdEditClick);
-        cmdDelete = button("cmdDelete", "Удалить   ", TabSheet1, &TEdCDForm::cmdDeleteClick);
-        cmdScanCD = button("cmdScanCD", "Сканировать", TabSheet1, &TEdCDForm::cmdScanCDClick);
-        cmdNote = button("cmdNote", "Примечания", TabSheet1, &TEdCDForm::cmdNoteClick);
-        cmdSpr = button("cmdSpr", "Справочники", TabSheet1, &TEdCDForm::cmdSprClick);
-        for (QPushButton *b : {cmdAdd, cmdEdit, cmdDelete, cmdScanCD, cmdNote, cmdSpr}) {
-            b->setMinimumWidth(120);
-            side->addWidget(b);
-            if (b == cmdDelete)
-                side->addSpacing(10);
-        }
-        side->addStretch();
-        h->addLayout(side);
+// The track list with its buttons.
+void TEdCDForm::buildTracksPage()
+{
+    TCDDM *dm = G().CDDM;
+    auto *h = new QHBoxLayout(TabSheet1);
+    DBContent = detailGrid("DBContent", dm->dsCont, TabSheet1);
+    DBContent->OnDblClick = [this](TDBGrid &) { kit::Guarded(this, [&] { cmdEditClick(); }); };
+    h->addWidget(DBContent, 1);
+    auto *side = new QVBoxLayout();
+    cmbSideView = named(new QComboBox(TabSheet1), "cmbSideView");
+    cmbSideView->addItems({QStringLiteral("все"), QStringLiteral("1 сторона"), QStringLiteral("2 сторона")});
+    connect(cmbSideView, &QComboBox::activated, this, [this] { kit::Guarded(this, [&] { cmbSideViewChange(); }); });
+    side->addWidget(cmbSideView);
+    cmdAdd = sheetButton("cmdAdd", "Добавить ", TabSheet1, &TEdCDForm::cmdAddClick);
+    cmdEdit = sheetButton("cmdEdit", "Изменить", TabSheet1, &TEdCDForm::cmdEditClick);
+    cmdDelete = sheetButton("cmdDelete", "Удалить   ", TabSheet1, &TEdCDForm::cmdDeleteClick);
+    cmdScanCD = sheetButton("cmdScanCD", "Сканировать", TabSheet1, &TEdCDForm::cmdScanCDClick);
+    cmdNote = sheetButton("cmdNote", "Примечания", TabSheet1, &TEdCDForm::cmdNoteClick);
+    cmdSpr = sheetButton("cmdSpr", "Справочники", TabSheet1, &TEdCDForm::cmdSprClick);
+    for (QPushButton *b : {cmdAdd, cmdEdit, cmdDelete, cmdScanCD, cmdNote, cmdSpr}) {
+        b->setMinimumWidth(120);
+        side->addWidget(b);
+        if (b == cmdDelete)
+            side->addSpacing(10);
     }
-    {
-        auto *h = new QHBoxLayout(TabSheet2);
-        grdMoreInfo = grid("grdMoreInfo", dm->dsCrParams, TabSheet2);
-        grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
-        grdMoreInfo->SetReadOnly(false);
-        grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
-        kit::WatchDetailGrid(
-            grdMoreInfo, this,
-            [this] {
-                G().CDDM->ParamGridActive = true;
-                grdMoreInfoPickList();
-            },
-            [] { G().CDDM->ParamGridActive = false; }, true);
-        // The value column follows the parameter of the row the grid stands on.
-        dm->dsCrParams->OnDataChange = [this](TDataSource &, TField *field) {
-            if (!field)
-                grdMoreInfoPickList();
-        };
-        DBPlace = grid("DBPlace", dm->dsPlaces, TabSheet2);
-        DBPlace->SetAutoFitColWidths(true);
-        DBPlace->SetReadOnly(false);
-        kit::WatchDetailGrid(DBPlace, this, {}, {}, true);
-        h->addWidget(grdMoreInfo, 3);
-        h->addWidget(DBPlace, 3);
+    side->addStretch();
+    h->addLayout(side);
+}
 
-        grpRecord = named(new QGroupBox(QStringLiteral("Пластинки"), TabSheet2), "grpRecord");
-        auto *f = new QFormLayout(grpRecord);
-        f->addRow(label("lblMatrix", "Матрицы:", grpRecord));
-        ePatternSide1 = edit("ePatternSide1", "PatternSide1", grpRecord);
-        ePatternSide2 = edit("ePatternSide2", "PatternSide2", grpRecord);
-        f->addRow(label("lblSide1", "сторона 1", grpRecord), ePatternSide1);
-        f->addRow(label("lblSide2", "сторона 2", grpRecord), ePatternSide2);
-        auto date = [&](const char *name, const char *field) {
-            auto *d = named(new platform::widgets::TDBDateEdit(grpRecord), name);
-            d->SetDataSource(dm->dsDisc);
-            d->SetDataField(QLatin1String(field));
-            return d;
-        };
-        DateRecord = date("DateRecord", "DateRecord");
-        DateOut = date("DateOut", "DateOut");
-        f->addRow(label("lblDateRecord", "Дата записи", grpRecord), DateRecord);
-        f->addRow(label("lblDateOut", "Дата выпуска", grpRecord), DateOut);
-        h->addWidget(grpRecord, 2);
-    }
+// Parameters, places and the record's matrices and dates.
+void TEdCDForm::buildMorePage()
+{
+    TCDDM *dm = G().CDDM;
+    auto *h = new QHBoxLayout(TabSheet2);
+    grdMoreInfo = detailGrid("grdMoreInfo", dm->dsCrParams, TabSheet2);
+    grdMoreInfo->SetAutoFitColWidths(true); // parameter and value in view without scrolling
+    grdMoreInfo->SetReadOnly(false);
+    grdMoreInfo->OnCellClick = [this](TDBGrid &, const QModelIndex &) { grdMoreInfoPickList(); };
+    kit::WatchDetailGrid(
+        grdMoreInfo, this,
+        [this] {
+            G().CDDM->ParamGridActive = true;
+            grdMoreInfoPickList();
+        },
+        [] { G().CDDM->ParamGridActive = false; }, true);
+    // The value column follows the parameter of the row the grid stands on.
+    dm->dsCrParams->OnDataChange = [this](TDataSource &, TField *field) {
+        if (!field)
+            grdMoreInfoPickList();
+    };
+    DBPlace = detailGrid("DBPlace", dm->dsPlaces, TabSheet2);
+    DBPlace->SetAutoFitColWidths(true);
+    DBPlace->SetReadOnly(false);
+    kit::WatchDetailGrid(DBPlace, this, {}, {}, true);
+    h->addWidget(grdMoreInfo, 3);
+    h->addWidget(DBPlace, 3);
 
+    grpRecord = named(new QGroupBox(QStringLiteral("Пластинки"), TabSheet2), "grpRecord");
+    auto *f = new QFormLayout(grpRecord);
+    f->addRow(label("lblMatrix", "Матрицы:", grpRecord));
+    ePatternSide1 = discEdit("ePatternSide1", "PatternSide1", grpRecord);
+    ePatternSide2 = discEdit("ePatternSide2", "PatternSide2", grpRecord);
+    f->addRow(label("lblSide1", "сторона 1", grpRecord), ePatternSide1);
+    f->addRow(label("lblSide2", "сторона 2", grpRecord), ePatternSide2);
+    auto date = [&](const char *name, const char *field) {
+        auto *d = named(new platform::widgets::TDBDateEdit(grpRecord), name);
+        d->SetDataSource(dm->dsDisc);
+        d->SetDataField(QLatin1String(field));
+        return d;
+    };
+    DateRecord = date("DateRecord", "DateRecord");
+    DateOut = date("DateOut", "DateOut");
+    f->addRow(label("lblDateRecord", "Дата записи", grpRecord), DateRecord);
+    f->addRow(label("lblDateOut", "Дата выпуска", grpRecord), DateOut);
+    h->addWidget(grpRecord, 2);
+}
+
+void TEdCDForm::buildBottomRow(QVBoxLayout *root)
+{
     auto *bottom = new QHBoxLayout();
     lblTracks = label("lblTracks", "На диске дорожек", this);
     lblCntTracks = label("lblCntTracks", "0", this);
@@ -278,7 +316,6 @@ void TEdCDForm::build()
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(cmdExit);
     root->addLayout(bottom);
-    kit::NoDefaultButtons(this);
 }
 
 void TEdCDForm::Init()

@@ -8,12 +8,17 @@
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace kit {
 class TLanguage;
+}
+namespace platform::db {
+class TDataSource;
 }
 namespace platform::widgets {
 class TDBDateEdit;
@@ -78,6 +83,14 @@ protected:
 
 private:
     void build();
+    QPushButton *sheetButton(const char *name, const char *text, QWidget *parent, void (TEdCDForm::*handler)());
+    platform::widgets::TDBLookupComboBox *discLookup(const char *name, const char *field, platform::db::TDataSource *list,
+                                                     const char *key);
+    void buildCardFields(QHBoxLayout *top);
+    void buildCoverBox(QHBoxLayout *top);
+    void buildTracksPage();
+    void buildMorePage();
+    void buildBottomRow(QVBoxLayout *root);
     bool finish();
     void showCaption();
     bool m_closed = false;

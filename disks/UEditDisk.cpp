@@ -64,32 +64,78 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     Language->setIniSection(QStringLiteral("EditData"));
     Language->setSeparator(QStringLiteral(","));
 
-    auto mkText = [&](QWidget *p, const QString &name, const QString &field) {
-        auto *t = new TDBText(p);
-        t->setObjectName(name);
-        t->SetDataSource(dm->dsChildDisk);
-        t->SetDataField(field);
-        t->setMinimumWidth(80);
-        return t;
-    };
-    auto mkLookup = [&](const QString &name, TDataSource *list, const QString &key, const QString &text,
-                        const QString &field) {
-        auto *c = new TDBLookupComboBox(this);
-        c->setObjectName(name);
-        c->SetListSource(list);
-        c->SetListFields(key, text);
-        c->SetDataSource(dm->dsDisk);
-        c->SetDataField(field);
-        c->OnNotInList = kit::RefusingBlankNames(
-            TDBLookupComboBox::addToList([] { return G().Settings.AddQuery; },
-                                         [this](const QString &t) { return Msg(QStringLiteral("AddSQ")).arg(t); }),
-            Language);
-        return c;
-    };
-
     auto *outer = new QHBoxLayout(this);
     auto *main = new QVBoxLayout();
     outer->addLayout(main, 1);
+    buildSetFields(main);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    main->addWidget(PageControl1, 1);
+    buildDiskPage();
+    buildExtraPage();
+
+    buildButtons(outer);
+    // Enter belongs to the field or grid it is typed in: it never presses a button.
+    kit::NoDefaultButtons(this);
+
+    Language->setLanguageFile(LanguageFile());
+    Language->Translate();
+    m_caption = windowTitle();
+    setFont(UserFont(font()));
+    cbType->addItems(DriveTypeNames(Msg(QStringLiteral("DiskType"))));
+    navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
+
+    // The parameter ids and their offered values.
+    Guarded(this, [&] { kit::LoadParamValueLists(*dm->Main_Sess, ParamIds, ParamValues); });
+
+    connectHandlers();
+
+    Guarded(this, [&] {
+        SetMemberButtons();
+        ShowMember();
+    });
+    dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
+    gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
+    FillParamPickList();
+    kit::ShowRecordCaption(this,
+                           dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
+                               ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
+                               : QString(),
+                           m_caption);
+    PageControl1->setCurrentIndex(0);
+}
+
+TDBText *TfrmEditDisk::memberText(QWidget *page, const QString &name, const QString &field)
+{
+    auto *t = new TDBText(page);
+    t->setObjectName(name);
+    t->SetDataSource(G().DDM->dsChildDisk);
+    t->SetDataField(field);
+    t->setMinimumWidth(80);
+    return t;
+}
+
+TDBLookupComboBox *TfrmEditDisk::listCombo(const QString &name, TDataSource *list, const QString &key,
+                                            const QString &text, const QString &field)
+{
+    auto *c = new TDBLookupComboBox(this);
+    c->setObjectName(name);
+    c->SetListSource(list);
+    c->SetListFields(key, text);
+    c->SetDataSource(G().DDM->dsDisk);
+    c->SetDataField(field);
+    c->OnNotInList = kit::RefusingBlankNames(
+        TDBLookupComboBox::addToList([] { return G().Settings.AddQuery; },
+                                     [this](const QString &t) { return Msg(QStringLiteral("AddSQ")).arg(t); }),
+        Language);
+    return c;
+}
+
+// The set's own fields above the pages.
+void TfrmEditDisk::buildSetFields(QVBoxLayout *main)
+{
+    TDDM *dm = G().DDM;
     auto *setGrid = new QGridLayout();
     lblNum = kit::NewNamedLabel(this, QStringLiteral("lblNum"), QStringLiteral("Номер"));
     edNum = new TDBEdit(this);
@@ -108,13 +154,13 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     edCount->SetDataSource(dm->dsDisk);
     edCount->SetDataField(QStringLiteral("F_DISKCOUNT"));
     lblState = kit::NewNamedLabel(this, QStringLiteral("lblState"), QStringLiteral("Адресат"));
-    cbState = mkLookup(QStringLiteral("cbState"), dm->dsStates, QStringLiteral("ID"), QStringLiteral("NAME"),
+    cbState = listCombo(QStringLiteral("cbState"), dm->dsStates, QStringLiteral("ID"), QStringLiteral("NAME"),
                        QStringLiteral("F_STATEID"));
     lblCategory = kit::NewNamedLabel(this, QStringLiteral("lblCategory"), QStringLiteral("Категория"));
-    cbCategory = mkLookup(QStringLiteral("cbCategory"), dm->dsCategory, QStringLiteral("F_CATEGORYID"),
+    cbCategory = listCombo(QStringLiteral("cbCategory"), dm->dsCategory, QStringLiteral("F_CATEGORYID"),
                           QStringLiteral("F_CATEGORYNAME"), QStringLiteral("F_CATEGORYID"));
     lblPlace = kit::NewNamedLabel(this, QStringLiteral("lblPlace"), QStringLiteral("Местоположение"));
-    cbPlace = mkLookup(QStringLiteral("cbPlace"), dm->dsPlace, QStringLiteral("F_PLACEID"), QStringLiteral("F_PLACENAME"),
+    cbPlace = listCombo(QStringLiteral("cbPlace"), dm->dsPlace, QStringLiteral("F_PLACEID"), QStringLiteral("F_PLACENAME"),
                        QStringLiteral("F_PLACEID"));
     setGrid->addWidget(lblNum, 0, 0);
     setGrid->addWidget(edNum, 0, 1);
@@ -131,115 +177,122 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     setGrid->setColumnStretch(3, 2);
     setGrid->setColumnStretch(5, 1);
     main->addLayout(setGrid);
+}
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    main->addWidget(PageControl1, 1);
+// The member page: its volume data, the member buttons and its stored tree.
+void TfrmEditDisk::buildDiskPage()
+{
+    TDDM *dm = G().DDM;
     tsDisk = new QWidget();
     tsDisk->setObjectName(QStringLiteral("tsDisk"));
-    {
-        auto *h = new QHBoxLayout(tsDisk);
-        auto *form = new QFormLayout();
-        lblSerie = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSerie"), QStringLiteral("Серия"));
-        txSerie = mkText(tsDisk, QStringLiteral("txSerie"), QStringLiteral("F_DISKSERIE"));
-        form->addRow(lblSerie, txSerie);
-        lblLabel = kit::NewNamedLabel(tsDisk, QStringLiteral("lblLabel"), QStringLiteral("Метка"));
-        txLabel = mkText(tsDisk, QStringLiteral("txLabel"), QStringLiteral("F_LABEL"));
-        form->addRow(lblLabel, txLabel);
-        lblSize = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSize"), QStringLiteral("Размер, Kb"));
-        txSize = mkText(tsDisk, QStringLiteral("txSize"), QStringLiteral("F_DISKSIZE"));
-        form->addRow(lblSize, txSize);
-        lblFree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFree"), QStringLiteral("Свободно, Kb"));
-        txFree = mkText(tsDisk, QStringLiteral("txFree"), QStringLiteral("F_DISKFREE"));
-        form->addRow(lblFree, txFree);
-        lblNom = kit::NewNamedLabel(tsDisk, QStringLiteral("lblNom"), QStringLiteral("№"));
-        auto *nomRow = new QHBoxLayout();
-        edNom = new TDBEdit(tsDisk);
-        edNom->setObjectName(QStringLiteral("edNom"));
-        edNom->SetDataSource(dm->dsChildDisk);
-        edNom->SetDataField(QStringLiteral("F_DISKNOM"));
-        edNom->setMaximumWidth(60);
-        lblOf = kit::NewNamedLabel(tsDisk, QStringLiteral("lblOf"), QStringLiteral("из"));
-        txOf = new TDBText(tsDisk);
-        txOf->setObjectName(QStringLiteral("txOf"));
-        txOf->SetDataSource(dm->dsDisk);
-        txOf->SetDataField(QStringLiteral("F_DISKCOUNT"));
-        nomRow->addWidget(edNom);
-        nomRow->addWidget(lblOf);
-        nomRow->addWidget(txOf);
-        nomRow->addStretch();
-        form->addRow(lblNom, nomRow);
-        lblType = kit::NewNamedLabel(tsDisk, QStringLiteral("lblType"), QStringLiteral("Тип"));
-        cbType = new QComboBox(tsDisk);
-        cbType->setObjectName(QStringLiteral("cbType"));
-        form->addRow(lblType, cbType);
-        lblFS = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFS"), QStringLiteral("Система"));
-        txFS = mkText(tsDisk, QStringLiteral("txFS"), QStringLiteral("F_DISKFS"));
-        form->addRow(lblFS, txFS);
-        auto *nav = new QHBoxLayout();
-        auto mkTool = [&](const QString &name, QStyle::StandardPixmap icon) {
-            auto *b = new QToolButton(tsDisk);
-            b->setObjectName(name);
-            b->setIcon(style()->standardIcon(icon));
-            nav->addWidget(b);
-            return b;
-        };
-        btnPrev = mkTool(QStringLiteral("btnPrev"), QStyle::SP_ArrowLeft);
-        btnNext = mkTool(QStringLiteral("btnNext"), QStyle::SP_ArrowRight);
-        btnNew = mkTool(QStringLiteral("btnNew"), QStyle::SP_FileDialogNewFolder);
-        nav->addStretch();
-        form->addRow(nav);
-        h->addLayout(form);
-        auto *treeBox = new QVBoxLayout();
-        lblTree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
-        TreeView1 = new QTreeWidget(tsDisk);
-        TreeView1->setObjectName(QStringLiteral("TreeView1"));
-        TreeView1->setHeaderHidden(true);
-        TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        TreeView1->setUniformRowHeights(true);
-        treeBox->addWidget(lblTree);
-        treeBox->addWidget(TreeView1, 1);
-        h->addLayout(treeBox, 1);
-    }
+    auto *h = new QHBoxLayout(tsDisk);
+    auto *form = new QFormLayout();
+    lblSerie = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSerie"), QStringLiteral("Серия"));
+    txSerie = memberText(tsDisk, QStringLiteral("txSerie"), QStringLiteral("F_DISKSERIE"));
+    form->addRow(lblSerie, txSerie);
+    lblLabel = kit::NewNamedLabel(tsDisk, QStringLiteral("lblLabel"), QStringLiteral("Метка"));
+    txLabel = memberText(tsDisk, QStringLiteral("txLabel"), QStringLiteral("F_LABEL"));
+    form->addRow(lblLabel, txLabel);
+    lblSize = kit::NewNamedLabel(tsDisk, QStringLiteral("lblSize"), QStringLiteral("Размер, Kb"));
+    txSize = memberText(tsDisk, QStringLiteral("txSize"), QStringLiteral("F_DISKSIZE"));
+    form->addRow(lblSize, txSize);
+    lblFree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFree"), QStringLiteral("Свободно, Kb"));
+    txFree = memberText(tsDisk, QStringLiteral("txFree"), QStringLiteral("F_DISKFREE"));
+    form->addRow(lblFree, txFree);
+    lblNom = kit::NewNamedLabel(tsDisk, QStringLiteral("lblNom"), QStringLiteral("№"));
+    auto *nomRow = new QHBoxLayout();
+    edNom = new TDBEdit(tsDisk);
+    edNom->setObjectName(QStringLiteral("edNom"));
+    edNom->SetDataSource(dm->dsChildDisk);
+    edNom->SetDataField(QStringLiteral("F_DISKNOM"));
+    edNom->setMaximumWidth(60);
+    lblOf = kit::NewNamedLabel(tsDisk, QStringLiteral("lblOf"), QStringLiteral("из"));
+    txOf = new TDBText(tsDisk);
+    txOf->setObjectName(QStringLiteral("txOf"));
+    txOf->SetDataSource(dm->dsDisk);
+    txOf->SetDataField(QStringLiteral("F_DISKCOUNT"));
+    nomRow->addWidget(edNom);
+    nomRow->addWidget(lblOf);
+    nomRow->addWidget(txOf);
+    nomRow->addStretch();
+    form->addRow(lblNom, nomRow);
+    lblType = kit::NewNamedLabel(tsDisk, QStringLiteral("lblType"), QStringLiteral("Тип"));
+    cbType = new QComboBox(tsDisk);
+    cbType->setObjectName(QStringLiteral("cbType"));
+    form->addRow(lblType, cbType);
+    lblFS = kit::NewNamedLabel(tsDisk, QStringLiteral("lblFS"), QStringLiteral("Система"));
+    txFS = memberText(tsDisk, QStringLiteral("txFS"), QStringLiteral("F_DISKFS"));
+    form->addRow(lblFS, txFS);
+    auto *nav = new QHBoxLayout();
+    auto mkTool = [&](const QString &name, QStyle::StandardPixmap icon) {
+        auto *b = new QToolButton(tsDisk);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        nav->addWidget(b);
+        return b;
+    };
+    btnPrev = mkTool(QStringLiteral("btnPrev"), QStyle::SP_ArrowLeft);
+    btnNext = mkTool(QStringLiteral("btnNext"), QStyle::SP_ArrowRight);
+    btnNew = mkTool(QStringLiteral("btnNew"), QStyle::SP_FileDialogNewFolder);
+    nav->addStretch();
+    form->addRow(nav);
+    h->addLayout(form);
+    auto *treeBox = new QVBoxLayout();
+    lblTree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
+    TreeView1 = new QTreeWidget(tsDisk);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setUniformRowHeights(true);
+    treeBox->addWidget(lblTree);
+    treeBox->addWidget(TreeView1, 1);
+    h->addLayout(treeBox, 1);
     PageControl1->addTab(tsDisk, QStringLiteral("Диск"));
+}
+
+// The parameters and pictures page.
+void TfrmEditDisk::buildExtraPage()
+{
+    TDDM *dm = G().DDM;
     tsExtra = new QWidget();
     tsExtra->setObjectName(QStringLiteral("tsExtra"));
-    {
-        auto *h = new QHBoxLayout(tsExtra);
-        auto *left = new QVBoxLayout();
-        lblParams = kit::NewNamedLabel(tsExtra, QStringLiteral("lblParams"), QStringLiteral("Параметры"));
-        gParams = new TDBGrid(tsExtra);
-        gParams->setObjectName(QStringLiteral("gParams"));
-        gParams->TitleSortMarking = false;
-        gParams->SetDataSource(dm->dsCrParams);
-        gParams->SetReadOnly(false);
-        left->addWidget(lblParams);
-        left->addWidget(gParams, 1);
-        h->addLayout(left, 1);
-        auto *right = new QVBoxLayout();
-        lblPictures = kit::NewNamedLabel(tsExtra, QStringLiteral("lblPictures"), QStringLiteral("Картинки"));
-        DBImage = new TDBJPEGImage(tsExtra);
-        DBImage->setObjectName(QStringLiteral("DBImage"));
-        DBImage->Stretch = true;
-        DBImage->setMinimumSize(160, 160);
-        DBImage->SetDataSource(dm->dsImage);
-        DBImage->SetDataField(QStringLiteral("F_IMAGE"));
-        navImage = new TDBNavigator(tsExtra);
-        navImage->setObjectName(QStringLiteral("navImage"));
-        navImage->SetDataSource(dm->dsImage);
-        navImage->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
-                                     TDBNavigator::nbLast, TDBNavigator::nbInsert, TDBNavigator::nbDelete,
-                                     TDBNavigator::nbPost, TDBNavigator::nbCancel});
-        cmdChoose = new QPushButton(QStringLiteral("Выбрать"), tsExtra);
-        cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
-        right->addWidget(lblPictures);
-        right->addWidget(DBImage, 1);
-        right->addWidget(navImage);
-        right->addWidget(cmdChoose);
-        h->addLayout(right, 1);
-    }
+    auto *h = new QHBoxLayout(tsExtra);
+    auto *left = new QVBoxLayout();
+    lblParams = kit::NewNamedLabel(tsExtra, QStringLiteral("lblParams"), QStringLiteral("Параметры"));
+    gParams = new TDBGrid(tsExtra);
+    gParams->setObjectName(QStringLiteral("gParams"));
+    gParams->TitleSortMarking = false;
+    gParams->SetDataSource(dm->dsCrParams);
+    gParams->SetReadOnly(false);
+    left->addWidget(lblParams);
+    left->addWidget(gParams, 1);
+    h->addLayout(left, 1);
+    auto *right = new QVBoxLayout();
+    lblPictures = kit::NewNamedLabel(tsExtra, QStringLiteral("lblPictures"), QStringLiteral("Картинки"));
+    DBImage = new TDBJPEGImage(tsExtra);
+    DBImage->setObjectName(QStringLiteral("DBImage"));
+    DBImage->Stretch = true;
+    DBImage->setMinimumSize(160, 160);
+    DBImage->SetDataSource(dm->dsImage);
+    DBImage->SetDataField(QStringLiteral("F_IMAGE"));
+    navImage = new TDBNavigator(tsExtra);
+    navImage->setObjectName(QStringLiteral("navImage"));
+    navImage->SetDataSource(dm->dsImage);
+    navImage->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext,
+                                 TDBNavigator::nbLast, TDBNavigator::nbInsert, TDBNavigator::nbDelete,
+                                 TDBNavigator::nbPost, TDBNavigator::nbCancel});
+    cmdChoose = new QPushButton(QStringLiteral("Выбрать"), tsExtra);
+    cmdChoose->setObjectName(QStringLiteral("cmdChoose"));
+    right->addWidget(lblPictures);
+    right->addWidget(DBImage, 1);
+    right->addWidget(navImage);
+    right->addWidget(cmdChoose);
+    h->addLayout(right, 1);
     PageControl1->addTab(tsExtra, QStringLiteral("Дополнительно"));
+}
 
+void TfrmEditDisk::buildButtons(QHBoxLayout *outer)
+{
     auto *buttons = new QVBoxLayout();
     auto mkButton = [&](const QString &name, const QString &text) {
         auto *b = new QPushButton(text, this);
@@ -256,19 +309,10 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
     buttons->addStretch();
     cmdClose = mkButton(QStringLiteral("cmdClose"), QStringLiteral("Закрыть"));
     outer->addLayout(buttons);
-    // Enter belongs to the field or grid it is typed in: it never presses a button.
-    kit::NoDefaultButtons(this);
+}
 
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    m_caption = windowTitle();
-    setFont(UserFont(font()));
-    cbType->addItems(DriveTypeNames(Msg(QStringLiteral("DiskType"))));
-    navImage->SetHints(Msg(QStringLiteral("NavHints")).split(QLatin1Char(',')));
-
-    // The parameter ids and their offered values.
-    Guarded(this, [&] { kit::LoadParamValueLists(*dm->Main_Sess, ParamIds, ParamValues); });
-
+void TfrmEditDisk::connectHandlers()
+{
     connect(btnPrev, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnPrevClick(); }); });
     connect(btnNext, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnNextClick(); }); });
     connect(btnNew, &QToolButton::clicked, this, [this] { Guarded(this, [this] { btnNewClick(); }); });
@@ -301,20 +345,6 @@ TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
         if (PageControl1->currentWidget() != tsDisk)
             Guarded(this, [this] { applyMembers(); });
     });
-
-    Guarded(this, [&] {
-        SetMemberButtons();
-        ShowMember();
-    });
-    dm->tblCrParams->AfterScroll = [this](TDataSet &) { FillParamPickList(); };
-    gParams->OnCellClick = [this](TDBGrid &, const QModelIndex &) { Guarded(this, [this] { FillParamPickList(); }); };
-    FillParamPickList();
-    kit::ShowRecordCaption(this,
-                           dm->tblDisk->Active() && !dm->tblDisk->IsEmpty()
-                               ? dm->tblDisk->FieldValue(QStringLiteral("F_DISKNAME")).toString()
-                               : QString(),
-                           m_caption);
-    PageControl1->setCurrentIndex(0);
 }
 
 TfrmEditDisk::~TfrmEditDisk()

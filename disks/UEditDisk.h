@@ -7,15 +7,20 @@
 #include <QStringList>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace kit {
 class TLanguage;
+}
+namespace platform::db {
+class TDataSource;
 }
 namespace platform::widgets {
 class TDBEdit;
@@ -89,6 +94,14 @@ protected:
     void done(int r) override;
 
 private:
+    platform::widgets::TDBText *memberText(QWidget *page, const QString &name, const QString &field);
+    platform::widgets::TDBLookupComboBox *listCombo(const QString &name, platform::db::TDataSource *list,
+                                                    const QString &key, const QString &text, const QString &field);
+    void buildSetFields(QVBoxLayout *main);
+    void buildDiskPage();
+    void buildExtraPage();
+    void buildButtons(QHBoxLayout *outer);
+    void connectHandlers();
     void postDisk();
     void applyMembers();
     bool m_closing = false;

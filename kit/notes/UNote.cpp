@@ -116,6 +116,37 @@ TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owne
     setModal(true);
     resize(620, 440);
 
+    buildFormatBar();
+    buildEditorArea();
+
+    buildColorMenu(ColorMenu, false);
+    buildColorMenu(BackgroundMenu, true);
+
+    // Texts of the form.
+    const TFormTexts texts =
+        AttachFormTexts(this, {QStringLiteral("Notes"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString(),
+                               true, QStringLiteral("Language1")});
+    FormCaption1 = texts.Caption;
+    Language1 = texts.Language;
+    TranslateFormShowingErrors(this, Language1);
+    platform::attachPlacement(this, QStringLiteral("Note"));
+
+    connectFormatBar();
+    connectEditor();
+
+    m_updating = true;
+    Editor->moveCursor(QTextCursor::Start);
+    Editor->ensureCursorVisible();
+    QTextCharFormat normal;
+    normal.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    Editor->mergeCurrentCharFormat(normal);
+    m_updating = false;
+    SelectionChange();
+}
+
+// The format bar: font, style, colour, alignment, list and raised or lowered text.
+void TNoteForm::buildFormatBar()
+{
     FormatBar = new QToolBar(this);
     FormatBar->setObjectName(QStringLiteral("FormatBar"));
     FormatBar->setIconSize(QSize(16, 16));
@@ -176,7 +207,11 @@ TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owne
     BulletsBtn->setIcon(lineIcon(Qt::AlignLeft, true));
     SuperscriptBtn = toolButton(FormatBar, QStringLiteral("SuperscriptBtn"), QStringLiteral("x²"), true);
     SubscriptBtn = toolButton(FormatBar, QStringLiteral("SubscriptBtn"), QStringLiteral("x₂"), true);
+}
 
+// The ruler, the text, the exit button, and the guide line shown while a marker is dragged.
+void TNoteForm::buildEditorArea()
+{
     Ruler = new TNoteRuler(this);
     Editor = new TDBRichEdit(this);
 
@@ -204,19 +239,10 @@ TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owne
     gp.setColor(QPalette::Window, palette().color(QPalette::WindowText));
     m_guide->setPalette(gp);
     m_guide->hide();
+}
 
-    buildColorMenu(ColorMenu, false);
-    buildColorMenu(BackgroundMenu, true);
-
-    // Texts of the form.
-    const TFormTexts texts =
-        AttachFormTexts(this, {QStringLiteral("Notes"), languageFile.isEmpty() ? languageFilePath() : languageFile, QString(),
-                               true, QStringLiteral("Language1")});
-    FormCaption1 = texts.Caption;
-    Language1 = texts.Language;
-    TranslateFormShowingErrors(this, Language1);
-    platform::attachPlacement(this, QStringLiteral("Note"));
-
+void TNoteForm::connectFormatBar()
+{
     // Toolbar actions.
     connect(FontName, &QFontComboBox::currentFontChanged, this, [this](const QFont &f) {
         guarded([&] {
@@ -302,7 +328,10 @@ TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owne
     connect(SuperscriptBtn, &QToolButton::clicked, this, [this, vertical] { vertical(SuperscriptBtn); });
     connect(SubscriptBtn, &QToolButton::clicked, this, [this, vertical] { vertical(SubscriptBtn); });
     connect(cmdExit, &QPushButton::clicked, this, &TNoteForm::cmdExitClick);
+}
 
+void TNoteForm::connectEditor()
+{
     // The toolbar follows the caret.
     connect(Editor, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
     connect(Editor, &QTextEdit::selectionChanged, this, [this] { SelectionChange(); });
@@ -315,15 +344,6 @@ TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owne
         connect(m, &TIndentMarker::moved, this, [this, m](int x) { markerMoved(m, x); });
         connect(m, &TIndentMarker::released, this, [this, m](int x) { markerReleased(m, x); });
     }
-
-    m_updating = true;
-    Editor->moveCursor(QTextCursor::Start);
-    Editor->ensureCursorVisible();
-    QTextCharFormat normal;
-    normal.setVerticalAlignment(QTextCharFormat::AlignNormal);
-    Editor->mergeCurrentCharFormat(normal);
-    m_updating = false;
-    SelectionChange();
 }
 
 TNoteForm::~TNoteForm() = default;

@@ -79,6 +79,10 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void buildFormatBar();
+    void buildEditorArea();
+    void connectFormatBar();
+    void connectEditor();
     void buildColorMenu(QMenu *menu, bool background);
     void mergeFormat(const QTextCharFormat &f);
     void clearColor(bool background);
