@@ -79,7 +79,8 @@ void gridShot(const Shot &s)
     o.window->show();
     showPageOf(g);
     o.window->activateWindow();
-    QTest::qWaitForWindowActive(o.window);
+    if (!QTest::qWaitForWindowActive(o.window))
+        qWarning("%s: the window did not become active; the keys may go elsewhere", s.grid);
     g->setFocus();
     const int rows = g->datasetModel()->rowCount();
     int col = QString(s.column).isEmpty() ? 0 : g->ColumnOf(s.column);
@@ -126,7 +127,8 @@ void addShot(const QString &catalogue)
     }
     main->resize(1000, 700);
     main->show();
-    QTest::qWaitForWindowExposed(main);
+    if (!QTest::qWaitForWindowExposed(main))
+        qWarning("the main window was not shown; the pictures may be empty");
     if (tabs) {
         // The letter tab of "O'Brien ..." names.
         for (int i = 1; i < tabs->count(); ++i)

@@ -94,7 +94,8 @@ int main(int argc, char **argv)
         scan.drv->setCurrentIndex(1);
         scan.drvChange();
         scan.cmdCDDB->click();
-        QTest::qWaitFor([&] { return !scan.Cddb->isBusy(); }, 20000);
+        if (!QTest::qWaitFor([&] { return !scan.Cddb->isBusy(); }, 20000))
+            return 3;
         app.processEvents();
         scan.grab().save(QDir(out).filePath(QStringLiteral("scan_nomatch.png")));
     }
