@@ -25,6 +25,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
 #include <QAction>
@@ -46,8 +47,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -314,15 +313,12 @@ void TStateLookup::Connect(const QString &folder)
 {
     Disconnect();
     FolderConnection conn(folder);
-    QSqlQuery q(conn.db());
-    q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT \"ID\", %1 FROM \"STATES\" ORDER BY %2")
                             .arg(platform::db::quoteIdent(m_field), platform::db::dictionaryOrder(QStringLiteral("2")));
-    if (!q.exec(sql))
-        throw std::runtime_error(q.lastError().text().toStdString());
+    const QList<QVariantList> rows = platform::db::SelectRows(conn.db(), sql);
     const QSignalBlocker block(this);
-    while (q.next())
-        addItem(q.value(1).toString(), q.value(0).toInt());
+    for (const QVariantList &row : rows)
+        addItem(row.value(1).toString(), row.value(0).toInt());
     setCurrentIndex(-1);
     m_connected = true;
 }
