@@ -289,6 +289,13 @@ void TNoteForm::connectFormatBar()
             mergeFormat(fmt);
         });
     });
+    connectParagraphButtons();
+    connect(cmdExit, &QPushButton::clicked, this, &TNoteForm::cmdExitClick);
+}
+
+// Alignment, list and raised or lowered text.
+void TNoteForm::connectParagraphButtons()
+{
     for (QToolButton *b : {LeftBtn, CenterBtn, RightBtn})
         connect(b, &QToolButton::clicked, this, [this, b] { guarded([&] { SetAlignment(b->property("Tag").toInt()); }); });
     connect(BulletsBtn, &QToolButton::toggled, this, [this](bool on) {
@@ -327,7 +334,6 @@ void TNoteForm::connectFormatBar()
     };
     connect(SuperscriptBtn, &QToolButton::clicked, this, [this, vertical] { vertical(SuperscriptBtn); });
     connect(SubscriptBtn, &QToolButton::clicked, this, [this, vertical] { vertical(SubscriptBtn); });
-    connect(cmdExit, &QPushButton::clicked, this, &TNoteForm::cmdExitClick);
 }
 
 void TNoteForm::connectEditor()

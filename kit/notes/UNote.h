@@ -82,6 +82,7 @@ private:
     void buildFormatBar();
     void buildEditorArea();
     void connectFormatBar();
+    void connectParagraphButtons();
     void connectEditor();
     void buildColorMenu(QMenu *menu, bool background);
     void mergeFormat(const QTextCharFormat &f);
