@@ -59,7 +59,7 @@ TRefListFrame::TRefListFrame(QWidget *window, TRefListSetup setup)
         window->resize(m_setup.Size);
     if (m_setup.Maximizable)
         window->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    Language = AttachFormTexts(window, {m_setup.Section, QString(), QStringLiteral(",")}).Language;
+    Language = AttachFormTexts(window, {m_setup.Section, QString(), m_setup.Separator}).Language;
 
     Root = new QVBoxLayout(window);
     PageControl = new QTabWidget(window);

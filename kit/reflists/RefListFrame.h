@@ -60,6 +60,7 @@ struct TRefListSetup {
     const char *ObjectName = "";
     QString Title;
     QString Section; // of the language file
+    QString Separator = QStringLiteral(","); // of its list values; empty: the language's own
     QString LanguageFile;
     QSize MinimumSize, Size;
     bool Maximizable = false;
