@@ -143,11 +143,9 @@ TfrmSpr::~TfrmSpr()
 void TfrmSpr::buildDatasets()
 {
     TBDM *dm = G().BDM;
-    TMPQuery = new TQuery(dm->Sess_book, this);
-    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    TMPQuery->FilterOptions = foCaseInsensitive;
     // The works of the current author (its ID comes from the authors' data source).
-    TMPQuery->SQL.Assign(AuthorWorksLines());
+    TMPQuery = kit::NewListQuery(dm->Sess_book, this, "TMPQuery", AuthorWorksLines());
+    TMPQuery->FilterOptions = foCaseInsensitive;
     auto field = [](TDataSet *ds, const QString &name, TFieldType t, int size, bool visible, int width = 0) {
         TField *f = ds->AddField(name, t, size);
         f->setObjectName(ds->objectName() + name);
@@ -179,9 +177,7 @@ void TfrmSpr::buildDatasets()
     dsTMP->SetDataSet(TMPQuery);
 
     // The works of a literary series and of every series below it, at any depth.
-    QSeries = new TQuery(dm->Sess_book, this);
-    QSeries->setObjectName(QStringLiteral("QSeries"));
-    QSeries->SQL.Assign(SeriesWorksLines());
+    QSeries = kit::NewListQuery(dm->Sess_book, this, "QSeries", SeriesWorksLines());
     field(QSeries, QStringLiteral("ID"), ftInteger, 0, false);
     field(QSeries, QStringLiteral("LiterarySerie"), ftInteger, 0, false);
     field(QSeries, QStringLiteral("AuthorID"), ftInteger, 0, false);
@@ -249,16 +245,7 @@ void TfrmSpr::build()
         {&TBDM::tblSeries, "SeriesName"},   {&TBDM::tblLSeries, "SeriesName"}, {&TBDM::tblTypes, "TypeName"},
         {&TBDM::tblState, "Name"},          {&TBDM::tblTrans, "Name"}};
     for (int i = 0; i < kPageCount; ++i) {
-        kit::TRefListPage page;
-        page.Name = sheetNames[i];
-        page.Rows = [this, i] {
-            TDBGrid *g = PageGrid(i);
-            return g ? g->DataSet() : nullptr;
-        };
-        page.FindField = [this, i]() -> const TField * {
-            TDBGrid *g = PageGrid(i);
-            return g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
-        };
+        kit::TRefListPage page = kit::GridPage(sheetNames[i], QString(), [this, i] { return PageGrid(i); });
         if (i <= pgTrans)
             page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
         else if (i == pgEditions)

@@ -163,15 +163,7 @@ void TSprFormCD::build()
                                                                   {&TCDDM::tblGenres, "Name"},
                                                                   {&TCDDM::tblState, "Name"}};
     for (int i = 0; i <= pgNone; ++i) {
-        kit::TRefListPage page{pages[i].first, pages[i].second};
-        page.Rows = [this, i] {
-            TDBGrid *g = PageList(i);
-            return g ? g->DataSet() : nullptr;
-        };
-        page.FindField = [this, i]() -> const TField * {
-            TDBGrid *g = PageList(i);
-            return g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
-        };
+        kit::TRefListPage page = kit::GridPage(pages[i].first, pages[i].second, [this, i] { return PageList(i); });
         if (i <= pgStates)
             page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
         setup.Pages << page;
@@ -233,27 +225,20 @@ void TSprFormCD::build()
 void TSprFormCD::buildQueries()
 {
     TCDDM *dm = G().CDDM;
-    auto field = [&](TQuery *q, const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
-        kit::AddQueryField(*q, n, t, size, visible, width, label);
-    };
     // The band's songs: every song with its bands; the band filter picks the current band's.
-    qSongs = new TQuery(dm->Sess_cd, this);
-    qSongs->setObjectName(QStringLiteral("qSongs"));
-    qSongs->SQL.Assign(BandSongsLines());
-    field(qSongs, "Song", ftString, 50, true, 40, QStringLiteral("Название"));
-    field(qSongs, "Time", ftString, 5, true, 0, QStringLiteral("Время"));
-    field(qSongs, "Year", ftSmallint, 0, true, 5, QString());
-    field(qSongs, "Comment", ftString, 255, false, 0, QString());
-    field(qSongs, "BandID", ftInteger, 0, false, 0, QString());
-    field(qSongs, "SongID", ftInteger, 0, false, 0, QString());
-    qAlbum = new TQuery(dm->Sess_cd, this);
-    qAlbum->setObjectName(QStringLiteral("qAlbum"));
-    qAlbum->SQL.Assign(BandAlbumsLines());
-    field(qAlbum, "Year", ftSmallint, 0, true, 5, QStringLiteral("Год"));
-    field(qAlbum, "Album", ftString, 50, true, 35, QStringLiteral("Название"));
-    field(qAlbum, "Time", ftString, 5, true, 0, QStringLiteral("Время"));
-    field(qAlbum, "AlbumID", ftInteger, 0, false, 0, QString());
-    field(qAlbum, "BandID", ftInteger, 0, false, 0, QString());
+    qSongs = kit::NewListQuery(dm->Sess_cd, this, "qSongs", BandSongsLines());
+    kit::AddQueryField(*qSongs, "Song", ftString, 50, true, 40, QStringLiteral("Название"));
+    kit::AddQueryField(*qSongs, "Time", ftString, 5, true, 0, QStringLiteral("Время"));
+    kit::AddQueryField(*qSongs, "Year", ftSmallint, 0, true, 5, QString());
+    kit::AddQueryField(*qSongs, "Comment", ftString, 255, false, 0, QString());
+    kit::AddQueryField(*qSongs, "BandID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*qSongs, "SongID", ftInteger, 0, false, 0, QString());
+    qAlbum = kit::NewListQuery(dm->Sess_cd, this, "qAlbum", BandAlbumsLines());
+    kit::AddQueryField(*qAlbum, "Year", ftSmallint, 0, true, 5, QStringLiteral("Год"));
+    kit::AddQueryField(*qAlbum, "Album", ftString, 50, true, 35, QStringLiteral("Название"));
+    kit::AddQueryField(*qAlbum, "Time", ftString, 5, true, 0, QStringLiteral("Время"));
+    kit::AddQueryField(*qAlbum, "AlbumID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*qAlbum, "BandID", ftInteger, 0, false, 0, QString());
     // Nothing shows until a band is current.
     for (TQuery *q : {qSongs, qAlbum}) {
         q->Filter = QStringLiteral("BandID = -1");

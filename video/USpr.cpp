@@ -132,15 +132,7 @@ void TSprFormV::build()
     static const char *const pageNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
                                             "TabSheet6", "TabSheet7", "TabSheet8", "TabSheet9"};
     for (int i = 0; i < 9; ++i) {
-        kit::TRefListPage page{pageNames[i], captions[i]};
-        page.Rows = [this, i] {
-            TDBGrid *g = PageList(i);
-            return g ? g->DataSet() : nullptr;
-        };
-        page.FindField = [this, i]() -> const TField * {
-            TDBGrid *g = PageList(i);
-            return g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
-        };
+        kit::TRefListPage page = kit::GridPage(pageNames[i], captions[i], [this, i] { return PageList(i); });
         if (i < 8)
             page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
         setup.Pages << page;
@@ -196,20 +188,15 @@ TDBGrid *TSprFormV::single(int page, const char *name, TDataSource *source)
 void TSprFormV::buildQueries()
 {
     TVDM *dm = G().VDM;
-    auto field = [&](TQuery *q, const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
-        kit::AddQueryField(*q, n, t, size, visible, width, label);
-    };
-    TMPQuery = new TQuery(dm->Sess_video, this);
-    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    TMPQuery->SQL.Assign(CompanyFilmsLines());
-    field(TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
-    field(TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
-    field(TMPQuery, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
-    field(TMPQuery, "FilmLength", ftString, 10, true, 0, QString());
-    field(TMPQuery, "ID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "FilmID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "CompanyID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "Name_1", ftString, 50, false, 0, QString());
+    TMPQuery = kit::NewListQuery(dm->Sess_video, this, "TMPQuery", CompanyFilmsLines());
+    kit::AddQueryField(*TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    kit::AddQueryField(*TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
+    kit::AddQueryField(*TMPQuery, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
+    kit::AddQueryField(*TMPQuery, "FilmLength", ftString, 10, true, 0, QString());
+    kit::AddQueryField(*TMPQuery, "ID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "FilmID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "CompanyID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "Name_1", ftString, 50, false, 0, QString());
     TMPQuery->Filter = QStringLiteral("companyID = -1");
     TMPQuery->Filtered = true;
     TMPQuery->AfterScroll = [this](TDataSet &) { TMPQueryAfterScroll(); };
@@ -218,14 +205,12 @@ void TSprFormV::buildQueries()
     dsTMP->setObjectName(QStringLiteral("dsTMP"));
     dsTMP->SetDataSet(TMPQuery);
 
-    qPeopleFilm = new TQuery(dm->Sess_video, this);
-    qPeopleFilm->setObjectName(QStringLiteral("qPeopleFilm"));
-    qPeopleFilm->SQL.Assign(PersonFilmsLines());
-    field(qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
-    field(qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
-    field(qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
-    field(qPeopleFilm, "FilmLength", ftString, 10, true, 0, QString());
-    field(qPeopleFilm, "ID", ftInteger, 0, false, 0, QString());
+    qPeopleFilm = kit::NewListQuery(dm->Sess_video, this, "qPeopleFilm", PersonFilmsLines());
+    kit::AddQueryField(*qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    kit::AddQueryField(*qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
+    kit::AddQueryField(*qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
+    kit::AddQueryField(*qPeopleFilm, "FilmLength", ftString, 10, true, 0, QString());
+    kit::AddQueryField(*qPeopleFilm, "ID", ftInteger, 0, false, 0, QString());
     qPeopleFilm->SetDataSource(dm->dsPeople);
     dsPeopleFilm = new TDataSource(this);
     dsPeopleFilm->setObjectName(QStringLiteral("dsPeopleFilm"));

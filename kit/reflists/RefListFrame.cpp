@@ -47,6 +47,22 @@ std::function<void(const QString &)> AppendTo(std::function<TDataSet *()> table,
     };
 }
 
+TRefListPage GridPage(const char *name, const QString &caption, std::function<TDBGrid *()> list)
+{
+    TRefListPage page;
+    page.Name = name;
+    page.Caption = caption;
+    page.Rows = [list]() -> TDataSet * {
+        TDBGrid *g = list();
+        return g ? g->DataSet() : nullptr;
+    };
+    page.FindField = [list]() -> const TField * {
+        TDBGrid *g = list();
+        return g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
+    };
+    return page;
+}
+
 TRefListFrame::TRefListFrame(QWidget *window, TRefListSetup setup)
     : QObject(window), m_window(window), m_setup(std::move(setup))
 {

@@ -45,6 +45,10 @@ struct TRefListPage {
     std::function<void(const QString &name)> Add;
 };
 
+// A page whose list is a grid: its rows are counted, the name box finds in its first column;
+// list() may give none (a page without a list).
+TRefListPage GridPage(const char *name, const QString &caption, std::function<platform::widgets::TDBGrid *()> list);
+
 // The bar below the pages, its pieces in the order the catalogue shows them.
 enum class TRefListBarItem { CountCaption, Count, NameBox, Add, Exit, Spacing };
 
