@@ -21,7 +21,7 @@ kit::TCatalogueLife<TCDDM, TCDForm> life()
     kit::TCatalogueLife<TCDDM, TCDForm> c(g.CDDM, g.CDForm, g.CDFormCreated,
                                           catalogs::mainWindowMode(catalogs::kAudioCd),
                                           catalogs::referenceListMode(catalogs::kAudioCd));
-    c.BeforeReferences = [&g] { g.CDDM->OpenList(); };
+    c.WithoutMain = [&g] { g.CDDM->OpenList(); };
     c.ShowReferences = ShowSprModeless;
     c.FreeReferences = FreeSpr;
     c.Teardown = [&g] {

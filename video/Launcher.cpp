@@ -27,7 +27,7 @@ kit::TCatalogueLife<TVDM, TVideoForm> life()
         TVideoForm::CassetteEditor() = EditCassette;
         return new TVideoForm();
     };
-    c.BeforeReferences = [&g] { g.VDM->OpenList(); };
+    c.WithoutMain = [&g] { g.VDM->OpenList(); };
     c.ShowReferences = ShowReferenceLists;
     c.FreeReferences = DestroyReferenceLists;
     c.Teardown = [&g] { g.FilterShown = false; };

@@ -25,8 +25,9 @@ template <class DataModule, class MainWindow> struct TCatalogueLife {
     int MainMode;
     int ReferenceMode;
     std::function<MainWindow *()> MakeMain = [] { return new MainWindow(); };
-    // Run before the reference lists show (the lists that follow the open list need it open).
-    std::function<void()> BeforeReferences;
+    // Run for every request but the main window's: the data module alone and the reference
+    // lists work on the open list.
+    std::function<void()> WithoutMain;
     std::function<void()> ShowReferences;
     std::function<void()> FreeReferences;
     // The catalogue's own teardown, after its windows and before its data module.
@@ -67,11 +68,12 @@ template <class D, class M> void RunCatalogue(const TCatalogueLife<D, M> &c, int
     ReportingErrors([&] {
         if (mode == c.MainMode) {
             ShowMadeOnce(c.Main, c.MainMade, c.MakeMain);
-        } else if (mode == c.ReferenceMode) {
-            if (c.BeforeReferences)
-                c.BeforeReferences();
-            c.ShowReferences();
+            return;
         }
+        if (c.WithoutMain)
+            c.WithoutMain();
+        if (mode == c.ReferenceMode)
+            c.ShowReferences();
     });
 }
 
