@@ -619,12 +619,7 @@ private slots:
     // the grid's export data holds, whatever the stored text (blanks before it, characters beyond
     // the basic plane, line breaks, format characters, bytes that are not UTF-8, a number kept as
     // text, the extreme whole numbers).
-    void exportWritesStoredTexts_data()
-    {
-        QTest::addColumn<int>("format");
-        for (int f = 1; f <= 5; ++f)
-            QTest::newRow(qPrintable(exportExtension(ExportFormat(f)))) << f;
-    }
+    void exportWritesStoredTexts_data() { exportWritesRowByRow_data(); }
     void exportWritesStoredTexts()
     {
         QFETCH(int, format);
