@@ -18,29 +18,43 @@ namespace drive {
 namespace {
 
 // Matches stored names as NodeMatches matches node names, without making a QString of a name
-// that is plain ASCII (most are): case is folded as QString folds it, and an ASCII byte folds
-// only to an ASCII letter.
+// where its bytes tell: case is folded as QString folds it, and an ASCII byte folds only to an
+// ASCII letter. A name with other characters is matched on its ASCII bytes too unless one of the
+// text's characters could stand for one of them (a byte the table reads as ASCII, a letter whose
+// folding is ASCII, as the Kelvin sign's is k).
 class TNameMatcher {
 public:
-    TNameMatcher(const QString &text, int flags)
+    TNameMatcher(const QString &text, int flags, const TAnsiTable &table)
         : cs_((flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive), matcher_(text, cs_)
     {
         const QString folded = cs_ == Qt::CaseInsensitive ? text.toCaseFolded() : text;
         asciiNeedle_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiNeedle_)
-            needle_ = folded.toLatin1();
+        if (!asciiNeedle_)
+            return;
+        needle_ = folded.toLatin1();
+        QString standIns = cs_ == Qt::CaseInsensitive ? foldedToAscii() : QString();
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = char(b);
+            const QString read = table.decode(&byte, 1);
+            standIns += cs_ == Qt::CaseInsensitive ? read.toCaseFolded() : read;
+        }
+        bytesBeyondAscii_ = std::none_of(standIns.begin(), standIns.end(), [this](QChar c) {
+            return c.unicode() < 0x80 && needle_.contains(char(c.unicode()));
+        });
     }
 
     bool matches(const char *p, int n, const TAnsiTable &table) const
     {
-        const auto *u = reinterpret_cast<const unsigned char *>(p);
-        bool ascii = true;
-        for (int i = 0; i < n && ascii; ++i)
-            ascii = u[i] < 0x80;
-        if (!ascii)
-            return matcher_.indexIn(table.decodeName(p, n)) >= 0;
-        if (!asciiNeedle_)
-            return false; // a letter beyond ASCII never folds to an ASCII one
+        if (!bytesBeyondAscii_) {
+            const auto *u = reinterpret_cast<const unsigned char *>(p);
+            bool ascii = true;
+            for (int i = 0; i < n && ascii; ++i)
+                ascii = u[i] < 0x80;
+            if (!ascii)
+                return matcher_.indexIn(table.decodeName(p, n)) >= 0;
+            if (!asciiNeedle_)
+                return false; // a letter beyond ASCII never folds to an ASCII one
+        }
         const int m = int(needle_.size());
         if (m > n)
             return false;
@@ -59,9 +73,24 @@ public:
 
 private:
     static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+    // The ASCII characters some other character folds to.
+    static const QString &foldedToAscii()
+    {
+        static const QString found = [] {
+            QString s;
+            for (char32_t c = 0x80; c < 0x10000; ++c) {
+                const QChar f = QChar(char16_t(c)).toCaseFolded();
+                if (!QChar::isSurrogate(c) && f.unicode() < 0x80)
+                    s += f;
+            }
+            return s;
+        }();
+        return found;
+    }
     Qt::CaseSensitivity cs_;
     QStringMatcher matcher_;
     bool asciiNeedle_ = false;
+    bool bytesBeyondAscii_ = false; // names beyond ASCII are matched on their bytes as well
     QByteArray needle_;
 };
 
@@ -210,9 +239,9 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         return true;
     clock_.start();
     nextPump_ = PumpIntervalMs;
-    const TNameMatcher matcher(text, flags);
-    const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
+    const TNameMatcher matcher(text, flags, table);
+    const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     // Members are few: they are put in order here rather than by a sorter in the database. The
     // statement is prepared once for the whole list; each tree is copied once, into room kept
     // from one set to the next.
