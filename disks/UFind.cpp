@@ -129,6 +129,8 @@ void TfrmFind::addRow(const TSearchHit &hit)
     const TFileUnit &node = hit.Node;
     auto *item = new QTreeWidgetItem;
     m_newRows.append(item);
+    // The last column first: the row's columns are made at once, not one by one.
+    item->setText(5, node.Path());
     item->setText(0, node.Name);
     item->setText(1, hit.Root ? QStringLiteral(" ") : DosDateText(node.Time));
     item->setText(2, m_kbText.arg(FormatKilobytes(node.Size)));
@@ -139,7 +141,6 @@ void TfrmFind::addRow(const TSearchHit &hit)
         item->setText(4, hit.Disk.Count > 1 ? m_memberOfText.arg(hit.Member).arg(hit.Disk.Count)
                                             : QString::number(hit.Member));
     item->setTextAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
-    item->setText(5, node.Path());
 }
 
 void TfrmFind::listRows()
