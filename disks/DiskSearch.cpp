@@ -153,15 +153,19 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
     const TNameMatcher matcher(text, flags);
     const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
-    // Members are few: they are put in order here rather than by a sorter in the database.
-    const QString membersSql = QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
-                                              "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?");
+    // Members are few: they are put in order here rather than by a sorter in the database. The
+    // statement is prepared once for the whole list; each tree is copied once, into room kept
+    // from one set to the next.
+    platform::db::TPreparedSelect membersQuery(
+        session_, QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
+                                 "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?"));
     struct Member {
         qint64 number; // F_DISKNOM; the main disk without one counts as 1, other members after
         qint64 id;
-        QByteArray blob;
+        QByteArray *tree; // its stored tree
     };
     std::vector<Member> members;
+    std::vector<std::unique_ptr<QByteArray>> trees; // the room for the members' trees
     std::vector<TPendingHit> pending;
     // The tree view's order: a parent before its children, children by their slot.
     const auto viewOrder = [](const TPendingHit &a, const TPendingHit &b) { return a.order < b.order; };
@@ -170,18 +174,24 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         if (stopped())
             return false;
         members.clear();
-        for (const QVariantList &row : session_.SelectRows(membersSql, {disk.Id, disk.Id})) {
-            if (row.value(0).isNull())
-                continue;
-            const QVariant nom = row.value(1);
-            const qint64 id = row.value(2).toLongLong();
-            members.push_back({nom.isNull() ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max()) : nom.toLongLong(),
-                               id, row.value(0).toByteArray()});
-        }
+        membersQuery.Run({disk.Id, disk.Id}, [&] {
+            if (membersQuery.IsNull(0))
+                return;
+            if (trees.size() == members.size())
+                trees.push_back(std::make_unique<QByteArray>());
+            QByteArray &tree = *trees[members.size()];
+            const QByteArrayView stored = membersQuery.Bytes(0);
+            tree.resize(stored.size());
+            memcpy(tree.data(), stored.data(), size_t(stored.size()));
+            const qint64 id = membersQuery.Int(2);
+            members.push_back({membersQuery.IsNull(1) ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max())
+                                                      : membersQuery.Int(1),
+                               id, &tree});
+        });
         std::sort(members.begin(), members.end(),
                   [](const Member &a, const Member &b) { return a.number != b.number ? a.number < b.number : a.id < b.id; });
         for (const Member &member : members) {
-            if (member.blob.isEmpty())
+            if (member.tree->isEmpty())
                 continue;
             const int memberNumber = member.number > 0 && member.number < 1000000 ? int(member.number) : 0;
             qint64 treeHits = 0;
@@ -190,7 +200,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
             try {
                 packer.Action = TStreamAction::aDecompress;
                 packer.MaxOutput = kMaxInflatedTree;
-                packer.InStream.Assign(member.blob);
+                packer.InStream.Assign(*member.tree);
                 packer.Process();
                 packer.OutStream.SetPosition(0);
                 SkipTreeHeader(packer.OutStream);
