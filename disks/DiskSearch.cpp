@@ -1,11 +1,11 @@
 #include "disks/DiskSearch.h"
 
 #include "disks/SPacker.h"
+#include "disks/TreeFormat.h"
 #include "disks/TreeSearch.h"
 #include "platform/db/Db.h"
 
 #include <QStringMatcher>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -94,12 +94,6 @@ private:
     QByteArray needle_;
 };
 
-// A short string of a stored tree: int32 n (1..256), one length byte, n - 1 bytes.
-struct TShortString {
-    const char *bytes = nullptr;
-    int length = 0;
-};
-
 // A match waiting for the tree to be walked to its end: where it stands in tree-view order
 // and what is needed to build it.
 struct TPendingHit {
@@ -111,11 +105,11 @@ struct TPendingHit {
     bool isDir = false;
 };
 
-// Walks an inflated tree node by node, in the stored order (children last to first), with the
-// checks of the tree reader; matches every name.
+// Walks an inflated tree node by node, in the stored order (children last to first), through the
+// tree reader's cursor; matches every name.
 class TTreeScan {
 public:
-    TTreeScan(const char *data, qint64 size, const TAnsiTable &table) : p_(data), end_(data + size), table_(table) {}
+    TTreeScan(const char *data, qint64 size) : cursor_(data, size) {}
 
     // visit(order, depth) is called for every node once its fields are read; it may return
     // false to stop the walk (then scan returns false).
@@ -143,7 +137,7 @@ public:
                 if (int(frames.size()) >= kMaxTreeDepth)
                     throw ETreeFormat("Stored tree nested too deep");
             }
-            readNode();
+            cursor_.ReadNode(node);
             names_.push_back(node.name);
             order_.push_back(slot);
             if (!visit())
@@ -159,66 +153,12 @@ public:
         }
     }
 
-    struct {
-        TShortString name, descr;
-        qint64 size = 0;
-        quint32 attr = 0, time = 0;
-        qint32 files = 0, folders = 0, count = 0;
-        bool isDir = false;
-    } node;
+    TStoredNode node;
     const std::vector<TShortString> &names() const { return names_; }
     const std::vector<qint32> &order() const { return order_; }
 
 private:
-    void need(qint64 n) const
-    {
-        if (end_ - p_ < n)
-            throw ETreeFormat("Stored tree cut short");
-    }
-    qint32 int32()
-    {
-        need(4);
-        const qint32 v = qFromLittleEndian<qint32>(p_);
-        p_ += 4;
-        return v;
-    }
-    TShortString shortString(const char *what)
-    {
-        const qint32 n = int32();
-        if (n < 1 || n > 256)
-            throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
-        need(n);
-        const TShortString s{p_ + 1, std::min<int>(static_cast<unsigned char>(*p_), n - 1)};
-        p_ += n;
-        return s;
-    }
-    void readNode()
-    {
-        node.name = shortString("name");
-        need(8);
-        node.size = qFromLittleEndian<qint64>(p_);
-        p_ += 8;
-        node.attr = quint32(int32());
-        node.time = quint32(int32());
-        node.files = int32();
-        node.folders = int32();
-        int32(); // reserved
-        node.descr = shortString("description");
-        need(1);
-        node.isDir = *p_++ != 0;
-        node.count = int32();
-        if (node.count < 0)
-            throw ETreeFormat("Negative child count in stored tree");
-        if (!node.isDir && node.count != 0)
-            throw ETreeFormat("Children under a file in stored tree");
-        constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
-        if (qint64(node.count) * kMinNode > end_ - p_)
-            throw ETreeFormat("Child count beyond the end of the stored tree");
-    }
-
-    const char *p_;
-    const char *end_;
-    const TAnsiTable &table_;
+    TTreeCursor cursor_;
     std::vector<TShortString> names_;
     std::vector<qint32> order_;
 };
@@ -293,7 +233,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
                 packer.Process();
                 packer.OutStream.SetPosition(0);
                 SkipTreeHeader(packer.OutStream);
-                TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining(), table);
+                TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining());
                 const qint64 room = HitLimit - Hits; // matches of this tree still built
                 auto makePending = [&] {
                     const auto &n = scan.node;
