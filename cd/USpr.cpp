@@ -119,17 +119,6 @@ template <class W> W *named(W *w, const char *name)
     return w;
 }
 
-platform::widgets::TDBJPEGImage *picture(const char *name, TDataSource *src, const char *fieldName, QWidget *parent)
-{
-    auto *p = named(new platform::widgets::TDBJPEGImage(parent), name);
-    p->SetDataSource(src);
-    p->SetDataField(QLatin1String(fieldName));
-    p->Stretch = true;
-    p->setFixedSize(130, 130);
-    p->setFrameShape(QFrame::StyledPanel);
-    return p;
-}
-
 platform::widgets::TDBMemo *memo(const char *name, TDataSource *src, const char *fieldName, QWidget *parent)
 {
     auto *m = named(new platform::widgets::TDBMemo(parent), name);
@@ -280,26 +269,18 @@ void TSprFormCD::buildBandsPage()
     b->addWidget(lblPos);
     b->addWidget(dbPos);
     b->addStretch();
-    cmdNew = kit::NewListButton(TabSheet1, "cmdNew", QStringLiteral("Добавить"), [this] { cmdNewClick(); });
-    cmdEdit = kit::NewListButton(TabSheet1, "cmdEdit", QStringLiteral("Редактировать"), [this] { cmdEditClick(); });
-    cmdDelete = kit::NewListButton(TabSheet1, "cmdDelete", QStringLiteral("Удалить"), [this] { cmdDeleteClick(); });
-    cmdNew->setToolTip(QStringLiteral("Ctrl+N"));
-    cmdEdit->setToolTip(QStringLiteral("Ctrl+E"));
-    cmdDelete->setToolTip(QStringLiteral("Ctrl+D"));
-    for (QPushButton *x : {cmdNew, cmdEdit, cmdDelete})
-        b->addWidget(x);
+    const kit::TRowButtons titles = kit::AddRowButtons(TabSheet1, b, {"cmdNew", "cmdEdit", "cmdDelete"},
+                                                       [this] { cmdNewClick(); }, [this] { cmdEditClick(); },
+                                                       [this] { cmdDeleteClick(); });
+    cmdNew = titles.New, cmdEdit = titles.Edit, cmdDelete = titles.Delete;
     v->addLayout(b);
     auto *bottom = new QHBoxLayout();
-    DBJPEGImage2 = picture("DBJPEGImage2", dm->dsBands, "Image", TabSheet1);
+    DBJPEGImage2 = kit::NewListPicture(TabSheet1, "DBJPEGImage2", dm->dsBands, QStringLiteral("Image"), {130, 130});
     bottom->addWidget(DBJPEGImage2, 0, Qt::AlignTop);
-    auto *pb = new QVBoxLayout();
-    BitBtn4 = kit::NewListButton(TabSheet1, "BitBtn4", QStringLiteral("Загрузить"), [this] { BitBtn4Click(); });
-    BitBtn5 = kit::NewListButton(TabSheet1, "BitBtn5", QStringLiteral("Очистить"), [this] { BitBtn5Click(); });
-    BitBtn6 = kit::NewListButton(TabSheet1, "BitBtn6", QStringLiteral("Посмотреть"), [this] { BitBtn6Click(); });
-    for (QPushButton *x : {BitBtn4, BitBtn5, BitBtn6})
-        pb->addWidget(x);
-    pb->addStretch();
-    bottom->addLayout(pb);
+    const kit::TPictureButtons bandPicture = kit::AddPictureButtons(
+        TabSheet1, bottom, {"BitBtn4", "BitBtn5", "BitBtn6"}, [this] { BitBtn4Click(); }, [this] { BitBtn5Click(); },
+        [this] { BitBtn6Click(); });
+    BitBtn4 = bandPicture.Load, BitBtn5 = bandPicture.Clear, BitBtn6 = bandPicture.View;
     DBMemo1 = memo("DBMemo1", dm->dsBands, "Comment", TabSheet1);
     DBMemo1->setMaximumHeight(130);
     bottom->addWidget(DBMemo1, 1);
@@ -316,16 +297,12 @@ void TSprFormCD::buildPublishersPage()
     h->addWidget(DBGrid1, 2);
     auto *v = new QVBoxLayout();
     auto *top = new QHBoxLayout();
-    DBJPEGImage1 = picture("DBJPEGImage1", dm->dsPublisher, "ImgLabel", TabSheet2);
+    DBJPEGImage1 = kit::NewListPicture(TabSheet2, "DBJPEGImage1", dm->dsPublisher, QStringLiteral("ImgLabel"), {130, 130});
     top->addWidget(DBJPEGImage1);
-    auto *pb = new QVBoxLayout();
-    BitBtn1 = kit::NewListButton(TabSheet2, "BitBtn1", QStringLiteral("Загрузить"), [this] { BitBtn1Click(); });
-    BitBtn2 = kit::NewListButton(TabSheet2, "BitBtn2", QStringLiteral("Очистить"), [this] { BitBtn2Click(); });
-    BitBtn3 = kit::NewListButton(TabSheet2, "BitBtn3", QStringLiteral("Посмотреть"), [this] { BitBtn3Click(); });
-    for (QPushButton *x : {BitBtn1, BitBtn2, BitBtn3})
-        pb->addWidget(x);
-    pb->addStretch();
-    top->addLayout(pb);
+    const kit::TPictureButtons labelPicture = kit::AddPictureButtons(
+        TabSheet2, top, {"BitBtn1", "BitBtn2", "BitBtn3"}, [this] { BitBtn1Click(); }, [this] { BitBtn2Click(); },
+        [this] { BitBtn3Click(); });
+    BitBtn1 = labelPicture.Load, BitBtn2 = labelPicture.Clear, BitBtn3 = labelPicture.View;
     top->addStretch();
     v->addLayout(top);
     DBMemo2 = memo("DBMemo2", dm->dsPublisher, "Note", TabSheet2);

@@ -232,22 +232,12 @@ void TSprFormV::buildPeoplePage()
     h->addWidget(DBGrid1, 2);
     auto *v = new QVBoxLayout();
     auto *top = new QHBoxLayout();
-    DBJPEGImage1 = new platform::widgets::TDBJPEGImage(page);
-    DBJPEGImage1->setObjectName(QStringLiteral("DBJPEGImage1"));
-    DBJPEGImage1->SetDataSource(dm->dsPeople);
-    DBJPEGImage1->SetDataField(QStringLiteral("Image"));
-    DBJPEGImage1->Stretch = true;
-    DBJPEGImage1->setFixedSize(120, 150);
-    DBJPEGImage1->setFrameShape(QFrame::StyledPanel);
+    DBJPEGImage1 = kit::NewListPicture(page, "DBJPEGImage1", dm->dsPeople, QStringLiteral("Image"), {120, 150});
     top->addWidget(DBJPEGImage1);
-    auto *pb = new QVBoxLayout();
-    BitBtn1 = kit::NewListButton(page, "BitBtn1", QStringLiteral("Загрузить"), [this] { BitBtn1Click(); });
-    BitBtn2 = kit::NewListButton(page, "BitBtn2", QStringLiteral("Очистить"), [this] { BitBtn2Click(); });
-    BitBtn3 = kit::NewListButton(page, "BitBtn3", QStringLiteral("Посмотреть"), [this] { BitBtn3Click(); });
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3})
-        pb->addWidget(b);
-    pb->addStretch();
-    top->addLayout(pb);
+    const kit::TPictureButtons picture = kit::AddPictureButtons(
+        page, top, {"BitBtn1", "BitBtn2", "BitBtn3"}, [this] { BitBtn1Click(); }, [this] { BitBtn2Click(); },
+        [this] { BitBtn3Click(); });
+    BitBtn1 = picture.Load, BitBtn2 = picture.Clear, BitBtn3 = picture.View;
     DBMemo1 = new platform::widgets::TDBMemo(page);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->SetDataSource(dm->dsPeople);
@@ -293,14 +283,9 @@ void TSprFormV::buildCompaniesPage()
     lblCnt = label("lblCnt", QStringLiteral("0"));
     b->addWidget(lblCnt);
     b->addStretch();
-    cmdNew = kit::NewListButton(page, "cmdNew", QStringLiteral("Добавить"), [this] { cmdNewClick(); });
-    cmdEdit = kit::NewListButton(page, "cmdEdit", QStringLiteral("Редактировать"), [this] { cmdEditClick(); });
-    cmdDel = kit::NewListButton(page, "cmdDel", QStringLiteral("Удалить"), [this] { cmdDelClick(); });
-    cmdNew->setToolTip(QStringLiteral("Ctrl+N"));
-    cmdEdit->setToolTip(QStringLiteral("Ctrl+E"));
-    cmdDel->setToolTip(QStringLiteral("Ctrl+D"));
-    for (QPushButton *x : {cmdNew, cmdEdit, cmdDel})
-        b->addWidget(x);
+    const kit::TRowButtons films = kit::AddRowButtons(page, b, {"cmdNew", "cmdEdit", "cmdDel"}, [this] { cmdNewClick(); },
+                                                      [this] { cmdEditClick(); }, [this] { cmdDelClick(); });
+    cmdNew = films.New, cmdEdit = films.Edit, cmdDel = films.Delete;
     right->addLayout(b);
     h->addLayout(right, 3);
 }

@@ -35,6 +35,12 @@ inline quint64 getVarint(const char *&p)
     }
 }
 
+inline qint64 getInt(const char *&p)
+{
+    const quint64 z = getVarint(p);
+    return qint64((z >> 1) ^ (~(z & 1) + 1));
+}
+
 inline void putInt(QByteArray &out, qint64 v)
 {
     out.append(tagInt);
@@ -107,10 +113,7 @@ inline QVariant readValue(const char *&p)
 {
     switch (*p++) {
     case tagNull: return QVariant();
-    case tagInt: {
-        const quint64 z = getVarint(p);
-        return QVariant(qint64((z >> 1) ^ (~(z & 1) + 1)));
-    }
+    case tagInt: return QVariant(getInt(p));
     case tagFloat: {
         double d;
         memcpy(&d, p, sizeof d);
