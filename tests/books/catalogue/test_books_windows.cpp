@@ -524,6 +524,44 @@ private slots:
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 6}));
     }
 
+    // The authors panel of the data page looks after the book card closes as it did before it
+    // opened: the card fitting its own authors grid does not narrow the panel's author column
+    // (which brought the main-author mark into view).
+    void authorsPanelKeepsItsColumnsAfterTheCard()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 6));
+        f->PageControl2->setCurrentWidget(f->TabSheet1);
+        auto *authors = f->TabSheet1->findChild<TDBGrid *>(QStringLiteral("DBAuthors"));
+        QVERIFY(authors);
+        auto shown = [authors] {
+            QStringList titles;
+            for (int col = 0; col < authors->model()->columnCount(); ++col)
+                if (!authors->isColumnHidden(col))
+                    titles << authors->model()->headerData(col, Qt::Horizontal).toString() + QLatin1Char(' ')
+                                  + QString::number(authors->columnWidth(col));
+            return titles;
+        };
+        const QStringList before = shown();
+        QVERIFY(!before.isEmpty());
+        bool opened = false;
+        QTimer::singleShot(0, f, [&] {
+            QWidget *card = QApplication::activeModalWidget();
+            QVERIFY(card);
+            opened = true;
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::mouseClick(f->cmdEdit, Qt::LeftButton);
+        QVERIFY(opened);
+        QApplication::processEvents();
+        QCOMPARE(shown(), before);
+    }
+
     void worksPageFollowsTheBook()
     {
         Catalogue c;
