@@ -54,7 +54,7 @@ void TListFrame::BuildFrame()
 
     TabControl1 = NewLetterTabs(this);
     left->addWidget(TabControl1);
-    const TListArea area = NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), s.ListSource);
+    const TListArea area = NewListArea(this, s.GridName, s.PagesName, s.ListSource);
     DBGrid1 = area.Grid;
     DBGrid1->SetRowHeight(15);
     PageControl1 = area.Pages;
@@ -63,7 +63,17 @@ void TListFrame::BuildFrame()
 
     // The button column.
     auto *buttons = new QVBoxLayout();
-    root->addLayout(buttons);
+    QWidget *buttonParent = this;
+    if (s.ButtonColumnWidth > 0) {
+        buttonParent = new QWidget(this);
+        buttonParent->setObjectName(QStringLiteral("ButtonColumn"));
+        buttonParent->setFixedWidth(s.ButtonColumnWidth);
+        buttonParent->setLayout(buttons);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        root->addWidget(buttonParent);
+    } else {
+        root->addLayout(buttons);
+    }
     EditAction = NewFormAction(this, n.Edit, QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
     NewAction = NewFormAction(this, n.New, QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
     StateAction = NewFormAction(this, n.State, QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
@@ -77,50 +87,45 @@ void TListFrame::BuildFrame()
     mSaveAs = NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
     PrintListAction = NewFormAction(this, n.PrintList, n.PrintListText);
     auto button = [&](const QString &name, const QString &text) {
-        QPushButton *b = NewColumnButton(this, buttons, name, text);
+        QPushButton *b = NewColumnButton(buttonParent, buttons, name, text);
         if (s.ButtonWidth > 0)
             b->setMinimumWidth(s.ButtonWidth);
+        if (s.ButtonHeight > 0)
+            b->setMinimumHeight(s.ButtonHeight);
         return b;
     };
     cmdEdit = button(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
-    cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
+    cmdAdd = button(s.AddButton, QStringLiteral("Добавить"));
     cmdState = button(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
-    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
-    if (s.PrintBeforeFilter)
+    cmdDelete = button(s.DeleteButton, QStringLiteral("Удалить"));
+    if (s.PrintBeforeFilter && !s.PrintBelowGap)
         PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     buttons->addSpacing(12);
+    if (s.PrintBeforeFilter && s.PrintBelowGap)
+        PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
     if (!s.PrintBeforeFilter)
         PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     buttons->addStretch();
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
 
-    auto *status = new QHBoxLayout();
-    lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
-    Panel5 = NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
-    lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
-    lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    for (QLabel *l : {lblCatalog, Panel5})
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status->addWidget(lblCatalog);
-    status->addWidget(Panel5);
-    status->addSpacing(16);
-    status->addWidget(lblCountText);
-    status->addWidget(lblCount);
-    status->addStretch();
-    outer->addLayout(status);
+    buildStatus(s.StatusUnderList ? left : outer);
 
     Popup = new QMenu(this);
     Popup->setObjectName(n.Popup);
     if (s.DeleteBeforeNew)
         Popup->addActions({EditAction, DeleteAction, NewAction, StateAction});
+    else if (s.StateBeforeDelete)
+        Popup->addActions({EditAction, NewAction, StateAction, DeleteAction});
     else
         Popup->addActions({EditAction, NewAction, DeleteAction, StateAction});
     Popup->addSeparator();
     Popup->addActions({mCopy, mSelectAll, mSaveAs});
+    AddOwnMenus(Popup);
     Popup->addSeparator();
     Popup->addAction(GridSetupAction);
-    Popup->addSeparator();
+    if (s.PrintListApart)
+        Popup->addSeparator();
     Popup->addAction(PrintListAction);
 
     auto bind = [&](QAction *a, const std::function<void()> &handler) {
@@ -148,7 +153,7 @@ void TListFrame::BuildFrame()
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { Guarded(this, [&] { TabControl1Change(i); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [&] { PageControl1Change(); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { Popup->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+            [this](const QPoint &p) { Guarded(this, [&] { ListPopup(DBGrid1->viewport()->mapToGlobal(p)); }); });
     DBGrid1->OnDblClick = [this](TDBGrid &) { Guarded(this, [&] { cmdEditClick(); }); };
     DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1SortMarkingChanged(); }); };
     DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { Guarded(this, [&] { DBGrid1ColumnMoved(); }); };
@@ -158,8 +163,42 @@ void TListFrame::BuildFrame()
         connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
                 [this] { Guarded(this, [&] { DBJPEGImage1DblClick(); }); });
     ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
-                                               [this](const QString *order) { ReopenList(order); });
+                                               [this](const QString *order) { m_sorted = ReopenList(order); });
+    ListLayout->KeepOrderWithoutRanks = !s.NoRanksUnsorted;
 }
+
+void TListFrame::buildStatus(QBoxLayout *below)
+{
+    const TListFrameSetup &s = m_setup;
+    auto *status = new QHBoxLayout();
+    lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
+    Panel5 = NewNamedLabel(this, s.FilterLabel, QStringLiteral("Фильтр выключен"));
+    lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    if (s.StatusUnderList) {
+        // Three framed parts sharing the width: the catalogue, the count, the filter.
+        for (QLabel *l : {lblCatalog, lblCount, Panel5}) {
+            l->setFrameShape(QFrame::StyledPanel);
+            l->setFrameShadow(QFrame::Sunken);
+            l->setMargin(2);
+        }
+        status->addWidget(lblCatalog, 2);
+        status->addWidget(lblCount, 1);
+        status->addWidget(Panel5, 1);
+    } else {
+        lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
+        for (QLabel *l : {lblCatalog, Panel5})
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        status->addWidget(lblCatalog);
+        status->addWidget(Panel5);
+        status->addSpacing(16);
+        status->addWidget(lblCountText);
+        status->addWidget(lblCount);
+        status->addStretch();
+    }
+    below->addLayout(status);
+}
+
+void TListFrame::ListPopup(const QPoint &globalPos) { Popup->popup(globalPos); }
 
 void TListFrame::TranslateFrame()
 {
@@ -172,26 +211,43 @@ void TListFrame::RefreshCount()
 {
     TQuery *q = m_setup.List;
     const int count = q->Active() ? q->RecordCount() : 0;
-    lblCount->setText(QString::number(count));
+    lblCount->setText(m_setup.CountKey.isEmpty() ? QString::number(count) : Msg(m_setup.CountKey).arg(count));
     if (m_setup.PagesNeedRows)
         PageControl1->tabBar()->setEnabled(count > 0);
 }
 
-void TListFrame::ReopenList(const QString *order)
+bool TListFrame::ReopenList(const QString *order)
 {
     TQuery *q = m_setup.List;
     const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
     const TSqlPart where = m_setup.Where(nullptr);
-    m_setup.Reopen([&] {
-        q->Close();
-        q->SQL[m_setup.WhereLine] = where.Sql;
-        if (order)
-            q->SQL[m_setup.OrderLine] = *order;
-        BindWhere(*q, where);
-        q->Open();
-    });
+    auto reopen = [&](const QString *orderLine) {
+        m_setup.Reopen([&] {
+            q->Close();
+            q->SQL[m_setup.WhereLine] = where.Sql;
+            if (orderLine)
+                q->SQL[m_setup.OrderLine] = *orderLine;
+            BindWhere(*q, where);
+            q->Open();
+        });
+    };
+    bool sorted = true;
+    try {
+        reopen(order);
+    } catch (const EDatabaseError &e) {
+        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
+        // must not keep the list closed: it opens unsorted and says why.
+        if (m_setup.SortFailedKey.isEmpty() || q->SQL[m_setup.OrderLine]().trimmed().isEmpty())
+            throw;
+        const QString unsorted;
+        reopen(&unsorted);
+        DBGrid1->SetSortMarks({});
+        platform::ui().error(this, Msg(m_setup.SortFailedKey) + QLatin1Char('\n') + e.message());
+        sorted = false;
+    }
     if (!id.isNull())
         q->Locate(m_setup.KeyField, id);
+    return sorted;
 }
 
 void TListFrame::ApplyFilter()
@@ -218,7 +274,11 @@ void TListFrame::PutOverdueFirst() { ListLayout->PutOverdueFirst(m_setup.OutFirs
 
 void TListFrame::ApplyGridSettings()
 {
+    m_sorted = true;
     ListLayout->Apply();
+    // The order fell back to none: no column shows a sort marker.
+    if (!m_sorted)
+        DBGrid1->SetSortMarks({});
     RefreshCount();
 }
 
@@ -249,6 +309,20 @@ void TListFrame::cmdAddClick()
     contentsActive = false;
     const QVariantMap values = m_setup.NewValues();
     const QString notYet = m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey);
+    // Whatever happens in the editor, the catalogue hears that the new item is done with.
+    struct NewItemScope {
+        const std::function<void(bool)> &tell;
+        explicit NewItemScope(const std::function<void(bool)> &t) : tell(t)
+        {
+            if (tell)
+                tell(true);
+        }
+        ~NewItemScope()
+        {
+            if (tell)
+                tell(false);
+        }
+    } scope(m_setup.NewItemMode);
     // The editor works on the new item even when the filter or letter tab hides it.
     AddThroughDetachedTable(
         m_setup.ItemTable, m_setup.List, m_setup.KeyField,
@@ -317,6 +391,10 @@ QVariant TListFrame::frReport1GetValue(const QString &name) const
 
 void TListFrame::DBJPEGImage1DblClick()
 {
+    if (m_setup.PreviewToggles && Preview && Preview->isVisible()) {
+        Preview->hide();
+        return;
+    }
     TfrmPreview::ShowPicture(Preview, m_setup.PreviewOptions, this, m_setup.PictureSource, m_setup.PictureField,
                              m_setup.PreviewInLanguage ? m_setup.LanguageFile() : QString());
 }

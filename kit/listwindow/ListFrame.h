@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -55,6 +56,17 @@ struct TListFrameSetup {
     bool DeleteBeforeNew = false;      // in the popup menu
     int ButtonWidth = 0;               // the buttons' least width (0: their own)
     QString CatalogText, CountText;    // the status bar's first texts
+    // Names and places that differ between catalogues (the defaults: the first catalogues').
+    QString GridName = QStringLiteral("DBGrid1"), PagesName = QStringLiteral("PageControl1");
+    QString AddButton = QStringLiteral("cmdAdd"), DeleteButton = QStringLiteral("cmdDelete");
+    QString FilterLabel = QStringLiteral("Panel5");
+    bool PrintBelowGap = false;        // with PrintBeforeFilter: the print button below the gap
+    bool StateBeforeDelete = false;    // in the popup menu
+    bool PrintListApart = true;        // a separator above the popup menu's print-list entry
+    int ButtonColumnWidth = 0;         // the button column's fixed width (0: its buttons')
+    int ButtonHeight = 0;              // the buttons' least height (0: their own)
+    bool StatusUnderList = false;      // the status bar under the list only, its parts framed
+    QString CountKey;                  // the count said by this message (%1) alone (empty: the number)
 
     // The list.
     platform::db::TQuery *List = nullptr;
@@ -75,6 +87,10 @@ struct TListFrameSetup {
     std::function<TOrderFields(const QStringList &)> OrderFields;
     QString LayoutKey;                  // the message holding the default layout
     QString SortErrorKey;               // a failing sort shows this message (empty: the error's own)
+    // An order the list cannot run opens it unsorted and says this message with the error's
+    // (empty: the error goes on).
+    QString SortFailedKey;
+    bool NoRanksUnsorted = false;       // without a ranked column the list opens unsorted (else as it is)
 
     // Add, edit, lending, delete.
     platform::db::TTable *ItemTable = nullptr;
@@ -82,6 +98,7 @@ struct TListFrameSetup {
     std::function<std::function<void(QWidget *)>()> Editor;
     bool *ContentsActive = nullptr;
     std::function<void()> LoadContents;
+    std::function<void(bool on)> NewItemMode; // told before and after the editor shows a new item
     QString NotYetKey;                  // said when there is no editor (empty: nothing)
     std::function<void(QWidget *owner)> Lending;
     QString DeleteQuestionKey, DeleteTitleKey, DeleteQuestionEnd; // "<question> '<name><end>"
@@ -92,6 +109,7 @@ struct TListFrameSetup {
     QString PictureField;
     TPreviewOptions PreviewOptions;
     bool PreviewInLanguage = false;     // the preview takes the language file's texts
+    bool PreviewToggles = false;        // a second double click on the picture hides the preview
     std::function<void(QWidget *owner, const std::function<QVariant(const QString &)> &value)> Report;
     QString ReportSection;
     QStringList ReportNames;
@@ -124,13 +142,14 @@ public:
     QPointer<TfrmPreview> Preview;
 
     void LoadGridSettings();
-    void SaveGridSettings();
+    virtual void SaveGridSettings();
     void ApplyGridSettings();
     void PutOverdueFirst();
     void ApplyFilter();
     // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); it
-    // stays on the same item when that is still there.
-    void ReopenList(const QString *order = nullptr);
+    // stays on the same item when that is still there. False: the order could not run and the
+    // list opened unsorted (with SortFailedKey).
+    bool ReopenList(const QString *order = nullptr);
     void RefreshCount();
     QString Msg(const QString &id) const;
 
@@ -162,6 +181,10 @@ protected:
     virtual void BuildPages() = 0;
     // The letter tabs after the filter changed (any: a condition is set).
     virtual void ShowFilterOnTabs(bool any) = 0;
+    // The catalogue's own popup menu entries, after "Save as".
+    virtual void AddOwnMenus(QMenu *popup) { Q_UNUSED(popup); }
+    // The popup menu asked for over the list.
+    virtual void ListPopup(const QPoint &globalPos);
     // Reads the texts, then puts the user font on.
     void TranslateFrame();
 
@@ -170,7 +193,10 @@ protected:
 
 private:
     bool hasRows() const;
+    QWidget *buildButtons();
+    void buildStatus(QBoxLayout *below);
     TListFrameSetup m_setup;
+    bool m_sorted = true; // the last reopening ran the order it was given
 };
 
 } // namespace kit

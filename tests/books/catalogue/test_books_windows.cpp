@@ -477,17 +477,25 @@ private slots:
         for (qint64 id : {1, 3, 6})
             f->DBBooks->SelectRow(int(ids.indexOf(id)));
         QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 4)); // the current book is not selected
-        {
-            TStateForm dlg(f);
-            dlg.DBLookupComboBox1->SetKeyValue(2);
-            dlg.DBLookupComboBox1Click();
-            dlg.cmdOkClick();
-        }
+        // Opened as the user does: the main window hands its selection to the dialog.
+        bool seen = false;
+        QTimer::singleShot(0, f, [&] {
+            auto *dlg = qobject_cast<TStateForm *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            seen = true;
+            dlg->DBLookupComboBox1->SetKeyValue(2);
+            dlg->DBLookupComboBox1Click();
+            dlg->cmdOkClick();
+        });
+        QTest::mouseClick(f->cmdState, Qt::LeftButton);
+        QVERIFY(seen);
         const QString due = QDate::currentDate().addDays(30).toString(Qt::ISODate);
         QCOMPARE(c.column("select ID, StateID, DateReturn from Books where ID in (1, 3, 4, 6) order by ID"),
                  (QStringList{"1|2|" + due, "3|2|" + due, "4|4|-", "6|2|" + due}));
         QCOMPARE(c.column("select BookID from History order by BookID"), (QStringList{"1", "3", "6"}));
         QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("ID")).toInt(), 6);
+        // The list was read again: it shows the new state.
+        QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("StateID")).toInt(), 2);
     }
 
     void deleteAskAndReader()
