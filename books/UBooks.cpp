@@ -59,7 +59,7 @@ kit::TListFrameSetup frameSetup()
     s.PrintBeforeFilter = true;
     s.PrintBelowGap = true;
     s.StateBeforeDelete = true;
-    s.PrintListApart = false;
+    s.PrintListBesideSetup = true;
     s.ButtonColumnWidth = 150;
     s.ButtonHeight = 30;
     s.GridName = QStringLiteral("DBBooks");

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace platform::db {
 class TDataSource;
@@ -56,28 +57,35 @@ struct TListFrameSetup {
     bool DeleteBeforeNew = false;      // in the popup menu
     int ButtonWidth = 0;               // the buttons' least width (0: their own)
     QString CatalogText, CountText;    // the status bar's first texts
-    // Names and places that differ between catalogues (the defaults: the first catalogues').
-    QString GridName = QStringLiteral("DBGrid1"), PagesName = QStringLiteral("PageControl1");
+
+    // Parts a catalogue may go without or name otherwise (the defaults: the video and audio windows).
+    bool LetterTabs = true;            // the letter tabs over the list (false: TabControl1 stays null)
+    bool FilterAndReport = true;       // the filter window's and the report's buttons and actions
+    bool StatusPanels = true;          // the catalogue's and the filter's panels in the status bar
+    bool PaintedCaption = true;        // the caption painter (FormCaption1)
+    QString GridName = QStringLiteral("DBGrid1");
     QString AddButton = QStringLiteral("cmdAdd"), DeleteButton = QStringLiteral("cmdDelete");
-    QString FilterLabel = QStringLiteral("Panel5");
-    bool PrintBelowGap = false;        // with PrintBeforeFilter: the print button below the gap
+    // The view setup and the list print as buttons too, under these names (empty: popup menu only).
+    QString GridSetupButton, PrintListButton;
     bool StateBeforeDelete = false;    // in the popup menu
-    bool PrintListApart = true;        // a separator above the popup menu's print-list entry
+    bool PrintListBesideSetup = false; // no separator between them in the popup menu
+    QString PagesName = QStringLiteral("PageControl1"), FilterLabel = QStringLiteral("Panel5");
+    bool PrintBelowGap = false;        // with PrintBeforeFilter: the print button below the gap
     int ButtonColumnWidth = 0;         // the button column's fixed width (0: its buttons')
     int ButtonHeight = 0;              // the buttons' least height (0: their own)
-    bool StatusUnderList = false;      // the status bar under the list only, its parts framed
+    bool StatusUnderList = false;      // the status bar under the list only, its three parts framed
     QString CountKey;                  // the count said by this message (%1) alone (empty: the number)
 
     // The list.
     platform::db::TQuery *List = nullptr;
     platform::db::TDataSource *ListSource = nullptr;
-    QString KeyField, NameField, InfoField = QStringLiteral("InfoID");
+    QString KeyField, NameField, InfoField = QStringLiteral("InfoID"); // InfoField empty: none
     int WhereLine = -1, OrderLine = -1; // the list statement's lines the filter and the sort own
     // The filter's WHERE line; any: whether a condition is set.
-    std::function<TSqlPart(bool *any)> Where;
+    std::function<TSqlPart(bool *any)> Where; // none: the catalogue filters the list itself
     // The list closed and reopened by change() with the detail tables parked.
     std::function<void(const std::function<void()> &change)> Reopen;
-    QString LineColorField;
+    QString LineColorField, DateReturnField = QStringLiteral("DateReturn");
     std::function<int()> OutColor;      // the overdue rows' colour
     std::function<bool()> OutFirst;     // the overdue rows first
     bool PagesNeedRows = false;         // the pages do not change while the list is empty
@@ -96,12 +104,14 @@ struct TListFrameSetup {
     platform::db::TTable *ItemTable = nullptr;
     std::function<QVariantMap()> NewValues; // a new item's first values, by field
     std::function<std::function<void(QWidget *)>()> Editor;
-    bool *ContentsActive = nullptr;
+    bool *ContentsActive = nullptr;     // none: the catalogue has no contents to load for the editor
+    bool ReopenAfterEdit = false;       // the list reopened after the editor (a change may hide the item)
     std::function<void()> LoadContents;
     std::function<void(bool on)> NewItemMode; // told before and after the editor shows a new item
     QString NotYetKey;                  // said when there is no editor (empty: nothing)
     std::function<void(QWidget *owner)> Lending;
     QString DeleteQuestionKey, DeleteTitleKey, DeleteQuestionEnd; // "<question> '<name><end>"
+    bool DeleteQuestionNames = false;   // the question holds %1 for the name (no quote, no end)
     std::function<void(qint64 id, qint64 infoId)> DeleteItem;
 
     // Pictures, reports, export.
@@ -171,18 +181,24 @@ public:
     // The list report's variables.
     QVariant frReport1GetValue(const QString &name) const;
 
-    virtual void cmdFilterClick() = 0;
-    virtual void TabControl1Change(int index) = 0;
-    virtual void PageControl1Change() = 0;
+    virtual void cmdFilterClick() {}
+    virtual void TabControl1Change(int) {}
+    virtual void PageControl1Change() {}
 
 protected:
     // Builds the window; the catalogue's pages are added by BuildPages.
     void BuildFrame();
     virtual void BuildPages() = 0;
+    // A panel left of the list and the letter tabs, in a splitter with them (none by default).
+    virtual QWidget *BuildSide() { return nullptr; }
+    // The catalogue's own buttons, at the top of the button column's second group.
+    virtual void BuildOwnButtons(QVBoxLayout *) {}
+    // A button of the column at the buttons' least width.
+    QPushButton *ColumnButton(QVBoxLayout *column, const QString &name, const QString &text);
     // The letter tabs after the filter changed (any: a condition is set).
-    virtual void ShowFilterOnTabs(bool any) = 0;
+    virtual void ShowFilterOnTabs(bool) {}
     // The catalogue's own popup menu entries, after "Save as".
-    virtual void AddOwnMenus(QMenu *popup) { Q_UNUSED(popup); }
+    virtual void AddOwnMenus(QMenu *) {}
     // The popup menu asked for over the list.
     virtual void ListPopup(const QPoint &globalPos);
     // Reads the texts, then puts the user font on.
@@ -193,10 +209,11 @@ protected:
 
 private:
     bool hasRows() const;
-    QWidget *buildButtons();
+    void runEditor(bool contentsAfter);
     void buildStatus(QBoxLayout *below);
     TListFrameSetup m_setup;
-    bool m_sorted = true; // the last reopening ran the order it was given
+    QWidget *m_buttonColumn = nullptr; // the button column's own widget, when it has a fixed width
+    bool m_sorted = true;              // the last reopening ran the order it was given
 };
 
 } // namespace kit

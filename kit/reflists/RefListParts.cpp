@@ -41,6 +41,14 @@ TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, boo
     return g;
 }
 
+TQuery *NewListQuery(TSession *session, QObject *owner, const char *name, const QStringList &lines)
+{
+    auto *q = new TQuery(session, owner);
+    q->setObjectName(QLatin1String(name));
+    q->SQL.Assign(lines);
+    return q;
+}
+
 TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int size, bool visible, int width,
                       const QString &label)
 {

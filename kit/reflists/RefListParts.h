@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ namespace platform::db {
 class TDataSet;
 class TDataSource;
 class TField;
+class TQuery;
+class TSession;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -58,6 +61,9 @@ QPushButton *NewListButton(QWidget *parent, const char *name, const QString &tex
 // unless told otherwise.
 platform::widgets::TDBGrid *NewListGrid(QWidget *parent, const char *name, platform::db::TDataSource *source,
                                         bool editable = true);
+// A query of the window on session, named name, running lines; its fields follow.
+platform::db::TQuery *NewListQuery(platform::db::TSession *session, QObject *owner, const char *name,
+                                   const QStringList &lines);
 // A field of a query of the window, named after the query (its language key) with its label
 // and width in characters (0: the field's own).
 platform::db::TField *AddQueryField(platform::db::TDataSet &query, const char *name, platform::db::TFieldType type,
