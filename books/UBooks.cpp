@@ -1,49 +1,36 @@
 #include "books/UBooks.h"
 
-#include "catalogs/SettingsCatalogue.h"
-#include "books/Converters.h"
 #include "books/BookReports.h"
-
 #include "books/BooksLogic.h"
+#include "books/Converters.h"
 #include "books/DataModule.h"
+#include "books/FileLaunch.h"
 #include "books/Globals.h"
 #include "books/RatingPictures.h"
-#include "books/FileLaunch.h"
 #include "books/UEditBook.h"
 #include "books/UFilter.h"
 #include "books/UState.h"
+#include "catalogs/SettingsCatalogue.h"
 #include "kit/controls/Guard.h"
-#include "kit/lending/Lending.h"
-#include "kit/listwindow/RowsGone.h"
-#include "kit/controls/FormTexts.h"
 #include "kit/controls/Language.h"
+#include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/listwindow/ListWindow.h"
-#include "kit/grid/UGridSetup.h"
+#include "kit/listwindow/RowsGone.h"
 #include "kit/notes/UPreview.h"
-#include "kit/controls/mx_formcaption.h"
 #include "platform/core/Help.h"
 #include "platform/core/Settings.h"
-#include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
-#include "platform/widgets/GridPrint.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QSplitter>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -53,19 +40,99 @@ namespace leaf {
 using namespace platform::db;
 using platform::widgets::TDBGrid;
 
-template <class F> void TBooksForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
+namespace {
 
-TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
+kit::TListFrameSetup frameSetup()
+{
+    TBDM *dm = G().BDM;
+    kit::TListFrameSetup s;
+    s.ObjectName = QStringLiteral("BooksForm");
+    s.Title = QStringLiteral("Книги");
+    s.Section = QStringLiteral("Books");
+    s.LanguageFile = [] { return LanguageFile(); };
+    s.Actions = {QStringLiteral("acEdit"),      QStringLiteral("acNew"),    QStringLiteral("acState"),
+                 QStringLiteral("acDel"),       QStringLiteral("acPrint"),  QStringLiteral("acFilter"),
+                 QStringLiteral("acExit"),      QStringLiteral("acViewSetup"), QStringLiteral("mPrint"),
+                 QStringLiteral("BookPopup"),   QStringLiteral("Настройка вида..."),
+                 QStringLiteral("Печать таблицы...")};
+    s.PrintButton = QStringLiteral("BitBtn1");
+    s.PrintBeforeFilter = true;
+    s.PrintBelowGap = true;
+    s.StateBeforeDelete = true;
+    s.PrintListBesideSetup = true;
+    s.ButtonColumnWidth = 150;
+    s.ButtonHeight = 30;
+    s.GridName = QStringLiteral("DBBooks");
+    s.PagesName = QStringLiteral("PageControl2");
+    s.AddButton = QStringLiteral("cmdNew");
+    s.DeleteButton = QStringLiteral("cmdDel");
+    s.FilterLabel = QStringLiteral("Panel6");
+    s.StatusUnderList = true;
+    s.CountKey = QStringLiteral("BCount");
+    s.CatalogText = QStringLiteral("Каталог книг");
+    s.List = dm->BookQuery;
+    s.ListSource = dm->dsQuery;
+    s.KeyField = QStringLiteral("ID");
+    s.NameField = QStringLiteral("Title");
+    s.WhereLine = kWhereLine;
+    s.OrderLine = kOrderLine;
+    s.Where = [](bool *any) { return BuildBookWhere(G().Filter, G().FltrAllText, any); };
+    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); };
+    s.LineColorField = QStringLiteral("LColor");
+    s.OutColor = [] { return G().Settings.OutBookColor; };
+    s.OutFirst = [] { return G().Settings.OutFirst; };
+    s.PagesNeedRows = true;
+    s.LayoutNames = &BookLayoutNames();
+    s.OrderFields = &BookOrderFields;
+    s.LayoutKey = QStringLiteral("BookGS");
+    s.SortFailedKey = QStringLiteral("BSortFailed");
+    s.NoRanksUnsorted = true;
+    s.ItemTable = dm->tblBooks;
+    s.NewValues = [dm] {
+        return QVariantMap{{QStringLiteral("StateID"), kit::NewItemState(*dm->Sess_book, G().Settings.DefaultBookState)}};
+    };
+    s.Editor = [] {
+        return std::function<void(QWidget *)>([](QWidget *owner) { static_cast<TBooksForm *>(owner)->RunBookEditor(); });
+    };
+    s.ContentsActive = &dm->ContentsActive;
+    s.LoadContents = [dm] { dm->tblBooksAfterScroll(); };
+    s.NewItemMode = [](bool on) { G().NewBookMode = on; };
+    s.Lending = [](QWidget *owner) { static_cast<TBooksForm *>(owner)->OpenLending(); };
+    s.DeleteQuestionKey = QStringLiteral("DEL1");
+    s.DeleteTitleKey = QStringLiteral("DEL2");
+    s.DeleteQuestionEnd = QStringLiteral("'");
+    s.DeleteItem = [dm](qint64, qint64) { dm->DeleteBook(); };
+    s.PictureSource = dm->dsBook;
+    s.PictureField = QStringLiteral("Image");
+    s.PreviewToggles = true;
+    s.Report = [](QWidget *owner, const std::function<QVariant(const QString &)> &) {
+        auto *form = static_cast<TBooksForm *>(owner);
+        PrintBookList(form, *form->Language);
+    };
+    s.SaveAsName = QStringLiteral("books");
+    s.PrintFooterKey = QStringLiteral("BPrintFooter");
+    return s;
+}
+
+} // namespace
+
+TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
 {
     TLeafGlobals &g = G();
     TBDM *dm = g.BDM;
-    buildForm();
+    BuildFrame();
+    DBBooks = DBGrid1, PageControl2 = PageControl1, Panel6 = Panel5;
+    cmdNew = cmdAdd, cmdDel = cmdDelete, BitBtn1 = PrintButton;
+    acEdit = EditAction, acNew = NewAction, acState = StateAction, acDel = DeleteAction, acExit = ExitAction;
+    acViewSetup = GridSetupAction, mPrint = PrintListAction;
+    BookPopup = Popup;
+    platform::setHelpContext(this, 2060);
     // Creation: settings, language, settings again (translated defaults).
     LoadSettings();
-    kit::TranslateForm(this, Language);
+    TranslateFrame();
     LoadSettings();
     dm->ContentsActive = false;
-    guarded([&] { fillLetterTabs(); });
+    kit::Guarded(this, [&] { fillLetterTabs(); });
     g.FilterShown = false;
 
     PageControl2->setVisible(g.Settings.ShowAddBookInfo);
@@ -76,26 +143,26 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
     ResetFilter(g.Filter, g.FltrAllText);
     Panel6->setText(Msg(QStringLiteral("MFltOff")));
 
-    guarded([&] {
+    kit::Guarded(this, [&] {
         LoadGridSettings();
-        if (g.Settings.OutFirst)
-            PutOverdueFirst(Layout.Records);
+        PutOverdueFirst();
         dm->dsQuery->SetDataSet(dm->BookQuery);
         ApplyGridSettings();
+        applyRatingColumn();
     });
     dm->MainWindow = this;
     kit::FollowDeletes(dm->RowsDeleted, this, [this] {
-        guarded([&] {
+        kit::Guarded(this, [&] {
             ReopenList();
-            setCountLabel();
+            RefreshCount();
         });
     });
-    guarded([&] {
+    kit::Guarded(this, [&] {
         if (dm->BookQuery->Active() && g.Settings.RememberBook != 0)
             dm->BookQuery->Locate(QStringLiteral("ID"), g.Settings.RememberBook);
-        PageControl2Change();
+        PageControl1Change();
     });
-    setCountLabel();
+    RefreshCount();
     fillExportMenus();
     platform::attachPlacement(this, QStringLiteral("BMain"));
 }
@@ -103,7 +170,6 @@ TBooksForm::TBooksForm(QWidget *parent) : QWidget(parent)
 TBooksForm::~TBooksForm()
 {
     delete FilterForm;
-    delete Preview;
     if (TBDM *dm = G().BDM) {
         dm->dsBAName->OnDataChange = nullptr;
         if (dm->MainWindow == this)
@@ -111,33 +177,9 @@ TBooksForm::~TBooksForm()
     }
 }
 
-QString TBooksForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
-
-void TBooksForm::buildForm()
+void TBooksForm::BuildPages()
 {
     TBDM *dm = G().BDM;
-    setObjectName(QStringLiteral("BooksForm"));
-    setWindowTitle(QStringLiteral("Книги"));
-    platform::setHelpContext(this, 2060);
-    setMinimumSize(640, 480);
-    resize(900, 640);
-    const kit::TFormTexts texts = kit::AttachFormTexts(this, {QStringLiteral("Books"), LanguageFile(), QStringLiteral(","), true});
-    Language = texts.Language;
-    FormCaption1 = texts.Caption;
-
-    auto *root = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout();
-    root->addLayout(left, 1);
-
-    TabControl1 = kit::NewLetterTabs(this);
-    left->addWidget(TabControl1);
-
-    const kit::TListArea area = kit::NewListArea(this, QStringLiteral("DBBooks"), QStringLiteral("PageControl2"), dm->dsQuery);
-    DBBooks = area.Grid;
-    PageControl2 = area.Pages;
-    left->addWidget(area.Split, 1);
-
-
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     {
@@ -169,7 +211,7 @@ void TBooksForm::buildForm()
         form->addRow(kit::NewNamedLabel(TabSheet1, QStringLiteral("lblISBN"), QStringLiteral("ISBN:")), codes);
         h->addLayout(form, 3);
     }
-    PageControl2->addTab(TabSheet1, QStringLiteral("Данные"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Данные"));
 
     TabSheet2 = new QWidget();
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -178,12 +220,12 @@ void TBooksForm::buildForm()
         DBContent = kit::NewDetailGrid(TabSheet2, QStringLiteral("DBContent"), dm->dsContent);
         v->addWidget(DBContent);
     }
-    PageControl2->addTab(TabSheet2, QStringLiteral("Содержание"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Содержание"));
 
     TabSheet3 = new QWidget();
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     DBNote = kit::NewNotePage(TabSheet3, dm->dsInfo, QStringLiteral("Info"));
-    PageControl2->addTab(TabSheet3, QStringLiteral("Примечание"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Примечание"));
 
     TabSheet5 = new QWidget();
     TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
@@ -213,99 +255,24 @@ void TBooksForm::buildForm()
         JPGImage->SetDataField(QStringLiteral("Image"));
         h->addWidget(JPGImage, 1);
     }
-    PageControl2->addTab(TabSheet5, QStringLiteral("Расположение"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("Расположение"));
     TabSheet4 = new QWidget();
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl2->addTab(TabSheet4, QString());
+    PageControl1->addTab(TabSheet4, QString());
+    DBJPEGImage1 = JPGImage;
 
-    auto *status = new QHBoxLayout();
-    lblCatalog = kit::NewNamedLabel(this, QStringLiteral("lblCatalog"), QStringLiteral("Каталог книг"));
-    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    Panel6 = kit::NewNamedLabel(this, QStringLiteral("Panel6"), QString());
-    for (QLabel *l : {lblCatalog, lblCount, Panel6}) {
-        l->setFrameShape(QFrame::StyledPanel);
-        l->setFrameShadow(QFrame::Sunken);
-        l->setMargin(2);
-    }
-    status->addWidget(lblCatalog, 2);
-    status->addWidget(lblCount, 1);
-    status->addWidget(Panel6, 1);
-    left->addLayout(status);
-
-    // Actions and the button column.
-    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key, void (TBooksForm::*slot)()) {
-        QAction *a = kit::NewFormAction(this, name, text, key);
-        connect(a, &QAction::triggered, this, [this, slot] { guarded([&] { (this->*slot)(); }); });
-        return a;
-    };
-    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Изменить"), QKeySequence(Qt::Key_F4), &TBooksForm::acEditExecute);
-    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert), &TBooksForm::acNewExecute);
-    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6), &TBooksForm::acStateExecute);
-    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &TBooksForm::acDelExecute);
-    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"), QKeySequence(), &TBooksForm::acExitExecute);
-    acViewSetup = mkAction(QStringLiteral("acViewSetup"), QStringLiteral("Настройка вида..."), QKeySequence(),
-                           &TBooksForm::acViewSetupExecute);
-    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"), QKeySequence(), &TBooksForm::mCopyClick);
-    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить все"), QKeySequence(), &TBooksForm::mSelectAllClick);
-    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как..."), QKeySequence(), &TBooksForm::mSaveAsClick);
-    mPrint = mkAction(QStringLiteral("mPrint"), QStringLiteral("Печать таблицы..."), QKeySequence(), &TBooksForm::mPrintClick);
-
-    auto *buttons = new QVBoxLayout();
-    auto *side = new QWidget(this);
-    side->setObjectName(QStringLiteral("Panel2"));
-    side->setFixedWidth(150);
-    side->setLayout(buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    auto mkButton = [&](const QString &name, const QString &text, std::function<void()> f) {
-        QPushButton *b = kit::NewColumnButton(side, buttons, name, text);
-        b->setMinimumHeight(30);
-        connect(b, &QPushButton::clicked, this, [this, f] { guarded(f); });
-        return b;
-    };
-    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Изменить"), [this] { acEditExecute(); });
-    cmdNew = mkButton(QStringLiteral("cmdNew"), QStringLiteral("Добавить"), [this] { acNewExecute(); });
-    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"), [this] { acStateExecute(); });
-    cmdDel = mkButton(QStringLiteral("cmdDel"), QStringLiteral("Удалить"), [this] { acDelExecute(); });
-    buttons->addSpacing(12);
-    BitBtn1 = mkButton(QStringLiteral("BitBtn1"), QStringLiteral("Печать"), [this] { BitBtn1Click(); });
-    cmdFilter = mkButton(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"), [this] { cmdFilterClick(); });
-    buttons->addStretch();
-    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"), [this] { acExitExecute(); });
-    root->addWidget(side);
-
-    BookPopup = new QMenu(this);
-    BookPopup->setObjectName(QStringLiteral("BookPopup"));
-    BookPopup->addAction(acEdit);
-    BookPopup->addAction(acNew);
-    BookPopup->addAction(acState);
-    BookPopup->addAction(acDel);
-    BookPopup->addSeparator();
-    BookPopup->addAction(mCopy);
-    BookPopup->addAction(mSelectAll);
-    BookPopup->addAction(mSaveAs);
-    miExport = BookPopup->addMenu(QStringLiteral("Экспорт"));
-    miExport->setObjectName(QStringLiteral("miExport"));
-    miExportAll = BookPopup->addMenu(QStringLiteral("Экспорт выделенных"));
-    miExportAll->setObjectName(QStringLiteral("miExportAll"));
-    BookPopup->addSeparator();
-    BookPopup->addAction(acViewSetup);
-    BookPopup->addAction(mPrint);
-
-    // Events.
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { guarded([&] { TabControl1Change(i); }); });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this](int) { guarded([&] { PageControl2Change(); }); });
-    connect(cmdRead, &QPushButton::clicked, this, [this] { guarded([&] { cmdReadClick(); }); });
-    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { JPGImageDblClick(); }); });
-    connect(DBBooks, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { guarded([&] { ShowPopup(DBBooks->viewport()->mapToGlobal(p), true); }); });
-    DBBooks->OnDblClick = [this](TDBGrid &) { guarded([&] { acEditExecute(); }); };
-    DBBooks->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { DBBooksSortMarkingChanged(); }); };
-    DBBooks->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { DBBooksColWidthsChanged(); }); };
-    DBBooks->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { DBBooksColumnMoved(); }); };
-    kit::ColorListRows(*DBBooks, QStringLiteral("LColor"), [] { return G().Settings.OutBookColor; });
+    connect(cmdRead, &QPushButton::clicked, this, [this] { kit::Guarded(this, [&] { cmdReadClick(); }); });
     dm->dsBAName->OnDataChange = [this](TDataSource &, TField *) { updateContentAuthorColumn(); };
     // The works grid rebuilds its columns when its list is read again; the rule applies anew.
     connect(DBContent->datasetModel(), &QAbstractItemModel::modelReset, this, [this] { updateContentAuthorColumn(); });
+}
+
+void TBooksForm::AddOwnMenus(QMenu *popup)
+{
+    miExport = popup->addMenu(QStringLiteral("Экспорт"));
+    miExport->setObjectName(QStringLiteral("miExport"));
+    miExportAll = popup->addMenu(QStringLiteral("Экспорт выделенных"));
+    miExportAll->setObjectName(QStringLiteral("miExportAll"));
 }
 
 void TBooksForm::LoadSettings()
@@ -362,73 +329,10 @@ void TBooksForm::fillExportMenus()
         if (plugs[i].Kind != kPlugKindBookExport)
             continue;
         const QString text = platform::plugin::plugDescription(plugs[i]);
-        miExport->addAction(text, this, [this, i] { guarded([&] { ExportBook(i, false); }); });
-        miExportAll->addAction(text, this, [this, i] { guarded([&] { ExportBook(i, true); }); });
+        miExport->addAction(text, this, [this, i] { kit::Guarded(this, [&] { ExportBook(i, false); }); });
+        miExportAll->addAction(text, this, [this, i] { kit::Guarded(this, [&] { ExportBook(i, true); }); });
         miExportAll->setEnabled(true);
     }
-}
-
-void TBooksForm::setCountLabel()
-{
-    TBDM *dm = G().BDM;
-    const int count = dm->BookQuery->Active() ? dm->BookQuery->RecordCount() : 0;
-    lblCount->setText(Msg(QStringLiteral("BCount")).arg(count));
-    // The detail pages cannot be switched while the list is empty.
-    PageControl2->tabBar()->setEnabled(count > 0);
-}
-
-QStringList TBooksForm::ListFieldNames() const { return kit::DataFieldNames(*G().BDM->BookQuery); }
-
-bool TBooksForm::ReopenList(const QString *order)
-{
-    TBDM *dm = G().BDM;
-    TQuery *q = dm->BookQuery;
-    const QVariant id = q->Active() && !q->IsEmpty() ? q->FieldValue(QStringLiteral("ID")) : QVariant();
-    const TSqlPart where = BuildBookWhere(G().Filter, G().FltrAllText);
-    auto reopen = [&](const QString *orderLine) {
-        dm->ReopenBookQuery([&] {
-            q->Close();
-            q->SQL[kWhereLine] = where.Sql;
-            if (orderLine)
-                q->SQL[kOrderLine] = *orderLine;
-            kit::BindWhere(*q, where);
-            q->Open();
-        });
-    };
-    bool sorted = true;
-    try {
-        reopen(order);
-    } catch (const EDatabaseError &e) {
-        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
-        // must not keep the list closed: it opens unsorted and says why.
-        if (q->SQL[kOrderLine]().trimmed().isEmpty())
-            throw;
-        const QString unsorted;
-        reopen(&unsorted);
-        DBBooks->SetSortMarks({});
-        platform::ui().error(this, Msg(QStringLiteral("BSortFailed")) + QLatin1Char('\n') + e.message());
-        sorted = false;
-    }
-    if (!id.isNull())
-        q->Locate(QStringLiteral("ID"), id);
-    return sorted;
-}
-
-void TBooksForm::ApplyFilter()
-{
-    platform::widgets::ColumnEventsDetached detach(*DBBooks);
-    bool any = false;
-    BuildBookWhere(G().Filter, G().FltrAllText, &any);
-    if (any) {
-        Panel6->setText(Msg(QStringLiteral("MFltOn")));
-    } else {
-        const QSignalBlocker block(TabControl1);
-        TabControl1->setCurrentIndex(0);
-        Panel6->setText(Msg(QStringLiteral("MFltOff")));
-    }
-    ReopenList();
-    setCountLabel();
-    applyRatingColumn();
 }
 
 void TBooksForm::applyRatingColumn()
@@ -447,80 +351,26 @@ void TBooksForm::applyRatingColumn()
 
 void TBooksForm::LoadGridSettings()
 {
-    platform::Settings st;
-    Layout = kit::LoadLayout(st.store(), BookLayoutNames(), Msg(QStringLiteral("BookGS")), Language->Separator(),
-                             kit::LayoutFieldsOf(*G().BDM->BookQuery));
-    for (int i = 0; i < 6; ++i) {
-        // A zero width (a hidden author column stored as such) would leave an empty stub column.
-        const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
-        if (w > 0)
-            DBContent->setColumnWidth(i, w);
-    }
+    TListFrame::LoadGridSettings();
+    readContentWidths();
     ContentAuthorWidth = DBContent->columnWidth(1);
     updateContentAuthorColumn();
 }
 
 void TBooksForm::SaveGridSettings()
 {
-    Layout.RowHeight = DBBooks->RowHeight();
-    Layout.AutoFit = DBBooks->AutoFitColWidths();
+    TListFrame::SaveGridSettings();
     platform::Settings st;
-    kit::SaveLayout(st.store(), BookLayoutNames(), Layout);
     for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i)
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i), i == 1 ? ContentAuthorWidth : DBContent->columnWidth(i));
 }
 
-void TBooksForm::ApplyGridSettings()
+void TBooksForm::ShowFilterOnTabs(bool any)
 {
-    TBDM *dm = G().BDM;
-    DBBooks->SetRowHeight(Layout.RowHeight);
-    DBBooks->SetAutoFitColWidths(Layout.AutoFit);
-    platform::widgets::ColumnEventsDetached detach(*DBBooks);
-    TQuery *q = dm->BookQuery;
-    const QString order = OrderByFromRanks(Layout.Records, ListFieldNames());
-    const bool sorted = ReopenList(&order);
-    // Field order, widths and visibility from the records.
-    kit::ApplyLayoutToFields(Layout, *q);
-    DBBooks->ApplyColumnWidths();
-    if (sorted)
-        kit::ShowLayoutSortMarks(*DBBooks, Layout);
-    applyRatingColumn();
-    setCountLabel();
-}
-
-void TBooksForm::DBBooksSortMarkingChanged()
-{
-    const QString order = OrderByFromMarks(DBBooks->SortMarking().marks(), Layout.Records, ListFieldNames());
-    ReopenList(&order);
-}
-
-void TBooksForm::DBBooksColWidthsChanged()
-{
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnWidths(*DBBooks, Layout.Records);
-    SaveGridSettings();
-}
-
-void TBooksForm::DBBooksColumnMoved()
-{
-    if (!isVisible() || !isActiveWindow())
-        return;
-    kit::TakeColumnOrder(*DBBooks, Layout.Records);
-    SaveGridSettings();
-}
-
-void TBooksForm::acViewSetupExecute()
-{
-    Layout.RowHeight = DBBooks->RowHeight();
-    Layout.OutFirst = G().Settings.OutFirst;
-    kit::TfrmGridSetup dlg(Layout, this, LanguageFile(), kit::TGridSetupStyle{true, false});
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    DBBooks->SetAutoFitColWidths(Layout.AutoFit);
-    DBBooks->SetRowHeight(Layout.RowHeight);
-    SaveGridSettings();
-    ApplyGridSettings();
+    if (!any) {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(0);
+    }
 }
 
 void TBooksForm::TabControl1Change(int index)
@@ -533,10 +383,10 @@ void TBooksForm::TabControl1Change(int index)
     ApplyFilter();
 }
 
-void TBooksForm::PageControl2Change()
+void TBooksForm::PageControl1Change()
 {
     TBDM *dm = G().BDM;
-    if (PageControl2->currentWidget() == TabSheet2 && PageControl2->isVisibleTo(this)) {
+    if (PageControl1->currentWidget() == TabSheet2 && PageControl1->isVisibleTo(this)) {
         dm->ContentsActive = true;
         dm->tblBooksAfterScroll();
     } else {
@@ -572,63 +422,7 @@ void TBooksForm::updateContentAuthorColumn()
     }
 }
 
-void TBooksForm::acNewExecute()
-{
-    TBDM *dm = G().BDM;
-    // Whatever happens in the editor, the book table follows the list again afterwards and the
-    // flags are back.
-    struct NewBookScope {
-        TBDM *dm;
-        bool contents;
-        explicit NewBookScope(TBDM *d) : dm(d), contents(d->ContentsActive)
-        {
-            dm->ContentsActive = false;
-            G().NewBookMode = true;
-            dm->tblBooks->SetMasterSource(nullptr);
-            dm->tblBooks->MasterFields = QString();
-        }
-        ~NewBookScope()
-        {
-            dm->ContentsActive = false;
-            G().NewBookMode = false;
-            try {
-                if (dm->tblBooks->State() == platform::db::dsEdit || dm->tblBooks->State() == platform::db::dsInsert)
-                    dm->tblBooks->Cancel();
-                dm->tblBooks->SetMasterSource(dm->dsQuery);
-                dm->tblBooks->MasterFields = QStringLiteral("ID");
-            } catch (...) {
-            }
-            dm->ContentsActive = contents;
-        }
-    } scope(dm);
-    TTable *books = dm->tblBooks;
-    books->Append();
-    books->FieldByName(QStringLiteral("StateID"))->SetValue(kit::NewItemState(*dm->Sess_book, G().Settings.DefaultBookState));
-    books->Post();
-    dm->ContentsActive = true;
-    dm->tblBooksAfterScroll();
-    runBookEditor();
-    setCountLabel();
-}
-
-void TBooksForm::acEditExecute()
-{
-    TBDM *dm = G().BDM;
-    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
-        return;
-    struct ContentsScope {
-        TBDM *dm;
-        bool contents;
-        ~ContentsScope() { dm->ContentsActive = contents; }
-    } scope{dm, dm->ContentsActive};
-    if (!dm->ContentsActive) {
-        dm->ContentsActive = true;
-        dm->tblBooksAfterScroll();
-    }
-    runBookEditor();
-}
-
-void TBooksForm::runBookEditor()
+void TBooksForm::RunBookEditor()
 {
     if (Preview)
         Preview->hide();
@@ -638,48 +432,30 @@ void TBooksForm::runBookEditor()
         editor.exec();
     }
     // The editor keeps the works columns' widths; the works page takes them again.
+    readContentWidths();
+    updateContentAuthorColumn();
+    if (Preview)
+        Preview->show();
+}
+
+void TBooksForm::readContentWidths()
+{
     platform::Settings st;
     for (int i = 0; i < DBContent->ColumnCount() && i < 6; ++i) {
+        // A zero width (a hidden author column stored as such) would leave an empty stub column.
         const int w = st.ReadInteger(QStringLiteral("DBContentCol%1").arg(i), DBContent->columnWidth(i));
         if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
     if (st.ReadInteger(QStringLiteral("DBContentCol1"), 0) > 0)
         ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), 0);
-    updateContentAuthorColumn();
-    if (Preview)
-        Preview->show();
 }
 
-void TBooksForm::acDelExecute()
+void TBooksForm::OpenLending()
 {
-    TBDM *dm = G().BDM;
-    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
-        return;
-    const QString title = dm->BookQuery->FieldValue(QStringLiteral("Title")).toString();
-    const unsigned answer = platform::ui().message(this, Msg(QStringLiteral("DEL1")) + QStringLiteral(" '") + title + QLatin1Char('\''),
-                                                   platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
-                                                   Msg(QStringLiteral("DEL2")));
-    if (answer != platform::BtnOk)
-        return;
-    platform::widgets::ColumnEventsDetached detach(*DBBooks);
-    dm->DeleteBook();
-    ReopenList();
-    setCountLabel();
-}
-
-void TBooksForm::acStateExecute()
-{
-    TBDM *dm = G().BDM;
-    if (!dm->BookQuery->Active() || dm->BookQuery->IsEmpty())
-        return;
-    TStateForm dlg(this);
+    TStateForm dlg(this, DBBooks->SelectedRows());
+    connect(&dlg, &TStateForm::Saved, this, [this] { ReopenList(); });
     dlg.exec();
-}
-
-void TBooksForm::acExitExecute()
-{
-    close();
 }
 
 void TBooksForm::cmdFilterClick()
@@ -693,23 +469,10 @@ void TBooksForm::cmdReadClick()
     OpenBookFile(dbPath->text(), G().Settings.BookFiles, G().Settings.BookReader);
 }
 
-void TBooksForm::BitBtn1Click()
-{
-    PrintBookList(this, *Language);
-}
-
 void TBooksForm::ExportBook(int plugIndex, bool selected)
 {
     ExportFromList(this, DBBooks, plugIndex, selected, *Language);
 }
-
-void TBooksForm::mCopyClick() { kit::CopyFocused(this, DBBooks); }
-
-void TBooksForm::mSelectAllClick() { kit::SelectAllFocused(this, DBBooks); }
-
-void TBooksForm::mSaveAsClick() { kit::SaveFocusedAs(this, DBBooks, QStringLiteral("books")); }
-
-void TBooksForm::mPrintClick() { kit::PrintListGrid(DBBooks, windowTitle(), Msg(QStringLiteral("BPrintFooter")), this); }
 
 void TBooksForm::ShowPopup(const QPoint &globalPos, bool rightButton)
 {
@@ -717,28 +480,6 @@ void TBooksForm::ShowPopup(const QPoint &globalPos, bool rightButton)
     BookPopup->popup(globalPos);
 }
 
-void TBooksForm::JPGImageDblClick()
-{
-    if (Preview && Preview->isVisible()) {
-        Preview->hide();
-        return;
-    }
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
-}
-
-void TBooksForm::closeEvent(QCloseEvent *event)
-{
-    guarded([this] { SaveGridSettings(); });
-    if (Preview)
-        Preview->close();
-    event->accept();
-}
-
-void TBooksForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (Preview)
-        Preview->Bind(G().BDM->dsBook);
-}
+void TBooksForm::ListPopup(const QPoint &globalPos) { ShowPopup(globalPos, true); }
 
 } // namespace leaf

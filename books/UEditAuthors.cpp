@@ -11,8 +11,10 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBGrid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -130,6 +132,23 @@ void TEdAuthorForm::cmdSaveClick()
             dm->ContQuery->Locate(QStringLiteral("UnitID"), unit);
     }
     accept();
+}
+
+void FitAuthorColumn(platform::widgets::TDBGrid *grid, int gridWidth)
+{
+    const int name = grid->ColumnOf(QStringLiteral("AuthorName"));
+    const int main = grid->ColumnOf(QStringLiteral("Main"));
+    if (name < 0 || main < 0)
+        return;
+    // The viewport follows the grid only after its resize event: count from the grid's width.
+    QHeaderView *rows = grid->verticalHeader();
+    const int inner = gridWidth - 2 * grid->frameWidth() - (rows->isVisible() ? rows->width() : 0) - 2;
+    // A fit to this grid, not the user's width: the field keeps its width, so the main window's
+    // authors panel, which shows the same field, looks as before.
+    platform::db::TField *field = grid->ColumnField(name);
+    const int chars = field->DisplayWidth;
+    grid->setColumnWidth(name, std::max(60, inner - grid->columnWidth(main)));
+    field->DisplayWidth = chars;
 }
 
 } // namespace leaf

@@ -14,7 +14,8 @@ class TLanguage;
 }
 namespace platform::widgets {
 class TCheckList;
-}
+class TDBGrid;
+} // namespace platform::widgets
 
 namespace leaf {
 
@@ -24,6 +25,9 @@ void BuildCheckListDialog(QDialog *dialog, platform::widgets::TCheckList *&list,
                           QPushButton *&save, QPushButton *&cancel, std::function<void()> onSave);
 // One entry per row of (ID, name), each keeping its record id, checked when chosen; sorted.
 void FillCheckList(platform::widgets::TCheckList *list, const QList<QVariantList> &rows, const std::set<qint64> &chosen);
+// An authors grid (AuthorName, Main) of the given width, in the book and the work editors: the
+// name takes all but the mark's room.
+void FitAuthorColumn(platform::widgets::TDBGrid *grid, int gridWidth);
 
 class TEdAuthorForm : public QDialog {
     Q_OBJECT

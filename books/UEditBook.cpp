@@ -93,18 +93,6 @@ platform::widgets::TDBEdit *edit(const char *name, const QString &field, QWidget
 
 } // namespace
 
-void FitAuthorColumn(TDBGrid *grid, int gridWidth)
-{
-    const int name = grid->ColumnOf(QStringLiteral("AuthorName"));
-    const int main = grid->ColumnOf(QStringLiteral("Main"));
-    if (name < 0 || main < 0)
-        return;
-    // The viewport follows the grid only after its resize event: count from the grid's width.
-    QHeaderView *rows = grid->verticalHeader();
-    const int inner = gridWidth - 2 * grid->frameWidth() - (rows->isVisible() ? rows->width() : 0) - 2;
-    grid->setColumnWidth(name, std::max(60, inner - grid->columnWidth(main)));
-}
-
 template <class F> void TEdBookForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
 TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)

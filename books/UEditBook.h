@@ -50,8 +50,6 @@ class TFieldDataLink;
 
 namespace leaf {
 
-// An authors grid (AuthorName, Main) of the given width: the name takes all but the mark's room.
-void FitAuthorColumn(platform::widgets::TDBGrid *grid, int gridWidth);
 
 class TEdBookForm : public QDialog {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
-#include "books/UEditBook.h"
 #include "books/UEditTrans.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/editors/EditRules.h"

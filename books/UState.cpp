@@ -3,7 +3,6 @@
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
 #include "books/Globals.h"
-#include "books/UBooks.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
@@ -36,7 +35,7 @@ QDate dateOf(const QVariant &v)
 }
 } // namespace
 
-TStateForm::TStateForm(QWidget *owner) : QDialog(owner)
+TStateForm::TStateForm(QWidget *owner, const QList<TBookmark> &selected) : QDialog(owner), m_selected(selected)
 {
     build();
     kit::TranslateForm(this, Language);
@@ -110,13 +109,12 @@ void TStateForm::save()
 {
     TBDM *dm = G().BDM;
     TTable *books = dm->tblBooks;
-    TBooksForm *main = dm->MainWindow;
     const bool contents = dm->ContentsActive;
     dm->ContentsActive = false;
     try {
         if (books->State() == dsEdit)
             books->UpdateRecord();
-        const QList<TBookmark> selected = main ? main->DBBooks->SelectedRows() : QList<TBookmark>();
+        const QList<TBookmark> &selected = m_selected;
         TTransaction t(*dm->Sess_book);
         if (!selected.isEmpty()) {
             NewState = stateOf(books->FieldValue(QStringLiteral("StateID")));
@@ -147,8 +145,7 @@ void TStateForm::save()
                 WriteHistory();
             }
             t.Commit();
-            if (main)
-                main->ReopenList();
+            emit Saved();
             dm->ContentsActive = contents;
             if (last)
                 dm->BookQuery->Locate(QStringLiteral("ID"), last);
@@ -159,8 +156,7 @@ void TStateForm::save()
             NewDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
             WriteHistory();
             t.Commit();
-            if (main)
-                main->ReopenList();
+            emit Saved();
             if (dm->BookQuery->Active() && !dm->BookQuery->IsEmpty())
                 dm->BookQuery->Locate(QStringLiteral("ID"), BookID);
             dm->ContentsActive = contents;

@@ -1,7 +1,9 @@
 #pragma once
 // The lending dialog: the state and due date of the current book or of every selected book,
-// and the lending history they leave.
+// and the lending history they leave. The opener hands the selected rows of the list over and
+// reopens the list when told the lending is saved.
 #include "kit/lending/LendingForm.h"
+#include "platform/db/DataSetTypes.h"
 
 #include <QDate>
 #include <QDialog>
@@ -26,7 +28,8 @@ namespace leaf {
 class TStateForm : public QDialog, public kit::TLendingControls {
     Q_OBJECT
 public:
-    explicit TStateForm(QWidget *owner);
+    // selected: the list's selected rows (none: the current book alone).
+    explicit TStateForm(QWidget *owner, const QList<platform::db::TBookmark> &selected = {});
     ~TStateForm() override;
 
     kit::TLanguage *Language = nullptr;
@@ -44,12 +47,18 @@ public:
     void cmdCancelClick();
     void WriteHistory();
 
+signals:
+    // Written and committed: the list shows the books anew (the dialog then puts it back on the
+    // last book it changed).
+    void Saved();
+
 protected:
     void reject() override;
 
 private:
     void build();
     void save();
+    QList<platform::db::TBookmark> m_selected;
 };
 
 } // namespace leaf

@@ -70,7 +70,7 @@ void TListFrame::BuildFrame()
         TabControl1 = NewLetterTabs(this);
         left->addWidget(TabControl1);
     }
-    const TListArea area = NewListArea(this, s.GridName, QStringLiteral("PageControl1"), s.ListSource);
+    const TListArea area = NewListArea(this, s.GridName, s.PagesName, s.ListSource);
     DBGrid1 = area.Grid;
     DBGrid1->SetRowHeight(15);
     PageControl1 = area.Pages;
@@ -79,7 +79,16 @@ void TListFrame::BuildFrame()
 
     // The button column.
     auto *buttons = new QVBoxLayout();
-    root->addLayout(buttons);
+    if (s.ButtonColumnWidth > 0) {
+        m_buttonColumn = new QWidget(this);
+        m_buttonColumn->setObjectName(QStringLiteral("ButtonColumn"));
+        m_buttonColumn->setFixedWidth(s.ButtonColumnWidth);
+        m_buttonColumn->setLayout(buttons);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        root->addWidget(m_buttonColumn);
+    } else {
+        root->addLayout(buttons);
+    }
     EditAction = NewFormAction(this, n.Edit, QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
     NewAction = NewFormAction(this, n.New, QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
     StateAction = NewFormAction(this, n.State, QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
@@ -99,9 +108,11 @@ void TListFrame::BuildFrame()
     cmdAdd = button(s.AddButton, QStringLiteral("Добавить"));
     cmdState = button(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
     cmdDelete = button(s.DeleteButton, QStringLiteral("Удалить"));
-    if (s.FilterAndReport && s.PrintBeforeFilter)
+    if (s.FilterAndReport && s.PrintBeforeFilter && !s.PrintBelowGap)
         PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     buttons->addSpacing(12);
+    if (s.FilterAndReport && s.PrintBeforeFilter && s.PrintBelowGap)
+        PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     BuildOwnButtons(buttons);
     if (s.FilterAndReport)
         cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
@@ -112,22 +123,7 @@ void TListFrame::BuildFrame()
     buttons->addStretch();
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
 
-    auto *status = new QHBoxLayout();
-    if (s.StatusPanels) {
-        lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
-        Panel5 = NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
-        for (QLabel *l : {lblCatalog, Panel5}) {
-            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            status->addWidget(l);
-        }
-        status->addSpacing(16);
-    }
-    lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
-    lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    status->addWidget(lblCountText);
-    status->addWidget(lblCount);
-    status->addStretch();
-    outer->addLayout(status);
+    buildStatus(s.StatusUnderList ? left : outer);
 
     Popup = new QMenu(this);
     Popup->setObjectName(n.Popup);
@@ -139,6 +135,7 @@ void TListFrame::BuildFrame()
         Popup->addActions({EditAction, NewAction, DeleteAction, StateAction});
     Popup->addSeparator();
     Popup->addActions({mCopy, mSelectAll, mSaveAs});
+    AddOwnMenus(Popup);
     Popup->addSeparator();
     Popup->addAction(GridSetupAction);
     if (!s.PrintListBesideSetup)
@@ -177,7 +174,7 @@ void TListFrame::BuildFrame()
                 [this](int i) { Guarded(this, [&] { TabControl1Change(i); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [&] { PageControl1Change(); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { Popup->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+            [this](const QPoint &p) { Guarded(this, [&] { ListPopup(DBGrid1->viewport()->mapToGlobal(p)); }); });
     DBGrid1->OnDblClick = [this](TDBGrid &) { Guarded(this, [&] { cmdEditClick(); }); };
     DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1SortMarkingChanged(); }); };
     DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { Guarded(this, [&] { DBGrid1ColumnMoved(); }); };
@@ -187,14 +184,55 @@ void TListFrame::BuildFrame()
         connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
                 [this] { Guarded(this, [&] { DBJPEGImage1DblClick(); }); });
     ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
-                                               [this](const QString *order) { ReopenList(order); });
+                                               [this](const QString *order) { m_sorted = ReopenList(order); });
+    ListLayout->KeepOrderWithoutRanks = !s.NoRanksUnsorted;
 }
+
+void TListFrame::buildStatus(QBoxLayout *below)
+{
+    const TListFrameSetup &s = m_setup;
+    auto *status = new QHBoxLayout();
+    lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
+    if (s.StatusUnderList) {
+        // Three framed parts sharing the width: the catalogue, the count, the filter.
+        lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
+        Panel5 = NewNamedLabel(this, s.FilterLabel, QStringLiteral("Фильтр выключен"));
+        for (QLabel *l : {lblCatalog, lblCount, Panel5}) {
+            l->setFrameShape(QFrame::StyledPanel);
+            l->setFrameShadow(QFrame::Sunken);
+            l->setMargin(2);
+        }
+        status->addWidget(lblCatalog, 2);
+        status->addWidget(lblCount, 1);
+        status->addWidget(Panel5, 1);
+        below->addLayout(status);
+        return;
+    }
+    if (s.StatusPanels) {
+        lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
+        Panel5 = NewNamedLabel(this, s.FilterLabel, QStringLiteral("Фильтр выключен"));
+        for (QLabel *l : {lblCatalog, Panel5}) {
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            status->addWidget(l);
+        }
+        status->addSpacing(16);
+    }
+    lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
+    status->addWidget(lblCountText);
+    status->addWidget(lblCount);
+    status->addStretch();
+    below->addLayout(status);
+}
+
+void TListFrame::ListPopup(const QPoint &globalPos) { Popup->popup(globalPos); }
 
 QPushButton *TListFrame::ColumnButton(QVBoxLayout *column, const QString &name, const QString &text)
 {
-    QPushButton *b = NewColumnButton(this, column, name, text);
+    QPushButton *b = NewColumnButton(m_buttonColumn ? m_buttonColumn : this, column, name, text);
     if (m_setup.ButtonWidth > 0)
         b->setMinimumWidth(m_setup.ButtonWidth);
+    if (m_setup.ButtonHeight > 0)
+        b->setMinimumHeight(m_setup.ButtonHeight);
     return b;
 }
 
@@ -209,29 +247,46 @@ void TListFrame::RefreshCount()
 {
     TQuery *q = m_setup.List;
     const int count = q->Active() ? q->RecordCount() : 0;
-    lblCount->setText(QString::number(count));
+    lblCount->setText(m_setup.CountKey.isEmpty() ? QString::number(count) : Msg(m_setup.CountKey).arg(count));
     if (m_setup.PagesNeedRows)
         PageControl1->tabBar()->setEnabled(count > 0);
 }
 
-void TListFrame::ReopenList(const QString *order)
+bool TListFrame::ReopenList(const QString *order)
 {
     // The grid's columns are made again; that is no move or resize by the user.
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     TQuery *q = m_setup.List;
     const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
     const TSqlPart where = m_setup.Where ? m_setup.Where(nullptr) : TSqlPart();
-    m_setup.Reopen([&] {
-        q->Close();
-        if (m_setup.Where)
-            q->SQL[m_setup.WhereLine] = where.Sql;
-        if (order)
-            q->SQL[m_setup.OrderLine] = *order;
-        BindWhere(*q, where);
-        q->Open();
-    });
+    auto reopen = [&](const QString *orderLine) {
+        m_setup.Reopen([&] {
+            q->Close();
+            if (m_setup.Where)
+                q->SQL[m_setup.WhereLine] = where.Sql;
+            if (orderLine)
+                q->SQL[m_setup.OrderLine] = *orderLine;
+            BindWhere(*q, where);
+            q->Open();
+        });
+    };
+    bool sorted = true;
+    try {
+        reopen(order);
+    } catch (const EDatabaseError &e) {
+        // An order the list cannot run (a stored layout naming a column the query cannot sort by)
+        // must not keep the list closed: it opens unsorted and says why.
+        if (m_setup.SortFailedKey.isEmpty() || q->SQL[m_setup.OrderLine]().trimmed().isEmpty())
+            throw;
+        const QString unsorted;
+        reopen(&unsorted);
+        DBGrid1->SetSortMarks({});
+        platform::ui().error(this, Msg(m_setup.SortFailedKey) + QLatin1Char('\n') + e.message());
+        sorted = false;
+    }
     if (!id.isNull())
         q->Locate(m_setup.KeyField, id);
+    return sorted;
 }
 
 void TListFrame::ApplyFilter()
@@ -259,7 +314,11 @@ void TListFrame::PutOverdueFirst() { ListLayout->PutOverdueFirst(m_setup.OutFirs
 
 void TListFrame::ApplyGridSettings()
 {
+    m_sorted = true;
     ListLayout->Apply();
+    // The order fell back to none: no column shows a sort marker.
+    if (!m_sorted)
+        DBGrid1->SetSortMarks({});
     RefreshCount();
 }
 
@@ -302,6 +361,20 @@ void TListFrame::cmdAddClick()
     if (m_setup.ContentsActive)
         contents = std::exchange(*m_setup.ContentsActive, false);
     const QVariantMap values = m_setup.NewValues();
+    // Whatever happens in the editor, the catalogue hears that the new item is done with.
+    struct NewItemScope {
+        const std::function<void(bool)> &tell;
+        explicit NewItemScope(const std::function<void(bool)> &t) : tell(t)
+        {
+            if (tell)
+                tell(true);
+        }
+        ~NewItemScope()
+        {
+            if (tell)
+                tell(false);
+        }
+    } scope(m_setup.NewItemMode);
     // The editor works on the new item even when the filter or letter tab hides it.
     AddThroughDetachedTable(
         m_setup.ItemTable, m_setup.List, m_setup.KeyField,
@@ -375,6 +448,10 @@ QVariant TListFrame::frReport1GetValue(const QString &name) const
 
 void TListFrame::DBJPEGImage1DblClick()
 {
+    if (m_setup.PreviewToggles && Preview && Preview->isVisible()) {
+        Preview->hide();
+        return;
+    }
     TfrmPreview::ShowPicture(Preview, m_setup.PreviewOptions, this, m_setup.PictureSource, m_setup.PictureField,
                              m_setup.PreviewInLanguage ? m_setup.LanguageFile() : QString());
 }

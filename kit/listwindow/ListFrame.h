@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -68,6 +69,12 @@ struct TListFrameSetup {
     QString GridSetupButton, PrintListButton;
     bool StateBeforeDelete = false;    // in the popup menu
     bool PrintListBesideSetup = false; // no separator between them in the popup menu
+    QString PagesName = QStringLiteral("PageControl1"), FilterLabel = QStringLiteral("Panel5");
+    bool PrintBelowGap = false;        // with PrintBeforeFilter: the print button below the gap
+    int ButtonColumnWidth = 0;         // the button column's fixed width (0: its buttons')
+    int ButtonHeight = 0;              // the buttons' least height (0: their own)
+    bool StatusUnderList = false;      // the status bar under the list only, its three parts framed
+    QString CountKey;                  // the count said by this message (%1) alone (empty: the number)
 
     // The list.
     platform::db::TQuery *List = nullptr;
@@ -88,6 +95,10 @@ struct TListFrameSetup {
     std::function<TOrderFields(const QStringList &)> OrderFields;
     QString LayoutKey;                  // the message holding the default layout
     QString SortErrorKey;               // a failing sort shows this message (empty: the error's own)
+    // An order the list cannot run opens it unsorted and says this message with the error's
+    // (empty: the error goes on).
+    QString SortFailedKey;
+    bool NoRanksUnsorted = false;       // without a ranked column the list opens unsorted (else as it is)
 
     // Add, edit, lending, delete.
     platform::db::TTable *ItemTable = nullptr;
@@ -96,6 +107,7 @@ struct TListFrameSetup {
     bool *ContentsActive = nullptr;     // none: the catalogue has no contents to load for the editor
     bool ReopenAfterEdit = false;       // the list reopened after the editor (a change may hide the item)
     std::function<void()> LoadContents;
+    std::function<void(bool on)> NewItemMode; // told before and after the editor shows a new item
     QString NotYetKey;                  // said when there is no editor (empty: nothing)
     std::function<void(QWidget *owner)> Lending;
     QString DeleteQuestionKey, DeleteTitleKey, DeleteQuestionEnd; // "<question> '<name><end>"
@@ -107,6 +119,7 @@ struct TListFrameSetup {
     QString PictureField;
     TPreviewOptions PreviewOptions;
     bool PreviewInLanguage = false;     // the preview takes the language file's texts
+    bool PreviewToggles = false;        // a second double click on the picture hides the preview
     std::function<void(QWidget *owner, const std::function<QVariant(const QString &)> &value)> Report;
     QString ReportSection;
     QStringList ReportNames;
@@ -139,13 +152,14 @@ public:
     QPointer<TfrmPreview> Preview;
 
     void LoadGridSettings();
-    void SaveGridSettings();
+    virtual void SaveGridSettings();
     void ApplyGridSettings();
     void PutOverdueFirst();
     void ApplyFilter();
     // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); it
-    // stays on the same item when that is still there.
-    void ReopenList(const QString *order = nullptr);
+    // stays on the same item when that is still there. False: the order could not run and the
+    // list opened unsorted (with SortFailedKey).
+    bool ReopenList(const QString *order = nullptr);
     void RefreshCount();
     QString Msg(const QString &id) const;
 
@@ -183,6 +197,10 @@ protected:
     QPushButton *ColumnButton(QVBoxLayout *column, const QString &name, const QString &text);
     // The letter tabs after the filter changed (any: a condition is set).
     virtual void ShowFilterOnTabs(bool) {}
+    // The catalogue's own popup menu entries, after "Save as".
+    virtual void AddOwnMenus(QMenu *) {}
+    // The popup menu asked for over the list.
+    virtual void ListPopup(const QPoint &globalPos);
     // Reads the texts, then puts the user font on.
     void TranslateFrame();
 
@@ -192,7 +210,10 @@ protected:
 private:
     bool hasRows() const;
     void runEditor(bool contentsAfter);
+    void buildStatus(QBoxLayout *below);
     TListFrameSetup m_setup;
+    QWidget *m_buttonColumn = nullptr; // the button column's own widget, when it has a fixed width
+    bool m_sorted = true;              // the last reopening ran the order it was given
 };
 
 } // namespace kit

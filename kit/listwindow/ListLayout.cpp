@@ -42,8 +42,10 @@ void TListLayout::Apply()
     platform::widgets::ColumnEventsDetached detach(*m_grid);
     ApplyLayoutToFields(Layout, *m_list);
     const QString order = OrderByFromRanks(Layout.Records, m_orderFields(DataFieldNames(*m_list)), m_names.Count);
-    // Without a ranked column the line keeps the order it has.
-    if (!order.isEmpty() || !m_list->Active())
+    // Without a ranked column the line keeps the order it has, unless the list then goes unsorted.
+    if (!KeepOrderWithoutRanks)
+        m_reopen(&order);
+    else if (!order.isEmpty() || !m_list->Active())
         m_reopen(order.isEmpty() ? nullptr : &order);
     m_grid->ApplyColumnWidths();
     ShowLayoutSortMarks(*m_grid, Layout);

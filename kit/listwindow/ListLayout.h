@@ -28,6 +28,8 @@ public:
                 std::function<void(const QString *order)> reopen);
 
     TGridLayout &Layout;
+    // Without a ranked column Apply leaves the list's ORDER BY line as it is (false: empties it).
+    bool KeepOrderWithoutRanks = true;
 
     void Load(const QString &defaultsText, const QString &separator);
     void Save();

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         shot = dlg;
     } else if (what == QLatin1String("preview")) {
         form->show();
-        form->JPGImageDblClick();
+        form->DBJPEGImage1DblClick();
         QTimer::singleShot(600, &app, [&] {
             platform::QtUiService real;
             QTimer::singleShot(600, &app, [&] {

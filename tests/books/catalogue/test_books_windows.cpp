@@ -477,17 +477,25 @@ private slots:
         for (qint64 id : {1, 3, 6})
             f->DBBooks->SelectRow(int(ids.indexOf(id)));
         QVERIFY(dm->BookQuery->Locate(QStringLiteral("ID"), 4)); // the current book is not selected
-        {
-            TStateForm dlg(f);
-            dlg.DBLookupComboBox1->SetKeyValue(2);
-            dlg.DBLookupComboBox1Click();
-            dlg.cmdOkClick();
-        }
+        // Opened as the user does: the main window hands its selection to the dialog.
+        bool seen = false;
+        QTimer::singleShot(0, f, [&] {
+            auto *dlg = qobject_cast<TStateForm *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            seen = true;
+            dlg->DBLookupComboBox1->SetKeyValue(2);
+            dlg->DBLookupComboBox1Click();
+            dlg->cmdOkClick();
+        });
+        QTest::mouseClick(f->cmdState, Qt::LeftButton);
+        QVERIFY(seen);
         const QString due = QDate::currentDate().addDays(30).toString(Qt::ISODate);
         QCOMPARE(c.column("select ID, StateID, DateReturn from Books where ID in (1, 3, 4, 6) order by ID"),
                  (QStringList{"1|2|" + due, "3|2|" + due, "4|4|-", "6|2|" + due}));
         QCOMPARE(c.column("select BookID from History order by BookID"), (QStringList{"1", "3", "6"}));
         QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("ID")).toInt(), 6);
+        // The list was read again: it shows the new state.
+        QCOMPARE(dm->BookQuery->FieldValue(QStringLiteral("StateID")).toInt(), 2);
     }
 
     void deleteAskAndReader()
@@ -522,6 +530,44 @@ private slots:
         f->acDelExecute();
         QCOMPARE(c.column("select count(*) from Books where ID = 4"), QStringList{"0"});
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 6}));
+    }
+
+    // The authors panel of the data page looks after the book card closes as it did before it
+    // opened: the card fitting its own authors grid does not narrow the panel's author column
+    // (which brought the main-author mark into view).
+    void authorsPanelKeepsItsColumnsAfterTheCard()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(G().BDM->BookQuery->Locate(QStringLiteral("ID"), 6));
+        f->PageControl2->setCurrentWidget(f->TabSheet1);
+        auto *authors = f->TabSheet1->findChild<TDBGrid *>(QStringLiteral("DBAuthors"));
+        QVERIFY(authors);
+        auto shown = [authors] {
+            QStringList titles;
+            for (int col = 0; col < authors->model()->columnCount(); ++col)
+                if (!authors->isColumnHidden(col))
+                    titles << authors->model()->headerData(col, Qt::Horizontal).toString() + QLatin1Char(' ')
+                                  + QString::number(authors->columnWidth(col));
+            return titles;
+        };
+        const QStringList before = shown();
+        QVERIFY(!before.isEmpty());
+        bool opened = false;
+        QTimer::singleShot(0, f, [&] {
+            QWidget *card = QApplication::activeModalWidget();
+            QVERIFY(card);
+            opened = true;
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::mouseClick(f->cmdEdit, Qt::LeftButton);
+        QVERIFY(opened);
+        QApplication::processEvents();
+        QCOMPARE(shown(), before);
     }
 
     void worksPageFollowsTheBook()

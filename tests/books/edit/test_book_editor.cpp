@@ -7,6 +7,7 @@
 #include "books/BookEditLogic.h"
 #include "books/EditVars.h"
 #include "books/FileLaunch.h"
+#include "books/RatingPictures.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditBook.h"

@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -597,6 +598,11 @@ private slots:
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("menu");
         QTest::addColumn<bool>("letterTabs");
+        QTest::newRow("books") << "books"
+                               << QStringList{"cmdEdit", "cmdNew", "cmdState", "cmdDel", "BitBtn1", "cmdFilter", "cmdExit"}
+                               << QStringList{"acEdit", "acNew", "acState", "acDel", "-", "mCopy", "mSelectAll",
+                                              "mSaveAs", "miExport", "miExportAll", "-", "acViewSetup", "mPrint"}
+                               << true;
         QTest::newRow("video") << "video"
                                << QStringList{"cmdEdit", "cmdAdd", "cmdState", "cmdDelete", "BitBtn1", "cmdFilter", "cmdExit"}
                                << QStringList{"acEdit", "acDel", "acNew", "acState", "-", "mCopy", "mSelectAll",
@@ -626,8 +632,10 @@ private slots:
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QList<QPushButton *> column;
-        for (QPushButton *b : frame->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
-            if (b->isVisible())
+        // The column's buttons sit on the window or on a button column of their own.
+        for (QPushButton *b : frame->findChildren<QPushButton *>())
+            if (b->isVisible()
+                && (b->parentWidget() == frame || b->parentWidget()->objectName() == QLatin1String("ButtonColumn")))
                 column << b;
         std::sort(column.begin(), column.end(), [](QPushButton *a, QPushButton *b) { return a->y() < b->y(); });
         QStringList names;
@@ -638,7 +646,7 @@ private slots:
         QCOMPARE(names, buttons);
         QStringList items;
         for (QAction *a : frame->Popup->actions()) {
-            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            items << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
             QVERIFY2(a->isSeparator() || !a->text().isEmpty(), qPrintable(a->objectName()));
         }
         QCOMPARE(items, menu);
