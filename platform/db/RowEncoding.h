@@ -35,6 +35,43 @@ inline quint64 getVarint(const char *&p)
     }
 }
 
+// The same encoding written straight into memory the caller has made room in (at most
+// kMaxIntSize bytes for an integer, 1 + kMaxVarintSize + n for text or a blob); returns the end.
+constexpr int kMaxVarintSize = 10;
+constexpr int kMaxIntSize = 1 + kMaxVarintSize;
+
+inline char *writeVarint(char *out, quint64 v)
+{
+    while (v >= 0x80) {
+        *out++ = char((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
+inline char *writeInt(char *out, qint64 v)
+{
+    *out++ = tagInt;
+    return writeVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+}
+
+inline char *writeDouble(char *out, double d)
+{
+    *out++ = tagFloat;
+    memcpy(out, &d, sizeof d);
+    return out + sizeof d;
+}
+
+inline char *writeBytes(char *out, char tag, const char *p, qsizetype n)
+{
+    *out++ = tag;
+    out = writeVarint(out, quint64(n));
+    if (n > 0)
+        memcpy(out, p, size_t(n));
+    return out + n;
+}
+
 inline void putInt(QByteArray &out, qint64 v)
 {
     out.append(tagInt);
