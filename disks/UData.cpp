@@ -6,17 +6,10 @@
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
-#include "kit/lending/Lending.h"
-#include "kit/listwindow/RowsGone.h"
 #include "kit/controls/Guard.h"
-#include "kit/controls/Language.h"
-#include "kit/listwindow/ListLayout.h"
-#include "kit/listwindow/ListOrder.h"
+#include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
-#include "kit/listwindow/ListWindow.h"
-#include "kit/grid/UGridSetup.h"
-#include "platform/core/Settings.h"
-#include "platform/core/UiService.h"
+#include "kit/listwindow/RowsGone.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -24,40 +17,125 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace drive {
 
 using namespace platform::db;
-using platform::widgets::TDBGrid;
 
-template <class F> void TDataForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
+namespace {
 
-TDataForm::TDataForm(QWidget *parent) : QWidget(parent)
+kit::TListFrameSetup frameSetup()
 {
     TDDM *dm = G().DDM;
-    buildForm();
-    LoadSettings();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    kit::TListFrameSetup s;
+    s.ObjectName = QStringLiteral("DataForm");
+    s.Title = QStringLiteral("Носители");
+    s.Section = QStringLiteral("DataForm");
+    s.LanguageFile = [] { return LanguageFile(); };
+    s.Font = [](const QFont &f) { return UserFont(f); };
+    s.Actions.Edit = QStringLiteral("acEdit");
+    s.Actions.New = QStringLiteral("acNew");
+    s.Actions.State = QStringLiteral("acState");
+    s.Actions.Delete = QStringLiteral("acDel");
+    s.Actions.Exit = QStringLiteral("acExit");
+    s.Actions.GridSetup = QStringLiteral("acViewSetup");
+    s.Actions.PrintList = QStringLiteral("acPrint");
+    s.Actions.Popup = QStringLiteral("popMain");
+    s.Actions.GridSetupText = QStringLiteral("Вид...");
+    s.Actions.PrintListText = QStringLiteral("Печать...");
+    s.ButtonWidth = 110;
+    s.CountText = QStringLiteral("Количество дисков  -  ");
+    // The category tree filters the list; there is no filter window, report or letter tabs.
+    s.LetterTabs = false;
+    s.FilterAndReport = false;
+    s.StatusPanels = false;
+    s.PaintedCaption = false;
+    s.GridName = QStringLiteral("gDiskList");
+    s.AddButton = QStringLiteral("cmdNew");
+    s.DeleteButton = QStringLiteral("cmdDel");
+    s.GridSetupButton = QStringLiteral("cmdSetup");
+    s.PrintListButton = QStringLiteral("cmdPrint");
+    s.StateBeforeDelete = true;
+    s.PrintListBesideSetup = true;
+    s.List = dm->MainQuery;
+    s.ListSource = dm->dsMain;
+    s.KeyField = QStringLiteral("F_DISKID");
+    s.NameField = QStringLiteral("F_DISKNAME");
+    s.InfoField.clear();
+    s.OrderLine = kOrderLine;
+    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenMain(change); };
+    s.LineColorField = QStringLiteral("LINECOLOR");
+    s.DateReturnField = QStringLiteral("F_DATERETURN");
+    s.OutColor = [] { return G().Settings.OutDataColor; };
+    s.OutFirst = [] { return false; };
+    s.LayoutNames = &DiskLayoutNames();
+    s.OrderFields = &DiskOrderFields;
+    s.LayoutKey = QStringLiteral("DataGS");
+    s.ItemTable = dm->tblDisk;
+    s.NewValues = [dm] {
+        return QVariantMap{
+            {QStringLiteral("F_DISKNUM"), NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()))},
+            {QStringLiteral("F_DISKNOM"), 1},
+            {QStringLiteral("F_DISKCOUNT"), 1},
+            {QStringLiteral("F_STATEID"), kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState)}};
+    };
+    s.Editor = [dm] {
+        return [dm](QWidget *owner) {
+            TfrmEditDisk editor(owner);
+            dm->EditForm = &editor;
+            try {
+                editor.exec();
+            } catch (...) {
+                dm->EditForm = nullptr;
+                throw;
+            }
+            dm->EditForm = nullptr;
+        };
+    };
+    // The editor may move the disk to a category the filter hides.
+    s.ReopenAfterEdit = true;
+    s.Lending = [](QWidget *owner) {
+        TStateForm dlg(owner);
+        dlg.exec();
+    };
+    s.DeleteQuestionKey = QStringLiteral("DDEL1");
+    s.DeleteQuestionNames = true;
+    s.DeleteItem = [dm](qint64 id, qint64) { dm->DeleteDiskSet(id); };
+    s.SaveAsName = QStringLiteral("data");
+    s.PrintFooterKey = QStringLiteral("DPrintFooter");
+    return s;
+}
+
+} // namespace
+
+TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
+{
+    TDDM *dm = G().DDM;
+    LoadSettings(); // the language file and the font come from the settings
+    BuildFrame();
+    setMinimumSize(760, 480);
+    resize(980, 660);
+    gDiskList = DBGrid1;
+    cmdNew = cmdAdd, cmdDel = cmdDelete;
+    cmdSetup = findChild<QPushButton *>(QStringLiteral("cmdSetup"));
+    cmdPrint = findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    acEdit = EditAction, acNew = NewAction, acState = StateAction, acDel = DeleteAction;
+    acViewSetup = GridSetupAction, acPrint = PrintListAction, acExit = ExitAction;
+    popMain = Popup;
+    TranslateFrame();
     PageControl1->setVisible(G().Settings.ShowAddDataInfo);
     dm->MainWindow = this;
     kit::FollowDeletes(dm->RowsDeleted, this, [this] {
-        guarded([&] {
+        kit::Guarded(this, [&] {
             ReopenList();
             RefreshCount();
         });
     });
-    guarded([&] {
+    kit::Guarded(this, [&] {
         LoadGridSettings();
         ApplyGridSettings();
     });
@@ -78,28 +156,13 @@ TDataForm::~TDataForm()
     }
 }
 
-QString TDataForm::Msg(const QString &id) const { return Language->GetMessageText(id); }
-
-void TDataForm::buildForm()
+QWidget *TDataForm::BuildSide()
 {
     TDDM *dm = G().DDM;
-    setObjectName(QStringLiteral("DataForm"));
-    setWindowTitle(QStringLiteral("Носители"));
-    setMinimumSize(760, 480);
-    resize(980, 660);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("DataForm"));
-    Language->setSeparator(QStringLiteral(","));
-
-    auto *outer = new QHBoxLayout(this);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    outer->addWidget(split, 1);
-
-    auto *leftBox = new QWidget(split);
-    auto *left = new QVBoxLayout(leftBox);
-    left->setContentsMargins(0, 0, 0, 0);
-    DBTreeView1 = new trees::TDBTreeView(leftBox);
+    auto *side = new QWidget(this);
+    auto *v = new QVBoxLayout(side);
+    v->setContentsMargins(0, 0, 0, 0);
+    DBTreeView1 = new trees::TDBTreeView(side);
     DBTreeView1->setObjectName(QStringLiteral("DBTreeView1"));
     DBTreeView1->KeyField = QStringLiteral("F_CATEGORYID");
     DBTreeView1->ListField = QStringLiteral("F_CATEGORYNAME");
@@ -113,158 +176,47 @@ void TDataForm::buildForm()
     DBTreeView1->Images = dm->ImageList1;
     DBTreeView1->ImageIndexField = QStringLiteral("F_CATIMAGEID");
     DBTreeView1->SetDataSource(dm->dsCategory);
-    left->addWidget(DBTreeView1, 1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Учитывать категорию"), leftBox);
+    v->addWidget(DBTreeView1, 1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Учитывать категорию"), side);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    left->addWidget(CheckBox1);
-    split->addWidget(leftBox);
-
-    auto *rightBox = new QWidget(split);
-    auto *right = new QVBoxLayout(rightBox);
-    right->setContentsMargins(0, 0, 0, 0);
-    auto *vsplit = new QSplitter(Qt::Vertical, rightBox);
-    gDiskList = new TDBGrid(vsplit);
-    gDiskList->setObjectName(QStringLiteral("gDiskList"));
-    gDiskList->SetReadOnly(true);
-    gDiskList->MultiSelect = true;
-    gDiskList->SetRowHeight(15);
-    gDiskList->SetDataSource(dm->dsMain);
-    gDiskList->setContextMenuPolicy(Qt::CustomContextMenu);
-    vsplit->addWidget(gDiskList);
-    ListLayout = std::make_unique<kit::TListLayout>(Layout, gDiskList, dm->MainQuery, DiskLayoutNames(), &DiskOrderFields,
-                                                    [this](const QString *order) { ReopenList(order); });
-    auto *bottom = new QWidget(vsplit);
-    auto *bottomLayout = new QVBoxLayout(bottom);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
-    auto *countRow = new QHBoxLayout();
-    lblCountText = new QLabel(QStringLiteral("Количество дисков  -  "), bottom);
-    lblCountText->setObjectName(QStringLiteral("lblCountText"));
-    lblCount = new QLabel(QStringLiteral("0"), bottom);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    countRow->addWidget(lblCountText);
-    countRow->addWidget(lblCount);
-    countRow->addStretch();
-    bottomLayout->addLayout(countRow);
-    PageControl1 = new QTabWidget(bottom);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setMinimumHeight(130);
-    bottomLayout->addWidget(PageControl1, 1);
-    vsplit->addWidget(bottom);
-    vsplit->setStretchFactor(0, 3);
-    vsplit->setStretchFactor(1, 1);
-    right->addWidget(vsplit, 1);
-    split->addWidget(rightBox);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-
-    auto mkText = [&](QWidget *parent, const QString &fieldName) {
-        return kit::NewFieldText(parent, dm->dsMain, fieldName);
+    v->addWidget(CheckBox1);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { kit::Guarded(this, [&] { ApplyCategoryFilter(); }); });
+    DBTreeView1->OnChange = [this](QObject *, trees::TTreeNode *) {
+        if (CheckBox1->isChecked())
+            kit::Guarded(this, [&] { ApplyCategoryFilter(); });
     };
+    return side;
+}
+
+void TDataForm::BuildPages()
+{
+    TDDM *dm = G().DDM;
+    PageControl1->setMinimumHeight(130);
     tsInfo = new QWidget();
     tsInfo->setObjectName(QStringLiteral("tsInfo"));
-    {
-        auto *form = new QFormLayout(tsInfo);
-        form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblNum"), QStringLiteral("Номер:")), mkText(tsInfo, QStringLiteral("F_DISKNUM")));
-        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblName"), QStringLiteral("Название:")), mkText(tsInfo, QStringLiteral("F_DISKNAME")));
-        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblCategory"), QStringLiteral("Категория:")), mkText(tsInfo, QStringLiteral("Category")));
-        form->addRow(kit::NewNamedLabel(tsInfo, QStringLiteral("lblDiskCount"), QStringLiteral("Дисков:")), mkText(tsInfo, QStringLiteral("F_DISKCOUNT")));
-    }
+    auto *form = new QFormLayout(tsInfo);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    const struct {
+        QString label, text, field;
+    } rows[] = {{QStringLiteral("lblNum"), QStringLiteral("Номер:"), QStringLiteral("F_DISKNUM")},
+                {QStringLiteral("lblName"), QStringLiteral("Название:"), QStringLiteral("F_DISKNAME")},
+                {QStringLiteral("lblCategory"), QStringLiteral("Категория:"), QStringLiteral("Category")},
+                {QStringLiteral("lblDiskCount"), QStringLiteral("Дисков:"), QStringLiteral("F_DISKCOUNT")}};
+    for (const auto &r : rows)
+        form->addRow(kit::NewNamedLabel(tsInfo, r.label, r.text), kit::NewFieldText(tsInfo, dm->dsMain, r.field));
     PageControl1->addTab(tsInfo, QStringLiteral("Информация"));
     tsDescr = new QWidget();
     tsDescr->setObjectName(QStringLiteral("tsDescr"));
-    {
-        auto *v = new QVBoxLayout(tsDescr);
-        DBNote = new platform::widgets::TDBRichView(tsDescr);
-        DBNote->setObjectName(QStringLiteral("DBNote"));
-        DBNote->SetDataSource(dm->dsDisk);
-        DBNote->SetDataField(QStringLiteral("F_DISKDESCR"));
-        v->addWidget(DBNote);
-    }
+    DBNote = kit::NewNotePage(tsDescr, dm->dsDisk, QStringLiteral("F_DISKDESCR"));
     PageControl1->addTab(tsDescr, QStringLiteral("Описание"));
+}
 
-    auto *buttons = new QVBoxLayout();
-    outer->addLayout(buttons);
-    auto mkAction = [&](const QString &name, const QString &text, const QKeySequence &key = {}) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        return a;
-    };
-    acEdit = mkAction(QStringLiteral("acEdit"), QStringLiteral("Редактировать"), QKeySequence(Qt::Key_F4));
-    acNew = mkAction(QStringLiteral("acNew"), QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    acState = mkAction(QStringLiteral("acState"), QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
-    acDel = mkAction(QStringLiteral("acDel"), QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    acViewSetup = mkAction(QStringLiteral("acViewSetup"), QStringLiteral("Вид..."));
-    acPrint = mkAction(QStringLiteral("acPrint"), QStringLiteral("Печать..."));
-    acFind = mkAction(QStringLiteral("acFind"), QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    acExit = mkAction(QStringLiteral("acExit"), QStringLiteral("Выход"));
-    mCopy = mkAction(QStringLiteral("mCopy"), QStringLiteral("Копировать"));
-    mSelectAll = mkAction(QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
-    mSaveAs = mkAction(QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
-    auto mkButton = [&](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setMinimumWidth(110);
-        buttons->addWidget(b);
-        return b;
-    };
-    cmdEdit = mkButton(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
-    cmdNew = mkButton(QStringLiteral("cmdNew"), QStringLiteral("Добавить"));
-    cmdState = mkButton(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
-    cmdDel = mkButton(QStringLiteral("cmdDel"), QStringLiteral("Удалить"));
-    buttons->addSpacing(12);
-    cmdFind = mkButton(QStringLiteral("cmdFind"), QStringLiteral("Поиск"));
-    cmdSetup = mkButton(QStringLiteral("cmdSetup"), QStringLiteral("Вид..."));
-    cmdPrint = mkButton(QStringLiteral("cmdPrint"), QStringLiteral("Печать..."));
-    buttons->addStretch();
-    cmdExit = mkButton(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
-
-    popMain = new QMenu(this);
-    popMain->setObjectName(QStringLiteral("popMain"));
-    popMain->addActions({acEdit, acNew, acState, acDel});
-    popMain->addSeparator();
-    popMain->addActions({mCopy, mSelectAll, mSaveAs});
-    popMain->addSeparator();
-    popMain->addActions({acViewSetup, acPrint});
-
-    auto bind = [&](QAction *a, const std::function<void()> &handler) {
-        connect(a, &QAction::triggered, this, [this, handler] { guarded(handler); });
-    };
-    bind(acEdit, [this] { acEditExecute(); });
-    bind(acNew, [this] { acNewExecute(); });
-    bind(acState, [this] { acStateExecute(); });
-    bind(acDel, [this] { acDelExecute(); });
-    bind(acViewSetup, [this] { acViewSetupExecute(); });
-    bind(acPrint, [this] { acPrintExecute(); });
-    bind(acFind, [this] { acFindExecute(); });
-    bind(acExit, [this] { close(); });
-    bind(mCopy, [this] { kit::CopyFocused(this, gDiskList); });
-    bind(mSelectAll, [this] { kit::SelectAllFocused(this, gDiskList); });
-    bind(mSaveAs, [this] { kit::SaveFocusedAs(this, gDiskList, QStringLiteral("data")); });
-    const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, acEdit},     {cmdNew, acNew},     {cmdState, acState},
-                                                         {cmdDel, acDel},       {cmdFind, acFind},   {cmdSetup, acViewSetup},
-                                                         {cmdPrint, acPrint},   {cmdExit, acExit}};
-    for (const auto &[b, a] : links)
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-
-    connect(gDiskList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { popMain->popup(gDiskList->viewport()->mapToGlobal(p)); });
-    gDiskList->OnDblClick = [this](TDBGrid &) { guarded([&] { acEditExecute(); }); };
-    gDiskList->OnSortMarkingChanged = [this](TDBGrid &) { guarded([&] { gDiskListSortMarkingChanged(); }); };
-    gDiskList->OnColumnMoved = [this](TDBGrid &, int, int) { guarded([&] { gDiskListColumnMoved(); }); };
-    gDiskList->OnColWidthsChanged = [this](TDBGrid &) { guarded([&] { gDiskListColWidthsChanged(); }); };
-    kit::ColorListRows(*gDiskList, QStringLiteral("LINECOLOR"), [] { return G().Settings.OutDataColor; },
-                       QStringLiteral("F_DATERETURN"));
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([&] { ApplyCategoryFilter(); }); });
-    DBTreeView1->OnChange = [this](QObject *, trees::TTreeNode *) {
-        if (CheckBox1->isChecked())
-            guarded([&] { ApplyCategoryFilter(); });
-    };
+void TDataForm::BuildOwnButtons(QVBoxLayout *column)
+{
+    acFind = kit::NewFormAction(this, QStringLiteral("acFind"), QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    cmdFind = ColumnButton(column, QStringLiteral("cmdFind"), QStringLiteral("Поиск"));
+    connect(acFind, &QAction::triggered, this, [this] { kit::Guarded(this, [&] { acFindExecute(); }); });
+    connect(cmdFind, &QPushButton::clicked, acFind, &QAction::trigger);
 }
 
 QList<qint64> TDataForm::SelectedCategoryKeys() const
@@ -302,141 +254,10 @@ void TDataForm::ApplyCategoryFilter()
     RefreshCount();
 }
 
-void TDataForm::RefreshCount()
-{
-    TQuery *q = G().DDM->MainQuery;
-    lblCount->setText(QString::number(q->Active() ? q->RecordCount() : 0));
-}
-
-void TDataForm::ReopenList(const QString *order)
-{
-    TDDM *dm = G().DDM;
-    platform::widgets::ColumnEventsDetached detach(*gDiskList);
-    dm->ReopenMain([&] {
-        if (order)
-            dm->MainQuery->SQL[kOrderLine] = *order;
-    });
-    RefreshCount();
-}
-
-void TDataForm::LoadGridSettings()
-{
-    ListLayout->Load(Msg(QStringLiteral("DataGS")), Language->Separator());
-}
-
-void TDataForm::SaveGridSettings()
-{
-    ListLayout->Save();
-}
-
-void TDataForm::ApplyGridSettings()
-{
-    ListLayout->Apply();
-    RefreshCount();
-}
-
-void TDataForm::gDiskListSortMarkingChanged()
-{
-    ListLayout->SortMarkingChanged();
-}
-
-void TDataForm::gDiskListColumnMoved()
-{
-    ListLayout->ColumnMoved(this);
-}
-
-void TDataForm::gDiskListColWidthsChanged()
-{
-    ListLayout->ColWidthsChanged(this);
-}
-
-void TDataForm::acViewSetupExecute()
-{
-    ListLayout->Setup(this, LanguageFile(), false);
-}
-
-void TDataForm::acPrintExecute()
-{
-    kit::PrintListGrid(gDiskList, windowTitle(), Msg(QStringLiteral("DPrintFooter")), this);
-}
-
-void TDataForm::openEditor()
-{
-    TDDM *dm = G().DDM;
-    TfrmEditDisk editor(this);
-    dm->EditForm = &editor;
-    try {
-        editor.exec();
-    } catch (...) {
-        dm->EditForm = nullptr;
-        throw;
-    }
-    dm->EditForm = nullptr;
-}
-
-void TDataForm::acEditExecute()
-{
-    TDDM *dm = G().DDM;
-    if (!dm->tblDisk->Active() || dm->tblDisk->IsEmpty())
-        return;
-    openEditor();
-    ReopenList();
-}
-
-void TDataForm::acNewExecute()
-{
-    TDDM *dm = G().DDM;
-    const QString number = NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()));
-    const QVariant state = kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState);
-    // The editor works on the new disk even when the category filter hides it.
-    kit::AddThroughDetachedTable(
-        dm->tblDisk, dm->MainQuery, QStringLiteral("F_DISKID"),
-        [&](TTable &t) {
-            t.FieldByName(QStringLiteral("F_DISKNUM"))->SetValue(number);
-            t.FieldByName(QStringLiteral("F_DISKNOM"))->SetValue(1);
-            t.FieldByName(QStringLiteral("F_DISKCOUNT"))->SetValue(1);
-            t.FieldByName(QStringLiteral("F_STATEID"))->SetValue(state);
-        },
-        [this] { openEditor(); }, [this] { ReopenList(); });
-    RefreshCount();
-}
-
-void TDataForm::acStateExecute()
-{
-    TDDM *dm = G().DDM;
-    if (!dm->tblDisk->Active() || dm->tblDisk->IsEmpty())
-        return;
-    TStateForm dlg(this);
-    dlg.exec();
-    RefreshCount();
-}
-
-void TDataForm::acDelExecute()
-{
-    TDDM *dm = G().DDM;
-    TQuery *q = dm->MainQuery;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const QString name = q->FieldValue(QStringLiteral("F_DISKNAME")).toString();
-    const unsigned answer = platform::ui().message(this, Msg(QStringLiteral("DDEL1")).arg(name), platform::MsgIcon::Question,
-                                                   platform::BtnOk | platform::BtnCancel);
-    if (answer != platform::BtnOk)
-        return;
-    platform::widgets::ColumnEventsDetached detach(*gDiskList);
-    dm->DeleteDiskSet(q->FieldValue(QStringLiteral("F_DISKID")).toLongLong());
-    ReopenList();
-}
-
 void TDataForm::acFindExecute()
 {
     TfrmFind dlg(this);
     dlg.exec();
-}
-
-void TDataForm::closeEvent(QCloseEvent *event)
-{
-    guarded([&] { SaveGridSettings(); });
-    event->accept();
 }
 
 } // namespace drive

@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kit {
 
 using namespace platform::db;
@@ -42,7 +44,7 @@ void TListFrame::BuildFrame()
     setWindowTitle(s.Title);
     setMinimumSize(640, 480);
     resize(900, 640);
-    const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), QStringLiteral(","), true});
+    const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), QStringLiteral(","), s.PaintedCaption});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
 
@@ -50,11 +52,25 @@ void TListFrame::BuildFrame()
     auto *root = new QHBoxLayout();
     outer->addLayout(root, 1);
     auto *left = new QVBoxLayout();
-    root->addLayout(left, 1);
+    if (QWidget *side = BuildSide()) {
+        auto *split = new QSplitter(Qt::Horizontal, this);
+        split->addWidget(side);
+        auto *listBox = new QWidget(split);
+        listBox->setLayout(left);
+        left->setContentsMargins(0, 0, 0, 0);
+        split->addWidget(listBox);
+        split->setStretchFactor(0, 1);
+        split->setStretchFactor(1, 3);
+        root->addWidget(split, 1);
+    } else {
+        root->addLayout(left, 1);
+    }
 
-    TabControl1 = NewLetterTabs(this);
-    left->addWidget(TabControl1);
-    const TListArea area = NewListArea(this, QStringLiteral("DBGrid1"), QStringLiteral("PageControl1"), s.ListSource);
+    if (s.LetterTabs) {
+        TabControl1 = NewLetterTabs(this);
+        left->addWidget(TabControl1);
+    }
+    const TListArea area = NewListArea(this, s.GridName, QStringLiteral("PageControl1"), s.ListSource);
     DBGrid1 = area.Grid;
     DBGrid1->SetRowHeight(15);
     PageControl1 = area.Pages;
@@ -68,43 +84,46 @@ void TListFrame::BuildFrame()
     NewAction = NewFormAction(this, n.New, QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
     StateAction = NewFormAction(this, n.State, QStringLiteral("Состояние"), QKeySequence(Qt::Key_F6));
     DeleteAction = NewFormAction(this, n.Delete, QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    PrintAction = NewFormAction(this, n.Print, QStringLiteral("Печать"));
-    FilterAction = NewFormAction(this, n.Filter, QStringLiteral("Фильтр"));
+    if (s.FilterAndReport) {
+        PrintAction = NewFormAction(this, n.Print, QStringLiteral("Печать"));
+        FilterAction = NewFormAction(this, n.Filter, QStringLiteral("Фильтр"));
+    }
     ExitAction = NewFormAction(this, n.Exit, QStringLiteral("Выход"));
     GridSetupAction = NewFormAction(this, n.GridSetup, n.GridSetupText);
     mCopy = NewFormAction(this, QStringLiteral("mCopy"), QStringLiteral("Копировать"));
     mSelectAll = NewFormAction(this, QStringLiteral("mSelectAll"), QStringLiteral("Выделить всё"));
     mSaveAs = NewFormAction(this, QStringLiteral("mSaveAs"), QStringLiteral("Сохранить как ..."));
     PrintListAction = NewFormAction(this, n.PrintList, n.PrintListText);
-    auto button = [&](const QString &name, const QString &text) {
-        QPushButton *b = NewColumnButton(this, buttons, name, text);
-        if (s.ButtonWidth > 0)
-            b->setMinimumWidth(s.ButtonWidth);
-        return b;
-    };
+    auto button = [&](const QString &name, const QString &text) { return ColumnButton(buttons, name, text); };
     cmdEdit = button(QStringLiteral("cmdEdit"), QStringLiteral("Редактировать"));
-    cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Добавить"));
+    cmdAdd = button(s.AddButton, QStringLiteral("Добавить"));
     cmdState = button(QStringLiteral("cmdState"), QStringLiteral("Состояние"));
-    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("Удалить"));
-    if (s.PrintBeforeFilter)
+    cmdDelete = button(s.DeleteButton, QStringLiteral("Удалить"));
+    if (s.FilterAndReport && s.PrintBeforeFilter)
         PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
     buttons->addSpacing(12);
-    cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
-    if (!s.PrintBeforeFilter)
+    BuildOwnButtons(buttons);
+    if (s.FilterAndReport)
+        cmdFilter = button(QStringLiteral("cmdFilter"), QStringLiteral("Фильтр"));
+    if (s.FilterAndReport && !s.PrintBeforeFilter)
         PrintButton = button(s.PrintButton, QStringLiteral("Печать"));
+    QPushButton *setupButton = s.GridSetupButton.isEmpty() ? nullptr : button(s.GridSetupButton, n.GridSetupText);
+    QPushButton *printListButton = s.PrintListButton.isEmpty() ? nullptr : button(s.PrintListButton, n.PrintListText);
     buttons->addStretch();
     cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Выход"));
 
     auto *status = new QHBoxLayout();
-    lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
-    Panel5 = NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+    if (s.StatusPanels) {
+        lblCatalog = NewNamedLabel(this, QStringLiteral("lblCatalog"), s.CatalogText);
+        Panel5 = NewNamedLabel(this, QStringLiteral("Panel5"), QStringLiteral("Фильтр выключен"));
+        for (QLabel *l : {lblCatalog, Panel5}) {
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            status->addWidget(l);
+        }
+        status->addSpacing(16);
+    }
     lblCountText = NewNamedLabel(this, QStringLiteral("lblCountText"), s.CountText);
     lblCount = NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    for (QLabel *l : {lblCatalog, Panel5})
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status->addWidget(lblCatalog);
-    status->addWidget(Panel5);
-    status->addSpacing(16);
     status->addWidget(lblCountText);
     status->addWidget(lblCount);
     status->addStretch();
@@ -114,13 +133,16 @@ void TListFrame::BuildFrame()
     Popup->setObjectName(n.Popup);
     if (s.DeleteBeforeNew)
         Popup->addActions({EditAction, DeleteAction, NewAction, StateAction});
+    else if (s.StateBeforeDelete)
+        Popup->addActions({EditAction, NewAction, StateAction, DeleteAction});
     else
         Popup->addActions({EditAction, NewAction, DeleteAction, StateAction});
     Popup->addSeparator();
     Popup->addActions({mCopy, mSelectAll, mSaveAs});
     Popup->addSeparator();
     Popup->addAction(GridSetupAction);
-    Popup->addSeparator();
+    if (!s.PrintListBesideSetup)
+        Popup->addSeparator();
     Popup->addAction(PrintListAction);
 
     auto bind = [&](QAction *a, const std::function<void()> &handler) {
@@ -130,8 +152,10 @@ void TListFrame::BuildFrame()
     bind(NewAction, [this] { cmdAddClick(); });
     bind(StateAction, [this] { cmdStateClick(); });
     bind(DeleteAction, [this] { cmdDeleteClick(); });
-    bind(PrintAction, [this] { cmdPrintClick(); });
-    bind(FilterAction, [this] { cmdFilterClick(); });
+    if (s.FilterAndReport) {
+        bind(PrintAction, [this] { cmdPrintClick(); });
+        bind(FilterAction, [this] { cmdFilterClick(); });
+    }
     bind(ExitAction, [this] { close(); });
     bind(GridSetupAction, [this] { GridSetupClick(); });
     bind(mCopy, [this] { mCopyClick(); });
@@ -141,11 +165,16 @@ void TListFrame::BuildFrame()
     const std::pair<QPushButton *, QAction *> links[] = {{cmdEdit, EditAction},     {cmdAdd, NewAction},
                                                          {cmdState, StateAction},   {cmdDelete, DeleteAction},
                                                          {PrintButton, PrintAction}, {cmdFilter, FilterAction},
+                                                         {setupButton, GridSetupAction},
+                                                         {printListButton, PrintListAction},
                                                          {cmdExit, ExitAction}};
     for (const auto &[b, a] : links)
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        if (b)
+            connect(b, &QPushButton::clicked, a, &QAction::trigger);
 
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int i) { Guarded(this, [&] { TabControl1Change(i); }); });
+    if (TabControl1)
+        connect(TabControl1, &QTabBar::currentChanged, this,
+                [this](int i) { Guarded(this, [&] { TabControl1Change(i); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [&] { PageControl1Change(); }); });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { Popup->popup(DBGrid1->viewport()->mapToGlobal(p)); });
@@ -153,12 +182,20 @@ void TListFrame::BuildFrame()
     DBGrid1->OnSortMarkingChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1SortMarkingChanged(); }); };
     DBGrid1->OnColumnMoved = [this](TDBGrid &, int, int) { Guarded(this, [&] { DBGrid1ColumnMoved(); }); };
     DBGrid1->OnColWidthsChanged = [this](TDBGrid &) { Guarded(this, [&] { DBGrid1ColWidthsChanged(); }); };
-    ColorListRows(*DBGrid1, s.LineColorField, s.OutColor);
+    ColorListRows(*DBGrid1, s.LineColorField, s.OutColor, s.DateReturnField);
     if (DBJPEGImage1)
         connect(DBJPEGImage1, &platform::widgets::TDBJPEGImage::DblClick, this,
                 [this] { Guarded(this, [&] { DBJPEGImage1DblClick(); }); });
     ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
                                                [this](const QString *order) { ReopenList(order); });
+}
+
+QPushButton *TListFrame::ColumnButton(QVBoxLayout *column, const QString &name, const QString &text)
+{
+    QPushButton *b = NewColumnButton(this, column, name, text);
+    if (m_setup.ButtonWidth > 0)
+        b->setMinimumWidth(m_setup.ButtonWidth);
+    return b;
 }
 
 void TListFrame::TranslateFrame()
@@ -179,12 +216,15 @@ void TListFrame::RefreshCount()
 
 void TListFrame::ReopenList(const QString *order)
 {
+    // The grid's columns are made again; that is no move or resize by the user.
+    platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     TQuery *q = m_setup.List;
     const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
-    const TSqlPart where = m_setup.Where(nullptr);
+    const TSqlPart where = m_setup.Where ? m_setup.Where(nullptr) : TSqlPart();
     m_setup.Reopen([&] {
         q->Close();
-        q->SQL[m_setup.WhereLine] = where.Sql;
+        if (m_setup.Where)
+            q->SQL[m_setup.WhereLine] = where.Sql;
         if (order)
             q->SQL[m_setup.OrderLine] = *order;
         BindWhere(*q, where);
@@ -199,7 +239,8 @@ void TListFrame::ApplyFilter()
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     bool any = false;
     m_setup.Where(&any);
-    Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
+    if (Panel5)
+        Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
     ShowFilterOnTabs(any);
     try {
         ReopenList();
@@ -242,13 +283,25 @@ void TListFrame::DBGrid1ColWidthsChanged() { ListLayout->ColWidthsChanged(this);
 
 void TListFrame::GridSetupClick() { ListLayout->Setup(this, m_setup.LanguageFile(), m_setup.OutFirst()); }
 
+void TListFrame::runEditor(bool contentsAfter)
+{
+    const QString notYet = m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey);
+    if (m_setup.ContentsActive) {
+        EditWithContents(this, m_setup.Editor(), *m_setup.ContentsActive, contentsAfter, m_setup.LoadContents, notYet);
+        return;
+    }
+    if (const auto editor = m_setup.Editor())
+        editor(this);
+    else
+        platform::ui().info(this, notYet);
+}
+
 void TListFrame::cmdAddClick()
 {
-    bool &contentsActive = *m_setup.ContentsActive;
-    const bool contents = contentsActive;
-    contentsActive = false;
+    bool contents = false;
+    if (m_setup.ContentsActive)
+        contents = std::exchange(*m_setup.ContentsActive, false);
     const QVariantMap values = m_setup.NewValues();
-    const QString notYet = m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey);
     // The editor works on the new item even when the filter or letter tab hides it.
     AddThroughDetachedTable(
         m_setup.ItemTable, m_setup.List, m_setup.KeyField,
@@ -256,8 +309,7 @@ void TListFrame::cmdAddClick()
             for (auto it = values.begin(); it != values.end(); ++it)
                 t.FieldByName(it.key())->SetValue(it.value());
         },
-        [&] { EditWithContents(this, m_setup.Editor(), contentsActive, contents, m_setup.LoadContents, notYet); },
-        [this] { ReopenList(); });
+        [&] { runEditor(contents); }, [this] { ReopenList(); });
     RefreshCount();
 }
 
@@ -265,9 +317,11 @@ void TListFrame::cmdEditClick()
 {
     if (!hasRows())
         return;
-    bool &contentsActive = *m_setup.ContentsActive;
-    EditWithContents(this, m_setup.Editor(), contentsActive, contentsActive, m_setup.LoadContents,
-                     m_setup.NotYetKey.isEmpty() ? QString() : Msg(m_setup.NotYetKey));
+    runEditor(m_setup.ContentsActive && *m_setup.ContentsActive);
+    if (m_setup.ReopenAfterEdit) {
+        ReopenList();
+        RefreshCount();
+    }
 }
 
 void TListFrame::cmdStateClick()
@@ -285,13 +339,17 @@ void TListFrame::cmdDeleteClick()
     if (!hasRows())
         return;
     const QString name = q->FieldValue(m_setup.NameField).toString();
+    const QString question = m_setup.DeleteQuestionNames
+                                 ? Msg(m_setup.DeleteQuestionKey).arg(name)
+                                 : Msg(m_setup.DeleteQuestionKey) + QStringLiteral(" '") + name + m_setup.DeleteQuestionEnd;
     const unsigned answer = platform::ui().message(
-        this, Msg(m_setup.DeleteQuestionKey) + QStringLiteral(" '") + name + m_setup.DeleteQuestionEnd,
-        platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel, Msg(m_setup.DeleteTitleKey));
+        this, question, platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
+        m_setup.DeleteTitleKey.isEmpty() ? QString() : Msg(m_setup.DeleteTitleKey));
     if (answer != platform::BtnOk)
         return;
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
-    m_setup.DeleteItem(q->FieldValue(m_setup.KeyField).toLongLong(), q->FieldValue(m_setup.InfoField).toLongLong());
+    m_setup.DeleteItem(q->FieldValue(m_setup.KeyField).toLongLong(),
+                       m_setup.InfoField.isEmpty() ? 0 : q->FieldValue(m_setup.InfoField).toLongLong());
     ReopenList();
     RefreshCount();
 }

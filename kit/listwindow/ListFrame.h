@@ -22,6 +22,7 @@ class QMenu;
 class QPushButton;
 class QTabBar;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace platform::db {
 class TDataSource;
@@ -56,16 +57,28 @@ struct TListFrameSetup {
     int ButtonWidth = 0;               // the buttons' least width (0: their own)
     QString CatalogText, CountText;    // the status bar's first texts
 
+    // Parts a catalogue may go without or name otherwise (the defaults: the video and audio windows).
+    bool LetterTabs = true;            // the letter tabs over the list (false: TabControl1 stays null)
+    bool FilterAndReport = true;       // the filter window's and the report's buttons and actions
+    bool StatusPanels = true;          // the catalogue's and the filter's panels in the status bar
+    bool PaintedCaption = true;        // the caption painter (FormCaption1)
+    QString GridName = QStringLiteral("DBGrid1");
+    QString AddButton = QStringLiteral("cmdAdd"), DeleteButton = QStringLiteral("cmdDelete");
+    // The view setup and the list print as buttons too, under these names (empty: popup menu only).
+    QString GridSetupButton, PrintListButton;
+    bool StateBeforeDelete = false;    // in the popup menu
+    bool PrintListBesideSetup = false; // no separator between them in the popup menu
+
     // The list.
     platform::db::TQuery *List = nullptr;
     platform::db::TDataSource *ListSource = nullptr;
-    QString KeyField, NameField, InfoField = QStringLiteral("InfoID");
+    QString KeyField, NameField, InfoField = QStringLiteral("InfoID"); // InfoField empty: none
     int WhereLine = -1, OrderLine = -1; // the list statement's lines the filter and the sort own
     // The filter's WHERE line; any: whether a condition is set.
-    std::function<TSqlPart(bool *any)> Where;
+    std::function<TSqlPart(bool *any)> Where; // none: the catalogue filters the list itself
     // The list closed and reopened by change() with the detail tables parked.
     std::function<void(const std::function<void()> &change)> Reopen;
-    QString LineColorField;
+    QString LineColorField, DateReturnField = QStringLiteral("DateReturn");
     std::function<int()> OutColor;      // the overdue rows' colour
     std::function<bool()> OutFirst;     // the overdue rows first
     bool PagesNeedRows = false;         // the pages do not change while the list is empty
@@ -80,11 +93,13 @@ struct TListFrameSetup {
     platform::db::TTable *ItemTable = nullptr;
     std::function<QVariantMap()> NewValues; // a new item's first values, by field
     std::function<std::function<void(QWidget *)>()> Editor;
-    bool *ContentsActive = nullptr;
+    bool *ContentsActive = nullptr;     // none: the catalogue has no contents to load for the editor
+    bool ReopenAfterEdit = false;       // the list reopened after the editor (a change may hide the item)
     std::function<void()> LoadContents;
     QString NotYetKey;                  // said when there is no editor (empty: nothing)
     std::function<void(QWidget *owner)> Lending;
     QString DeleteQuestionKey, DeleteTitleKey, DeleteQuestionEnd; // "<question> '<name><end>"
+    bool DeleteQuestionNames = false;   // the question holds %1 for the name (no quote, no end)
     std::function<void(qint64 id, qint64 infoId)> DeleteItem;
 
     // Pictures, reports, export.
@@ -152,16 +167,22 @@ public:
     // The list report's variables.
     QVariant frReport1GetValue(const QString &name) const;
 
-    virtual void cmdFilterClick() = 0;
-    virtual void TabControl1Change(int index) = 0;
-    virtual void PageControl1Change() = 0;
+    virtual void cmdFilterClick() {}
+    virtual void TabControl1Change(int) {}
+    virtual void PageControl1Change() {}
 
 protected:
     // Builds the window; the catalogue's pages are added by BuildPages.
     void BuildFrame();
     virtual void BuildPages() = 0;
+    // A panel left of the list and the letter tabs, in a splitter with them (none by default).
+    virtual QWidget *BuildSide() { return nullptr; }
+    // The catalogue's own buttons, at the top of the button column's second group.
+    virtual void BuildOwnButtons(QVBoxLayout *) {}
+    // A button of the column at the buttons' least width.
+    QPushButton *ColumnButton(QVBoxLayout *column, const QString &name, const QString &text);
     // The letter tabs after the filter changed (any: a condition is set).
-    virtual void ShowFilterOnTabs(bool any) = 0;
+    virtual void ShowFilterOnTabs(bool) {}
     // Reads the texts, then puts the user font on.
     void TranslateFrame();
 
@@ -170,6 +191,7 @@ protected:
 
 private:
     bool hasRows() const;
+    void runEditor(bool contentsAfter);
     TListFrameSetup m_setup;
 };
 

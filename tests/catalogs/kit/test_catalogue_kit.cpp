@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -481,19 +482,84 @@ private slots:
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QString());
     }
 
+    // The list window frame as each catalogue has it: the button column top to bottom, the popup
+    // menu ("-" a separator), whether letter tabs and the filter panel are there, and what the
+    // buttons' texts say.
+    void frameParts_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<bool>("letterTabs");
+        QTest::newRow("video") << "video"
+                               << QStringList{"cmdEdit", "cmdAdd", "cmdState", "cmdDelete", "BitBtn1", "cmdFilter", "cmdExit"}
+                               << QStringList{"acEdit", "acDel", "acNew", "acState", "-", "mCopy", "mSelectAll",
+                                              "mSaveAs", "-", "acGridSetup", "-", "N9"}
+                               << true;
+        QTest::newRow("cd") << "cd"
+                            << QStringList{"cmdEdit", "cmdAdd", "cmdState", "cmdDelete", "cmdFilter", "cmdPrint", "cmdExit"}
+                            << QStringList{"aEdit", "aNew", "aDelete", "aState", "-", "mCopy", "mSelectAll", "mSaveAs",
+                                           "-", "aGridSetup", "-", "N6"}
+                            << true;
+        QTest::newRow("disks") << "disks"
+                               << QStringList{"cmdEdit", "cmdNew", "cmdState", "cmdDel", "cmdFind", "cmdSetup", "cmdPrint",
+                                              "cmdExit"}
+                               << QStringList{"acEdit", "acNew", "acState", "acDel", "-", "mCopy", "mSelectAll",
+                                              "mSaveAs", "-", "acViewSetup", "acPrint"}
+                               << false;
+    }
+    void frameParts()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QStringList, buttons);
+        QFETCH(QStringList, menu);
+        QFETCH(bool, letterTabs);
+        Opened o = open(catalogue);
+        auto *frame = qobject_cast<kit::TListFrame *>(o.main);
+        QVERIFY(frame);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QList<QPushButton *> column;
+        for (QPushButton *b : frame->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible())
+                column << b;
+        std::sort(column.begin(), column.end(), [](QPushButton *a, QPushButton *b) { return a->y() < b->y(); });
+        QStringList names;
+        for (QPushButton *b : column) {
+            names << b->objectName();
+            QVERIFY2(!b->text().isEmpty(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(names, buttons);
+        QStringList items;
+        for (QAction *a : frame->Popup->actions()) {
+            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            QVERIFY2(a->isSeparator() || !a->text().isEmpty(), qPrintable(a->objectName()));
+        }
+        QCOMPARE(items, menu);
+        QCOMPARE(frame->TabControl1 != nullptr, letterTabs);
+        QCOMPARE(frame->Panel5 != nullptr, letterTabs);
+        QVERIFY(frame->lblCount->isVisible());
+    }
+
     // The Delete button of the list window frame asks with the catalogue's question naming the item;
     // Cancel keeps it, OK deletes it and the count follows.
     void frameDeleteQuestion_data()
     {
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("question");
-        QTest::newRow("video") << "video" << "Delete the cassette '100% O'Brien; _x_'";
-        QTest::newRow("cd") << "cd" << "Delete the disc '100% O'Brien; _x_' ?";
+        QTest::addColumn<int>("gone"); // records deleted with the item
+        QTest::newRow("video") << "video" << "Delete the cassette '100% O'Brien; _x_'" << 1;
+        QTest::newRow("cd") << "cd" << "Delete the disc '100% O'Brien; _x_' ?" << 1;
+        // A disk set goes with its members.
+        QTest::newRow("disks") << "disks"
+                               << "Delete the disk set \"Set of three\" with its folder trees, pictures and parameters?"
+                               << 3;
     }
     void frameDeleteQuestion()
     {
         QFETCH(QString, catalogue);
         QFETCH(QString, question);
+        QFETCH(int, gone);
         Opened o = open(catalogue);
         auto *frame = qobject_cast<kit::TListFrame *>(o.main);
         QVERIFY(frame);
@@ -508,7 +574,7 @@ private slots:
         QCOMPARE(o.folder->count(o.itemTable), stored);
         o.folder->ui.pushButton(platform::BtnOk);
         QTest::mouseClick(frame->cmdDelete, Qt::LeftButton);
-        QCOMPARE(o.folder->count(o.itemTable), stored - 1);
+        QCOMPARE(o.folder->count(o.itemTable), stored - gone);
         QCOMPARE(o.folder->value(QStringLiteral("select count(*) from %1 where %2 = 3").arg(o.itemTable, o.key)).toInt(), 0);
         QCOMPARE(o.list->RecordCount(), rows - 1);
         QCOMPARE(frame->lblCount->text(), QString::number(rows - 1));

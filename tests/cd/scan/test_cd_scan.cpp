@@ -107,7 +107,8 @@ struct Scan {
     {
         w->Cddb->setTimeouts(Wait, answerMs);
         w->cmdCDDB->click();
-        return QTest::qWaitFor([this] { return !w->Cddb->isBusy(); }, Wait);
+        // Longer than the client's own deadlines, so that a slow machine sees the client's verdict.
+        return QTest::qWaitFor([this] { return !w->Cddb->isBusy(); }, 3 * Wait);
     }
     QString log() const { return w->Memo1->toPlainText(); }
     QStringList titles() const

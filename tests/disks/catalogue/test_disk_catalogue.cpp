@@ -13,6 +13,7 @@
 #include "trees/DBTreeView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -200,6 +201,67 @@ private slots:
         form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("D")));
         QCOMPARE(form->FilterKeys, QList<qint64>{3});
         QCOMPARE(listIds(G().DDM->MainQuery), QList<qint64>{7});
+    }
+
+    // The list's keys under a ticked category: F4 edits (a disk moved to another category leaves
+    // the list), F6 lends, Ctrl+F searches, Ctrl+Delete asks naming the set; each window is the
+    // disk catalogue's own.
+    void keysOnTheFilteredList()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        TQuery *list = G().DDM->MainQuery;
+        form->DBTreeView1->setCurrentItem(findNode(form->DBTreeView1, QStringLiteral("A")));
+        QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+        QCOMPARE(listIds(list), (QList<qint64>{2, 3}));
+        QVERIFY(list->Locate(QStringLiteral("F_DISKID"), 2));
+
+        QStringList opened;
+        // The keys go to the list of the active window.
+        auto activate = [form] {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            form->gDiskList->setFocus();
+        };
+        auto answer = [&](const std::function<void(QWidget *)> &act) {
+            activate();
+            QTimer::singleShot(0, this, [&opened, act] {
+                QWidget *w = QApplication::activeModalWidget();
+                opened << (w ? w->metaObject()->className() : "none");
+                if (w)
+                    act(w);
+            });
+        };
+        answer([](QWidget *ed) {
+            auto *category = ed->findChild<QComboBox *>(QStringLiteral("cbCategory"));
+            QVERIFY(category);
+            const int films = category->findText(QStringLiteral("Фильмы"));
+            QVERIFY(films >= 0);
+            category->setCurrentIndex(films);
+            emit category->activated(films);
+            ed->close();
+        });
+        QTest::keyClick(form->gDiskList, Qt::Key_F4);
+        QCOMPARE(opened, QStringList{"drive::TfrmEditDisk"});
+        QCOMPARE(c.value(QStringLiteral("select F_CATEGORYID from T_DISKS where F_DISKID = 2")).toInt(), 6);
+        QCOMPARE(listIds(list), QList<qint64>{3});
+        QCOMPARE(form->lblCount->text(), QStringLiteral("1"));
+
+        answer([](QWidget *w) { w->close(); });
+        QTest::keyClick(form->gDiskList, Qt::Key_F6);
+        answer([](QWidget *w) { w->close(); });
+        QTest::keyClick(form->gDiskList, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(opened, (QStringList{"drive::TfrmEditDisk", "drive::TStateForm", "drive::TfrmFind"}));
+
+        activate();
+        c.ui.pushButton(platform::BtnCancel);
+        QTest::keyClick(form->gDiskList, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(!c.ui.requests.isEmpty());
+        QCOMPARE(c.ui.requests.last().text,
+                 QStringLiteral("Delete the disk set \"Set of three\" with its folder trees, pictures and parameters?"));
+        QCOMPARE(c.value(QStringLiteral("select count(*) from T_DISKS")).toInt(), 7);
     }
 
     void sortMarkersKeptAcrossLaunches()
