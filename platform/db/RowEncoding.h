@@ -13,15 +13,6 @@ namespace platform::db::rowcode {
 
 enum : char { tagNull = 0, tagInt = 1, tagFloat = 2, tagText = 3, tagBlob = 4 };
 
-inline void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
 inline quint64 getVarint(const char *&p)
 {
     quint64 v = 0;
@@ -72,22 +63,30 @@ inline char *writeBytes(char *out, char tag, const char *p, qsizetype n)
     return out + n;
 }
 
+// The same, appended to a row being built.
+inline void putVarint(QByteArray &out, quint64 v)
+{
+    char buf[kMaxVarintSize];
+    out.append(buf, writeVarint(buf, v) - buf);
+}
+
 inline void putInt(QByteArray &out, qint64 v)
 {
-    out.append(tagInt);
-    putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+    char buf[kMaxIntSize];
+    out.append(buf, writeInt(buf, v) - buf);
 }
 
 inline void putDouble(QByteArray &out, double d)
 {
-    out.append(tagFloat);
-    out.append(reinterpret_cast<const char *>(&d), sizeof d);
+    char buf[1 + sizeof d];
+    out.append(buf, writeDouble(buf, d) - buf);
 }
 
 inline void putBytes(QByteArray &out, char tag, const char *p, qsizetype n)
 {
-    out.append(tag);
-    putVarint(out, quint64(n));
+    char head[1 + kMaxVarintSize];
+    head[0] = tag;
+    out.append(head, writeVarint(head + 1, quint64(n)) - head);
     out.append(p, n);
 }
 
