@@ -123,4 +123,41 @@ void MergeAuthors(TSession &session, qint64 from, qint64 to, bool emptyOnly)
     t.Commit();
 }
 
+QStringList AuthorWorksLines()
+{
+    return {
+        QStringLiteral("SELECT cont_unit.ID, cont_unit.Name, cont_unit.OriginName, "),
+        QStringLiteral("cont_unit.TypeID, cont_unit.\"Year\", Cr_authors.AuthorID, cont_unit.LiterarySerie,"),
+        QStringLiteral("cont_unit.SeriePos, series.SeriesName, s1.SeriesName as sParentName, "
+                       "Coalesce(s1.SeriesName, '') || Coalesce(series.SeriesName, '') as FSerie"),
+        QStringLiteral("FROM  Cr_authors join cont_unit on (cont_unit.ID = Cr_authors.ID )"),
+        QStringLiteral("left join series on (cont_unit.LiterarySerie=series.ID)"),
+        QStringLiteral("left join series s1 on (s1.ID=series.ParentID)"),
+        QStringLiteral("WHERE   "),
+        QStringLiteral("  Cr_authors.AuthorID=:ID and Cr_authors.Type = '2'"),
+        QStringLiteral("ORDER BY 2"),
+        QString(),
+    };
+}
+
+QStringList SeriesWorksLines()
+{
+    return {
+        QStringLiteral("with recursive Below(ID) as (select :ID union select s.ID from series s join Below on s.ParentID = Below.ID)"),
+        QStringLiteral("select u.* from cont_unit u join Below on u.LiterarySerie = Below.ID"),
+        QStringLiteral("order by u.LiterarySerie, u.SeriePos, u.\"Year\""),
+    };
+}
+
+int NextAuthorPhotoNumber(TSession &session, const QVariant &author)
+{
+    return session.SelectValue(QStringLiteral("Select Coalesce(Max(NPP), 0) + 1 From AuthImg Where AuthorID = ?"), {author})
+        .toInt();
+}
+
+bool HasSubSeries(TSession &session, const QVariant &serie)
+{
+    return session.SelectValue(QStringLiteral("Select Count(*) From Series Where ParentID = ?"), {serie}).toInt() > 0;
+}
+
 } // namespace leaf

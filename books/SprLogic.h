@@ -53,4 +53,15 @@ QList<QVariantList> AuthorsByName(platform::db::TSession &session);
 // fields are filled.
 void MergeAuthors(platform::db::TSession &session, qint64 from, qint64 to, bool emptyOnly);
 
+// The works of the author bound as :ID (ID, Name, OriginName, TypeID, Year, AuthorID,
+// LiterarySerie, SeriePos, SeriesName, sParentName, FSerie), by name.
+QStringList AuthorWorksLines();
+// The works of the literary series bound as :ID and of every series below it, at any depth
+// (cont_unit.*), by series, position in it, year.
+QStringList SeriesWorksLines();
+// The number the author's next photo takes: one more than the greatest, 1 for the first.
+int NextAuthorPhotoNumber(platform::db::TSession &session, const QVariant &author);
+// Whether a literary series has series below it.
+bool HasSubSeries(platform::db::TSession &session, const QVariant &serie);
+
 } // namespace leaf

@@ -13,6 +13,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/colorbtn.h"
 #include "kit/controls/Language.h"
+#include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/NoteEditor.h"
 #include "kit/notes/UNote.h"
@@ -68,13 +69,7 @@ template <class W> W *named(W *w, const char *name)
     return w;
 }
 
-bool editing(const TDataSet *ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
-
-void postIfEditing(TDataSet *ds)
-{
-    if (editing(ds))
-        ds->Post();
-}
+using kit::PostIfEditing;
 
 // The edition lists of the last page, in the order of the chooser's entries.
 const char *const kEditionSources[] = {"dsLanguages", "dsFormats", "dsBinding", "dsCondition", "dsPubPlace", "dsPubOrg"};
@@ -95,26 +90,14 @@ QString TfrmSpr::Msg(const QString &id) const { return Language->GetMessageText(
 
 TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("SprFormB"));
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("BookSpr"));
-    Language->setSeparator(QStringLiteral(","));
     buildDatasets();
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    Frame->Translate(UserFont(font()));
     platform::setHelpContext(this, 2020);
     platform::setHelpContext(TabSheets[pgAuthors], 2030);
     platform::setHelpContext(TabSheets[pgStates], 2040);
     platform::setHelpContext(TabSheets[pgOther], 2050);
-    // An author's data, a literary series or a state typed into their boxes is kept on close.
-    kit::PostEditsOnClose(this, [] {
-        TBDM *dm = G().BDM;
-        return dm ? QList<TDataSet *>{dm->tblAuthor, dm->tblLSeries, dm->tblState} : QList<TDataSet *>();
-    });
     resize(900, 620);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
@@ -129,8 +112,6 @@ TfrmSpr::TfrmSpr(QWidget *owner) : QDialog(owner)
     cbPubSprChange();
     m_failureShown = !guarded([&] { PageControl1Change(); });
     LoadSerieColumns();
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
     // The short language code is narrower than its column title.
     if (TField *f = G().BDM->tblLanguages->FindField(QStringLiteral("ShortName")))
         f->DisplayWidth = std::max(f->DisplayWidth(), 12);
@@ -162,23 +143,9 @@ TfrmSpr::~TfrmSpr()
 void TfrmSpr::buildDatasets()
 {
     TBDM *dm = G().BDM;
-    TMPQuery = new TQuery(dm->Sess_book, this);
-    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    TMPQuery->FilterOptions = foCaseInsensitive;
     // The works of the current author (its ID comes from the authors' data source).
-    TMPQuery->SQL.Assign({
-        QStringLiteral("SELECT cont_unit.ID, cont_unit.Name, cont_unit.OriginName, "),
-        QStringLiteral("cont_unit.TypeID, cont_unit.\"Year\", Cr_authors.AuthorID, cont_unit.LiterarySerie,"),
-        QStringLiteral("cont_unit.SeriePos, series.SeriesName, s1.SeriesName as sParentName, "
-                       "Coalesce(s1.SeriesName, '') || Coalesce(series.SeriesName, '') as FSerie"),
-        QStringLiteral("FROM  Cr_authors join cont_unit on (cont_unit.ID = Cr_authors.ID )"),
-        QStringLiteral("left join series on (cont_unit.LiterarySerie=series.ID)"),
-        QStringLiteral("left join series s1 on (s1.ID=series.ParentID)"),
-        QStringLiteral("WHERE   "),
-        QStringLiteral("  Cr_authors.AuthorID=:ID and Cr_authors.Type = '2'"),
-        QStringLiteral("ORDER BY 2"),
-        QString(),
-    });
+    TMPQuery = kit::NewListQuery(dm->Sess_book, this, "TMPQuery", AuthorWorksLines());
+    TMPQuery->FilterOptions = foCaseInsensitive;
     auto field = [](TDataSet *ds, const QString &name, TFieldType t, int size, bool visible, int width = 0) {
         TField *f = ds->AddField(name, t, size);
         f->setObjectName(ds->objectName() + name);
@@ -210,13 +177,7 @@ void TfrmSpr::buildDatasets()
     dsTMP->SetDataSet(TMPQuery);
 
     // The works of a literary series and of every series below it, at any depth.
-    QSeries = new TQuery(dm->Sess_book, this);
-    QSeries->setObjectName(QStringLiteral("QSeries"));
-    QSeries->SQL.Assign({
-        QStringLiteral("with recursive Below(ID) as (select :ID union select s.ID from series s join Below on s.ParentID = Below.ID)"),
-        QStringLiteral("select u.* from cont_unit u join Below on u.LiterarySerie = Below.ID"),
-        QStringLiteral("order by u.LiterarySerie, u.SeriePos, u.\"Year\""),
-    });
+    QSeries = kit::NewListQuery(dm->Sess_book, this, "QSeries", SeriesWorksLines());
     field(QSeries, QStringLiteral("ID"), ftInteger, 0, false);
     field(QSeries, QStringLiteral("LiterarySerie"), ftInteger, 0, false);
     field(QSeries, QStringLiteral("AuthorID"), ftInteger, 0, false);
@@ -257,84 +218,128 @@ void TfrmSpr::buildDatasets()
 
 TDBGrid *TfrmSpr::listGrid(const char *name, TDataSource *source, QWidget *parent)
 {
-    auto *g = named(new TDBGrid(parent), name);
-    g->SetReadOnly(false);
-    g->MultiSelect = false;
-    g->TitleSortMarking = false;
-    g->SetDataSource(source);
-    g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
-        if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] {
-                if (deleteGridRow(&grid))
-                    G().BDM->RowsDeleted.Announce();
-            });
-            RefreshStat();
-            return true;
-        }
-        return false;
-    };
-    return g;
+    return Frame->ListGrid(parent, name, source);
 }
+
+namespace {
+
+std::function<TDataSet *()> tableOf(TTable *TBDM::*member)
+{
+    return [member]() -> TDataSet * { return G().BDM->*member; };
+}
+
+} // namespace
 
 void TfrmSpr::build()
 {
-    TBDM *dm = G().BDM;
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(4, 4, 4, 4);
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    PageControl1->setTabPosition(QTabWidget::South);
-    v->addWidget(PageControl1, 1);
-
+    kit::TRefListSetup setup;
+    setup.ObjectName = "SprFormB";
+    setup.Section = QStringLiteral("BookSpr");
+    setup.LanguageFile = LanguageFile();
+    // The list of a page: the rows counted and found in (its first column), and where a typed
+    // name goes; the trees have no list, the grids of the other pages add their own rows.
     static const char *const sheetNames[] = {"tsAuthors", "tsPublishers", "tsGenres", "tsSeries", "tsLSeries", "tsTypes",
                                              "tsStates", "tsTrans", "tsOther", "tsEditions", "tsContests"};
-    auto single = [&](int page, QWidget *content) {
-        auto *w = named(new QWidget, sheetNames[page]);
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(content);
-        content->setParent(w);
-        return w;
-    };
-    TabSheets[pgAuthors] = buildAuthorsPage();
-    DBGrid2 = listGrid("DBGrid2", dm->dsPublisher, nullptr);
-    TabSheets[pgPublishers] = single(pgPublishers, DBGrid2);
-    GenreTree = named(new trees::TDBTreeView(nullptr), "GenreTree");
-    TabSheets[pgGenres] = single(pgGenres, GenreTree);
-    DBGrid4 = listGrid("DBGrid4", dm->dsSeries, nullptr);
-    TabSheets[pgSeries] = single(pgSeries, DBGrid4);
-    TabSheets[pgLSeries] = buildLSeriesPage();
-    DBGrid5 = listGrid("DBGrid5", dm->dsTypes, nullptr);
-    TabSheets[pgTypes] = single(pgTypes, DBGrid5);
-    TabSheets[pgStates] = buildStatesPage();
-    DBGrid10 = listGrid("DBGrid10", dm->dsTrans, nullptr);
-    TabSheets[pgTrans] = single(pgTrans, DBGrid10);
-    TabSheets[pgOther] = buildOtherPage();
-    {
-        auto *w = named(new QWidget, sheetNames[pgEditions]);
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(2, 2, 2, 2);
-        cbPubSpr = named(new QComboBox(w), "cbPubSpr");
-        for (const char *key : kEditionSources)
-            cbPubSpr->addItem(QLatin1String(key), QLatin1String(key));
-        l->addWidget(cbPubSpr);
-        DBGridEh2 = listGrid("DBGridEh2", nullptr, w);
-        l->addWidget(DBGridEh2, 1);
-        TabSheets[pgEditions] = w;
-        connect(cbPubSpr, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { cbPubSprChange(); }); });
+    const std::pair<TTable *TBDM::*, const char *> targets[] = {
+        {&TBDM::tblAuthor, "ShortName"},    {&TBDM::tblPublisher, "Name"}, {&TBDM::tblGenre, "Name"},
+        {&TBDM::tblSeries, "SeriesName"},   {&TBDM::tblLSeries, "SeriesName"}, {&TBDM::tblTypes, "TypeName"},
+        {&TBDM::tblState, "Name"},          {&TBDM::tblTrans, "Name"}};
+    for (int i = 0; i < kPageCount; ++i) {
+        kit::TRefListPage page = kit::GridPage(sheetNames[i], QString(), [this, i] { return PageGrid(i); });
+        if (i <= pgTrans)
+            page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
+        else if (i == pgEditions)
+            page.Add = kit::AppendTo([this] { return DBGridEh2->DataSet(); }, QStringLiteral("Name"));
+        setup.Pages << page;
     }
-    {
-        auto *w = named(new QWidget, sheetNames[pgContests]);
-        auto *l = new QHBoxLayout(w);
+    setup.Bar = {kit::TRefListBarItem::NameBox, kit::TRefListBarItem::Add, kit::TRefListBarItem::Count,
+                 kit::TRefListBarItem::Exit};
+    setup.CountText = QStringLiteral("??");
+    setup.CountWithoutRows = QStringLiteral("??");
+    setup.AddText = setup.ExitText = QString();
+    setup.ButtonTips = false;
+    setup.ExitActivates = true;
+    setup.SamePageRunsAgain = false;
+    setup.FindInMemory = false;
+    setup.AskDelete = [this](QWidget *, TDBGrid &grid) {
+        TField *shown = grid.ColumnCount() > 0 ? grid.ColumnField(0) : nullptr;
+        return confirmDelete(shown ? shown->DisplayText() : QString());
+    };
+    // The author and the parameter carry their dependent rows away (the author asks itself).
+    setup.Cascades = {{tableOf(&TBDM::tblAuthor), [] { return G().BDM->DeleteAuthor(); }, true},
+                      {tableOf(&TBDM::tblParams), [] { return G().BDM->DeleteParam(); }, false}};
+    setup.RowsDeleted = [] { G().BDM->RowsDeleted.Announce(); };
+    setup.OwnKeys = [this](int key) { return workKey(key); };
+    setup.PageChanged = [this] { pageShown(); };
+    // An author's data, a literary series or a state typed into their boxes is kept on close.
+    setup.PostedOnClose = [] {
+        TBDM *dm = G().BDM;
+        return dm ? QList<TDataSet *>{dm->tblAuthor, dm->tblLSeries, dm->tblState} : QList<TDataSet *>();
+    };
+    Frame = new kit::TRefListFrame(this, std::move(setup));
+    Language = Frame->Language;
+    PageControl1 = Frame->PageControl;
+    for (int i = 0; i < kPageCount; ++i)
+        TabSheets[i] = Frame->Pages[i];
+    eName = Frame->NameBox;
+    cmdAdd = Frame->AddButton;
+    dbStat = Frame->Count;
+    cmdExit = Frame->ExitButton;
+    Frame->Root->setContentsMargins(4, 4, 4, 4);
+    dbStat->setMinimumWidth(60);
+    dbStat->setAlignment(Qt::AlignCenter);
+    dbStat->setFrameShape(QFrame::StyledPanel);
+
+    TBDM *dm = G().BDM;
+    auto single = [&](int page, QWidget *content) {
+        auto *l = new QVBoxLayout(TabSheets[page]);
         l->setContentsMargins(2, 2, 2, 2);
-        DBGridEh4 = listGrid("DBGridEh4", dm->dsContest, w);
-        DBGridEh5 = listGrid("DBGridEh5", dm->dsNomination, w);
+        content->setParent(TabSheets[page]);
+        l->addWidget(content);
+    };
+    buildAuthorsPage();
+    DBGrid2 = listGrid("DBGrid2", dm->dsPublisher, TabSheets[pgPublishers]);
+    single(pgPublishers, DBGrid2);
+    GenreTree = named(new trees::TDBTreeView(TabSheets[pgGenres]), "GenreTree");
+    single(pgGenres, GenreTree);
+    DBGrid4 = listGrid("DBGrid4", dm->dsSeries, TabSheets[pgSeries]);
+    single(pgSeries, DBGrid4);
+    buildLSeriesPage();
+    DBGrid5 = listGrid("DBGrid5", dm->dsTypes, TabSheets[pgTypes]);
+    single(pgTypes, DBGrid5);
+    buildStatesPage();
+    DBGrid10 = listGrid("DBGrid10", dm->dsTrans, TabSheets[pgTrans]);
+    single(pgTrans, DBGrid10);
+    buildOtherPage();
+    buildEditionsPage();
+    {
+        auto *l = new QHBoxLayout(TabSheets[pgContests]);
+        l->setContentsMargins(2, 2, 2, 2);
+        DBGridEh4 = listGrid("DBGridEh4", dm->dsContest, TabSheets[pgContests]);
+        DBGridEh5 = listGrid("DBGridEh5", dm->dsNomination, TabSheets[pgContests]);
         l->addWidget(DBGridEh4, 1);
         l->addWidget(DBGridEh5, 1);
-        TabSheets[pgContests] = w;
     }
-    for (int i = 0; i < kPageCount; ++i)
-        PageControl1->addTab(TabSheets[i], QString());
+    buildTrees();
+}
 
+void TfrmSpr::buildEditionsPage()
+{
+    QWidget *w = TabSheets[pgEditions];
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(2, 2, 2, 2);
+    cbPubSpr = named(new QComboBox(w), "cbPubSpr");
+    for (const char *key : kEditionSources)
+        cbPubSpr->addItem(QLatin1String(key), QLatin1String(key));
+    l->addWidget(cbPubSpr);
+    DBGridEh2 = listGrid("DBGridEh2", nullptr, w);
+    l->addWidget(DBGridEh2, 1);
+    connect(cbPubSpr, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { cbPubSprChange(); }); });
+}
+
+void TfrmSpr::buildTrees()
+{
+    TBDM *dm = G().BDM;
     for (trees::TDBTreeView *t : {GenreTree, treeLSerieTree}) {
         t->KeyField = QStringLiteral("ID");
         t->ParentField = QStringLiteral("ParentID");
@@ -364,40 +369,12 @@ void TfrmSpr::build()
     TreePopup->addSeparator();
     N6 = TreePopup->addAction(QString(), this, [this] { guarded([&] { N6Click(); }); });
     N6->setObjectName(QStringLiteral("N6"));
-
-    // Bottom bar: the name box, adding, the record count, exit.
-    auto *bar = new QHBoxLayout;
-    eName = named(new QLineEdit(this), "eName");
-    cmdAdd = named(new QPushButton(this), "cmdAdd");
-    cmdAdd->setEnabled(false);
-    dbStat = named(new QLabel(QStringLiteral("??"), this), "dbStat");
-    dbStat->setMinimumWidth(60);
-    dbStat->setAlignment(Qt::AlignCenter);
-    dbStat->setFrameShape(QFrame::StyledPanel);
-    cmdExit = named(new QPushButton(this), "cmdExit");
-    bar->addWidget(eName, 1);
-    bar->addWidget(cmdAdd);
-    bar->addWidget(dbStat);
-    bar->addStretch(0);
-    bar->addWidget(cmdExit);
-    v->addLayout(bar);
-    connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
-    kit::AddOnEnter(eName, [this] {
-        if (cmdAdd->isEnabled())
-            guarded([&] { cmdAddClick(); });
-    });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { guarded([&] { cmdAddClick(); }); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] {
-        QApplication::setActiveWindow(this);
-        close();
-    });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
 }
 
-QWidget *TfrmSpr::buildAuthorsPage()
+void TfrmSpr::buildAuthorsPage()
 {
     TBDM *dm = G().BDM;
-    auto *page = named(new QWidget, "tsAuthors");
+    QWidget *page = TabSheets[pgAuthors];
     auto *h = new QHBoxLayout(page);
     h->setContentsMargins(2, 2, 2, 2);
     auto *split = new QSplitter(Qt::Horizontal, page);
@@ -588,13 +565,12 @@ QWidget *TfrmSpr::buildAuthorsPage()
         eAuthorURL->setText(ds && ds->Active() && !ds->IsEmpty() ? ds->FieldValue(QStringLiteral("Name")).toString()
                                                                  : QString());
     };
-    return page;
 }
 
-QWidget *TfrmSpr::buildLSeriesPage()
+void TfrmSpr::buildLSeriesPage()
 {
     TBDM *dm = G().BDM;
-    auto *page = named(new QWidget, "tsLSeries");
+    QWidget *page = TabSheets[pgLSeries];
     auto *h = new QHBoxLayout(page);
     h->setContentsMargins(2, 2, 2, 2);
     auto *split = new QSplitter(Qt::Horizontal, page);
@@ -637,13 +613,12 @@ QWidget *TfrmSpr::buildLSeriesPage()
         if (isVisible() && isActiveWindow())
             SaveSerieColumns();
     };
-    return page;
 }
 
-QWidget *TfrmSpr::buildStatesPage()
+void TfrmSpr::buildStatesPage()
 {
     TBDM *dm = G().BDM;
-    auto *page = named(new QWidget, "tsStates");
+    QWidget *page = TabSheets[pgStates];
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     auto *top = new QHBoxLayout;
@@ -675,10 +650,7 @@ QWidget *TfrmSpr::buildStatesPage()
                                            grid.DataSet()->RecNo() == grid.DataSet()->RecordCount()))
             return true;
         if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
-            guarded([&] {
-                if (deleteGridRow(&grid))
-                    G().BDM->RowsDeleted.Announce();
-            });
+            guarded([&] { Frame->DeleteRow(grid); });
             return true;
         }
         return false;
@@ -690,13 +662,12 @@ QWidget *TfrmSpr::buildStatesPage()
         if (kit::IsColorCell(g, index))
             guarded([&] { StateColorClick(); });
     };
-    return page;
 }
 
-QWidget *TfrmSpr::buildOtherPage()
+void TfrmSpr::buildOtherPage()
 {
     TBDM *dm = G().BDM;
-    auto *page = named(new QWidget, "tsOther");
+    QWidget *page = TabSheets[pgOther];
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(2, 2, 2, 2);
     DBGrid11 = listGrid("DBGrid11", dm->dsParams, page);
@@ -711,7 +682,6 @@ QWidget *TfrmSpr::buildOtherPage()
     grid->addWidget(named(new QLabel(page), "lblPositions"), 2, 1);
     grid->addWidget(DBGrid13, 3, 0);
     grid->addWidget(DBGrid14, 3, 1);
-    return page;
 }
 
 TDBGrid *TfrmSpr::PageGrid(int page) const
@@ -794,7 +764,9 @@ void TfrmSpr::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
-void TfrmSpr::PageControl1Change()
+void TfrmSpr::PageControl1Change() { Frame->PageChange(); }
+
+void TfrmSpr::pageShown()
 {
     TBDM *dm = G().BDM;
     const int page = PageControl1->currentIndex();
@@ -808,17 +780,9 @@ void TfrmSpr::PageControl1Change()
     }
     if (page == pgLSeries)
         treeLSerieTreeClick();
-    RefreshStat();
 }
 
-void TfrmSpr::RefreshStat()
-{
-    dbStat->setText(QStringLiteral("??"));
-    TDBGrid *g = PageGrid(PageControl1->currentIndex());
-    TDataSet *ds = g ? g->DataSet() : nullptr;
-    if (ds && ds->Active())
-        dbStat->setText(QString::number(ds->RecordCount()));
-}
+void TfrmSpr::RefreshStat() { Frame->RefreshCount(); }
 
 void TfrmSpr::cbPubSprChange()
 {
@@ -828,56 +792,9 @@ void TfrmSpr::cbPubSprChange()
         RefreshStat();
 }
 
-void TfrmSpr::eNameChange()
-{
-    const QString text = eName->text();
-    cmdAdd->setEnabled(!text.isEmpty());
-    if (text.isEmpty())
-        return;
-    TDBGrid *g = PageGrid(PageControl1->currentIndex());
-    TDataSet *ds = g ? g->DataSet() : nullptr;
-    TField *first = g && g->ColumnCount() > 0 ? g->ColumnField(0) : nullptr;
-    if (ds && first)
-        LocateNamePrefix(*ds, first->FieldName(), text);
-}
+void TfrmSpr::eNameChange() { Frame->NameChanged(); }
 
-void TfrmSpr::cmdAddClick()
-{
-    if (!cmdAdd->isEnabled())
-        return;
-    const QString text = kit::NameToAdd(this, Language, eName->text());
-    if (text.isEmpty())
-        return;
-    TBDM *dm = G().BDM;
-    TDataSet *ds = nullptr;
-    QString fieldName = QStringLiteral("Name");
-    switch (PageControl1->currentIndex()) {
-    case pgAuthors: ds = dm->tblAuthor; fieldName = QStringLiteral("ShortName"); break;
-    case pgPublishers: ds = dm->tblPublisher; break;
-    case pgGenres: ds = dm->tblGenre; break;
-    case pgSeries: ds = dm->tblSeries; fieldName = QStringLiteral("SeriesName"); break;
-    case pgLSeries: ds = dm->tblLSeries; fieldName = QStringLiteral("SeriesName"); break;
-    case pgTypes: ds = dm->tblTypes; fieldName = QStringLiteral("TypeName"); break;
-    case pgStates: ds = dm->tblState; break;
-    case pgTrans: ds = dm->tblTrans; break;
-    case pgEditions: ds = DBGridEh2->DataSet(); break;
-    default: return; // the grids of the other pages add their own rows
-    }
-    if (!ds)
-        return;
-    postIfEditing(ds);
-    ds->Append();
-    try {
-        ds->FieldByName(fieldName)->AsString = text.trimmed();
-        ds->Post();
-    } catch (...) {
-        if (editing(ds))
-            ds->Cancel();
-        throw;
-    }
-    eName->clear();
-    RefreshStat();
-}
+void TfrmSpr::cmdAddClick() { Frame->Add(); }
 
 bool TfrmSpr::confirmDelete(const QString &name)
 {
@@ -887,93 +804,27 @@ bool TfrmSpr::confirmDelete(const QString &name)
                                   Msg(QStringLiteral("SprDel2"))) == platform::BtnOk;
 }
 
-bool TfrmSpr::deleteGridRow(TDBGrid *grid)
-{
-    TBDM *dm = G().BDM;
-    TDataSet *ds = grid->DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        return false;
-    if (ds->State() == dsInsert) {
-        ds->Cancel();
-        return true;
-    }
-    // The author and the parameter carry their dependent rows away (the author asks itself).
-    if (ds == dm->tblAuthor)
-        return dm->DeleteAuthor();
-    TField *shown = grid->ColumnCount() > 0 ? grid->ColumnField(0) : nullptr;
-    if (!confirmDelete(shown ? shown->DisplayText() : QString()))
-        return false;
-    if (ds == dm->tblParams)
-        return dm->DeleteParam();
-    ds->Delete();
-    return true;
-}
-
 // --- keys ------------------------------------------------------------------------------------
 
-bool TfrmSpr::WindowKey(QKeyEvent *e)
+bool TfrmSpr::workKey(int key)
 {
-    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+    if (PageControl1->currentIndex() != pgAuthors)
         return false;
-    const int key = e->key();
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-        PageControl1->setCurrentIndex(key - Qt::Key_1);
+    if (key == Qt::Key_N) {
+        guarded([&] { BitBtn1Click(); });
         return true;
     }
-    if (key == Qt::Key_0) {
-        PageControl1->setCurrentIndex(pgEditions);
+    if (key == Qt::Key_E) {
+        if (BitBtn2->isEnabled())
+            guarded([&] { BitBtn2Click(); });
         return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (cmdAdd->isEnabled())
-            guarded([&] { cmdAddClick(); });
+    if (key == Qt::Key_D) {
+        if (BitBtn3->isEnabled())
+            guarded([&] { BitBtn3Click(); });
         return true;
-    }
-    if (key == Qt::Key_Q) {
-        close();
-        return true;
-    }
-    if (PageControl1->currentIndex() == pgAuthors) {
-        if (key == Qt::Key_N) {
-            guarded([&] { BitBtn1Click(); });
-            return true;
-        }
-        if (key == Qt::Key_E) {
-            if (BitBtn2->isEnabled())
-                guarded([&] { BitBtn2Click(); });
-            return true;
-        }
-        if (key == Qt::Key_D) {
-            if (BitBtn3->isEnabled())
-                guarded([&] { BitBtn3Click(); });
-            return true;
-        }
     }
     return false;
-}
-
-void TfrmSpr::keyPressEvent(QKeyEvent *e)
-{
-    if (WindowKey(e))
-        return;
-    // Escape does not close the window by accident: only Ctrl+Q, Exit and the close box do.
-    if (e->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(e);
-}
-
-bool TfrmSpr::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (WindowKey(ke))
-            return true;
-    } else if (event->type() == QEvent::KeyRelease) {
-        if (qobject_cast<TDBGrid *>(watched) || (watched && qobject_cast<TDBGrid *>(watched->parent())))
-            RefreshStat();
-    }
-    // Leaving a grid posts its row: the grid does that itself.
-    return QDialog::eventFilter(watched, event);
 }
 
 // --- works of the author ---------------------------------------------------------------------
@@ -1011,7 +862,7 @@ void TfrmSpr::BitBtn1Click()
     struct Reset {
         ~Reset() { G().FromLists = false; }
     } reset;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     if (TMPQuery->Active() && !TMPQuery->IsEmpty())
         EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
     {
@@ -1031,7 +882,7 @@ void TfrmSpr::BitBtn2Click()
     if (!TMPQuery->Active() || TMPQuery->IsEmpty())
         return;
     TBDM *dm = G().BDM;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
     runWorkEditor(TMPQuery, [this] {
         const QVariant keep = EV().EditWorkID;
@@ -1081,14 +932,11 @@ void TfrmSpr::BitBtn4Click()
     TBDM *dm = G().BDM;
     if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
         return;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     if (!tblAuthorImage->Active())
         tblAuthorImage->Open();
-    postIfEditing(tblAuthorImage);
-    const int next = dm->Sess_book
-                         ->SelectValue(QStringLiteral("Select Coalesce(Max(NPP), 0) + 1 From AuthImg Where AuthorID = ?"),
-                                       {dm->tblAuthor->FieldValue(QStringLiteral("ID"))})
-                         .toInt();
+    PostIfEditing(tblAuthorImage);
+    const int next = NextAuthorPhotoNumber(*dm->Sess_book, dm->tblAuthor->FieldValue(QStringLiteral("ID")));
     tblAuthorImage->Append();
     tblAuthorImage->FieldByName(QStringLiteral("AuthorID"))->SetValue(dm->tblAuthor->FieldValue(QStringLiteral("ID")));
     tblAuthorImage->FieldByName(QStringLiteral("NPP"))->AsInteger = next;
@@ -1113,7 +961,7 @@ void TfrmSpr::cmdFindImageClick()
         return;
     }
     const QByteArray bytes = f.readAll();
-    if (!editing(tblAuthorImage))
+    if (!kit::IsEditing(tblAuthorImage))
         tblAuthorImage->Edit();
     try {
         JPGImage->SetPictureBytes(bytes);
@@ -1130,7 +978,7 @@ void TfrmSpr::cmdClearClick()
 {
     if (!tblAuthorImage->Active() || tblAuthorImage->IsEmpty())
         return;
-    if (!editing(tblAuthorImage))
+    if (!kit::IsEditing(tblAuthorImage))
         tblAuthorImage->Edit();
     tblAuthorImage->FieldByName(QStringLiteral("Image"))->Clear();
     tblAuthorImage->Post();
@@ -1189,7 +1037,7 @@ void TfrmSpr::eAuthorURLPlusClick()
     TBDM *dm = G().BDM;
     if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
         return;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     TfrmUniSpr::ShowList(this, Msg(QStringLiteral("SprLinks")), dm->dsAuthorURL);
 }
 
@@ -1213,13 +1061,13 @@ void TfrmSpr::cmdNoteClick()
         note.Editor->SetDataSource(dm->dsAuthor);
         note.exec();
     }
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
 }
 
 void TfrmSpr::SpeedButton2Click()
 {
     TBDM *dm = G().BDM;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     {
         TfrmAuthorMerge merge(this);
         merge.exec();
@@ -1234,7 +1082,7 @@ void TfrmSpr::cmdPrintClick()
     TBDM *dm = G().BDM;
     if (!dm->tblAuthor->Active() || dm->tblAuthor->IsEmpty())
         return;
-    postIfEditing(dm->tblAuthor);
+    PostIfEditing(dm->tblAuthor);
     platform::report::TReport report;
     const QImage photo = JPGImage->HasPicture() ? JPGImage->Picture().toImage() : QImage();
     const TReportRows rows =
@@ -1268,8 +1116,7 @@ void TfrmSpr::treeLSerieTreeClick()
     }
     const QVariant id = dm->tblLSeries->FieldValue(QStringLiteral("ID"));
     // The series name column only helps when series below this one bring works of their own.
-    const bool below =
-        dm->Sess_book->SelectValue(QStringLiteral("Select Count(*) From Series Where ParentID = ?"), {id}).toInt() > 0;
+    const bool below = HasSubSeries(*dm->Sess_book, id);
     QSeries->Close();
     QSeries->ParamByName(QStringLiteral("ID")).SetValue(id);
     QSeries->Open();
@@ -1282,7 +1129,7 @@ void TfrmSpr::SpeedButton3Click()
     TBDM *dm = G().BDM;
     if (!dm->tblLSeries->Active() || dm->tblLSeries->IsEmpty())
         return;
-    postIfEditing(dm->tblLSeries);
+    PostIfEditing(dm->tblLSeries);
     if (CountVolumes(*dm->Sess_book, dm->tblLSeries->FieldValue(QStringLiteral("ID")).toLongLong()))
         dm->tblLSeries->Refresh();
 }
@@ -1370,7 +1217,7 @@ void TfrmSpr::N4Click()
     TDataSet *ds = PopupTree->DataSet();
     if (!ds->Active() || ds->IsEmpty())
         return;
-    if (!editing(ds))
+    if (!kit::IsEditing(ds))
         ds->Edit();
     ds->FieldByName(PopupTree->ParentField())->Clear();
     ds->Post();

@@ -21,6 +21,7 @@ class QToolButton;
 namespace kit {
 class TLanguage;
 class TfrmPreview;
+class TRefListFrame;
 } // namespace kit
 namespace platform::db {
 class TDataSet;
@@ -51,6 +52,7 @@ public:
     explicit TfrmSpr(QWidget *owner = nullptr);
     ~TfrmSpr() override;
 
+    kit::TRefListFrame *Frame = nullptr; // the pages, the bar, the keys, deleting a list's row
     kit::TLanguage *Language = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheets[kPageCount] = {};
@@ -138,30 +140,29 @@ public:
     void N6Click();
     // States: the colour column.
     void StateColorClick();
-    // Ctrl+digit, Ctrl+Enter, Ctrl+Q and the work keys; true when handled.
-    bool WindowKey(QKeyEvent *e);
 
     QString Msg(const QString &id) const;
 
 protected:
     bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
     void buildDatasets();
-    QWidget *buildAuthorsPage();
-    QWidget *buildLSeriesPage();
-    QWidget *buildStatesPage();
-    QWidget *buildOtherPage();
+    void buildAuthorsPage();
+    void buildLSeriesPage();
+    void buildStatesPage();
+    void buildOtherPage();
+    void buildEditionsPage();
+    void buildTrees();
+    void pageShown(); // what the window does when a page is shown, before the count
+    bool workKey(int key); // Ctrl+N, Ctrl+E, Ctrl+D on the authors' page
     platform::widgets::TDBGrid *listGrid(const char *name, platform::db::TDataSource *source, QWidget *parent);
     void activated();
     void deactivated();
     void updatePhotoButtons();
     void treeContextMenu(trees::TDBTreeView *tree, const QPoint &pos);
-    bool deleteGridRow(platform::widgets::TDBGrid *grid);
     bool confirmDelete(const QString &name);
     void runWorkEditor(platform::db::TQuery *query, const std::function<void()> &afterwards);
     void openAddress(const QString &address);

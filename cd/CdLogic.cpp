@@ -236,4 +236,32 @@ void RemoveTrack(platform::db::TSession &s, const QVariant &song, const QVariant
     s.ExecSQL(QStringLiteral("Delete From Cr_CD Where SongID = ? And DiscID = ?"), {song, disc});
 }
 
+QStringList BandSongsLines()
+{
+    return {QStringLiteral("SELECT Cr_bands.BandID, Songs.SongID, Songs.Song, Songs.\"Time\", Songs.Comment, Songs.\"Year\""),
+            QStringLiteral("FROM \"CR_BANDS.DB\" Cr_bands"), QStringLiteral("   FULL OUTER JOIN \"SONGS.DB\" Songs"),
+            QStringLiteral("   ON  (Cr_bands.SongID = Songs.SongID)  "),
+            QStringLiteral("ORDER BY Cr_bands.BandID, ") + platform::db::dictionaryOrder(QStringLiteral("Songs.Song"))};
+}
+
+QStringList BandAlbumsLines()
+{
+    return {QStringLiteral("SELECT Albums.AlbumID, Albums.Album, Albums.\"Year\", Albums.\"Time\", Cr_abands.BandID"),
+            QStringLiteral("FROM \"ALBUMS.DB\" Albums"), QStringLiteral("   INNER JOIN \"CR_ABANDS.DB\" Cr_abands"),
+            QStringLiteral("   ON  (Albums.AlbumID = Cr_abands.AlbumID)  "),
+            QStringLiteral("GROUP BY Albums.AlbumID, Albums.Album, Albums.\"Year\", Albums.\"Time\", Cr_abands.BandID")};
+}
+
+TAlbumOwnSongs AlbumOwnSongs(platform::db::TSession &session, qint64 album)
+{
+    const QVariantList id{album};
+    const QString own = QStringLiteral("Select SongID From Cr_Albums Where AlbumID = ?1 And Not SongID in "
+                                       "(Select SongID From Cr_Albums Where AlbumID <> ?1)");
+    TAlbumOwnSongs n;
+    n.Songs = session.SelectValue(QStringLiteral("Select Count(Distinct SongID) From (%1)").arg(own), id).toInt();
+    n.Discs = session.SelectValue(QStringLiteral("Select Count(Distinct DiscID) From Cr_CD Where SongID in (%1)").arg(own), id)
+                  .toInt();
+    return n;
+}
+
 } // namespace disc

@@ -86,4 +86,16 @@ void NumberAlbumSong(platform::db::TSession &session, const QVariant &song, cons
 // Takes a track off a disc; the song stays in the reference lists.
 void RemoveTrack(platform::db::TSession &session, const QVariant &song, const QVariant &disc);
 
+// The reference lists. Every song with its bands (BandID, SongID, Song, Time, Comment, Year;
+// a song of no band once with a null band), by band, then title; the albums of every band
+// (AlbumID, Album, Year, Time, BandID), once per band.
+QStringList BandSongsLines();
+QStringList BandAlbumsLines();
+// The songs of an album that are on no other album (they go with it) and the discs that hold
+// one of them.
+struct TAlbumOwnSongs {
+    int Songs = 0, Discs = 0;
+};
+TAlbumOwnSongs AlbumOwnSongs(platform::db::TSession &session, qint64 album);
+
 } // namespace disc

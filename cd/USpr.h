@@ -15,6 +15,7 @@ class QTabWidget;
 namespace kit {
 class TLanguage;
 class TfrmPreview;
+class TRefListFrame;
 } // namespace kit
 namespace platform::db {
 class TDataSet;
@@ -40,6 +41,7 @@ public:
     // Pages of the band's lower page control.
     enum { lpSongs, lpAlbums };
 
+    kit::TRefListFrame *Frame = nullptr; // the pages, the bar, the keys, deleting a list's row
     kit::TLanguage *Language = nullptr;
     QTabWidget *PageControl1 = nullptr, *PageControl2 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr, *TabSheet5 = nullptr,
@@ -87,13 +89,17 @@ public:
     void DeleteGridRow(platform::widgets::TDBGrid *grid);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void build();
+    void buildQueries();
+    void buildBandsPage();
+    void buildPublishersPage();
+    void buildOtherPage();
+    void pageShown(); // what the window does when a page is shown, before the count
+    bool bandKey(int key); // Ctrl+N, Ctrl+E, Ctrl+D on the bands' page
     void bandScrolled(qint64 bandId);
     void reopen(platform::db::TQuery *q, const QString &keyField);
     void viewPicture(platform::db::TDataSource *source, const QString &field);

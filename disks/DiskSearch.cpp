@@ -1,11 +1,11 @@
 #include "disks/DiskSearch.h"
 
 #include "disks/SPacker.h"
+#include "disks/TreeFormat.h"
 #include "disks/TreeSearch.h"
 #include "platform/db/Db.h"
 
 #include <QStringMatcher>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -18,29 +18,43 @@ namespace drive {
 namespace {
 
 // Matches stored names as NodeMatches matches node names, without making a QString of a name
-// that is plain ASCII (most are): case is folded as QString folds it, and an ASCII byte folds
-// only to an ASCII letter.
+// where its bytes tell: case is folded as QString folds it, and an ASCII byte folds only to an
+// ASCII letter. A name with other characters is matched on its ASCII bytes too unless one of the
+// text's characters could stand for one of them (a byte the table reads as ASCII, a letter whose
+// folding is ASCII, as the Kelvin sign's is k).
 class TNameMatcher {
 public:
-    TNameMatcher(const QString &text, int flags)
+    TNameMatcher(const QString &text, int flags, const TAnsiTable &table)
         : cs_((flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive), matcher_(text, cs_)
     {
         const QString folded = cs_ == Qt::CaseInsensitive ? text.toCaseFolded() : text;
         asciiNeedle_ = std::all_of(folded.begin(), folded.end(), [](QChar c) { return c.unicode() < 0x80; });
-        if (asciiNeedle_)
-            needle_ = folded.toLatin1();
+        if (!asciiNeedle_)
+            return;
+        needle_ = folded.toLatin1();
+        QString standIns = cs_ == Qt::CaseInsensitive ? foldedToAscii() : QString();
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = char(b);
+            const QString read = table.decode(&byte, 1);
+            standIns += cs_ == Qt::CaseInsensitive ? read.toCaseFolded() : read;
+        }
+        bytesBeyondAscii_ = std::none_of(standIns.begin(), standIns.end(), [this](QChar c) {
+            return c.unicode() < 0x80 && needle_.contains(char(c.unicode()));
+        });
     }
 
     bool matches(const char *p, int n, const TAnsiTable &table) const
     {
-        const auto *u = reinterpret_cast<const unsigned char *>(p);
-        bool ascii = true;
-        for (int i = 0; i < n && ascii; ++i)
-            ascii = u[i] < 0x80;
-        if (!ascii)
-            return matcher_.indexIn(table.decodeName(p, n)) >= 0;
-        if (!asciiNeedle_)
-            return false; // a letter beyond ASCII never folds to an ASCII one
+        if (!bytesBeyondAscii_) {
+            const auto *u = reinterpret_cast<const unsigned char *>(p);
+            bool ascii = true;
+            for (int i = 0; i < n && ascii; ++i)
+                ascii = u[i] < 0x80;
+            if (!ascii)
+                return matcher_.indexIn(table.decodeName(p, n)) >= 0;
+            if (!asciiNeedle_)
+                return false; // a letter beyond ASCII never folds to an ASCII one
+        }
         const int m = int(needle_.size());
         if (m > n)
             return false;
@@ -59,16 +73,25 @@ public:
 
 private:
     static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+    // The ASCII characters some other character folds to.
+    static const QString &foldedToAscii()
+    {
+        static const QString found = [] {
+            QString s;
+            for (char32_t c = 0x80; c < 0x10000; ++c) {
+                const QChar f = QChar(char16_t(c)).toCaseFolded();
+                if (!QChar::isSurrogate(c) && f.unicode() < 0x80)
+                    s += f;
+            }
+            return s;
+        }();
+        return found;
+    }
     Qt::CaseSensitivity cs_;
     QStringMatcher matcher_;
     bool asciiNeedle_ = false;
+    bool bytesBeyondAscii_ = false; // names beyond ASCII are matched on their bytes as well
     QByteArray needle_;
-};
-
-// A short string of a stored tree: int32 n (1..256), one length byte, n - 1 bytes.
-struct TShortString {
-    const char *bytes = nullptr;
-    int length = 0;
 };
 
 // A match waiting for the tree to be walked to its end: where it stands in tree-view order
@@ -82,11 +105,11 @@ struct TPendingHit {
     bool isDir = false;
 };
 
-// Walks an inflated tree node by node, in the stored order (children last to first), with the
-// checks of the tree reader; matches every name.
+// Walks an inflated tree node by node, in the stored order (children last to first), through the
+// tree reader's cursor; matches every name.
 class TTreeScan {
 public:
-    TTreeScan(const char *data, qint64 size, const TAnsiTable &table) : p_(data), end_(data + size), table_(table) {}
+    TTreeScan(const char *data, qint64 size) : cursor_(data, size) {}
 
     // visit(order, depth) is called for every node once its fields are read; it may return
     // false to stop the walk (then scan returns false).
@@ -114,7 +137,7 @@ public:
                 if (int(frames.size()) >= kMaxTreeDepth)
                     throw ETreeFormat("Stored tree nested too deep");
             }
-            readNode();
+            cursor_.ReadNode(node);
             names_.push_back(node.name);
             order_.push_back(slot);
             if (!visit())
@@ -130,66 +153,12 @@ public:
         }
     }
 
-    struct {
-        TShortString name, descr;
-        qint64 size = 0;
-        quint32 attr = 0, time = 0;
-        qint32 files = 0, folders = 0, count = 0;
-        bool isDir = false;
-    } node;
+    TStoredNode node;
     const std::vector<TShortString> &names() const { return names_; }
     const std::vector<qint32> &order() const { return order_; }
 
 private:
-    void need(qint64 n) const
-    {
-        if (end_ - p_ < n)
-            throw ETreeFormat("Stored tree cut short");
-    }
-    qint32 int32()
-    {
-        need(4);
-        const qint32 v = qFromLittleEndian<qint32>(p_);
-        p_ += 4;
-        return v;
-    }
-    TShortString shortString(const char *what)
-    {
-        const qint32 n = int32();
-        if (n < 1 || n > 256)
-            throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
-        need(n);
-        const TShortString s{p_ + 1, std::min<int>(static_cast<unsigned char>(*p_), n - 1)};
-        p_ += n;
-        return s;
-    }
-    void readNode()
-    {
-        node.name = shortString("name");
-        need(8);
-        node.size = qFromLittleEndian<qint64>(p_);
-        p_ += 8;
-        node.attr = quint32(int32());
-        node.time = quint32(int32());
-        node.files = int32();
-        node.folders = int32();
-        int32(); // reserved
-        node.descr = shortString("description");
-        need(1);
-        node.isDir = *p_++ != 0;
-        node.count = int32();
-        if (node.count < 0)
-            throw ETreeFormat("Negative child count in stored tree");
-        if (!node.isDir && node.count != 0)
-            throw ETreeFormat("Children under a file in stored tree");
-        constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
-        if (qint64(node.count) * kMinNode > end_ - p_)
-            throw ETreeFormat("Child count beyond the end of the stored tree");
-    }
-
-    const char *p_;
-    const char *end_;
-    const TAnsiTable &table_;
+    TTreeCursor cursor_;
     std::vector<TShortString> names_;
     std::vector<qint32> order_;
 };
@@ -210,18 +179,22 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         return true;
     clock_.start();
     nextPump_ = PumpIntervalMs;
-    const TNameMatcher matcher(text, flags);
-    const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
-    // Members are few: they are put in order here rather than by a sorter in the database.
-    const QString membersSql = QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
-                                              "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?");
+    const TNameMatcher matcher(text, flags, table);
+    const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    // Members are few: they are put in order here rather than by a sorter in the database. The
+    // statement is prepared once for the whole list; each tree is copied once, into room kept
+    // from one set to the next.
+    platform::db::TPreparedSelect membersQuery(
+        session_, QStringLiteral("Select s.F_DISKSTRU, d.F_DISKNOM, d.F_DISKID From T_STRUCTURE s "
+                                 "Join T_DISKS d On d.F_DISKID = s.F_DISKID Where d.F_DISKID = ? Or d.F_MAINDISKID = ?"));
     struct Member {
         qint64 number; // F_DISKNOM; the main disk without one counts as 1, other members after
         qint64 id;
-        QByteArray blob;
+        QByteArray *tree; // its stored tree
     };
     std::vector<Member> members;
+    std::vector<std::unique_ptr<QByteArray>> trees; // the room for the members' trees
     std::vector<TPendingHit> pending;
     // The tree view's order: a parent before its children, children by their slot.
     const auto viewOrder = [](const TPendingHit &a, const TPendingHit &b) { return a.order < b.order; };
@@ -230,18 +203,24 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         if (stopped())
             return false;
         members.clear();
-        for (const QVariantList &row : session_.SelectRows(membersSql, {disk.Id, disk.Id})) {
-            if (row.value(0).isNull())
-                continue;
-            const QVariant nom = row.value(1);
-            const qint64 id = row.value(2).toLongLong();
-            members.push_back({nom.isNull() ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max()) : nom.toLongLong(),
-                               id, row.value(0).toByteArray()});
-        }
+        membersQuery.Run({disk.Id, disk.Id}, [&] {
+            if (membersQuery.IsNull(0))
+                return;
+            if (trees.size() == members.size())
+                trees.push_back(std::make_unique<QByteArray>());
+            QByteArray &tree = *trees[members.size()];
+            const QByteArrayView stored = membersQuery.Bytes(0);
+            tree.resize(stored.size());
+            memcpy(tree.data(), stored.data(), size_t(stored.size()));
+            const qint64 id = membersQuery.Int(2);
+            members.push_back({membersQuery.IsNull(1) ? (id == disk.Id ? 1 : std::numeric_limits<qint64>::max())
+                                                      : membersQuery.Int(1),
+                               id, &tree});
+        });
         std::sort(members.begin(), members.end(),
                   [](const Member &a, const Member &b) { return a.number != b.number ? a.number < b.number : a.id < b.id; });
         for (const Member &member : members) {
-            if (member.blob.isEmpty())
+            if (member.tree->isEmpty())
                 continue;
             const int memberNumber = member.number > 0 && member.number < 1000000 ? int(member.number) : 0;
             qint64 treeHits = 0;
@@ -250,11 +229,11 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
             try {
                 packer.Action = TStreamAction::aDecompress;
                 packer.MaxOutput = kMaxInflatedTree;
-                packer.InStream.Assign(member.blob);
+                packer.InStream.Assign(*member.tree);
                 packer.Process();
                 packer.OutStream.SetPosition(0);
                 SkipTreeHeader(packer.OutStream);
-                TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining(), table);
+                TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining());
                 const qint64 room = HitLimit - Hits; // matches of this tree still built
                 auto makePending = [&] {
                     const auto &n = scan.node;

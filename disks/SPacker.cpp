@@ -1,6 +1,6 @@
 #include "disks/SPacker.h"
 
-#include "disks/UMyType.h"
+#include "disks/TreeFormat.h"
 
 #include <zlib.h>
 

@@ -120,14 +120,17 @@ TfrmFind::TfrmFind(QWidget *owner) : QDialog(owner)
     platform::attachPlacement(this, QStringLiteral("DFind"));
 }
 
-TfrmFind::~TfrmFind() = default;
+TfrmFind::~TfrmFind() { qDeleteAll(m_newRows); }
 
 QString TfrmFind::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
 void TfrmFind::addRow(const TSearchHit &hit)
 {
     const TFileUnit &node = hit.Node;
-    auto *item = new QTreeWidgetItem(ListView1);
+    auto *item = new QTreeWidgetItem;
+    m_newRows.append(item);
+    // The last column first: the row's columns are made at once, not one by one.
+    item->setText(5, node.Path());
     item->setText(0, node.Name);
     item->setText(1, hit.Root ? QStringLiteral(" ") : DosDateText(node.Time));
     item->setText(2, m_kbText.arg(FormatKilobytes(node.Size)));
@@ -138,11 +141,17 @@ void TfrmFind::addRow(const TSearchHit &hit)
         item->setText(4, hit.Disk.Count > 1 ? m_memberOfText.arg(hit.Member).arg(hit.Disk.Count)
                                             : QString::number(hit.Member));
     item->setTextAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
-    item->setText(5, node.Path());
+}
+
+void TfrmFind::listRows()
+{
+    ListView1->addTopLevelItems(m_newRows);
+    m_newRows.clear();
 }
 
 void TfrmFind::showFound()
 {
+    listRows();
     const int listed = ListView1->topLevelItemCount();
     StatusBar1->showMessage(m_found > listed ? Msg(QStringLiteral("DFoundMore")).arg(m_found).arg(listed).arg(m_found - listed)
                                              : Msg(QStringLiteral("DFound")).arg(m_found));
@@ -216,6 +225,7 @@ void TfrmFind::finish()
         return;
     m_searching = false;
     StopFlag = true;
+    listRows();
     // Paths are shown whole; the list scrolls sideways for long ones.
     ListView1->resizeColumnToContents(5);
     Button2->setText(Msg(QStringLiteral("DCancel")));

@@ -2,6 +2,7 @@
 // The search window: looks for a text in the names of the files and folders of the stored trees
 // of every disk the main window lists, and lists each hit with its date, size, disk and path.
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QGroupBox;
@@ -10,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kit {
 class TLanguage;
@@ -57,9 +59,12 @@ protected:
 
 private:
     void addRow(const TSearchHit &hit);
+    void listRows();
     void showFound();
     void finish();
     qint64 m_found = 0;
+    // Rows made since the list was last shown: added together, each costs the list far less.
+    QList<QTreeWidgetItem *> m_newRows;
     QString m_kbText, m_memberOfText; // looked up once per search
     bool m_searching = false;
     bool m_closeAfter = false;

@@ -152,10 +152,9 @@ qint64 CountNodes(const TFileUnit &node)
 // once it and its subtree are complete, so whatever was built before an error is consistent.
 class TTreeReader {
 public:
-    TTreeReader(const char *data, qint64 size, const TAnsiTable &table)
-        : p_(data), end_(data + size), table_(table) {}
+    TTreeReader(const char *data, qint64 size, const TAnsiTable &table) : start_(data), cursor_(data, size), table_(table) {}
 
-    qint64 consumed(const char *start) const { return p_ - start; }
+    qint64 consumed() const { return cursor_.Position() - start_; }
 
     void load(TFileUnit &root)
     {
@@ -222,60 +221,22 @@ public:
     }
 
 private:
-    void need(qint64 n) const
-    {
-        if (end_ - p_ < n)
-            throw ETreeFormat("Stored tree cut short");
-    }
-    qint32 int32()
-    {
-        need(4);
-        const qint32 v = qFromLittleEndian<qint32>(p_);
-        p_ += 4;
-        return v;
-    }
-    qint64 int64()
-    {
-        need(8);
-        const qint64 v = qFromLittleEndian<qint64>(p_);
-        p_ += 8;
-        return v;
-    }
-    // A length-prefixed short string: int32 n (1..256), one length byte, n - 1 bytes.
-    QString shortString(const char *what)
-    {
-        const qint32 n = int32();
-        if (n < 1 || n > 256)
-            throw ETreeFormat(std::string("Bad length of ") + what + " in stored tree");
-        need(n);
-        const int len = std::min<int>(static_cast<unsigned char>(*p_), n - 1);
-        QString s = len > 0 ? table_.decodeName(p_ + 1, len) : QString();
-        p_ += n;
-        return s;
-    }
+    QString decode(const TShortString &s) const { return s.length > 0 ? table_.decodeName(s.bytes, s.length) : QString(); }
 
     // Fields of one node; returns the number of children that follow.
     qint32 readNode(TFileUnit &node)
     {
-        node.Name = shortString("name");
-        node.Size = int64();
-        node.Attr = quint32(int32());
-        node.Time = quint32(int32());
-        node.Files = int32();
-        node.Folders = int32();
-        int32(); // reserved
-        node.SetDescr(shortString("description"));
-        need(1);
-        node.IsDir = *p_++ != 0;
-        const qint32 count = int32();
-        if (count < 0)
-            throw ETreeFormat("Negative child count in stored tree");
-        if (!node.IsDir && count != 0)
-            throw ETreeFormat("Children under a file in stored tree");
-        // Every node takes at least this many bytes, so a larger count cannot be true.
-        constexpr qint64 kMinNode = 4 + 1 + 8 + 4 * 5 + 4 + 1 + 1 + 4;
-        if (qint64(count) * kMinNode > end_ - p_)
-            throw ETreeFormat("Child count beyond the end of the stored tree");
+        TStoredNode stored;
+        cursor_.ReadNode(stored);
+        node.Name = decode(stored.name);
+        node.Size = stored.size;
+        node.Attr = stored.attr;
+        node.Time = stored.time;
+        node.Files = stored.files;
+        node.Folders = stored.folders;
+        node.SetDescr(decode(stored.descr));
+        node.IsDir = stored.isDir;
+        const qint32 count = stored.count;
         nodes_ += 1;
         if (nodes_ > kMaxTreeNodes || count > kMaxTreeNodes - nodes_)
             throw ETreeFormat(TooManyNodesText().toStdString());
@@ -288,8 +249,8 @@ private:
         return count;
     }
 
-    const char *p_;
-    const char *end_;
+    const char *start_;
+    TTreeCursor cursor_;
     const TAnsiTable &table_;
     qint64 nodes_ = 0;
 };
@@ -303,10 +264,10 @@ void LoadTree(TStreamPacker &packer, TFileUnit &node, int charset)
     try {
         reader.load(node);
     } catch (...) {
-        in.SetPosition(in.Position() + reader.consumed(start));
+        in.SetPosition(in.Position() + reader.consumed());
         throw;
     }
-    in.SetPosition(in.Position() + reader.consumed(start));
+    in.SetPosition(in.Position() + reader.consumed());
 }
 
 // ---- writing ----

@@ -2,6 +2,7 @@
 // The stored folder tree: its file units (name, size, time, attributes, children) and its packed
 // format.
 #include "disks/AnsiTable.h"
+#include "disks/TreeFormat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,12 +26,6 @@ enum : quint32 {
 
 // Deeper trees are refused when read and not descended into when scanned.
 constexpr int kMaxTreeDepth = 2048;
-
-// A stored tree that cannot be read (damaged compressed data, bad lengths, cut short).
-class ETreeFormat : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One node of a scanned folder tree. A node owns its children; the root is usually held by
 // value in the window that shows it. Kept small: a drive holds millions of them.

@@ -6,6 +6,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
+#include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/controls/colorbtn.h"
 #include "platform/core/UiService.h"
@@ -43,31 +44,56 @@ using kit::PostIfEditing;
 TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
 {
     TDDM *dm = G().DDM;
-    setObjectName(QStringLiteral("SprFormData"));
-    setWindowTitle(QStringLiteral("Справочники каталога компьютерных носителей"));
-    setMinimumSize(600, 420);
-    resize(720, 520);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("SprData"));
-    Language->setSeparator(QStringLiteral(","));
-
-    auto *v = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setTabPosition(QTabWidget::South);
-    v->addWidget(PageControl1, 1);
-    auto mkGrid = [&](QWidget *p, const QString &name, TDataSource *src) {
-        auto *g = new TDBGrid(p);
-        g->setObjectName(name);
-        g->TitleSortMarking = false;
-        g->SetDataSource(src);
-        g->SetReadOnly(false); // the lists are kept in their grids
+    kit::TRefListSetup setup;
+    setup.ObjectName = "SprFormData";
+    setup.Title = QStringLiteral("Справочники каталога компьютерных носителей");
+    setup.Section = QStringLiteral("SprData");
+    setup.LanguageFile = LanguageFile();
+    setup.MinimumSize = {600, 420};
+    setup.Size = {720, 520};
+    auto table = [](TTable *TDDM::*member) { return [member]() -> TDataSet * { return G().DDM->*member; }; };
+    auto field = [](TTable *TDDM::*member, const char *name) {
+        return [member, name]() -> const TField * { return (G().DDM->*member)->FindField(QLatin1String(name)); };
+    };
+    setup.Pages = {
+        {"tsCategory", QStringLiteral("1. Категории"), table(&TDDM::tblCategory), {},
+         [this](const QString &name) { addCategory(currentCategory(QStringLiteral("F_PARENTCATID")), name); }},
+        {"tsStates", QStringLiteral("2. Состояния"), table(&TDDM::tblStates), field(&TDDM::tblStates, "NAME"),
+         kit::AppendTo(table(&TDDM::tblStates), QStringLiteral("NAME"))},
+        {"tsOther", QStringLiteral("3. Прочее"), table(&TDDM::tblParams), field(&TDDM::tblParams, "Name"),
+         kit::AppendTo(table(&TDDM::tblParams), QStringLiteral("Name"))},
+    };
+    setup.Bar = {kit::TRefListBarItem::CountCaption, kit::TRefListBarItem::Count, kit::TRefListBarItem::Spacing,
+                 kit::TRefListBarItem::NameBox, kit::TRefListBarItem::Add, kit::TRefListBarItem::Exit};
+    setup.CountCaptionName = "lblCountText";
+    setup.CountCaptionText = QStringLiteral("Записей:");
+    setup.CountName = "lblCount";
+    setup.CountWithoutRows = QStringLiteral("0");
+    setup.ClearsNameAfterAdd = false;
+    setup.FindInMemory = false;
+    // A category typed into its boxes is kept on close, as the lists' rows are.
+    setup.PostedOnClose = [] {
+        TDDM *dm = G().DDM;
+        return dm ? QList<TDataSet *>{dm->tblCategory} : QList<TDataSet *>();
+    };
+    Frame = new kit::TRefListFrame(this, std::move(setup));
+    Language = Frame->Language;
+    PageControl1 = Frame->PageControl;
+    tsCategory = Frame->Pages[0];
+    tsStates = Frame->Pages[1];
+    tsOther = Frame->Pages[2];
+    lblCountText = Frame->CountCaption;
+    lblCount = Frame->Count;
+    eName = Frame->NameBox;
+    cmdAdd = Frame->AddButton;
+    cmdExit = Frame->ExitButton;
+    // The lists keep their rows in their grids, which delete rows themselves.
+    auto mkGrid = [&](QWidget *p, const char *name, TDataSource *src) {
+        TDBGrid *g = Frame->ListGrid(p, name, src, true, true);
+        g->MultiSelect = true;
         return g;
     };
 
-    tsCategory = new QWidget();
-    tsCategory->setObjectName(QStringLiteral("tsCategory"));
     {
         auto *l = new QVBoxLayout(tsCategory);
         DBTreeView1 = new trees::TDBTreeView(tsCategory);
@@ -121,59 +147,32 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         row->addWidget(cbCatImage);
         l->addLayout(row);
     }
-    PageControl1->addTab(tsCategory, QStringLiteral("1. Категории"));
-    tsStates = new QWidget();
-    tsStates->setObjectName(QStringLiteral("tsStates"));
     {
         auto *l = new QVBoxLayout(tsStates);
-        gStates = mkGrid(tsStates, QStringLiteral("gStates"), dm->dsStates);
+        gStates = mkGrid(tsStates, "gStates", dm->dsStates);
         l->addWidget(gStates);
     }
-    PageControl1->addTab(tsStates, QStringLiteral("2. Состояния"));
-    tsOther = new QWidget();
-    tsOther->setObjectName(QStringLiteral("tsOther"));
     {
         auto *l = new QVBoxLayout(tsOther);
         auto *h = new QHBoxLayout();
         auto *a = new QVBoxLayout();
         lblParams = kit::NewNamedLabel(tsOther, QStringLiteral("lblParams"), QStringLiteral("Дополнительные параметры"));
-        gParams = mkGrid(tsOther, QStringLiteral("gParams"), dm->dsParams);
+        gParams = mkGrid(tsOther, "gParams", dm->dsParams);
         a->addWidget(lblParams);
         a->addWidget(gParams);
         auto *b = new QVBoxLayout();
         lblValues = kit::NewNamedLabel(tsOther, QStringLiteral("lblValues"), QStringLiteral("Значения"));
-        gValues = mkGrid(tsOther, QStringLiteral("gValues"), dm->dsParamValue);
+        gValues = mkGrid(tsOther, "gValues", dm->dsParamValue);
         b->addWidget(lblValues);
         b->addWidget(gValues);
         h->addLayout(a);
         h->addLayout(b);
         l->addLayout(h, 3);
         lblPlaces = kit::NewNamedLabel(tsOther, QStringLiteral("lblPlaces"), QStringLiteral("Местоположение"));
-        gPlaces = mkGrid(tsOther, QStringLiteral("gPlaces"), dm->dsPlace);
+        gPlaces = mkGrid(tsOther, "gPlaces", dm->dsPlace);
         l->addWidget(lblPlaces);
         l->addWidget(gPlaces, 2);
     }
-    PageControl1->addTab(tsOther, QStringLiteral("3. Прочее"));
-
-    auto *bar = new QHBoxLayout();
-    lblCountText = kit::NewNamedLabel(this, QStringLiteral("lblCountText"), QStringLiteral("Записей:"));
-    lblCount = kit::NewNamedLabel(this, QStringLiteral("lblCount"), QStringLiteral("0"));
-    eName = new QLineEdit(this);
-    eName->setObjectName(QStringLiteral("eName"));
-    cmdAdd = new QPushButton(QStringLiteral("Добавить"), this);
-    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
-    cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
-    cmdAdd->setEnabled(false);
-    cmdExit = new QPushButton(QStringLiteral("Выход"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setToolTip(QStringLiteral("Ctrl+Q"));
-    bar->addWidget(lblCountText);
-    bar->addWidget(lblCount);
-    bar->addSpacing(16);
-    bar->addWidget(eName, 1);
-    bar->addWidget(cmdAdd);
-    bar->addWidget(cmdExit);
-    v->addLayout(bar);
 
     popTree = new QMenu(this);
     popTree->setObjectName(QStringLiteral("popTree"));
@@ -188,9 +187,7 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     mToTop = mkAction(QStringLiteral("mToTop"), QStringLiteral("Переместить на верхний уровень"));
     mDelete = mkAction(QStringLiteral("mDelete"), QStringLiteral("Удалить категорию"));
 
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    Frame->Translate(UserFont(font()));
 
     connect(DBTreeView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popTree->popup(DBTreeView1->viewport()->mapToGlobal(p)); });
@@ -198,39 +195,13 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     connect(mAddChild, &QAction::triggered, this, [this] { Guarded(this, [this] { mAddChildClick(); }); });
     connect(mToTop, &QAction::triggered, this, [this] { Guarded(this, [this] { mToTopClick(); }); });
     connect(mDelete, &QAction::triggered, this, [this] { Guarded(this, [this] { mDeleteClick(); }); });
-    connect(cmdAdd, &QPushButton::clicked, this, [this] { Guarded(this, [this] { cmdAddClick(); }); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(eName, &QLineEdit::textChanged, this, [this] { Guarded(this, [this] { eNameChange(); }); });
-    kit::AddOnEnter(eName, [this] {
-        if (cmdAdd->isEnabled())
-            Guarded(this, [this] { cmdAddClick(); });
-    });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { Guarded(this, [this] { RefreshCount(); }); });
-
     // The colour column shows the state's colour; a click on it chooses another.
-    kit::PaintColorColumn(*gStates);
-    gStates->OnCellClick = [this](TDBGrid &, const QModelIndex &index) {
-        Guarded(this, [this, index] {
-            TTable *states = G().DDM->tblStates;
-            if (kit::IsColorCell(*gStates, index) && kit::ChooseRowColor(this, *states))
-                states->Post();
-        });
-    };
-    for (TDBGrid *g : {gStates, gParams, gValues, gPlaces})
-        g->installEventFilter(this);
-    installEventFilter(this);
-    qApp->installEventFilter(this);
+    Frame->ColorColumn(*gStates, table(&TDDM::tblStates), QString(), true);
     RefreshCount();
-    // A category typed into its boxes is kept on close, as the lists' rows are.
-    kit::PostEditsOnClose(this, [] {
-        TDDM *dm = G().DDM;
-        return dm ? QList<TDataSet *>{dm->tblCategory} : QList<TDataSet *>();
-    });
 }
 
 TSprFormData::~TSprFormData()
 {
-    qApp->removeEventFilter(this);
     if (TDDM *dm = G().DDM) {
         try {
             for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblStates, dm->tblParams, dm->tblParamValue, dm->tblPlace})
@@ -248,27 +219,9 @@ TSprFormData::~TSprFormData()
 
 QString TSprFormData::Msg(const QString &id) const { return Language->GetMessageText(id); }
 
-void TSprFormData::RefreshCount()
-{
-    TDDM *dm = G().DDM;
-    TDataSet *ds = PageControl1->currentWidget() == tsCategory ? static_cast<TDataSet *>(dm->tblCategory)
-                   : PageControl1->currentWidget() == tsStates ? static_cast<TDataSet *>(dm->tblStates)
-                                                               : static_cast<TDataSet *>(dm->tblParams);
-    lblCount->setText(QString::number(ds->Active() ? ds->RecordCount() : 0));
-}
+void TSprFormData::RefreshCount() { Frame->RefreshCount(); }
 
-void TSprFormData::eNameChange()
-{
-    const QString text = eName->text();
-    cmdAdd->setEnabled(!text.isEmpty());
-    if (text.isEmpty())
-        return;
-    TDDM *dm = G().DDM;
-    if (PageControl1->currentWidget() == tsStates)
-        dm->tblStates->Locate(QStringLiteral("NAME"), text, loPartialKey);
-    else if (PageControl1->currentWidget() == tsOther)
-        dm->tblParams->Locate(QStringLiteral("Name"), text, loPartialKey);
-}
+void TSprFormData::eNameChange() { Frame->NameChanged(); }
 
 QVariant TSprFormData::currentCategory(const QString &field) const
 {
@@ -289,25 +242,7 @@ void TSprFormData::addCategory(const QVariant &parent, const QString &name)
     RefreshCount();
 }
 
-void TSprFormData::cmdAddClick()
-{
-    const QString text = kit::NameToAdd(this, Language, eName->text());
-    if (text.isEmpty())
-        return;
-    TDDM *dm = G().DDM;
-    if (PageControl1->currentWidget() == tsCategory) {
-        addCategory(currentCategory(QStringLiteral("F_PARENTCATID")), text);
-    } else if (PageControl1->currentWidget() == tsStates) {
-        dm->tblStates->Append();
-        dm->tblStates->FieldByName(QStringLiteral("NAME"))->SetValue(text);
-        dm->tblStates->Post();
-    } else {
-        dm->tblParams->Append();
-        dm->tblParams->FieldByName(QStringLiteral("Name"))->SetValue(text);
-        dm->tblParams->Post();
-    }
-    RefreshCount();
-}
+void TSprFormData::cmdAddClick() { Frame->Add(); }
 
 void TSprFormData::mAddSameClick()
 {
@@ -355,45 +290,7 @@ void TSprFormData::mDeleteClick()
     dm->RowsDeleted.Announce();
 }
 
-bool TSprFormData::HandleKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) != Qt::ControlModifier)
-        return false;
-    if (const int page = kit::DigitPage(key); page >= 0 && key != Qt::Key_0) {
-        if (page < PageControl1->count()) {
-            PageControl1->setCurrentIndex(page);
-            RefreshCount();
-        }
-        return true;
-    }
-    if (key == Qt::Key_Q) {
-        close();
-        return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (cmdAdd->isEnabled())
-            Guarded(this, [this] { cmdAddClick(); });
-        return true;
-    }
-    return false;
-}
-
-bool TSprFormData::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && (w == this || isAncestorOf(w)) && isActiveWindow()) {
-            auto *k = static_cast<QKeyEvent *>(event);
-            if (HandleKey(k->key(), k->modifiers()))
-                return true;
-            // Enter in a grid posts its row (the grid does that, also when it is left); the
-            // count follows.
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && qobject_cast<TDBGrid *>(w))
-                QTimer::singleShot(0, this, [this] { RefreshCount(); });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+bool TSprFormData::HandleKey(int key, Qt::KeyboardModifiers modifiers) { return Frame->HandleKey(key, modifiers); }
 
 void TSprFormData::closeEvent(QCloseEvent *event)
 {

@@ -12,7 +12,8 @@ class QTabWidget;
 
 namespace kit {
 class TLanguage;
-}
+class TRefListFrame;
+} // namespace kit
 namespace platform::widgets {
 class TDBComboBox;
 class TDBEdit;
@@ -30,6 +31,7 @@ public:
     explicit TSprFormData(QWidget *parent = nullptr);
     ~TSprFormData() override;
 
+    kit::TRefListFrame *Frame = nullptr; // the pages, the bar, the keys
     kit::TLanguage *Language = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsCategory = nullptr, *tsStates = nullptr, *tsOther = nullptr;
@@ -62,7 +64,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addCategory(const QVariant &parent, const QString &name);

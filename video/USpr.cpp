@@ -2,6 +2,7 @@
 
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"
+#include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/UPreview.h"
 #include "kit/controls/colorbtn.h"
@@ -19,6 +20,7 @@
 #include "video/UMyVar.h"
 #include "video/UNewUnit.h"
 #include "video/UVideo.h"
+#include "video/VideoLogic.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,8 +44,6 @@ using platform::widgets::TDBGrid;
 namespace {
 
 QPointer<TSprFormV> g_spr;
-
-using kit::IsEditing;
 
 } // namespace
 
@@ -76,18 +76,10 @@ void DestroyReferenceLists()
 TSprFormV::TSprFormV(QWidget *owner) : QDialog(owner)
 {
     build();
-    Language->setLanguageFile(LanguageFile());
-    Language->Translate();
-    setFont(UserFont(font()));
+    Frame->Translate(UserFont(font()));
     TMPQuery->Open();
     qPeopleFilm->Open();
     PageControl1->setCurrentIndex(0);
-    platform::attachPlacement(this, QStringLiteral("VSpr"));
-    // A person's notes or picture and a company's data typed into their boxes are kept on close.
-    kit::PostEditsOnClose(this, [] {
-        TVDM *dm = G().VDM;
-        return dm ? QList<TDataSet *>{dm->tblPeople, dm->tblComCreator} : QList<TDataSet *>();
-    });
 }
 
 TSprFormV::~TSprFormV()
@@ -109,70 +101,102 @@ TDBGrid *TSprFormV::PageList(int index) const
     return index >= 0 && index < 9 ? const_cast<TDBGrid *>(lists[index]) : nullptr;
 }
 
+namespace {
+
+// A list of the window: the data module's table through its source.
+std::function<TDataSet *()> tableOf(TTable *TVDM::*member)
+{
+    return [member]() -> TDataSet * { return G().VDM->*member; };
+}
+
+} // namespace
+
 void TSprFormV::build()
 {
-    TVDM *dm = G().VDM;
-    setObjectName(QStringLiteral("SprFormV"));
-    setWindowTitle(QStringLiteral("Справочники каталога видеокассет"));
-    setMinimumSize(640, 430);
-    resize(1000, 600);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    Language = new kit::TLanguage(this);
-    Language->setObjectName(QStringLiteral("Language"));
-    Language->setIniSection(QStringLiteral("VideoSpr"));
-    Language->setSeparator(QStringLiteral(","));
-    auto named = [](auto *w, const char *name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
+    kit::TRefListSetup setup;
+    setup.ObjectName = "SprFormV";
+    setup.Title = QStringLiteral("Справочники каталога видеокассет");
+    setup.Section = QStringLiteral("VideoSpr");
+    setup.LanguageFile = LanguageFile();
+    setup.MinimumSize = {640, 430};
+    setup.Size = {1000, 600};
+    setup.Maximizable = true;
+    // The list of a page: the rows counted and found in (its first column), and where a typed
+    // name goes; the "other" page adds nothing.
+    const QStringList captions{QStringLiteral("1. Люди"), QStringLiteral("2. Кинокомпании"), QStringLiteral("3. Жанры"),
+                               QStringLiteral("4. Серии"), QStringLiteral("5. Адресаты/Состояния"), QStringLiteral("6. Издатели"),
+                               QStringLiteral("7. Специальности"), QStringLiteral("8. Типы кассет"), QStringLiteral("9. Прочее")};
+    const std::pair<TTable *TVDM::*, const char *> targets[] = {
+        {&TVDM::tblPeople, "Name"},   {&TVDM::tblComCreator, "Name"}, {&TVDM::tblGenres, "Genre"}, {&TVDM::tblSeries, "SerieName"},
+        {&TVDM::tblStates, "State"},  {&TVDM::tblComPublish, "Name"}, {&TVDM::tblSpec, "Specialty"}, {&TVDM::tblTypes, "Type"}};
+    static const char *const pageNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
+                                            "TabSheet6", "TabSheet7", "TabSheet8", "TabSheet9"};
+    for (int i = 0; i < 9; ++i) {
+        kit::TRefListPage page = kit::GridPage(pageNames[i], captions[i], [this, i] { return PageList(i); });
+        if (i < 8)
+            page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
+        setup.Pages << page;
+    }
+    setup.Bar = {kit::TRefListBarItem::CountCaption, kit::TRefListBarItem::Count, kit::TRefListBarItem::NameBox,
+                 kit::TRefListBarItem::Add, kit::TRefListBarItem::Exit};
+    setup.CountCaptionName = "lblRecords";
+    setup.EscapeCloses = true;
+    setup.DropsInsertedRow = false;
+    // A company asks its own question (its films go with it); a parameter's offered values and
+    // cassette values go with it.
+    setup.Cascades = {{tableOf(&TVDM::tblComCreator), [] { return G().VDM->DeleteCompany(); }, true},
+                      {tableOf(&TVDM::tblParams), [] { return G().VDM->DeleteParam(); }, false}};
+    setup.RowsDeleted = [] { G().VDM->RowsDeleted.Announce(); };
+    setup.PageChanged = [this] { pageShown(); };
+    // A person's notes or picture and a company's data typed into their boxes are kept on close.
+    setup.PostedOnClose = [] {
+        TVDM *dm = G().VDM;
+        return dm ? QList<TDataSet *>{dm->tblPeople, dm->tblComCreator} : QList<TDataSet *>();
     };
-    auto grid = [&](const char *name, TDataSource *src, QWidget *parent, bool keys = true) {
-        auto *g = kit::NewListGrid(parent, name, src);
-        if (keys)
-            g->OnKeyDown = [this](TDBGrid &gr, QKeyEvent *e) {
-                bool used = false;
-                guarded([&] { used = DBGridKeyDown(&gr, e); });
-                return used;
-            };
-        else // no keys of its own, but its rows are deleted as everywhere: asked first
-            g->OnKeyDown = [this](TDBGrid &gr, QKeyEvent *e) {
-                if (!isDeleteKey(e) || gr.ReadOnly())
-                    return false;
-                guarded([&] { deleteRow(&gr); });
-                return true;
-            };
-        return g;
-    };
-    auto check = [&](const char *name, const QString &text, const QString &field, QWidget *parent) {
-        auto *c = named(new platform::widgets::TDBCheckBox(parent), name);
-        c->setText(text);
-        c->SetDataSource(dm->dsTypes);
-        c->SetDataField(field);
-        return c;
-    };
+    setup.PlacementKey = QStringLiteral("VSpr");
+    Frame = new kit::TRefListFrame(this, std::move(setup));
+    Language = Frame->Language;
+    PageControl1 = Frame->PageControl;
+    Pages = Frame->Pages;
+    dbStat = Frame->Count;
+    eName = Frame->NameBox;
+    cmdAdd = Frame->AddButton;
+    cmdExit = Frame->ExitButton;
 
-    // The company's films: a row for each of its films (a company without films has none).
-    TMPQuery = new TQuery(dm->Sess_video, this);
-    TMPQuery->setObjectName(QStringLiteral("TMPQuery"));
-    TMPQuery->SQL.Assign({QStringLiteral("SELECT Films.Name, Films.FilmLength, Films.\"Year\", Films.OriginalName, Films.ID, "
-                                         "Cr_creator.FilmID, Cr_creator.CompanyID, Company.Name"),
-                          QStringLiteral("FROM \"Films.db\" Films"),
-                          QStringLiteral("   RIGHT OUTER JOIN \"Cr_Creator.DB\" Cr_creator"),
-                          QStringLiteral("   ON  (Films.ID = Cr_creator.FilmID)  "),
-                          QStringLiteral("   RIGHT OUTER JOIN \"Company.DB\" Company"),
-                          QStringLiteral("   ON  (Cr_creator.CompanyID = Company.ID)  "),
-                          QStringLiteral("WHERE  Company.Type = 'c' AND Films.ID IS NOT NULL"),
-                          QStringLiteral("ORDER BY ") + dictionaryOrder(QStringLiteral("Films.Name"))});
-    auto field = [&](TQuery *q, const char *n, TFieldType t, int size, bool visible, int width, const QString &label) {
-        kit::AddQueryField(*q, n, t, size, visible, width, label);
-    };
-    field(TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
-    field(TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
-    field(TMPQuery, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
-    field(TMPQuery, "FilmLength", ftString, 10, true, 0, QString());
-    field(TMPQuery, "ID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "FilmID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "CompanyID", ftInteger, 0, false, 0, QString());
-    field(TMPQuery, "Name_1", ftString, 50, false, 0, QString());
+    buildQueries();
+    buildPeoplePage();
+    buildCompaniesPage();
+    TVDM *dm = G().VDM;
+    DBGrid3 = single(2, "DBGrid3", dm->dsGenres);
+    DBGridEh2 = single(3, "DBGridEh2", dm->dsSeries);
+    DBGrid6 = single(4, "DBGrid6", dm->dsStates);
+    Frame->ColorColumn(*DBGrid6, tableOf(&TVDM::tblStates));
+    DBGrid4 = single(5, "DBGrid4", dm->dsPublisher);
+    DBGrid5 = single(6, "DBGrid5", dm->dsSpec);
+    buildTypesPage();
+    buildOtherPage();
+}
+
+TDBGrid *TSprFormV::single(int page, const char *name, TDataSource *source)
+{
+    TDBGrid *g = Frame->ListGrid(Pages[page], name, source);
+    auto *h = new QHBoxLayout(Pages[page]);
+    h->addWidget(g, 1);
+    return g;
+}
+
+void TSprFormV::buildQueries()
+{
+    TVDM *dm = G().VDM;
+    TMPQuery = kit::NewListQuery(dm->Sess_video, this, "TMPQuery", CompanyFilmsLines());
+    kit::AddQueryField(*TMPQuery, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    kit::AddQueryField(*TMPQuery, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
+    kit::AddQueryField(*TMPQuery, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
+    kit::AddQueryField(*TMPQuery, "FilmLength", ftString, 10, true, 0, QString());
+    kit::AddQueryField(*TMPQuery, "ID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "FilmID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "CompanyID", ftInteger, 0, false, 0, QString());
+    kit::AddQueryField(*TMPQuery, "Name_1", ftString, 50, false, 0, QString());
     TMPQuery->Filter = QStringLiteral("companyID = -1");
     TMPQuery->Filtered = true;
     TMPQuery->AfterScroll = [this](TDataSet &) { TMPQueryAfterScroll(); };
@@ -181,19 +205,12 @@ void TSprFormV::build()
     dsTMP->setObjectName(QStringLiteral("dsTMP"));
     dsTMP->SetDataSet(TMPQuery);
 
-    qPeopleFilm = new TQuery(dm->Sess_video, this);
-    qPeopleFilm->setObjectName(QStringLiteral("qPeopleFilm"));
-    qPeopleFilm->SQL.Assign({QStringLiteral("SELECT distinct Films.Name, Films.FilmLength, Films.\"Year\", Films.OriginalName, Films.ID"),
-                             QStringLiteral("FROM \"Films.db\" Films"),
-                             QStringLiteral("   RIGHT OUTER JOIN \"Cr_people.DB\" Cr_people"),
-                             QStringLiteral("   ON  (Films.ID = Cr_people.ID)  "),
-                             QStringLiteral("WHERE  Cr_people.PeopleID = :ID AND Films.ID IS NOT NULL"),
-                             QStringLiteral("ORDER BY ") + dictionaryOrder(QStringLiteral("Films.Name"))});
-    field(qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
-    field(qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
-    field(qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
-    field(qPeopleFilm, "FilmLength", ftString, 10, true, 0, QString());
-    field(qPeopleFilm, "ID", ftInteger, 0, false, 0, QString());
+    qPeopleFilm = kit::NewListQuery(dm->Sess_video, this, "qPeopleFilm", PersonFilmsLines());
+    kit::AddQueryField(*qPeopleFilm, "Name", ftString, 80, true, 28, QStringLiteral("Название"));
+    kit::AddQueryField(*qPeopleFilm, "OriginalName", ftString, 80, true, 20, QStringLiteral("Название (оригинал)"));
+    kit::AddQueryField(*qPeopleFilm, "Year", ftInteger, 0, true, 0, QStringLiteral("Год"));
+    kit::AddQueryField(*qPeopleFilm, "FilmLength", ftString, 10, true, 0, QString());
+    kit::AddQueryField(*qPeopleFilm, "ID", ftInteger, 0, false, 0, QString());
     qPeopleFilm->SetDataSource(dm->dsPeople);
     dsPeopleFilm = new TDataSource(this);
     dsPeopleFilm->setObjectName(QStringLiteral("dsPeopleFilm"));
@@ -204,163 +221,129 @@ void TSprFormV::build()
             lblCnt->setText(QString::number(n));
         TMPQueryAfterScroll();
     };
+}
 
-    auto *root = new QVBoxLayout(this);
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    PageControl1->setTabPosition(QTabWidget::South);
-    const char *pageNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
-                               "TabSheet6", "TabSheet7", "TabSheet8", "TabSheet9"};
-    const QStringList captions{QStringLiteral("1. Люди"), QStringLiteral("2. Кинокомпании"), QStringLiteral("3. Жанры"),
-                               QStringLiteral("4. Серии"), QStringLiteral("5. Адресаты/Состояния"), QStringLiteral("6. Издатели"),
-                               QStringLiteral("7. Специальности"), QStringLiteral("8. Типы кассет"), QStringLiteral("9. Прочее")};
-    for (int i = 0; i < 9; ++i) {
-        QWidget *p = named(new QWidget(PageControl1), pageNames[i]);
-        Pages << p;
-        PageControl1->addTab(p, captions[i]);
-    }
-    root->addWidget(PageControl1, 1);
+void TSprFormV::buildPeoplePage()
+{
+    TVDM *dm = G().VDM;
+    QWidget *page = Pages[0];
+    auto *h = new QHBoxLayout(page);
+    DBGrid1 = Frame->ListGrid(page, "DBGrid1", dm->dsPeople);
+    h->addWidget(DBGrid1, 2);
+    auto *v = new QVBoxLayout();
+    auto *top = new QHBoxLayout();
+    DBJPEGImage1 = kit::NewListPicture(page, "DBJPEGImage1", dm->dsPeople, QStringLiteral("Image"), {120, 150});
+    top->addWidget(DBJPEGImage1);
+    const kit::TPictureButtons picture = kit::AddPictureButtons(
+        page, top, {"BitBtn1", "BitBtn2", "BitBtn3"}, [this] { BitBtn1Click(); }, [this] { BitBtn2Click(); },
+        [this] { BitBtn3Click(); });
+    BitBtn1 = picture.Load, BitBtn2 = picture.Clear, BitBtn3 = picture.View;
+    DBMemo1 = new platform::widgets::TDBMemo(page);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->SetDataSource(dm->dsPeople);
+    DBMemo1->SetDataField(QStringLiteral("Note"));
+    top->addWidget(DBMemo1, 1);
+    v->addLayout(top);
+    DBGridEh1 = Frame->ListGrid(page, "DBGridEh1", dsPeopleFilm, false);
+    v->addWidget(DBGridEh1, 1);
+    h->addLayout(v, 3);
+}
 
-    {   // People.
-        auto *h = new QHBoxLayout(Pages[0]);
-        DBGrid1 = grid("DBGrid1", dm->dsPeople, Pages[0]);
-        h->addWidget(DBGrid1, 2);
-        auto *v = new QVBoxLayout();
-        auto *top = new QHBoxLayout();
-        DBJPEGImage1 = named(new platform::widgets::TDBJPEGImage(Pages[0]), "DBJPEGImage1");
-        DBJPEGImage1->SetDataSource(dm->dsPeople);
-        DBJPEGImage1->SetDataField(QStringLiteral("Image"));
-        DBJPEGImage1->Stretch = true;
-        DBJPEGImage1->setFixedSize(120, 150);
-        DBJPEGImage1->setFrameShape(QFrame::StyledPanel);
-        top->addWidget(DBJPEGImage1);
-        auto *pb = new QVBoxLayout();
-        BitBtn1 = kit::NewListButton(Pages[0], "BitBtn1", QStringLiteral("Загрузить"), [this] { BitBtn1Click(); });
-        BitBtn2 = kit::NewListButton(Pages[0], "BitBtn2", QStringLiteral("Очистить"), [this] { BitBtn2Click(); });
-        BitBtn3 = kit::NewListButton(Pages[0], "BitBtn3", QStringLiteral("Посмотреть"), [this] { BitBtn3Click(); });
-        for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3})
-            pb->addWidget(b);
-        pb->addStretch();
-        top->addLayout(pb);
-        DBMemo1 = named(new platform::widgets::TDBMemo(Pages[0]), "DBMemo1");
-        DBMemo1->SetDataSource(dm->dsPeople);
-        DBMemo1->SetDataField(QStringLiteral("Note"));
-        top->addWidget(DBMemo1, 1);
-        v->addLayout(top);
-        DBGridEh1 = grid("DBGridEh1", dsPeopleFilm, Pages[0], false);
-        DBGridEh1->SetReadOnly(true);
-        v->addWidget(DBGridEh1, 1);
-        h->addLayout(v, 3);
-    }
-    {   // Film companies.
-        auto *h = new QHBoxLayout(Pages[1]);
-        auto *left = new QVBoxLayout();
-        DBGrid2 = grid("DBGrid2", dm->dsCreator, Pages[1]);
-        left->addWidget(DBGrid2, 1);
-        auto *c = new QHBoxLayout();
-        c->addWidget(named(new QLabel(QStringLiteral("Страна"), Pages[1]), "lblCountry"));
-        DBLookupComboboxEh1 = named(new platform::widgets::TDBLookupComboBox(Pages[1]), "DBLookupComboboxEh1");
-        DBLookupComboboxEh1->SetListSource(dm->dsCountry);
-        DBLookupComboboxEh1->SetListFields(QStringLiteral("ID"), QStringLiteral("Name"));
-        DBLookupComboboxEh1->SetDataSource(dm->dsCreator);
-        DBLookupComboboxEh1->SetDataField(QStringLiteral("CountryID"));
-        DBLookupComboboxEh1->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
-        c->addWidget(DBLookupComboboxEh1, 1);
-        left->addLayout(c);
-        h->addLayout(left, 2);
-        auto *right = new QVBoxLayout();
-        DBGrid8 = grid("DBGrid8", dsTMP, Pages[1], false);
-        DBGrid8->SetReadOnly(true);
-        DBGrid8->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
-        right->addWidget(DBGrid8, 1);
-        auto *b = new QHBoxLayout();
-        b->addWidget(named(new QLabel(QStringLiteral("Фильмов"), Pages[1]), "lblFilms"));
-        lblCnt = named(new QLabel(QStringLiteral("0"), Pages[1]), "lblCnt");
-        b->addWidget(lblCnt);
-        b->addStretch();
-        cmdNew = kit::NewListButton(Pages[1], "cmdNew", QStringLiteral("Добавить"), [this] { cmdNewClick(); });
-        cmdEdit = kit::NewListButton(Pages[1], "cmdEdit", QStringLiteral("Редактировать"), [this] { cmdEditClick(); });
-        cmdDel = kit::NewListButton(Pages[1], "cmdDel", QStringLiteral("Удалить"), [this] { cmdDelClick(); });
-        cmdNew->setToolTip(QStringLiteral("Ctrl+N"));
-        cmdEdit->setToolTip(QStringLiteral("Ctrl+E"));
-        cmdDel->setToolTip(QStringLiteral("Ctrl+D"));
-        for (QPushButton *x : {cmdNew, cmdEdit, cmdDel})
-            b->addWidget(x);
-        right->addLayout(b);
-        h->addLayout(right, 3);
-    }
-    auto single = [&](int page, TDBGrid *g) {
-        auto *h = new QHBoxLayout(Pages[page]);
-        h->addWidget(g, 1);
-        return h;
+void TSprFormV::buildCompaniesPage()
+{
+    TVDM *dm = G().VDM;
+    QWidget *page = Pages[1];
+    auto label = [page](const char *name, const QString &text) {
+        auto *l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        return l;
     };
-    DBGrid3 = grid("DBGrid3", dm->dsGenres, Pages[2]);
-    single(2, DBGrid3);
-    DBGridEh2 = grid("DBGridEh2", dm->dsSeries, Pages[3], false);
-    single(3, DBGridEh2);
-    DBGrid6 = grid("DBGrid6", dm->dsStates, Pages[4]);
-    kit::PaintColorColumn(*DBGrid6);
-    DBGrid6->OnCellClick = [this](TDBGrid &, const QModelIndex &) { guarded([&] { DBGrid6CellClick(); }); };
-    single(4, DBGrid6);
-    DBGrid4 = grid("DBGrid4", dm->dsPublisher, Pages[5]);
-    single(5, DBGrid4);
-    DBGrid5 = grid("DBGrid5", dm->dsSpec, Pages[6]);
-    single(6, DBGrid5);
-    {   // Cassette types.
-        DBGrid7 = grid("DBGrid7", dm->dsTypes, Pages[7]);
-        auto *h = single(7, DBGrid7);
-        auto *g = named(new QGroupBox(QStringLiteral("Отображать поля1"), Pages[7]), "grpFields");
-        auto *v = new QVBoxLayout(g);
-        chkLabel = check("chkLabel", QStringLiteral("Метка1"), QStringLiteral("ShowLabel"), g);
-        chkSpeed = check("chkSpeed", QStringLiteral("Скорость1"), QStringLiteral("ShowSpeed"), g);
-        v->addWidget(chkLabel);
-        v->addWidget(chkSpeed);
-        auto *tabs = named(new QGroupBox(QStringLiteral(" Закладки 1"), g), "grpTabs");
-        auto *tv = new QVBoxLayout(tabs);
-        chkMainTab = check("chkMainTab", QStringLiteral("Общие1"), QStringLiteral("ShowMainT"), tabs);
-        chkDigitalTab = check("chkDigitalTab", QStringLiteral("Digital1"), QStringLiteral("ShowDigiT"), tabs);
-        chkNoteTab = check("chkNoteTab", QStringLiteral("Примечания1"), QStringLiteral("ShowNoteT"), tabs);
-        for (auto *c : {chkMainTab, chkDigitalTab, chkNoteTab})
-            tv->addWidget(c);
-        v->addWidget(tabs);
-        v->addStretch();
-        h->addWidget(g);
-    }
-    {   // Other: places, positions, parameters and their values.
-        auto *g = new QGridLayout(Pages[8]);
-        g->addWidget(named(new QLabel(QStringLiteral("Местоположения"), Pages[8]), "lblPlaces"), 0, 0, 1, 2);
-        g->addWidget(named(new QLabel(QStringLiteral("Дополнительные параметры"), Pages[8]), "lblParams"), 0, 2, 1, 2);
-        DBGrid9 = grid("DBGrid9", dm->dsVPlace, Pages[8]);
-        DBGrid10 = grid("DBGrid10", dm->dsVPos, Pages[8]);
-        DBGrid11 = grid("DBGrid11", dm->dsParams, Pages[8]);
-        DBGrid12 = grid("DBGrid12", dm->dsParamValue, Pages[8]);
-        g->addWidget(DBGrid9, 1, 0);
-        g->addWidget(DBGrid10, 1, 1);
-        g->addWidget(DBGrid11, 1, 2);
-        g->addWidget(DBGrid12, 1, 3);
-    }
+    auto *h = new QHBoxLayout(page);
+    auto *left = new QVBoxLayout();
+    DBGrid2 = Frame->ListGrid(page, "DBGrid2", dm->dsCreator);
+    left->addWidget(DBGrid2, 1);
+    auto *c = new QHBoxLayout();
+    c->addWidget(label("lblCountry", QStringLiteral("Страна")));
+    DBLookupComboboxEh1 = new platform::widgets::TDBLookupComboBox(page);
+    DBLookupComboboxEh1->setObjectName(QStringLiteral("DBLookupComboboxEh1"));
+    DBLookupComboboxEh1->SetListSource(dm->dsCountry);
+    DBLookupComboboxEh1->SetListFields(QStringLiteral("ID"), QStringLiteral("Name"));
+    DBLookupComboboxEh1->SetDataSource(dm->dsCreator);
+    DBLookupComboboxEh1->SetDataField(QStringLiteral("CountryID"));
+    DBLookupComboboxEh1->OnNotInList = kit::AddToListBox([] { return G().Settings.AddSprQuery; }, Language);
+    c->addWidget(DBLookupComboboxEh1, 1);
+    left->addLayout(c);
+    h->addLayout(left, 2);
+    auto *right = new QVBoxLayout();
+    DBGrid8 = Frame->ListGrid(page, "DBGrid8", dsTMP, false);
+    DBGrid8->OnDblClick = [this](TDBGrid &) { guarded([&] { cmdEditClick(); }); };
+    right->addWidget(DBGrid8, 1);
+    auto *b = new QHBoxLayout();
+    b->addWidget(label("lblFilms", QStringLiteral("Фильмов")));
+    lblCnt = label("lblCnt", QStringLiteral("0"));
+    b->addWidget(lblCnt);
+    b->addStretch();
+    const kit::TRowButtons films = kit::AddRowButtons(page, b, {"cmdNew", "cmdEdit", "cmdDel"}, [this] { cmdNewClick(); },
+                                                      [this] { cmdEditClick(); }, [this] { cmdDelClick(); });
+    cmdNew = films.New, cmdEdit = films.Edit, cmdDel = films.Delete;
+    right->addLayout(b);
+    h->addLayout(right, 3);
+}
 
-    auto *bottom = new QHBoxLayout();
-    cmdExit = kit::NewListButton(this, "cmdExit", QStringLiteral("Выход"), [this] { cmdExitClick(); });
-    cmdExit->setToolTip(QStringLiteral("Ctrl+Q"));
-    cmdAdd = kit::NewListButton(this, "cmdAdd", QStringLiteral("Добавить"), [this] { cmdAddClick(); });
-    cmdAdd->setToolTip(QStringLiteral("Ctrl+Enter"));
-    cmdAdd->setEnabled(false);
-    eName = named(new QLineEdit(this), "eName");
-    connect(eName, &QLineEdit::textChanged, this, [this] { guarded([&] { eNameChange(); }); });
-    kit::AddOnEnter(eName, [this] {
-        if (cmdAdd->isEnabled())
-            guarded([&] { cmdAddClick(); });
-    });
-    bottom->addWidget(named(new QLabel(QStringLiteral("Записей"), this), "lblRecords"));
-    dbStat = named(new QLabel(QStringLiteral("0"), this), "dbStat");
-    dbStat->setMinimumWidth(50);
-    bottom->addWidget(dbStat);
-    bottom->addWidget(eName, 1);
-    bottom->addWidget(cmdAdd);
-    bottom->addWidget(cmdExit);
-    root->addLayout(bottom);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([&] { PageControl1Change(); }); });
-    installEventFilter(this);
+void TSprFormV::buildTypesPage()
+{
+    TVDM *dm = G().VDM;
+    DBGrid7 = single(7, "DBGrid7", dm->dsTypes);
+    auto *h = static_cast<QHBoxLayout *>(Pages[7]->layout());
+    auto check = [&](const char *name, const QString &text, const QString &field, QWidget *parent) {
+        auto *c = new platform::widgets::TDBCheckBox(parent);
+        c->setObjectName(QLatin1String(name));
+        c->setText(text);
+        c->SetDataSource(dm->dsTypes);
+        c->SetDataField(field);
+        return c;
+    };
+    auto *g = new QGroupBox(QStringLiteral("Отображать поля1"), Pages[7]);
+    g->setObjectName(QStringLiteral("grpFields"));
+    auto *v = new QVBoxLayout(g);
+    chkLabel = check("chkLabel", QStringLiteral("Метка1"), QStringLiteral("ShowLabel"), g);
+    chkSpeed = check("chkSpeed", QStringLiteral("Скорость1"), QStringLiteral("ShowSpeed"), g);
+    v->addWidget(chkLabel);
+    v->addWidget(chkSpeed);
+    auto *tabs = new QGroupBox(QStringLiteral(" Закладки 1"), g);
+    tabs->setObjectName(QStringLiteral("grpTabs"));
+    auto *tv = new QVBoxLayout(tabs);
+    chkMainTab = check("chkMainTab", QStringLiteral("Общие1"), QStringLiteral("ShowMainT"), tabs);
+    chkDigitalTab = check("chkDigitalTab", QStringLiteral("Digital1"), QStringLiteral("ShowDigiT"), tabs);
+    chkNoteTab = check("chkNoteTab", QStringLiteral("Примечания1"), QStringLiteral("ShowNoteT"), tabs);
+    for (auto *c : {chkMainTab, chkDigitalTab, chkNoteTab})
+        tv->addWidget(c);
+    v->addWidget(tabs);
+    v->addStretch();
+    h->addWidget(g);
+}
+
+void TSprFormV::buildOtherPage()
+{
+    // Places, positions, parameters and their values.
+    TVDM *dm = G().VDM;
+    QWidget *page = Pages[8];
+    auto label = [page](const char *name, const QString &text) {
+        auto *l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto *g = new QGridLayout(page);
+    g->addWidget(label("lblPlaces", QStringLiteral("Местоположения")), 0, 0, 1, 2);
+    g->addWidget(label("lblParams", QStringLiteral("Дополнительные параметры")), 0, 2, 1, 2);
+    DBGrid9 = Frame->ListGrid(page, "DBGrid9", dm->dsVPlace);
+    DBGrid10 = Frame->ListGrid(page, "DBGrid10", dm->dsVPos);
+    DBGrid11 = Frame->ListGrid(page, "DBGrid11", dm->dsParams);
+    DBGrid12 = Frame->ListGrid(page, "DBGrid12", dm->dsParamValue);
+    g->addWidget(DBGrid9, 1, 0);
+    g->addWidget(DBGrid10, 1, 1);
+    g->addWidget(DBGrid11, 1, 2);
+    g->addWidget(DBGrid12, 1, 3);
 }
 
 void TSprFormV::showEvent(QShowEvent *e)
@@ -369,13 +352,11 @@ void TSprFormV::showEvent(QShowEvent *e)
     guarded([&] { PageControl1Change(); });
 }
 
-void TSprFormV::refreshStat()
-{
-    if (TDBGrid *g = PageList(PageControl1->currentIndex()); g && g->DataSet() && g->DataSet()->Active())
-        dbStat->setText(QString::number(g->DataSet()->RecordCount()));
-}
+void TSprFormV::refreshStat() { Frame->RefreshCount(); }
 
-void TSprFormV::PageControl1Change()
+void TSprFormV::PageControl1Change() { Frame->PageChange(); }
+
+void TSprFormV::pageShown()
 {
     TVDM *dm = G().VDM;
     if (PageControl1->currentIndex() == 1) {
@@ -384,118 +365,15 @@ void TSprFormV::PageControl1Change()
     } else {
         dm->CompaniesPageActive = false;
     }
-    refreshStat();
 }
 
-void TSprFormV::eNameChange()
-{
-    const QString t = eName->text();
-    cmdAdd->setEnabled(!t.isEmpty());
-    TDBGrid *g = PageList(PageControl1->currentIndex());
-    if (t.isEmpty() || !g || !g->DataSet() || !g->DataSet()->Active() || g->ColumnCount() == 0)
-        return;
-    kit::LocatePrefix(g->DataSet(), g->ColumnField(0), t);
-}
+void TSprFormV::eNameChange() { Frame->NameChanged(); }
 
-void TSprFormV::cmdAddClick()
-{
-    TVDM *dm = G().VDM;
-    const int page = PageControl1->currentIndex();
-    const std::pair<TDataSet *, const char *> targets[] = {
-        {dm->tblPeople, "Name"},   {dm->tblComCreator, "Name"}, {dm->tblGenres, "Genre"}, {dm->tblSeries, "SerieName"},
-        {dm->tblStates, "State"},  {dm->tblComPublish, "Name"}, {dm->tblSpec, "Specialty"}, {dm->tblTypes, "Type"}};
-    if (page < 0 || page >= 8)
-        return; // nothing to add on the "other" page
-    const QString name = kit::NameToAdd(this, Language, eName->text());
-    if (name.isEmpty())
-        return;
-    kit::AppendText(*targets[page].first, QLatin1String(targets[page].second), name);
-    eName->clear();
-    refreshStat();
-}
+void TSprFormV::cmdAddClick() { Frame->Add(); }
 
 void TSprFormV::cmdExitClick() { close(); }
 
-bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e)
-{
-    TDataSet *ds = grid->DataSet();
-    if (!ds)
-        return false;
-    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        if (IsEditing(ds))
-            ds->Post();
-        refreshStat();
-        return false; // the grid moves on as usual
-    }
-    if (isDeleteKey(e)) {
-        deleteRow(grid);
-        return true;
-    }
-    return false;
-}
-
-bool TSprFormV::isDeleteKey(const QKeyEvent *e)
-{
-    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    return e->key() == Qt::Key_Delete && mods == Qt::ControlModifier;
-}
-
-void TSprFormV::deleteRow(TDBGrid *grid)
-{
-    TDataSet *ds = grid->DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        return;
-    TVDM *dm = G().VDM;
-    // A company asks its own question (its films go with it); every other row is asked for
-    // here, a parameter too, whose offered values and cassette values go with it.
-    if (ds == dm->tblComCreator)
-        dm->DeleteCompany();
-    else if (platform::ui().confirm(this, platform::widgets::widgetText(QStringLiteral("NavDeleteQ"), QStringLiteral("Delete record?")))) {
-        if (ds == dm->tblParams)
-            dm->DeleteParam();
-        else
-            ds->Delete();
-    }
-    refreshStat();
-    dm->RowsDeleted.Announce();
-}
-
-void TSprFormV::keyPressEvent(QKeyEvent *e)
-{
-    const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    if (mods == Qt::ControlModifier) {
-        if (const int page = kit::DigitPage(e->key()); page >= 0 && e->key() != Qt::Key_0) {
-            if (page < PageControl1->count()) {
-                if (PageControl1->currentIndex() == page)
-                    guarded([&] { PageControl1Change(); });
-                PageControl1->setCurrentIndex(page);
-            }
-            return;
-        }
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && cmdAdd->isEnabled()) {
-            guarded([&] { cmdAddClick(); });
-            return;
-        }
-        if (e->key() == Qt::Key_Q) {
-            guarded([&] { cmdExitClick(); });
-            return;
-        }
-    }
-    QDialog::keyPressEvent(e);
-}
-
-bool TSprFormV::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->modifiers() & Qt::ControlModifier)
-            && ((k->key() >= Qt::Key_1 && k->key() <= Qt::Key_9) || k->key() == Qt::Key_Q || k->key() == Qt::Key_Return
-                || k->key() == Qt::Key_Enter))
-            event->accept();
-    }
-    return QDialog::eventFilter(watched, event);
-}
+bool TSprFormV::DBGridKeyDown(TDBGrid *grid, QKeyEvent *e) { return grid->OnKeyDown && grid->OnKeyDown(*grid, e); }
 
 void TSprFormV::TMPQueryAfterScroll()
 {
@@ -581,8 +459,7 @@ void TSprFormV::cmdDelClick()
 
 void TSprFormV::DBGrid6CellClick()
 {
-    if (kit::IsColorCell(*DBGrid6, DBGrid6->currentIndex()))
-        kit::ChooseRowColor(this, *G().VDM->tblStates);
+    Frame->ColorCellClicked(*DBGrid6, *G().VDM->tblStates, DBGrid6->currentIndex());
 }
 
 void TSprFormV::BitBtn1Click()

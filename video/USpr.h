@@ -17,6 +17,7 @@ class QTabWidget;
 namespace kit {
 class TLanguage;
 class TfrmPreview;
+class TRefListFrame;
 } // namespace kit
 namespace platform::db {
 class TDataSet;
@@ -40,6 +41,7 @@ public:
     explicit TSprFormV(QWidget *owner = nullptr);
     ~TSprFormV() override;
 
+    kit::TRefListFrame *Frame = nullptr; // the pages, the bar, the keys, deleting a list's row
     kit::TLanguage *Language = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QList<QWidget *> Pages;
@@ -76,22 +78,25 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
-    // Enter and Ctrl+Del in a list; true when the key was used.
+    // The keys of a list (Ctrl+Del asks and deletes); true when the key was used.
     bool DBGridKeyDown(platform::widgets::TDBGrid *grid, QKeyEvent *e);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void build();
+    void buildQueries();
+    void buildPeoplePage();
+    void buildCompaniesPage();
+    void buildTypesPage();
+    void buildOtherPage();
+    // A page holding only its list.
+    platform::widgets::TDBGrid *single(int page, const char *name, platform::db::TDataSource *source);
+    void pageShown(); // what the window does when a page is shown, before the count
     void reopenFilms(const QVariant &locateId = QVariant());
     void refreshStat();
-    static bool isDeleteKey(const QKeyEvent *e); // Ctrl+Delete
-    // The grid's current row deleted once the user agreed (a company asks its own question).
-    void deleteRow(platform::widgets::TDBGrid *grid);
     template <class F> void guarded(F &&f);
 };
 

@@ -231,4 +231,27 @@ bool AddFilmToCassette(platform::db::TSession &s, const QVariant &cassette, cons
     return true;
 }
 
+QStringList CompanyFilmsLines()
+{
+    return {QStringLiteral("SELECT Films.Name, Films.FilmLength, Films.\"Year\", Films.OriginalName, Films.ID, "
+                           "Cr_creator.FilmID, Cr_creator.CompanyID, Company.Name"),
+            QStringLiteral("FROM \"Films.db\" Films"),
+            QStringLiteral("   RIGHT OUTER JOIN \"Cr_Creator.DB\" Cr_creator"),
+            QStringLiteral("   ON  (Films.ID = Cr_creator.FilmID)  "),
+            QStringLiteral("   RIGHT OUTER JOIN \"Company.DB\" Company"),
+            QStringLiteral("   ON  (Cr_creator.CompanyID = Company.ID)  "),
+            QStringLiteral("WHERE  Company.Type = 'c' AND Films.ID IS NOT NULL"),
+            QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("Films.Name"))};
+}
+
+QStringList PersonFilmsLines()
+{
+    return {QStringLiteral("SELECT distinct Films.Name, Films.FilmLength, Films.\"Year\", Films.OriginalName, Films.ID"),
+            QStringLiteral("FROM \"Films.db\" Films"),
+            QStringLiteral("   RIGHT OUTER JOIN \"Cr_people.DB\" Cr_people"),
+            QStringLiteral("   ON  (Films.ID = Cr_people.ID)  "),
+            QStringLiteral("WHERE  Cr_people.PeopleID = :ID AND Films.ID IS NOT NULL"),
+            QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("Films.Name"))};
+}
+
 } // namespace reel

@@ -63,6 +63,12 @@ bool IsDigitNumber(const QString &number);
 // unchanged); a number with anything but digits is kept as typed.
 QString PadCassetteNumber(const QString &number);
 
+// The reference lists. The films of every film company (Name, OriginalName, Year, FilmLength,
+// ID, FilmID, CompanyID, the company's Name_1), filtered to one company by the window; the
+// films of the person bound as :ID (Name, OriginalName, Year, FilmLength, ID), once each.
+QStringList CompanyFilmsLines();
+QStringList PersonFilmsLines();
+
 // The film picker. The film companies (name, key); a company's films (Name, Year, ID,
 // OriginalName; the company's name bound as :company); the film list's empty shape.
 QString PickerCompaniesSql();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kit {
 
@@ -30,6 +31,49 @@ QPushButton *NewListButton(QWidget *parent, const char *name, const QString &tex
     return b;
 }
 
+platform::widgets::TDBJPEGImage *NewListPicture(QWidget *parent, const char *name, TDataSource *source,
+                                                const QString &field, const QSize &size)
+{
+    auto *p = new platform::widgets::TDBJPEGImage(parent);
+    p->setObjectName(QLatin1String(name));
+    p->SetDataSource(source);
+    p->SetDataField(field);
+    p->Stretch = true;
+    p->setFixedSize(size);
+    p->setFrameShape(QFrame::StyledPanel);
+    return p;
+}
+
+TPictureButtons AddPictureButtons(QWidget *parent, QBoxLayout *row, const std::array<const char *, 3> &names,
+                                  std::function<void()> load, std::function<void()> clear, std::function<void()> view)
+{
+    TPictureButtons b;
+    b.Load = NewListButton(parent, names[0], QStringLiteral("Загрузить"), std::move(load));
+    b.Clear = NewListButton(parent, names[1], QStringLiteral("Очистить"), std::move(clear));
+    b.View = NewListButton(parent, names[2], QStringLiteral("Посмотреть"), std::move(view));
+    auto *column = new QVBoxLayout();
+    for (QPushButton *x : {b.Load, b.Clear, b.View})
+        column->addWidget(x);
+    column->addStretch();
+    row->addLayout(column);
+    return b;
+}
+
+TRowButtons AddRowButtons(QWidget *parent, QBoxLayout *row, const std::array<const char *, 3> &names,
+                          std::function<void()> add, std::function<void()> edit, std::function<void()> remove)
+{
+    TRowButtons b;
+    b.New = NewListButton(parent, names[0], QStringLiteral("Добавить"), std::move(add));
+    b.Edit = NewListButton(parent, names[1], QStringLiteral("Редактировать"), std::move(edit));
+    b.Delete = NewListButton(parent, names[2], QStringLiteral("Удалить"), std::move(remove));
+    b.New->setToolTip(QStringLiteral("Ctrl+N"));
+    b.Edit->setToolTip(QStringLiteral("Ctrl+E"));
+    b.Delete->setToolTip(QStringLiteral("Ctrl+D"));
+    for (QPushButton *x : {b.New, b.Edit, b.Delete})
+        row->addWidget(x);
+    return b;
+}
+
 TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, bool editable)
 {
     auto *g = new TDBGrid(parent);
@@ -39,6 +83,14 @@ TDBGrid *NewListGrid(QWidget *parent, const char *name, TDataSource *source, boo
     g->MultiSelect = false;
     g->TitleSortMarking = false;
     return g;
+}
+
+TQuery *NewListQuery(TSession *session, QObject *owner, const char *name, const QStringList &lines)
+{
+    auto *q = new TQuery(session, owner);
+    q->setObjectName(QLatin1String(name));
+    q->SQL.Assign(lines);
+    return q;
 }
 
 TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int size, bool visible, int width,

@@ -8,19 +8,25 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <functional>
 
 class QEvent;
 class QLineEdit;
 class QModelIndex;
+class QBoxLayout;
 class QPushButton;
+class QSize;
 class QWidget;
 
 namespace platform::db {
 class TDataSet;
 class TDataSource;
 class TField;
+class TQuery;
+class TSession;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -54,10 +60,28 @@ template <class W, class Make> void ShowListsWindowModal(QPointer<W> &window, Ma
 
 // A button of the window named name; errors of its handler are shown, not thrown.
 QPushButton *NewListButton(QWidget *parent, const char *name, const QString &text, std::function<void()> onClick);
+// The picture of a row's field, stretched into a framed box of size.
+platform::widgets::TDBJPEGImage *NewListPicture(QWidget *parent, const char *name, platform::db::TDataSource *source,
+                                                const QString &field, const QSize &size);
+// The Load, Clear and View buttons of a picture, one below the other, added to row.
+struct TPictureButtons {
+    QPushButton *Load = nullptr, *Clear = nullptr, *View = nullptr;
+};
+TPictureButtons AddPictureButtons(QWidget *parent, QBoxLayout *row, const std::array<const char *, 3> &names,
+                                  std::function<void()> load, std::function<void()> clear, std::function<void()> view);
+// The Add, Edit and Delete buttons of a page's second list (Ctrl+N, Ctrl+E, Ctrl+D as tips), added to row.
+struct TRowButtons {
+    QPushButton *New = nullptr, *Edit = nullptr, *Delete = nullptr;
+};
+TRowButtons AddRowButtons(QWidget *parent, QBoxLayout *row, const std::array<const char *, 3> &names,
+                          std::function<void()> add, std::function<void()> edit, std::function<void()> remove);
 // A list of the window on source: one row at a time, titles do not sort; editable in place
 // unless told otherwise.
 platform::widgets::TDBGrid *NewListGrid(QWidget *parent, const char *name, platform::db::TDataSource *source,
                                         bool editable = true);
+// A query of the window on session, named name, running lines; its fields follow.
+platform::db::TQuery *NewListQuery(platform::db::TSession *session, QObject *owner, const char *name,
+                                   const QStringList &lines);
 // A field of a query of the window, named after the query (its language key) with its label
 // and width in characters (0: the field's own).
 platform::db::TField *AddQueryField(platform::db::TDataSet &query, const char *name, platform::db::TFieldType type,

@@ -146,6 +146,15 @@ public:
     // Values of any visible record without moving (for models and exports); row is 0-based
     // among the visible records.
     QVariant valueAt(int row, const TField *field);
+    // A stored field's value in a visible row as it is kept, undecoded, for writers that copy
+    // many rows out: its tag (rowcode), a text's UTF-8, an integer's value. The text stays
+    // valid while the rows are not re-read. False for a field not stored or a row not shown.
+    struct StoredView {
+        char tag = 0;
+        QByteArrayView text;
+        qint64 integer = 0;
+    };
+    bool storedViewAt(int row, const TField *field, StoredView &out) const;
     // The visible row of a bookmark, -1 when not visible.
     int rowOf(const TBookmark &bm) const;
     TBookmark bookmarkAt(int row) const;

@@ -28,4 +28,5 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Filter.h"
+#include "platform/db/PreparedSelect.h"
 #include "platform/db/Session.h"

@@ -63,6 +63,16 @@ QDate parseDate(const QString &s0)
     const QString s = s0.trimmed();
     if (s.isEmpty())
         return QDate();
+    // The stored form, read digit by digit: the general parser costs far more per value.
+    const auto digit = [&s](int i) { return s[i] >= u'0' && s[i] <= u'9' ? s[i].unicode() - u'0' : -1; };
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+        const int k[] = {digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)};
+        if (std::all_of(std::begin(k), std::end(k), [](int v) { return v >= 0; })) {
+            const QDate iso(k[0] * 1000 + k[1] * 100 + k[2] * 10 + k[3], k[4] * 10 + k[5], k[6] * 10 + k[7]);
+            if (iso.isValid())
+                return iso;
+        }
+    }
     QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     if (d.isValid())
         return d;

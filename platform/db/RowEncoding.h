@@ -26,6 +26,12 @@ inline quint64 getVarint(const char *&p)
     }
 }
 
+inline qint64 getInt(const char *&p)
+{
+    const quint64 z = getVarint(p);
+    return qint64((z >> 1) ^ (~(z & 1) + 1));
+}
+
 // The same encoding written straight into memory the caller has made room in (at most
 // kMaxIntSize bytes for an integer, 1 + kMaxVarintSize + n for text or a blob); returns the end.
 constexpr int kMaxVarintSize = 10;
@@ -143,10 +149,7 @@ inline QVariant readValue(const char *&p)
 {
     switch (*p++) {
     case tagNull: return QVariant();
-    case tagInt: {
-        const quint64 z = getVarint(p);
-        return QVariant(qint64((z >> 1) ^ (~(z & 1) + 1)));
-    }
+    case tagInt: return QVariant(getInt(p));
     case tagFloat: {
         double d;
         memcpy(&d, p, sizeof d);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PreparedSelect.h"
 #include "platform/db/Statement.h"
 
 #include <QCoreApplication>
@@ -341,6 +342,54 @@ void TTransaction::Rollback()
         m_session.ExecSQL(QStringLiteral("ROLLBACK TO ") + m_savepoint);
         m_session.ExecSQL(QStringLiteral("RELEASE ") + m_savepoint);
     }
+}
+
+// --- a select run many times (beside SelectRows: the same preparing and binding) -----------
+
+TPreparedSelect::TPreparedSelect(TSession &session, const QString &sql) : m_session(session), m_handle(session.handle())
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    m_statement = prepared(m_handle, sql);
+}
+
+void TPreparedSelect::Run(const QVariantList &params, const std::function<void()> &onRow)
+{
+    // The session may have closed (or opened another file) since.
+    if (m_session.handle() != m_handle || !m_handle)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    sqlite3_stmt *s = m_statement.get();
+    // The statement lets go of what it read (and its read lock) on every way out.
+    struct Reset {
+        sqlite3_stmt *s;
+        ~Reset()
+        {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{s};
+    bindAll(s, params);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        onRow();
+    if (rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+}
+
+bool TPreparedSelect::IsNull(int column) const
+{
+    return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
+}
+
+qint64 TPreparedSelect::Int(int column) const
+{
+    return sqlite3_column_int64(m_statement.get(), column);
+}
+
+QByteArrayView TPreparedSelect::Bytes(int column) const
+{
+    const void *p = sqlite3_column_blob(m_statement.get(), column);
+    return QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(m_statement.get(), column));
 }
 
 } // namespace platform::db

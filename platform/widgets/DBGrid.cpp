@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include "platform/core/UiService.h"
+#include "platform/db/RowEncoding.h"
 #include "platform/widgets/TypedText.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -20,6 +21,9 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <array>
+#include <charconv>
 
 using namespace platform::db;
 
@@ -1324,6 +1328,7 @@ public:
     {
         for (int c = 0; c < grid.ColumnCount(); ++c)
             m_fields << grid.ColumnField(c);
+        m_digits.resize(size_t(m_fields.size()));
         TDataSet *ds = grid.DataSet();
         if (!ds || !ds->Active())
             return;
@@ -1338,9 +1343,15 @@ public:
     {
         const int row = m_rows.isEmpty() ? r : m_rows[r];
         out.resize(m_fields.size());
+        TDataSet *ds = m_grid.DataSet();
+        // A record being edited shows its pending values: only a browsed list is read as stored.
+        const bool asStored = !m_values && ds && ds->State() == dsBrowse;
         for (int c = 0; c < m_fields.size(); ++c) {
             TField *f = m_fields[c];
             ExportCell &cell = out[c];
+            if (asStored && storedText(ds, row, c, cell))
+                continue;
+            cell.utf8 = QByteArrayView();
             const QVariant stored = m_grid.m_model->storedAt(row, c);
             const bool data = f->FieldKind() == fkData;
             cell.text.clear();
@@ -1369,9 +1380,49 @@ public:
     }
 
 private:
+    // The shown text of a plain text or whole number straight from the stored row, as UTF-8,
+    // without a QVariant or QString per cell (a long list is mostly these); false for any other.
+    bool storedText(TDataSet *ds, int row, int c, ExportCell &cell) const
+    {
+        TField *f = m_fields[c];
+        const TFieldType type = f->DataType();
+        const bool text = type == ftString;
+        const bool whole = isIntegerType(type);
+        TDataSet::StoredView v;
+        if ((!text && !whole) || !ds->storedViewAt(row, f, v))
+            return false;
+        switch (v.tag) {
+        case rowcode::tagNull:
+            cell.utf8 = QByteArrayView();
+            break;
+        case rowcode::tagInt: { // shown as its digits in either kind of column
+            std::array<char, 24> &digits = m_digits[size_t(c)];
+            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v.integer).ptr;
+            cell.utf8 = QByteArrayView(digits.data(), end - digits.data());
+            break;
+        }
+        case rowcode::tagText: { // in a text column, without the leading blanks that order stored numbers
+            if (!text || !v.text.isValidUtf8())
+                return false;
+            qsizetype i = 0;
+            while (i < v.text.size() && v.text[i] == ' ')
+                ++i;
+            cell.utf8 = v.text.sliced(i);
+            break;
+        }
+        default: return false;
+        }
+        if (cell.value.isValid())
+            cell.value.clear();
+        if (!cell.text.isNull())
+            cell.text.clear();
+        return true;
+    }
+
     const TDBGrid &m_grid;
     const bool m_values;
     QList<TField *> m_fields;
+    mutable std::vector<std::array<char, 24>> m_digits; // each column's last number written out
     QList<int> m_rows; // the selected rows; empty: every row
     int m_count = 0;
 };

@@ -22,12 +22,14 @@ void ExportTable::addRow(const QList<QVariant> &values)
     QList<ExportCell> row;
     row.reserve(values.size());
     for (const QVariant &v : values)
-        row.append(ExportCell{v, QString()});
+        row.append(ExportCell{v, QString(), {}});
     rows.append(row);
 }
 
 QString cellText(const ExportCell &cell, ColumnKind kind)
 {
+    if (!cell.utf8.isEmpty())
+        return QString::fromUtf8(cell.utf8);
     if (!cell.text.isEmpty() || cell.value.isNull() || !cell.value.isValid())
         return cell.text;
     const QVariant &v = cell.value;

@@ -1,5 +1,6 @@
 #pragma once
 // What a grid export writes, as plain data: column titles and kinds, rows of cells.
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,9 @@ struct ExportColumn {
 struct ExportCell {
     QVariant value;  // null/invalid = empty cell
     QString text;    // shown text; when empty and the value is not null, derived from the value
+    // The shown text as UTF-8, where a source hands it over so (text and value are then empty);
+    // it stays valid until the source's next row.
+    QByteArrayView utf8 = {};
 };
 
 struct ExportTable {

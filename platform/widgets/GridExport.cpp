@@ -7,7 +7,8 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-
+#include <charconv>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace platform::widgets {
@@ -15,218 +16,298 @@ namespace platform::widgets {
 namespace {
 
 // Bytes on their way to the device, written in pieces of about 64 KB: an export holds one piece
-// and one row, whatever the length of the list.
+// and one row, whatever the length of the list. Writers add a row straight to the piece, a few
+// bytes at a time, so adding is a copy and nothing more.
 class Output {
 public:
-    explicit Output(QIODevice &device) : m_device(device) { m_buf.reserve(kPiece + 16 * 1024); }
+    explicit Output(QIODevice &device) : m_device(device), m_buf(kPiece + 16 * 1024, Qt::Uninitialized)
+    {
+        m_data = m_buf.data();
+    }
 
-    void add(const char *s) { add(QByteArrayView(s)); }
-    void add(const QByteArray &b) { add(QByteArrayView(b)); }
+    void put(char c)
+    {
+        room(1);
+        m_data[m_size++] = c;
+    }
+    void put(QByteArrayView b)
+    {
+        room(b.size());
+        memcpy(m_data + m_size, b.data(), size_t(b.size()));
+        m_size += b.size();
+    }
+    Output &operator+=(char c)
+    {
+        put(c);
+        return *this;
+    }
+    Output &operator+=(QByteArrayView b)
+    {
+        put(b);
+        return *this;
+    }
     void add(QByteArrayView b)
     {
-        m_buf.append(b);
-        spill();
+        put(b);
+        rowDone();
     }
-    // The UTF-8 of a text, made straight in the buffer.
-    void addUtf8(QStringView s)
+    // Writes the piece out once it is full.
+    void rowDone()
     {
-        const qsizetype at = m_buf.size();
-        m_buf.resize(at + m_encoder.requiredSpace(s.size()));
-        char *end = m_encoder.appendToBuffer(m_buf.data() + at, s);
-        m_buf.resize(end - m_buf.constData());
-        spill();
+        if (m_size >= kPiece)
+            flush();
     }
     void flush()
     {
-        if (!m_buf.isEmpty() && m_device.write(m_buf) != m_buf.size())
+        if (m_size && m_device.write(m_data, m_size) != m_size)
             throw std::runtime_error(m_device.errorString().toStdString());
-        m_buf.resize(0); // keeps the room
+        m_size = 0;
     }
 
 private:
-    void spill()
+    void room(qsizetype n)
     {
-        if (m_buf.size() >= kPiece)
-            flush();
+        if (m_size + n > m_buf.size()) {
+            m_buf.resize(std::max(m_buf.size() * 2, m_size + n));
+            m_data = m_buf.data();
+        }
     }
     static constexpr qsizetype kPiece = 64 * 1024;
     QIODevice &m_device;
-    QByteArray m_buf;
+    QByteArray m_buf; // a long row grows it
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+// The texts of one row at a time as UTF-8: as the source hands them over, or encoded from the
+// cells' texts into one reused buffer (a view stays valid until the next call).
+class RowTexts {
+public:
+    RowTexts(const ExportTable &layout, const ExportRows &rows) : m_layout(layout), m_rows(rows) {}
+
+    void read(int r) { m_rows.cells(r, m_cells); }
+    const ExportCell *cell(int c) const { return c < m_cells.size() ? &m_cells[c] : nullptr; }
+    QByteArrayView text(int c)
+    {
+        const ExportCell *cell = this->cell(c);
+        if (!cell)
+            return {};
+        if (!cell->utf8.isEmpty())
+            return cell->utf8;
+        return encoded(cellText(*cell, m_layout.columns[c].kind));
+    }
+    QByteArrayView encoded(QStringView s)
+    {
+        m_scratch.resize(m_encoder.requiredSpace(s.size()));
+        char *end = m_encoder.appendToBuffer(m_scratch.data(), s);
+        m_scratch.resize(end - m_scratch.constData());
+        return m_scratch;
+    }
+
+private:
+    const ExportTable &m_layout;
+    const ExportRows &m_rows;
+    QList<ExportCell> m_cells;
+    QByteArray m_scratch;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
 };
 
-// The text of cell c of a row.
-QString textOf(const ExportTable &layout, const QList<ExportCell> &cells, int c)
-{
-    return c < cells.size() ? cellText(cells[c], layout.columns[c].kind) : QString();
-}
+// Bytes a format escapes: a table per format, so a text without them is copied whole.
+struct Specials {
+    bool at[256] = {};
+    constexpr Specials(std::initializer_list<unsigned char> bytes, bool controls, bool nonAscii)
+    {
+        for (unsigned char b : bytes)
+            at[b] = true;
+        for (int b = 0; b < 0x20 && controls; ++b)
+            at[b] = true;
+        for (int b = 0x80; b < 0x100 && nonAscii; ++b)
+            at[b] = true;
+    }
+    bool in(QByteArrayView s) const
+    {
+        for (char c : s)
+            if (at[static_cast<unsigned char>(c)])
+                return true;
+        return false;
+    }
+};
 
-void appendOneLine(QString &out, const QString &s)
+constexpr Specials kLineBreaks({'\r', '\n', '\t'}, false, false);
+constexpr Specials kCsvSpecials({',', '"', '\r', '\n'}, false, false);
+constexpr Specials kHtmlSpecials({'&', '<', '>', '"', '\''}, true, false);
+constexpr Specials kRtfSpecials({'\\', '{', '}'}, true, true);
+
+void appendOneLine(Output &out, QByteArrayView s)
 {
-    if (!s.contains(u'\r') && !s.contains(u'\n') && !s.contains(u'\t')) {
+    if (!kLineBreaks.in(s)) {
         out += s;
         return;
     }
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+        const char c = s[i];
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
             ++i;
-        out += (c == u'\r' || c == u'\n' || c == u'\t') ? QChar(u' ') : c;
+        out += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
     }
 }
 
-void appendCsv(QString &out, const QString &s)
+void appendCsv(Output &out, QByteArrayView s)
 {
-    bool quote = false;
-    for (QChar c : s)
-        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
-            quote = true;
-            break;
-        }
-    if (!quote) {
+    if (!kCsvSpecials.in(s)) {
         out += s;
         return;
     }
-    out += u'"';
-    for (QChar c : s) {
-        if (c == u'"')
-            out += u'"';
+    out += '"';
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
         out += c;
     }
-    out += u'"';
+    out += '"';
 }
 
-void appendHtml(QString &out, const QString &s)
+void appendHtml(Output &out, QByteArrayView s)
 {
-    // Most texts need no escape: appended whole.
-    bool plain = true;
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'') {
-            plain = false;
-            break;
-        }
-    if (plain) {
+    if (!kHtmlSpecials.in(s)) {
         out += s;
         return;
     }
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        const char c = s[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
         case '\r':
-            if (i + 1 < s.size() && s[i + 1] == u'\n')
+            if (i + 1 < s.size() && s[i + 1] == '\n')
                 ++i;
-            out += QLatin1String("<br/>");
+            out += "<br/>";
             break;
-        case '\n': out += QLatin1String("<br/>"); break;
+        case '\n': out += "<br/>"; break;
         default:
             // Control characters are not allowed in a well-formed page.
-            if (c.unicode() < 0x20 && c != u'\t')
-                out += u' ';
-            else
-                out += c;
+            out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
         }
     }
 }
 
-void appendRtf(QByteArray &out, const QString &s)
+// One UTF-16 code unit of a text in RTF: its own escapes for ASCII, a signed \u escape beyond.
+void appendRtfUnit(Output &out, char16_t c)
 {
-    // Plain ASCII without RTF's own characters is copied as it stands.
-    bool plain = true;
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x80 || c == u'\\' || c == u'{' || c == u'}') {
-            plain = false;
-            break;
-        }
-    if (plain) {
-        const qsizetype at = out.size();
-        out.resize(at + s.size());
-        char *p = out.data() + at;
-        for (QChar c : s)
-            *p++ = char(c.unicode());
+    if (c == '\\' || c == '{' || c == '}') {
+        out += '\\';
+        out += char(c);
+    } else if (c == '\n') {
+        out += "\\line ";
+    } else if (c == '\t') {
+        out += "\\tab ";
+    } else if (c < 0x20) {
+        out += ' ';
+    } else if (c < 0x80) {
+        out += char(c);
+    } else {
+        char digits[8];
+        const auto end = std::to_chars(digits, digits + sizeof digits, int(qint16(c))).ptr;
+        out += "\\u";
+        out += QByteArrayView(digits, end - digits);
+        out += '?';
+    }
+}
+
+void appendRtf(Output &out, QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n')
+            ++i;
+        appendRtfUnit(out, s[i] == u'\r' ? u'\n' : s[i].unicode());
+    }
+}
+
+// The same from UTF-8: a character beyond the basic plane comes out as its two surrogates.
+void appendRtf(Output &out, QByteArrayView s)
+{
+    if (!kRtfSpecials.in(s)) {
+        out += s;
         return;
     }
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c == '\\' || c == '{' || c == '}') {
-            out += '\\';
-            out += char(c);
-        } else if (c == '\r') {
-            if (i + 1 < s.size() && s[i + 1] == u'\n')
-                ++i;
-            out += "\\line ";
-        } else if (c == '\n') {
-            out += "\\line ";
-        } else if (c == '\t') {
-            out += "\\tab ";
-        } else if (c < 0x20) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += char(c);
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    const auto *end = p + s.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        int more = b < 0x80 ? 0 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : -1;
+        if (more < 0 || end - p <= more) {
+            appendRtfUnit(out, 0xfffd); // not UTF-8: never from a source, which checks
+            ++p;
+            continue;
+        }
+        char32_t cp = more ? b & (0x3f >> more) : b;
+        for (int k = 1; k <= more; ++k)
+            cp = (cp << 6) | (p[k] & 0x3f);
+        p += more + 1;
+        if (cp == '\r' && p < end && *p == '\n')
+            continue; // the line break is written for the '\n'
+        if (cp >= 0x10000) {
+            appendRtfUnit(out, char16_t(0xd800 + ((cp - 0x10000) >> 10)));
+            appendRtfUnit(out, char16_t(0xdc00 + ((cp - 0x10000) & 0x3ff)));
         } else {
-            // Signed 16-bit code unit; surrogate pairs come out as two escapes, as RTF wants.
-            out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+            appendRtfUnit(out, cp == '\r' ? u'\n' : char16_t(cp));
         }
     }
 }
 
 // One line per row, each cell written by append and the cells joined by separator.
-void writeLines(const ExportTable &layout, const ExportRows &rows, Output &out, QChar separator,
-                QLatin1String end, void (*append)(QString &, const QString &))
+void writeLines(const ExportTable &layout, const ExportRows &rows, Output &out, char separator,
+                QByteArrayView end, void (*append)(Output &, QByteArrayView))
 {
-    QString line;
+    RowTexts texts(layout, rows);
     for (int c = 0; c < layout.columns.size(); ++c) {
         if (c)
-            line += separator;
-        append(line, layout.columns[c].title);
+            out += separator;
+        append(out, texts.encoded(layout.columns[c].title));
     }
-    line += end;
-    out.addUtf8(line);
-    QList<ExportCell> cells;
+    out += end;
+    out.rowDone();
     for (int r = 0, n = rows.count(); r < n; ++r) {
-        rows.cells(r, cells);
-        line.resize(0);
+        texts.read(r);
         for (int c = 0; c < layout.columns.size(); ++c) {
             if (c)
-                line += separator;
-            append(line, textOf(layout, cells, c));
+                out += separator;
+            append(out, texts.text(c));
         }
-        line += end;
-        out.addUtf8(line);
+        out += end;
+        out.rowDone();
     }
 }
 
 void writeHtml(const ExportTable &layout, const ExportRows &rows, Output &out)
 {
-    QString text = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>");
-    appendHtml(text, layout.title);
-    text += QLatin1String("</title>\n<style>table{border-collapse:collapse}"
-                          "th,td{border:1px solid #808080;padding:2px 6px;vertical-align:top}"
-                          "th{background:#e0e0e0}td.n{text-align:right}</style>\n"
-                          "</head>\n<body>\n<table>\n<thead>\n<tr>");
+    RowTexts texts(layout, rows);
+    out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
+    appendHtml(out, texts.encoded(layout.title));
+    out += "</title>\n<style>table{border-collapse:collapse}"
+           "th,td{border:1px solid #808080;padding:2px 6px;vertical-align:top}"
+           "th{background:#e0e0e0}td.n{text-align:right}</style>\n"
+           "</head>\n<body>\n<table>\n<thead>\n<tr>";
     for (const auto &col : layout.columns) {
-        text += QLatin1String("<th>");
-        appendHtml(text, col.title);
-        text += QLatin1String("</th>");
+        out += "<th>";
+        appendHtml(out, texts.encoded(col.title));
+        out += "</th>";
     }
-    text += QLatin1String("</tr>\n</thead>\n<tbody>\n");
-    out.addUtf8(text);
-    QList<ExportCell> cells;
+    out += "</tr>\n</thead>\n<tbody>\n";
+    out.rowDone();
     for (int r = 0, n = rows.count(); r < n; ++r) {
-        rows.cells(r, cells);
-        text.resize(0);
-        text += QLatin1String("<tr>");
+        texts.read(r);
+        out += "<tr>";
         for (int c = 0; c < layout.columns.size(); ++c) {
-            text += layout.columns[c].alignRight ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
-            appendHtml(text, textOf(layout, cells, c));
-            text += QLatin1String("</td>");
+            out += layout.columns[c].alignRight ? QByteArrayView("<td class=\"n\">") : QByteArrayView("<td>");
+            appendHtml(out, texts.text(c));
+            out += "</td>";
         }
-        text += QLatin1String("</tr>\n");
-        out.addUtf8(text);
+        out += "</tr>\n";
+        out.rowDone();
     }
     out.add("</tbody>\n</table>\n</body>\n</html>\n");
 }
@@ -241,7 +322,7 @@ void writeRtf(const ExportTable &layout, const ExportRows &rows, Output &out)
     }
     // Every row repeats its definition, so its lines are drawn by the row (outside and between
     // the cells), not cell by cell: the file stays about half as long.
-    QByteArray rowDef = "\\trowd\\trgaph60\\trleft0\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10"
+    QByteArray rowDef = "\\trowd\\trgaph60\\trbrdrt\\brdrs\\brdrw10\\trbrdrl\\brdrs\\brdrw10"
                         "\\trbrdrb\\brdrs\\brdrw10\\trbrdrr\\brdrs\\brdrw10\\trbrdrh\\brdrs\\brdrw10"
                         "\\trbrdrv\\brdrs\\brdrw10";
     int x = 0;
@@ -249,28 +330,37 @@ void writeRtf(const ExportTable &layout, const ExportRows &rows, Output &out)
         x += std::clamp(chars + 1, 4, 60) * 110;
         rowDef += "\\cellx" + QByteArray::number(x);
     }
-    QByteArray text = rowDef + "\\trhdr\n";
+    out += rowDef;
+    out += "\\trhdr\n";
     for (const auto &col : layout.columns) {
-        text += "\\pard\\intbl\\b ";
-        appendRtf(text, col.title);
-        text += "\\b0\\cell\n";
+        out += "\\pard\\intbl\\b ";
+        appendRtf(out, QStringView(col.title));
+        out += "\\b0\\cell\n";
     }
-    text += "\\row\n";
-    out.add(text);
-    QList<ExportCell> cells;
+    out += "\\row\n";
+    out.rowDone();
+    RowTexts texts(layout, rows);
     for (int r = 0, n = rows.count(); r < n; ++r) {
-        rows.cells(r, cells);
-        text.resize(0);
-        text += rowDef;
-        // The cells' paragraphs keep what the first one sets; only the alignment changes.
-        text += "\n\\pard\\intbl";
+        texts.read(r);
+        out += rowDef;
+        // The cells' paragraphs keep what the first one sets, left alignment among it; a
+        // column's alignment is written where it changes.
+        out += "\\pard\\intbl ";
+        bool right = false;
         for (int c = 0; c < layout.columns.size(); ++c) {
-            text += layout.columns[c].alignRight ? "\\qr " : "\\ql ";
-            appendRtf(text, textOf(layout, cells, c));
-            text += "\\cell\n";
+            if (layout.columns[c].alignRight != right) {
+                right = !right;
+                out += right ? "\\qr " : "\\ql ";
+            }
+            const ExportCell *cell = texts.cell(c);
+            if (cell && cell->utf8.isEmpty())
+                appendRtf(out, QStringView(cellText(*cell, layout.columns[c].kind)));
+            else
+                appendRtf(out, texts.text(c));
+            out += "\\cell\n";
         }
-        text += "\\row\n";
-        out.add(text);
+        out += "\\row\n";
+        out.rowDone();
     }
     out.add("\\pard\\par\n}\n");
 }

@@ -10,19 +10,23 @@
 #include "books/DataModule.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
+#include "books/USpr.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UState.h"
+#include "cd/USpr.h"
 #include "disks/DataModule.h"
 #include "disks/DiskLogic.h"
 #include "disks/UData.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "disks/USpr.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/filter/FilterWindow.h"
 #include "kit/listwindow/ListFrame.h"
 #include "kit/lending/LendingDialog.h"
 #include "kit/listwindow/ListOrder.h"
+#include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/Settings.h"
 #include "platform/widgets/DBControls.h"
@@ -30,9 +34,12 @@
 #include "platform/widgets/DBGrid.h"
 #include "video/DataModule.h"
 #include "video/UState.h"
+#include "video/USpr.h"
 #include "video/UVideo.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
 
@@ -170,6 +177,38 @@ QStringList lendingOf(Opened &o, qint64 id)
                               .arg(disks ? "F_STATEID" : "StateID", disks ? "F_DATERETURN" : "DateReturn", o.itemTable,
                                    o.key)
                               .arg(id));
+}
+
+// The catalogue's reference-list window with the frame it is built on.
+struct RefLists {
+    std::unique_ptr<QWidget> window;
+    kit::TRefListFrame *frame = nullptr;
+};
+
+// Typed key by key, letters of any script.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+RefLists refListsOf(const QString &catalogue)
+{
+    RefLists r;
+    if (catalogue == "books") {
+        auto *w = new leaf::TfrmSpr();
+        r.window.reset(w), r.frame = w->Frame;
+    } else if (catalogue == "video") {
+        auto *w = new reel::TSprFormV();
+        r.window.reset(w), r.frame = w->Frame;
+    } else if (catalogue == "cd") {
+        auto *w = new disc::TSprFormCD();
+        r.window.reset(w), r.frame = w->Frame;
+    } else {
+        auto *w = new drive::TSprFormData();
+        r.window.reset(w), r.frame = w->Frame;
+    }
+    return r;
 }
 
 } // namespace
@@ -578,6 +617,82 @@ private slots:
         QCOMPARE(o.folder->value(QStringLiteral("select count(*) from %1 where %2 = 3").arg(o.itemTable, o.key)).toInt(), 0);
         QCOMPARE(o.list->RecordCount(), rows - 1);
         QCOMPARE(frame->lblCount->text(), QString::number(rows - 1));
+    }
+
+    // The reference-list frame as each catalogue fills it: Ctrl+digit shows the states' page,
+    // the name box finds by the beginning and Ctrl+Enter adds the typed name as it is (quotes,
+    // % and _ plain), the count follows; Ctrl+Delete in the states' list asks (Cancel keeps the
+    // row, OK deletes it); Escape closes only the window whose catalogue lets it; Ctrl+Q closes.
+    void refListFrame_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<int>("statesPage");
+        QTest::addColumn<bool>("clearsName");
+        QTest::addColumn<bool>("escapeCloses");
+        QTest::addColumn<int>("yes"); // the answer that deletes: the disks' lists ask their grid's question
+        QTest::newRow("books") << "books" << 6 << true << false << int(platform::BtnOk);
+        QTest::newRow("video") << "video" << 4 << true << true << int(platform::BtnOk);
+        QTest::newRow("cd") << "cd" << 3 << true << false << int(platform::BtnOk);
+        QTest::newRow("disks") << "disks" << 1 << false << false << int(platform::BtnYes);
+    }
+    void refListFrame()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(int, statesPage);
+        QFETCH(bool, clearsName);
+        QFETCH(bool, escapeCloses);
+        QFETCH(int, yes);
+        Opened o = open(catalogue);
+        RefLists r = refListsOf(catalogue);
+        QWidget *w = r.window.get();
+        kit::TRefListFrame *frame = r.frame;
+        QVERIFY(frame);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::keyClick(frame->NameBox, Qt::Key(Qt::Key_1 + statesPage), Qt::ControlModifier);
+        QCOMPARE(frame->PageControl->currentIndex(), statesPage);
+        TDBGrid *states = nullptr;
+        for (TDBGrid *g : frame->Pages[statesPage]->findChildren<TDBGrid *>())
+            if (g->DataSet() == o.states)
+                states = g;
+        QVERIFY(states);
+        const int before = o.folder->count(QStringLiteral("States"));
+        QCOMPARE(frame->Count->text(), QString::number(before));
+
+        const QString name = QStringLiteral("O'Нил; 5%_x");
+        frame->NameBox->setFocus();
+        typeText(frame->NameBox, name);
+        QVERIFY(frame->AddButton->isEnabled());
+        QTest::keyClick(frame->NameBox, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from States where %1 = ?").arg(o.stateName), {name}).toInt(),
+                 1);
+        QCOMPARE(o.folder->count(QStringLiteral("States")), before + 1);
+        QCOMPARE(frame->Count->text(), QString::number(before + 1));
+        QCOMPARE(frame->NameBox->text().isEmpty(), clearsName);
+
+        // The name box finds the new row by its beginning, wherever the list stood.
+        o.states->First();
+        frame->NameBox->clear();
+        typeText(frame->NameBox, QStringLiteral("O'Нил; 5%"));
+        QCOMPARE(o.states->FieldValue(o.stateName).toString(), name);
+
+        states->setFocus();
+        o.folder->ui.pushButton(platform::BtnCancel);
+        const int asked = o.folder->ui.requests.size();
+        QTest::keyClick(states, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(o.folder->ui.requests.size(), asked + 1);
+        QCOMPARE(o.folder->count(QStringLiteral("States")), before + 1);
+        o.folder->ui.pushButton(platform::MsgButton(yes));
+        QTest::keyClick(states, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from States where %1 = ?").arg(o.stateName), {name}).toInt(),
+                 0);
+        QCOMPARE(frame->Count->text(), QString::number(before));
+
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCOMPARE(w->isVisible(), !escapeCloses);
+        w->show();
+        QTest::keyClick(frame->NameBox, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!w->isVisible());
     }
 };
 

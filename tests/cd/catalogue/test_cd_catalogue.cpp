@@ -240,6 +240,40 @@ private slots:
         QCOMPARE(c.orphans(), 0);
     }
 
+    // What goes with an album, as its question tells: its songs on no other album and the discs
+    // holding one of them, each disc once.
+    void albumOwnSongs_data()
+    {
+        QTest::addColumn<qint64>("album");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<int>("discs");
+        QTest::newRow("one own song, one shared") << qint64(1) << QString() << 1 << 1;
+        QTest::newRow("two own songs on one disc") << qint64(2) << QString() << 2 << 1;
+        QTest::newRow("own song on a second disc")
+            << qint64(1) << "insert into Cr_CD(SongID, DiscID, Number) values (1, 3, 2)" << 1 << 2;
+        QTest::newRow("every song shared") << qint64(1) << "insert into Cr_Albums(SongID, AlbumID, BandID, Number) "
+                                                           "values (1, 4, 3, 2)"
+                                           << 0 << 0;
+        QTest::newRow("own song on no disc") << qint64(4) << "delete from Cr_CD where SongID = 6" << 1 << 0;
+        QTest::newRow("album without songs") << qint64(9) << QString() << 0 << 0;
+    }
+    void albumOwnSongs()
+    {
+        QFETCH(qint64, album);
+        QFETCH(QString, change);
+        QFETCH(int, songs);
+        QFETCH(int, discs);
+        Catalogue c;
+        c.seed();
+        if (!change.isEmpty())
+            c.exec({change});
+        disc::RunForm(8, nullptr);
+        const disc::TAlbumOwnSongs own = disc::AlbumOwnSongs(*G().CDDM->Sess_cd, album);
+        QCOMPARE(own.Songs, songs);
+        QCOMPARE(own.Discs, discs);
+    }
+
     void bandCascade_data()
     {
         QTest::addColumn<qint64>("band");

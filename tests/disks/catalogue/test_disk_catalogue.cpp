@@ -495,6 +495,13 @@ private slots:
         QTest::newRow("whole name") << "plain.txt" << int(sfInName);
         QTest::newRow("longer than every name") << QString(300, QLatin1Char('a')) << int(sfInName);
         QTest::newRow("path separator") << "/" << int(sfInName);
+        // ASCII texts in names with other letters: matched on the bytes where nothing else can
+        // stand for one of the text's letters.
+        QTest::newRow("tra, beside the long s") << "tra" << int(sfInName);
+        QTest::newRow("VIN_, beside the Kelvin sign") << "VIN_" << int(sfInName);
+        QTest::newRow("top.t, after O with diaeresis") << "top.t" << int(sfInName);
+        QTest::newRow("TANBUL, case on") << "TANBUL" << int(sfInName | sfMatchCase);
+        QTest::newRow("tanbul, case on") << "tanbul" << int(sfInName | sfMatchCase);
     }
     void searchAsTheTreeReads()
     {

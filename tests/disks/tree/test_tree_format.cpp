@@ -1,9 +1,12 @@
+#include "disks/DiskSearch.h"
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
 #include "disks/UMyType.h"
+#include "platform/db/Db.h"
 #include "tests/fixtures/PeakMemory.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -260,6 +263,41 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ETreeFormat, loadRaw(raw, root));
         QVERIFY(consistent(root));
         QCOMPARE(root.Count, 0);
+    }
+
+    // The disk search walks the stored bytes itself: it refuses each of them for the same reason
+    // the reader gives, and goes on with the next disk.
+    void searchRefusesAsTheReader_data() { badLengthFields_data(); }
+    void searchRefusesAsTheReader()
+    {
+        QFETCH(QByteArray, raw);
+        QString reason;
+        try {
+            TFileUnit root;
+            loadRaw(raw, root);
+        } catch (const ETreeFormat &e) {
+            reason = QString::fromUtf8(e.what());
+        }
+        QVERIFY(!reason.isEmpty());
+
+        QTemporaryDir dir;
+        platform::db::TSession s;
+        s.OpenFile(dir.filePath(QStringLiteral("trees.db")), true);
+        s.ExecSQL(QStringLiteral("create table T_DISKS(F_DISKID integer primary key, F_DISKNOM integer, F_MAINDISKID integer)"));
+        s.ExecSQL(QStringLiteral("create table T_STRUCTURE(F_DISKID integer, F_DISKSTRU blob)"));
+        s.ExecSQL(QStringLiteral("insert into T_DISKS values (1, 1, null), (2, 1, null)"));
+        s.ExecSQL(QStringLiteral("insert into T_STRUCTURE values (1, ?)"), {deflateBytes(raw)});
+        TFileUnit good;
+        good.Name = QStringLiteral("a");
+        addNode(good, QStringLiteral("a.txt"), 1, 0);
+        s.ExecSQL(QStringLiteral("insert into T_STRUCTURE values (2, ?)"), {PackTree(good)});
+        QStringList errors, hits;
+        TStoredTreeSearch search(s);
+        search.OnError = [&](const QString &disk, const QString &why) { errors << disk + QStringLiteral(": ") + why; };
+        search.OnHit = [&](const TSearchHit &h) { hits << h.Disk.Name + QStringLiteral(": ") + h.Node.Name; };
+        QVERIFY(search.Run({{1, QStringLiteral("Bad")}, {2, QStringLiteral("Good")}}, QStringLiteral("a"), sfInName));
+        QCOMPARE(errors, QStringList{QStringLiteral("Bad: ") + reason});
+        QCOMPARE(hits, (QStringList{QStringLiteral("Good: a"), QStringLiteral("Good: a.txt")}));
     }
 
     // The length byte may claim more than the field holds: the characters present form the name.

@@ -82,6 +82,37 @@ private slots:
         QVERIFY(!m.Active());
     }
 
+    // A date column reads every form its texts may take: the stored one (a time after it left
+    // out), the dotted and slashed ones people type, and no date for a day that does not exist.
+    void storedDateTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("stored form") << "2000-02-29" << QDate(2000, 2, 29);
+        QTest::newRow("with a time") << "1999-12-31 23:59:59" << QDate(1999, 12, 31);
+        QTest::newRow("blanks around") << "  2024-01-05 " << QDate(2024, 1, 5);
+        QTest::newRow("no such day") << "2001-02-29" << QDate();
+        QTest::newRow("month 13") << "2001-13-01" << QDate();
+        QTest::newRow("letter among digits") << "20x4-01-05" << QDate();
+        QTest::newRow("dotted") << "31.12.1999" << QDate(1999, 12, 31);
+        QTest::newRow("short year") << "5.1.24" << QDate(2024, 1, 5);
+        QTest::newRow("year first, slashes") << "2024/1/5" << QDate(2024, 1, 5);
+    }
+    void storedDateTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, date);
+        Fixture fx(peopleDdl());
+        fx.session->ExecSQL(QStringLiteral("UPDATE People SET Born = ? WHERE Name = 'Anna'"), {stored});
+        TTable t(fx.session.get());
+        t.TableName = QStringLiteral("People");
+        t.Open();
+        QVERIFY(t.Locate(QStringLiteral("Name"), QStringLiteral("Anna")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Born"))->getAsDate(), date);
+        QCOMPARE(t.FieldByName(QStringLiteral("Born"))->DisplayText(),
+                 date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    }
+
     void fieldTypesAndValues()
     {
         Fixture fx(peopleDdl());

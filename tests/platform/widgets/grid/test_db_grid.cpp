@@ -615,6 +615,44 @@ private slots:
         db.books->Cancel();
     }
 
+    // Texts and whole numbers are written straight from the stored rows: each file holds what
+    // the grid's export data holds, whatever the stored text (blanks before it, characters beyond
+    // the basic plane, line breaks, format characters, bytes that are not UTF-8, a number kept as
+    // text, the extreme whole numbers).
+    void exportWritesStoredTexts_data() { exportWritesRowByRow_data(); }
+    void exportWritesStoredTexts()
+    {
+        QFETCH(int, format);
+        wtest::Books db;
+        db.session->ExecSQL(QStringLiteral("DELETE FROM books"));
+        const char *rows[] = {
+            "'   V-001', 'Ёж  ', -9223372036854775808",
+            "'Ноты 𝄞 и 😀', '', 9223372036854775807",
+            "'a' || char(13) || 'b' || char(13, 10) || 'c' || char(10) || 'd' || char(9) || 'e' || char(1), NULL, 0",
+            R"('{\par} <b>&amp;</b> "q", ''s'' 100% _x_', 'a,b;c', '1969')",
+            "CAST(x'C328414280' AS TEXT), CAST(x'F09F' AS TEXT), 'no year'",
+            "'', ' ', NULL",
+        };
+        for (const char *values : rows)
+            db.session->ExecSQL(QStringLiteral("INSERT INTO books (Title, Author, PubYear) VALUES (%1)")
+                                    .arg(QString::fromUtf8(values)));
+        db.books->Close();
+        db.books->Open();
+        TDBGrid grid;
+        grid.SetDataSource(&db.dsBooks);
+        const ExportTable data = grid.ExportData();
+        QCOMPARE(data.rows.size(), 6);
+        QCOMPARE(data.rows[0][grid.ColumnOf("Title")].text, QStringLiteral("V-001"));
+        QCOMPARE(data.rows[1][grid.ColumnOf("Title")].text, QStringLiteral("Ноты 𝄞 и 😀"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("list"));
+        grid.ExportToFile(ExportFormat(format), path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), exportBytes(data, ExportFormat(format)));
+    }
+
     // A lookup column takes a list entry, or a new one through its not-in-list handler.
     void lookupColumn()
     {
