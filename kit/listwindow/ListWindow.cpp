@@ -24,8 +24,7 @@ using platform::widgets::TDBGrid;
 
 QString LetterTabsSql(const QString &table, const QString &column)
 {
-    return QStringLiteral("SELECT DISTINCT substr(%1, 1, 1) AS FirstLetter FROM %2 ORDER BY %3")
-        .arg(quoteIdent(column), quoteIdent(table), dictionaryOrder(QStringLiteral("1")));
+    return firstCharacters(quoteIdent(table), quoteIdent(column), QStringLiteral("FirstLetter"));
 }
 
 void RefillLetterTabs(QTabBar *tabs, TSession &session, const QString &sql)

@@ -12,9 +12,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::db {
@@ -160,6 +163,74 @@ void listFinal(sqlite3_context *ctx)
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// FIRST_LETTERS: each first character once, kept in a hash of its bytes (a character of up to
+// four bytes packed with its length) beside the list in the order met.
+struct FirstLetters {
+    std::unordered_set<quint64> seen;
+    std::vector<std::string> letters;
+};
+
+void firstLettersStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (!p || n == 0)
+        return;
+    // As substr counts characters: a lead byte takes the continuation bytes after it.
+    int len = 1;
+    if (p[0] >= 0xc0)
+        while (len < n && (p[len] & 0xc0) == 0x80)
+            ++len;
+    auto **state = static_cast<FirstLetters **>(sqlite3_aggregate_context(ctx, int(sizeof(FirstLetters *))));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!*state)
+        *state = new FirstLetters;
+    FirstLetters &f = **state;
+    if (len <= 4) {
+        quint64 key = quint64(len) << 32;
+        for (int i = 0; i < len; ++i)
+            key |= quint64(p[i]) << (8 * i);
+        if (!f.seen.insert(key).second)
+            return;
+    } else if (std::find(f.letters.begin(), f.letters.end(), std::string_view(reinterpret_cast<const char *>(p), size_t(len)))
+               != f.letters.end()) {
+        return;
+    }
+    f.letters.emplace_back(reinterpret_cast<const char *>(p), size_t(len));
+}
+
+void firstLettersFinal(sqlite3_context *ctx)
+{
+    auto **state = static_cast<FirstLetters **>(sqlite3_aggregate_context(ctx, 0));
+    const std::unique_ptr<FirstLetters> f(state ? *state : nullptr);
+    if (state)
+        *state = nullptr;
+    std::string out = "[";
+    for (const std::string &letter : f ? f->letters : std::vector<std::string>()) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"';
+        for (const char c : letter) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(c));
+                out += esc;
+            } else {
+                out += c;
+            }
+        }
+        out += '"';
+    }
+    out += ']';
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 namespace {
@@ -197,6 +268,12 @@ QString dictionaryList(const QString &expression)
     return QLatin1String(kDictionaryListFunction) + QLatin1Char('(') + expression + QLatin1Char(')');
 }
 
+QString firstCharacters(const QString &table, const QString &column, const QString &as)
+{
+    return QStringLiteral("SELECT value AS %1 FROM json_each((SELECT %2(%3) FROM %4)) ORDER BY %5")
+        .arg(as, QLatin1String(kFirstLettersFunction), column, table, dictionaryOrder(QStringLiteral("1")));
+}
+
 bool likeMatch(const QString &pattern, const QString &text, QChar escape)
 {
     return likeFolded(pattern.toCaseFolded(), text.toCaseFolded(), escape.toCaseFolded());
@@ -218,6 +295,8 @@ void registerFunctions(sqlite3 *h)
     sqlite3_create_function_v2(h, "like", 2, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, "like", 3, flags, nullptr, likeFunc, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(h, kDictionaryListFunction, 1, flags, nullptr, nullptr, listStep, listFinal, nullptr);
+    sqlite3_create_function_v2(h, kFirstLettersFunction, 1, flags, nullptr, nullptr, firstLettersStep, firstLettersFinal,
+                               nullptr);
     sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, dictionaryCollation, nullptr);
     sqlite3_busy_timeout(h, 5000);
     // A double-quoted name that matches no column must be an error, never a text constant

@@ -16,8 +16,16 @@ inline constexpr const char *kNoCaseCollation = "UNOCASE";
 inline constexpr const char *kDictionaryListFunction = "DICTIONARY_LIST";
 QString dictionaryList(const QString &expression);
 
+// Name of the aggregate registered on every connection: the distinct first characters of the
+// texts (as substr(text, 1, 1) takes them; NULL and empty texts left out) as a JSON array of
+// strings, in the order met. firstCharacters() writes a statement that lists them, one a row, in
+// dictionary order: one pass over the table, where SELECT DISTINCT substr(...) keeps a temporary
+// index it looks every row up in.
+inline constexpr const char *kFirstLettersFunction = "FIRST_LETTERS";
+QString firstCharacters(const QString &table, const QString &column, const QString &as);
+
 // Opens (or, with create, creates) the SQLite file under a unique connection name and
-// registers UPPER, LOWER, DICTIONARY_LIST, the dictionary-order collation and a LIKE that ignores case for all letters,
+// registers UPPER, LOWER, DICTIONARY_LIST, FIRST_LETTERS, the dictionary-order collation and a LIKE that ignores case for all letters,
 // plus a busy timeout and foreign-key-free, WAL-less defaults that the sqlite3 shell reads as is.
 // Throws std::runtime_error with a readable message on failure, and when a connection of that
 // name is already open: Qt would replace it under the feet of whoever uses it.

@@ -264,15 +264,14 @@ QString engineColumnName(const QString &name)
 }
 
 // Rows read are packed into blocks, many rows each, so that reading a list makes no heap
-// allocation per row. Blocks grow from small (a lookup table of a few rows stays small) to 1 MB;
-// a row too long for a block gets a block of its own.
+// allocation per row; each row is encoded straight into its block. Blocks grow from small (a
+// lookup table of a few rows stays small) to 1 MB; a row too long for a block gets a block of
+// its own.
 class RowBlocks {
 public:
-    QByteArray keep(const QByteArray &row)
+    // Room for a row of at most n bytes.
+    char *room(qsizetype n)
     {
-        const qsizetype n = row.size();
-        if (n == 0)
-            return QByteArray("", 0); // empty, not null
         if (n > m_left) {
             m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
             const qsizetype size = std::max(n, m_size);
@@ -280,7 +279,15 @@ public:
             m_next = blocks.back().get();
             m_left = size;
         }
-        std::memcpy(m_next, row.constData(), size_t(n));
+        return m_next;
+    }
+
+    // The row written into the room, up to end.
+    QByteArray keep(const char *end)
+    {
+        const qsizetype n = end - m_next;
+        if (n == 0)
+            return QByteArray("", 0); // empty, not null
         const QByteArray view = QByteArray::fromRawData(m_next, n);
         m_next += n;
         m_left -= n;
@@ -294,6 +301,13 @@ private:
     qsizetype m_size = 2048;
     char *m_next = nullptr;
     qsizetype m_left = 0;
+};
+
+// One column of the row being read, as SQLite handed it over.
+struct ColumnValue {
+    int type;
+    int bytes;
+    const char *p;
 };
 
 } // namespace
@@ -341,33 +355,46 @@ void TDataSet::readRows()
     RowBlocks blocks;
     const int ncols = n - first;
     std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
-    QByteArray buf;
+    std::vector<ColumnValue> values(static_cast<size_t>(ncols));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
-        buf.clear();
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
-        for (int i = first; i < n; ++i) {
-            const int t = sqlite3_column_type(stmt, i);
-            switch (t) {
-            case SQLITE_NULL: buf.append(tagNull); break;
-            case SQLITE_INTEGER: putInt(buf, sqlite3_column_int64(stmt, i)); break;
-            case SQLITE_FLOAT: putDouble(buf, sqlite3_column_double(stmt, i)); break;
-            case SQLITE_TEXT: {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                putBytes(buf, tagText, p, sqlite3_column_bytes(stmt, i));
+        // The row's length first, then its values written once, into its block.
+        qsizetype need = 0;
+        for (int i = 0; i < ncols; ++i) {
+            ColumnValue &v = values[size_t(i)];
+            v.type = sqlite3_column_type(stmt, i + first);
+            switch (v.type) {
+            case SQLITE_NULL: need += 1; continue;
+            case SQLITE_INTEGER: need += kMaxIntSize; break;
+            case SQLITE_FLOAT: need += 1 + qsizetype(sizeof(double)); break;
+            case SQLITE_TEXT:
+                v.p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i + first));
+                v.bytes = sqlite3_column_bytes(stmt, i + first);
+                need += 1 + kMaxVarintSize + v.bytes;
+                break;
+            default:
+                v.p = static_cast<const char *>(sqlite3_column_blob(stmt, i + first));
+                v.bytes = sqlite3_column_bytes(stmt, i + first);
+                need += 1 + kMaxVarintSize + v.bytes;
                 break;
             }
-            default: {
-                const char *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                putBytes(buf, tagBlob, p, sqlite3_column_bytes(stmt, i));
-                break;
-            }
-            }
-            if (t != SQLITE_NULL && seenType[size_t(i - first)] == SQLITE_NULL)
-                seenType[size_t(i - first)] = t;
+            if (seenType[size_t(i)] == SQLITE_NULL)
+                seenType[size_t(i)] = v.type;
         }
-        r.data = blocks.keep(buf);
+        char *out = blocks.room(need);
+        for (int i = 0; i < ncols; ++i) {
+            const ColumnValue &v = values[size_t(i)];
+            switch (v.type) {
+            case SQLITE_NULL: *out++ = tagNull; break;
+            case SQLITE_INTEGER: out = writeInt(out, sqlite3_column_int64(stmt, i + first)); break;
+            case SQLITE_FLOAT: out = writeDouble(out, sqlite3_column_double(stmt, i + first)); break;
+            case SQLITE_TEXT: out = writeBytes(out, tagText, v.p, v.bytes); break;
+            default: out = writeBytes(out, tagBlob, v.p, v.bytes); break;
+            }
+        }
+        r.data = blocks.keep(out);
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)

@@ -13,15 +13,6 @@ namespace platform::db::rowcode {
 
 enum : char { tagNull = 0, tagInt = 1, tagFloat = 2, tagText = 3, tagBlob = 4 };
 
-inline void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
 inline quint64 getVarint(const char *&p)
 {
     quint64 v = 0;
@@ -41,22 +32,67 @@ inline qint64 getInt(const char *&p)
     return qint64((z >> 1) ^ (~(z & 1) + 1));
 }
 
+// The same encoding written straight into memory the caller has made room in (at most
+// kMaxIntSize bytes for an integer, 1 + kMaxVarintSize + n for text or a blob); returns the end.
+constexpr int kMaxVarintSize = 10;
+constexpr int kMaxIntSize = 1 + kMaxVarintSize;
+
+inline char *writeVarint(char *out, quint64 v)
+{
+    while (v >= 0x80) {
+        *out++ = char((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
+inline char *writeInt(char *out, qint64 v)
+{
+    *out++ = tagInt;
+    return writeVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+}
+
+inline char *writeDouble(char *out, double d)
+{
+    *out++ = tagFloat;
+    memcpy(out, &d, sizeof d);
+    return out + sizeof d;
+}
+
+inline char *writeBytes(char *out, char tag, const char *p, qsizetype n)
+{
+    *out++ = tag;
+    out = writeVarint(out, quint64(n));
+    if (n > 0)
+        memcpy(out, p, size_t(n));
+    return out + n;
+}
+
+// The same, appended to a row being built.
+inline void putVarint(QByteArray &out, quint64 v)
+{
+    char buf[kMaxVarintSize];
+    out.append(buf, writeVarint(buf, v) - buf);
+}
+
 inline void putInt(QByteArray &out, qint64 v)
 {
-    out.append(tagInt);
-    putVarint(out, (quint64(v) << 1) ^ quint64(v >> 63));
+    char buf[kMaxIntSize];
+    out.append(buf, writeInt(buf, v) - buf);
 }
 
 inline void putDouble(QByteArray &out, double d)
 {
-    out.append(tagFloat);
-    out.append(reinterpret_cast<const char *>(&d), sizeof d);
+    char buf[1 + sizeof d];
+    out.append(buf, writeDouble(buf, d) - buf);
 }
 
 inline void putBytes(QByteArray &out, char tag, const char *p, qsizetype n)
 {
-    out.append(tag);
-    putVarint(out, quint64(n));
+    char head[1 + kMaxVarintSize];
+    head[0] = tag;
+    out.append(head, writeVarint(head + 1, quint64(n)) - head);
     out.append(p, n);
 }
 

@@ -2,6 +2,8 @@
 #include "platform/db/Connection.h"
 
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -173,6 +175,65 @@ private slots:
                                        QStringLiteral("NULL"), QString::fromUtf8("Кино, кино")}));
         }
         QSqlDatabase::removeDatabase("l");
+    }
+
+    // The first characters of a column, as the letter tabs list them: the same rows as
+    // SELECT DISTINCT substr(...) in dictionary order, without NULL and empty texts, also for
+    // characters JSON must escape, several-byte letters, numbers and damaged UTF-8.
+    void firstCharactersAsSubstr_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("texts");
+        QTest::newRow("latin and cyrillic") << QList<QByteArray>{"Zelazny", "alex", "Anna", "\xd0\x81\xd0\xb6", "\xd0\x95\xd0\xbb",
+                                                                  "\xc4\x8c" "apek", "Capra", "Boris"};
+        QTest::newRow("signs JSON escapes") << QList<QByteArray>{"\"quoted\"", "\\back", "\ttab", "\x01x", "/slash", "%off", "_x"};
+        QTest::newRow("nothing to list") << QList<QByteArray>{"", QByteArray()};
+        QTest::newRow("four bytes and damage") << QList<QByteArray>{"\xf0\x9f\x8e\xb5tune", "\xff" "bad", "\x80lone",
+                                                                     "\xc3\x80\x80\x80\x80long", "\xc3"};
+        QTest::newRow("numbers") << QList<QByteArray>{"1984", "2001", "1Q84"};
+    }
+
+    void firstCharactersAsSubstr()
+    {
+        QFETCH(QList<QByteArray>, texts);
+        QTemporaryDir dir;
+        {
+            QSqlDatabase db = openConnection(dir.filePath("f.db"), "f", true);
+            sqlite3 *h = sqliteHandle(db);
+            QVERIFY(h);
+            QCOMPARE(sqlite3_exec(h, "CREATE TABLE \"My \"\"table\" (\"Na me\")", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (const QByteArray &t : texts) {
+                sqlite3_stmt *st = nullptr;
+                QCOMPARE(sqlite3_prepare_v2(h, "INSERT INTO \"My \"\"table\" VALUES (?)", -1, &st, nullptr), SQLITE_OK);
+                if (t.isNull())
+                    sqlite3_bind_null(st, 1);
+                else
+                    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+                sqlite3_finalize(st);
+            }
+            QCOMPARE(sqlite3_exec(h, "INSERT INTO \"My \"\"table\" SELECT 1984 WHERE EXISTS (SELECT 1 FROM \"My \"\"table\" WHERE \"Na me\" = '1984')",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK); // a number beside the same digits as text
+            auto rows = [&](const QString &sql) {
+                QList<QByteArray> out;
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+                    out << QByteArray("error: ") + sqlite3_errmsg(h);
+                    return out;
+                }
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    out << QByteArray(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+                sqlite3_finalize(st);
+                return out;
+            };
+            const QList<QByteArray> got = rows(firstCharacters(QStringLiteral("\"My \"\"table\""), QStringLiteral("\"Na me\""),
+                                                               QStringLiteral("FirstLetter")));
+            const QList<QByteArray> expected =
+                rows(QStringLiteral("SELECT DISTINCT substr(\"Na me\", 1, 1) AS FirstLetter FROM \"My \"\"table\" WHERE \"Na me\" <> '' ORDER BY ")
+                     + dictionaryOrder(QStringLiteral("1")));
+            QCOMPARE(got, expected);
+        }
+        QSqlDatabase::removeDatabase("f");
     }
 
     void dictionaryCompareOnDamagedText()
