@@ -53,6 +53,7 @@ kit::TListFrameSetup frameSetup()
     s.LetterTabs = false;
     s.FilterAndReport = false;
     s.StatusPanels = false;
+    s.CountUnderList = true;
     s.PaintedCaption = false;
     s.GridName = QStringLiteral("gDiskList");
     s.AddButton = QStringLiteral("cmdNew");

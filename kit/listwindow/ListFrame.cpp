@@ -221,6 +221,17 @@ void TListFrame::buildStatus(QBoxLayout *below)
     status->addWidget(lblCountText);
     status->addWidget(lblCount);
     status->addStretch();
+    auto *split = qobject_cast<QSplitter *>(DBGrid1->parentWidget());
+    if (s.CountUnderList && split) {
+        // The grid and its count share the splitter's upper part, above the pages.
+        auto *listPart = new QWidget(this);
+        auto *listBox = new QVBoxLayout(listPart);
+        listBox->setContentsMargins(0, 0, 0, 0);
+        split->replaceWidget(split->indexOf(DBGrid1), listPart);
+        listBox->addWidget(DBGrid1, 1);
+        listBox->addLayout(status);
+        return;
+    }
     below->addLayout(status);
 }
 

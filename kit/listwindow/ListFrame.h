@@ -62,6 +62,7 @@ struct TListFrameSetup {
     bool LetterTabs = true;            // the letter tabs over the list (false: TabControl1 stays null)
     bool FilterAndReport = true;       // the filter window's and the report's buttons and actions
     bool StatusPanels = true;          // the catalogue's and the filter's panels in the status bar
+    bool CountUnderList = false;       // the record count under the list, above the pages (else in the status bar)
     bool PaintedCaption = true;        // the caption painter (FormCaption1)
     QString GridName = QStringLiteral("DBGrid1");
     QString AddButton = QStringLiteral("cmdAdd"), DeleteButton = QStringLiteral("cmdDelete");

@@ -590,35 +590,37 @@ private slots:
     }
 
     // The list window frame as each catalogue has it: the button column top to bottom, the popup
-    // menu ("-" a separator), whether letter tabs and the filter panel are there, and what the
-    // buttons' texts say.
+    // menu ("-" a separator), whether letter tabs and the filter panel are there, where the record
+    // count stands (under the list, above the pages, or in the bottom row), and what the buttons'
+    // texts say.
     void frameParts_data()
     {
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QStringList>("menu");
         QTest::addColumn<bool>("letterTabs");
+        QTest::addColumn<bool>("countUnderList");
         QTest::newRow("books") << "books"
                                << QStringList{"cmdEdit", "cmdNew", "cmdState", "cmdDel", "BitBtn1", "cmdFilter", "cmdExit"}
                                << QStringList{"acEdit", "acNew", "acState", "acDel", "-", "mCopy", "mSelectAll",
                                               "mSaveAs", "miExport", "miExportAll", "-", "acViewSetup", "mPrint"}
-                               << true;
+                               << true << false;
         QTest::newRow("video") << "video"
                                << QStringList{"cmdEdit", "cmdAdd", "cmdState", "cmdDelete", "BitBtn1", "cmdFilter", "cmdExit"}
                                << QStringList{"acEdit", "acDel", "acNew", "acState", "-", "mCopy", "mSelectAll",
                                               "mSaveAs", "-", "acGridSetup", "-", "N9"}
-                               << true;
+                               << true << false;
         QTest::newRow("cd") << "cd"
                             << QStringList{"cmdEdit", "cmdAdd", "cmdState", "cmdDelete", "cmdFilter", "cmdPrint", "cmdExit"}
                             << QStringList{"aEdit", "aNew", "aDelete", "aState", "-", "mCopy", "mSelectAll", "mSaveAs",
                                            "-", "aGridSetup", "-", "N6"}
-                            << true;
+                            << true << false;
         QTest::newRow("disks") << "disks"
                                << QStringList{"cmdEdit", "cmdNew", "cmdState", "cmdDel", "cmdFind", "cmdSetup", "cmdPrint",
                                               "cmdExit"}
                                << QStringList{"acEdit", "acNew", "acState", "acDel", "-", "mCopy", "mSelectAll",
                                               "mSaveAs", "-", "acViewSetup", "acPrint"}
-                               << false;
+                               << false << true;
     }
     void frameParts()
     {
@@ -653,6 +655,17 @@ private slots:
         QCOMPARE(frame->TabControl1 != nullptr, letterTabs);
         QCOMPARE(frame->Panel5 != nullptr, letterTabs);
         QVERIFY(frame->lblCount->isVisible());
+        QFETCH(bool, countUnderList);
+        const int countTop = frame->lblCount->mapTo(frame, QPoint(0, 0)).y();
+        const int gridBottom = frame->DBGrid1->mapTo(frame, QPoint(0, frame->DBGrid1->height())).y();
+        const int pagesTop = frame->PageControl1->mapTo(frame, QPoint(0, 0)).y();
+        const int pagesBottom = pagesTop + frame->PageControl1->height();
+        if (countUnderList) {
+            QVERIFY2(countTop >= gridBottom && countTop < pagesTop,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(gridBottom).arg(countTop).arg(pagesTop)));
+        } else {
+            QVERIFY2(countTop >= pagesBottom, qPrintable(QStringLiteral("%1 %2").arg(pagesBottom).arg(countTop)));
+        }
     }
 
     // The Delete button of the list window frame asks with the catalogue's question naming the item;
