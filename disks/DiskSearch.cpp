@@ -227,12 +227,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
             pending.clear();
             bool complete = true;
             try {
-                packer.Action = TStreamAction::aDecompress;
-                packer.MaxOutput = kMaxInflatedTree;
-                packer.InStream.Assign(*member.tree);
-                packer.Process();
-                packer.OutStream.SetPosition(0);
-                SkipTreeHeader(packer.OutStream);
+                InflateTree(packer, *member.tree);
                 TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining());
                 const qint64 room = HitLimit - Hits; // matches of this tree still built
                 auto makePending = [&] {
