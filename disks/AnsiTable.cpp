@@ -168,4 +168,16 @@ void TAnsiTable::encodeName(QStringView text, QByteArray &out, int maxBytes)
     out.append(utf8);
 }
 
+QString VisibleName(QString name)
+{
+    for (QChar &c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0x7f)
+            c = QChar(char16_t(0x2421));
+    }
+    return name;
+}
+
 } // namespace drive
