@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStatusBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -263,6 +265,32 @@ private slots:
         QCOMPARE(c.ui.requests.last().text,
                  QStringLiteral("Delete the disk set \"Set of three\" with its folder trees, pictures and parameters?"));
         QCOMPARE(c.value(QStringLiteral("select count(*) from T_DISKS")).toInt(), 7);
+    }
+
+    // The disk's number stays in sight when the list scrolls sideways: its first column is
+    // frozen.
+    void numberColumnFrozen()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        form->resize(form->minimumSize());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        platform::widgets::TDBGrid *grid = form->gDiskList;
+        auto *frozen = grid->findChild<QTableView *>(QStringLiteral("frozenColumn"));
+        QVERIFY(frozen && frozen->isVisible());
+        QCOMPARE(grid->ColumnField(0)->FieldName(), QStringLiteral("F_DISKNUM"));
+        QCOMPARE(frozen->width(), grid->columnWidth(0));
+        // The scroll bar's right arrow: the list scrolls, the numbers stay.
+        QScrollBar *bar = grid->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->x(), grid->viewport()->x());
     }
 
     void sortMarkersKeptAcrossLaunches()
