@@ -254,7 +254,9 @@ void TfrmFind::showLoadErrors()
     // A list of a few hundred damaged trees would not fit on the screen.
     constexpr int kShown = 20;
     QStringList lines{Msg(QStringLiteral("DLoadErrs")).arg(m_loadErrors.size()), QString()};
-    lines << m_loadErrors.mid(0, kShown);
+    // Names of sets run over several lines: a mark starts each disk.
+    for (const QString &error : m_loadErrors.mid(0, kShown))
+        lines << QStringLiteral("\u2022 ") + error;
     if (m_loadErrors.size() > kShown)
         lines << Msg(QStringLiteral("DLoadErrMore")).arg(m_loadErrors.size() - kShown);
     m_loadErrors.clear();

@@ -697,7 +697,7 @@ private slots:
         QCOMPARE(c.ui.requests.size(), 1);
         const QStringList told = c.ui.requests.first().text.split(QLatin1Char('\n'));
         QCOMPARE(told.value(0), QStringLiteral("The folder trees of these disks could not be read (1); the search went on without them:"));
-        QVERIFY2(told.value(2).startsWith(QStringLiteral("\"D disk\", disk 1: ")), qPrintable(told.value(2)));
+        QVERIFY2(told.value(2).startsWith(QStringLiteral("\u2022 \"D disk\", disk 1: ")), qPrintable(told.value(2)));
     }
 
     // Trees that cannot be read are named by set and member and told in one message once the
@@ -723,8 +723,8 @@ private slots:
         const QStringList told = c.ui.requests.first().text.split(QLatin1Char('\n'));
         QCOMPARE(told.size(), 4);
         QCOMPARE(told.value(0), QStringLiteral("The folder trees of these disks could not be read (2); the search went on without them:"));
-        QVERIFY2(told.value(2).startsWith(QStringLiteral("\"Set of three\", disk 2 of 3: ")), qPrintable(told.value(2)));
-        QVERIFY2(told.value(3).startsWith(QStringLiteral("\"D disk\", disk 1: ")), qPrintable(told.value(3)));
+        QVERIFY2(told.value(2).startsWith(QStringLiteral("\u2022 \"Set of three\", disk 2 of 3: ")), qPrintable(told.value(2)));
+        QVERIFY2(told.value(3).startsWith(QStringLiteral("\u2022 \"D disk\", disk 1: ")), qPrintable(told.value(3)));
         const int listed = find.ListView1->topLevelItemCount();
         QVERIFY(listed > 5);
         QCOMPARE(find.Found(), qint64(listed));
@@ -765,7 +765,7 @@ private slots:
             c.exec({"delete from T_STRUCTURE where F_DISKID = 1"});
             c.storeTree(1, PackTree(root));
         }
-        const QString twoLines = QStringLiteral("two\u240alines.txt");
+        const QString twoLines = QStringLiteral("two\u21b5lines.txt");
         drive::RunForm(10, nullptr);
         QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 1));
         {

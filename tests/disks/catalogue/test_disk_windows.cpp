@@ -215,8 +215,7 @@ private slots:
             QVERIFY(!scan.ScanComplete());
             QVERIFY(scan.cmdSave->isEnabled());
             QCOMPARE(scan.StatusLine->text(),
-                     QStringLiteral("Scan stopped: %1 files and %2 folders found so far. The folder tree is incomplete: "
-                                    "\"Save\" stores it marked as incomplete.")
+                     QStringLiteral("Scan stopped: %1 files and %2 folders found; the folder tree is incomplete.")
                          .arg(scan.Root.Files)
                          .arg(scan.Root.Folders));
             found = treeNames(scan.Root);
