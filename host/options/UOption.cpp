@@ -46,7 +46,6 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -450,15 +449,8 @@ void TOptionForm::buildPages()
     buildDisksPage();
     buildThanksPage();
     buildPluginsPage();
-    // A page larger than the dialog (a large font) scrolls; the dialog keeps its size.
-    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins}) {
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(page);
-        PageControl1->addWidget(scroll);
-    }
+    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins})
+        PageControl1->addWidget(page);
     connectValues();
     buildFrame();
 }
