@@ -15,6 +15,8 @@ namespace drive {
 namespace {
 
 const char kHeaderText[] = "Version 0.4";
+// Bit of a node's reserved word: the folder's scan was stopped (TFileUnit::Incomplete).
+constexpr quint32 kReservedIncomplete = 1;
 
 // Frees the nodes of a children array (and everything below them) without recursion.
 void freeChildren(TFileUnit **children, qint32 count)
@@ -237,6 +239,7 @@ private:
         node.Folders = stored.folders;
         node.SetDescr(decode(stored.descr));
         node.IsDir = stored.isDir;
+        node.Incomplete = stored.reserved & kReservedIncomplete;
         const qint32 count = stored.count;
         nodes_ += 1;
         if (nodes_ > kMaxTreeNodes || count > kMaxTreeNodes - nodes_)
@@ -333,7 +336,7 @@ void appendNode(QByteArray &out, const TFileUnit &n)
     appendLE<quint32>(out, n.Time);
     appendLE<qint32>(out, n.Files);
     appendLE<qint32>(out, n.Folders);
-    appendLE<qint32>(out, 0); // reserved
+    appendLE<quint32>(out, n.Incomplete ? kReservedIncomplete : 0); // reserved
     appendShortString(out, n.Descr());
     out.append(char(n.IsDir ? 1 : 0));
     // A clear IsDir never carries children in the stored form.

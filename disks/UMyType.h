@@ -38,6 +38,9 @@ struct TFileUnit {
     qint32 Folders = 0; // a folder: folders in its whole subtree, itself not counted
     qint32 Count = 0;   // number of children
     bool IsDir = false; // set as soon as the node receives a child
+    // A folder whose scan was stopped before its end: it holds what was found until then.
+    // Stored as bit 0 of the node's reserved word, which trees written before hold as 0.
+    bool Incomplete = false;
     TFileUnit *Parent = nullptr;
     TFileUnit **Children = nullptr; // Count slots
 

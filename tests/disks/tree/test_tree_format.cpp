@@ -326,7 +326,7 @@ private slots:
         s.ExecSQL(QStringLiteral("insert into T_STRUCTURE values (2, ?)"), {PackTree(good)});
         QStringList errors, hits;
         TStoredTreeSearch search(s);
-        search.OnError = [&](const QString &disk, const QString &why) { errors << disk + QStringLiteral(": ") + why; };
+        search.OnError = [&](const TSearchDisk &disk, int, const QString &why) { errors << disk.Name + QStringLiteral(": ") + why; };
         search.OnHit = [&](const TSearchHit &h) { hits << h.Disk.Name + QStringLiteral(": ") + h.Node.Name; };
         QVERIFY(search.Run({{1, QStringLiteral("Bad")}, {2, QStringLiteral("Good")}}, QStringLiteral("a"), sfInName));
         QCOMPARE(errors, QStringList{QStringLiteral("Bad: ") + reason});
