@@ -58,7 +58,9 @@ QByteArray shortLines()
 int main()
 {
     qsizetype sink = 0;
-    for (const auto &[name, entry] : {std::pair{"xmcd_parse_long_lines", bigEntry()}, std::pair{"xmcd_parse_short_lines", shortLines()}}) {
+    for (const auto &shape : {std::pair{"xmcd_parse_long_lines", bigEntry()}, std::pair{"xmcd_parse_short_lines", shortLines()}}) {
+        const char *name = shape.first;
+        const QByteArray &entry = shape.second;
         const double ours = bestOf(10, [&] { sink += platform::parseXmcd(entry).trackTitles.size(); });
         const double ref = bestOf(10, [&] { sink += platform::decodeXmcd(entry).split(QLatin1Char('\n')).size(); });
         std::printf("bench %s: ours %.4f s, reference %.4f s, ratio %.2f\n", name, ours, ref, ref > 0 ? ours / ref : 0.0);
