@@ -4,6 +4,7 @@
 // listings (one path a line, one gzipped file per disk) piped into grep -F -i -c. The search
 // runs in a process of its own, so that its peak memory can be read. Settings, language files
 // and catalogues live in a temporary folder.
+#include "bench/ProcStatus.h"
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/WindowOpen.h"
@@ -43,17 +44,6 @@ namespace {
 constexpr int kDisks = 1000;
 using bench::fill::kListDisks;
 const QString kAlias = catalogs::catalogueAlias(catalogs::kDisks);
-
-qint64 statusValue(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(key))
-            return l.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 const char *const kWords[] = {"report", "Фото", "track", "backup", "notes", "Документ", "setup", "image",
                               "letter", "archive", "music", "Отчёт", "video", "readme", "draft", "data"};
@@ -106,7 +96,7 @@ int runSearch(const QString &folder, const QString &text)
         return 1;
     qint64 hits = 0, listed = 0;
     double took = 0;
-    const qint64 base = statusValue("VmRSS:");
+    const qint64 base = bench::statusValue("VmRSS:");
     {
         drive::TfrmFind find;
         find.FindStr->setText(text);
@@ -117,7 +107,7 @@ int runSearch(const QString &folder, const QString &text)
         hits = find.Found();
         listed = find.ListView1->topLevelItemCount();
     }
-    std::printf("%lld %.6f %lld %lld\n", hits, took, qint64(statusValue("VmHWM:") - base), listed);
+    std::printf("%lld %.6f %lld %lld\n", hits, took, qint64(bench::statusValue("VmHWM:") - base), listed);
     drive::DestroyForm();
     return 0;
 }
