@@ -55,10 +55,8 @@ kit::TOrderFields CdOrderFields(const QStringList &listFieldNames);
 // The names under which the list's column layout is stored.
 const kit::TGridLayoutNames &CdLayoutNames();
 
-// The greatest all-digit disc number (blanks around it allowed); null when there is none.
+// The greatest all-digit disc number (kit::NextNumber gives the next one).
 QString MaxDiscNumberSql();
-// One more than the greatest number; "1" for a catalogue without one.
-QString NextDiscNumber(const QVariant &maxNumber);
 
 // The song picker. The band list (name, key); a band's songs or albums (ID, Name; the band bound
 // as :band); the title list's empty shape before a band is chosen.
@@ -97,5 +95,11 @@ struct TAlbumOwnSongs {
     int Songs = 0, Discs = 0;
 };
 TAlbumOwnSongs AlbumOwnSongs(platform::db::TSession &session, qint64 album);
+
+// The tracks of a song and the discs they are on: they go when the song goes.
+struct TSongTracks {
+    int Tracks = 0, Discs = 0;
+};
+TSongTracks SongTracks(platform::db::TSession &session, qint64 song);
 
 } // namespace disc

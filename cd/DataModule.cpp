@@ -44,13 +44,7 @@ TCDDM::TCDDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TCDDM::~TCDDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_cd)
-        Sess_cd->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_cd;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_cd);
 }
 
 void TCDDM::build()
@@ -412,6 +406,15 @@ void TCDDM::ReopenMainQuery(const std::function<void()> &change)
     if (!m_parking)
         m_parking = std::make_unique<kit::TListParking>(Sess_cd, this, QStringLiteral("DiscID"));
     m_parking->Run(*dsCD, *MainQuery, change);
+}
+
+void TCDDM::RefreshList()
+{
+    if (!MainQuery->Active())
+        return;
+    const QVariant id = MainQuery->IsEmpty() ? QVariant() : MainQuery->FieldValue(QStringLiteral("DiscID"));
+    kit::ReopenListOn(*MainQuery, [this](const std::function<void()> &change) { ReopenMainQuery(change); },
+                      QStringLiteral("DiscID"), id);
 }
 
 void TCDDM::OpenList()
