@@ -578,8 +578,11 @@ void TDBGrid::SetFrozenCols(int count)
             if (logical == 0 && columnWidth(0) != size)
                 setColumnWidth(0, size);
         });
-        connect(m_frozenView, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+        // A press in it is a press on the grid's row: the record, and Ctrl or Shift select rows.
+        connect(m_frozenView, &QAbstractItemView::pressed, this, [this](const QModelIndex &idx) {
             setCurrentIndex(idx);
+            cellPressed(idx, QGuiApplication::mouseButtons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
+                        QGuiApplication::keyboardModifiers());
         });
         connect(m_frozenView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
             if (OnDblClick)
@@ -1115,12 +1118,15 @@ void TDBGrid::selectionChangedNow()
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex idx = indexAt(event->position().toPoint());
-    const Qt::KeyboardModifiers mods = event->modifiers();
     QTableView::mousePressEvent(event);
-    if (!idx.isValid())
-        return;
+    if (idx.isValid())
+        cellPressed(idx, event->button(), event->modifiers());
+}
+
+void TDBGrid::cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
     ResetSearch();
-    if (event->button() == Qt::LeftButton && MultiSelect) {
+    if (button == Qt::LeftButton && MultiSelect) {
         if (mods & Qt::ControlModifier) {
             ToggleRow(idx.row());
             m_anchorRow = idx.row();

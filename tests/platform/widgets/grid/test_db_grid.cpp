@@ -440,6 +440,16 @@ private slots:
         QCOMPARE(db.books->RecNo(), 5);
         QTest::qWait(QApplication::doubleClickInterval() + 300);
         QCOMPARE(bar->value(), sideways);
+        // Ctrl and Shift select rows there as on the grid's other cells.
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(5, frozen->rowViewportPosition(1) + 3));
+        QCOMPARE(grid.SelectedCount(), 1);
+        QVERIFY(grid.IsRowSelected(1));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(5, frozen->rowViewportPosition(3) + 3));
+        QCOMPARE(grid.SelectedCount(), 3);
+        QVERIFY(grid.IsRowSelected(2) && grid.IsRowSelected(3));
+        QCOMPARE(db.books->RecNo(), 4);
         int sorts = 0;
         grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
         QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
