@@ -25,6 +25,13 @@ public:
     using BuildError::BuildError;
 };
 
+// A statement found the file held by another connection or program: the file is sound and the
+// same work can be done once it is let go.
+class InUseError : public BuildError {
+public:
+    using BuildError::BuildError;
+};
+
 // The dataset layer's field type of a schema type (ftUnknown for SchemaType::Other).
 platform::db::TFieldType fieldTypeOf(SchemaType type);
 
@@ -71,10 +78,12 @@ public:
     void apply(const SchemaTable &table, int number);
 
     // SQLite's quick integrity check of the whole file; it reads and never writes. False with
-    // what it found in problem when the file is damaged or no database at all. It reads every
-    // page, so it is for work that rewrites stored rows.
+    // what it found in problem when the file is damaged or no database at all; InUseError when
+    // another program holds the file. It reads every page, so it is for work that rewrites
+    // stored rows.
     bool quickCheck(QString *problem = nullptr) const;
-    // The cheap part: the file is a database whose table list can be read.
+    // The cheap part: the file is a database whose table list can be read. Throws InUseError
+    // when another program holds the file.
     bool schemaReadable(QString *problem = nullptr) const;
     // True when the connection cannot write (a read-only file or medium).
     bool readOnly() const;
