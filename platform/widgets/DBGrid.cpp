@@ -1345,7 +1345,9 @@ public:
         out.resize(m_fields.size());
         TDataSet *ds = m_grid.DataSet();
         // A record being edited shows its pending values: only a browsed list is read as stored.
-        const bool asStored = !m_values && ds && ds->State() == dsBrowse;
+        // A plain text or whole number is the same as text or value, so a format that keeps
+        // types takes it so too.
+        const bool asStored = ds && ds->State() == dsBrowse;
         for (int c = 0; c < m_fields.size(); ++c) {
             TField *f = m_fields[c];
             ExportCell &cell = out[c];
