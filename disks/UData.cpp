@@ -9,7 +9,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"

@@ -9,6 +9,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Guard.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/controls/Language.h"
 #include "kit/lending/Lending.h"
