@@ -5,7 +5,7 @@
 #include "host/schema/UpdateVersion.h"
 
 #include <kit/controls/Language.h>
-#include <kit/listwindow/CatalogueData.h>
+#include <kit/catalogue/CatalogueData.h>
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>
 #include <platform/db/Aliases.h>
