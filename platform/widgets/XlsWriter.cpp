@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -400,8 +399,7 @@ void writeRowCells(SheetWriter &w, const ExportTable &layout, const QList<Export
             if (kind == ColumnKind::Number) {
                 qint64 n = 0;
                 const auto [end, ec] = std::from_chars(cell.utf8.data(), cell.utf8.data() + cell.utf8.size(), n);
-                if (ec == std::errc() && end == cell.utf8.data() + cell.utf8.size()
-                    && std::llabs(n) < (qint64(1) << 53)) {
+                if (ec == std::errc() && end == cell.utf8.data() + cell.utf8.size()) {
                     w.number(xr, c, xfDefault, double(n));
                     continue;
                 }

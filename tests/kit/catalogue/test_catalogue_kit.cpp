@@ -906,7 +906,7 @@ private slots:
         QTest::newRow("books") << "books" << 6 << true << false << int(platform::BtnOk);
         QTest::newRow("video") << "video" << 4 << true << true << int(platform::BtnOk);
         QTest::newRow("cd") << "cd" << 3 << true << false << int(platform::BtnOk);
-        QTest::newRow("disks") << "disks" << 1 << false << false << int(platform::BtnYes);
+        QTest::newRow("disks") << "disks" << 1 << true << false << int(platform::BtnYes);
     }
     void refListFrame()
     {
