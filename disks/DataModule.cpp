@@ -187,11 +187,10 @@ void TDDM::dmCreate(QProgressBar *progress)
         LoadSettings();
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
-        Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kDiskAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kDiskAlias), [&] {
+            Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -118,9 +118,9 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetName(this)));
 }
 
-void TDataSet::dbError(const QString &what) const
+void TDataSet::dbError(const QString &what, int code) const
 {
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what), code);
 }
 
 void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
@@ -173,12 +173,12 @@ void TDataSet::execSql(const QString &sql, const QVariantList &params) const
     sqlite3 *h = handle();
     Statement stmt;
     if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     for (int i = 0; i < params.size(); ++i)
         bindValue(stmt.get(), i + 1, params[i]);
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
 }
 
 void TDataSet::sendEvent(TDataSource::Event e, TField *field, int distance)
@@ -318,7 +318,7 @@ void TDataSet::readRows()
     const QString sql = selectSql();
     Statement guard;
     if (guard.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
     sqlite3_stmt *stmt = guard.get();
     bindSelect(stmt);
 
@@ -398,7 +398,7 @@ void TDataSet::readRows()
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     if (rows.capacity() - rows.size() > rows.size() / 4)
         rows.shrink_to_fit();
     // Columns without a declared type (expressions) take the type of their values.

@@ -231,7 +231,8 @@ protected:
     void sendEvent(TDataSource::Event e, TField *field = nullptr, int distance = 0);
     void fire(const TDataSetNotify &event);
     bool fireBefore(const TDataSetNotify &event); // false when the handler threw EAbort
-    [[noreturn]] void dbError(const QString &what) const;
+    // code: the database's result code when it refused, 0 for the layer's own errors.
+    [[noreturn]] void dbError(const QString &what, int code = 0) const;
     void execSql(const QString &sql, const QVariantList &params) const;
 
     std::vector<Column> m_columns;
