@@ -18,11 +18,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProcess>
-#include <QSet>
+#include <QHash>
 #include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -49,11 +61,11 @@ inline double residentBytes()
 struct StatementLog {
     bool recording = false;
     QStringList statements;
-    QSet<QString> seen;
+    QHash<QString, int> runs; // how often each text ran
     void start()
     {
         statements.clear();
-        seen.clear();
+        runs.clear();
         recording = true;
     }
 };
@@ -72,10 +84,8 @@ inline int logStatement(unsigned type, void *, void *p, void *)
     char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
     const QString sql = QString::fromUtf8(text ? text : sqlite3_sql(static_cast<sqlite3_stmt *>(p)));
     sqlite3_free(text);
-    if (!log.seen.contains(sql)) {
-        log.seen.insert(sql);
+    if (log.runs[sql]++ == 0)
         log.statements << sql;
-    }
     return 0;
 }
 
@@ -124,8 +134,9 @@ inline qint64 stepAll(sqlite3 *h, const QString &sql)
     return rows + (sink == -1 ? 1 : 0);
 }
 
-// The floor: statements stepped on a connection of their own (read-only: a statement that
-// would write is no floor), timed without the connection's opening. rows receives each one's rows.
+// The floor: statements stepped on a connection of their own, opened as the dataset layer opens
+// its own (no mutex: one thread uses it) but read-only (a statement that would write is no
+// floor), timed without the connection's opening. rows receives each one's rows.
 inline double stepStatements(const QString &file, const QStringList &statements, QList<qint64> *rows = nullptr)
 {
     StatementLog &log = statementLog();
@@ -133,7 +144,8 @@ inline double stepStatements(const QString &file, const QStringList &statements,
     log.recording = false;
     sqlite3 *h = nullptr;
     double took = 0;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
         platform::db::registerFunctions(h);
         QElapsedTimer t;
         t.start();
@@ -201,13 +213,40 @@ struct Rounds {
     }
 };
 
-inline void printStatements(const char *name, const QString &file, const QStringList &statements)
+// What ran: each statement once, in the order first run, and how often.
+struct Ran {
+    QStringList statements;
+    QHash<QString, int> runs;
+    static Ran fromLog() { return {statementLog().statements, statementLog().runs}; }
+    int total() const
+    {
+        int n = 0;
+        for (int r : runs)
+            n += r;
+        return n;
+    }
+};
+
+inline void printStatements(const char *name, const QString &file, const QStringList &statements,
+                            const Ran *ran = nullptr)
 {
     QList<qint64> rows;
     stepStatements(file, statements, &rows);
     for (int i = 0; i < statements.size(); ++i)
-        std::printf("floor %s: %lld rows: %s\n", name, rows[i], qPrintable(statements[i].simplified().left(160)));
+        std::printf("floor %s: %lld rows, run %d time(s): %s\n", name, rows[i], ran ? ran->runs.value(statements[i]) : 1,
+                    qPrintable(statements[i].simplified().left(160)));
     std::fflush(stdout);
+}
+
+// The statements a line's floor is made of, and all that ran when BENCH_STATEMENTS is set.
+inline void printRuns(const QByteArray &name, const QString &file, const Ran &ran, const QStringList &floor)
+{
+    std::printf("runs %s: %lld statements run %d times, %lld of %lld rows or more\n", name.constData(),
+                qint64(ran.statements.size()), ran.total(), qint64(floor.size()), kFloorRows);
+    if (qEnvironmentVariableIsSet("BENCH_STATEMENTS"))
+        printStatements((name + " ran").constData(), file, ran.statements, &ran);
+    else
+        printStatements(name.constData(), file, floor, &ran);
 }
 
 // Notes the first paint of the viewport of the list named grid while it holds rows (the paint of
@@ -261,12 +300,13 @@ struct WindowBench {
     std::function<void()> close; // and closed with its data module
 };
 
-// The first-click process (argv: --first <settings folder> <catalogue> <mode> <grid>): the
-// plug-ins are found as at start-up, then the launch is timed until the list has been painted.
-// Prints the seconds, then each statement run (base64, one a line).
+// The first-click process (argv: --first <settings folder> <catalogue> <mode> <grid> <file>):
+// the plug-ins are found as at start-up, then the launch is timed until the list has been
+// painted. Prints the seconds, then each statement run: how often, and its text in base64.
+// Under callgrind the launch and the floor are profiled into parts of their own (2 and 4).
 inline int firstClickProcess(int argc, char **argv)
 {
-    if (argc < 6)
+    if (argc < 7)
         return 2;
     qputenv("CATALOG_CONFIG_DIR", argv[2]);
     watchEveryConnection();
@@ -275,31 +315,53 @@ inline int firstClickProcess(int argc, char **argv)
         std::fprintf(stderr, "no catalogue plug-in %s in %s\n", argv[3], CATALOG_BIN_DIR);
         return 1;
     }
+    // The program's main window stands painted when its launch button is clicked (the fonts and
+    // the style already loaded): a window with a tree and a text stands in for it.
+    QWidget main;
+    auto *layout = new QVBoxLayout(&main);
+    auto *tree = new QTreeWidget(&main);
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Каталоги")}));
+    layout->addWidget(tree);
+    layout->addWidget(new QLabel(QStringLiteral("Catalogue"), &main));
+    main.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     ListPainted painted(QString::fromLocal8Bit(argv[5]));
     statementLog().start();
     QElapsedTimer t;
+    CALLGRIND_DUMP_STATS_AT("before the click");
     t.start();
     plugins.launch(atoi(argv[3]), atoi(argv[4]), nullptr, nullptr);
     if (!painted.wait(t))
         return 1;
     const double took = double(t.nsecsElapsed()) / 1e9;
+    CALLGRIND_DUMP_STATS_AT("first click");
     statementLog().recording = false;
+    if (RUNNING_ON_VALGRIND) {
+        const QString file = QString::fromLocal8Bit(argv[6]);
+        const QStringList floor = floorStatements(file, statementLog().statements);
+        CALLGRIND_DUMP_STATS_AT("floor statements chosen");
+        stepStatements(file, floor);
+        CALLGRIND_DUMP_STATS_AT("floor");
+    }
     std::printf("%.6f\n", took);
     for (const QString &sql : statementLog().statements)
-        std::printf("%s\n", sql.toUtf8().toBase64().constData());
+        std::printf("%d %s\n", statementLog().runs.value(sql), sql.toUtf8().toBase64().constData());
     std::fflush(stdout);
     plugins.CloseCatalogs(true);
     return 0;
 }
 
 // One first click in a fresh process, started under wrapper when given (a profiler's command
-// line); statements receives what it ran. Negative when it failed.
-inline double firstClick(const WindowBench &w, QStringList *statements, const QString &wrapper = QString())
+// line); ran receives what it ran. Negative when it failed.
+inline double firstClick(const WindowBench &w, Ran *ran, const QString &wrapper = QString())
 {
     QStringList command = QProcess::splitCommand(wrapper);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--first")
             << QString::fromLocal8Bit(qgetenv("CATALOG_CONFIG_DIR")) << QString::number(w.catalogue)
-            << QString::number(w.mainMode) << w.grid;
+            << QString::number(w.mainMode) << w.grid << w.file;
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(command.takeFirst(), command);
@@ -307,23 +369,25 @@ inline double firstClick(const WindowBench &w, QStringList *statements, const QS
     const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
     if (p.exitCode() != 0 || lines.isEmpty())
         return -1;
-    if (statements)
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (!lines[i].isEmpty())
-                *statements << QString::fromUtf8(QByteArray::fromBase64(lines[i]));
+    for (qsizetype i = 1; ran && i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        if (f.size() != 2)
+            continue;
+        const QString sql = QString::fromUtf8(QByteArray::fromBase64(f[1]));
+        ran->statements << sql;
+        ran->runs[sql] = f[0].toInt();
+    }
     return lines[0].toDouble();
 }
 
 inline bool reportFirstClick(const WindowBench &w)
 {
-    QStringList ran;
+    Ran ran;
     if (firstClick(w, &ran) < 0) {
         std::fprintf(stderr, "%s: the first click failed\n", w.name);
         return false;
     }
-    const QStringList floor = floorStatements(w.file, ran);
-    if (qEnvironmentVariableIsSet("BENCH_STATEMENTS")) // every statement, with its rows
-        printStatements((QByteArray(w.name) + "_window_first ran").constData(), w.file, ran);
+    const QStringList floor = floorStatements(w.file, ran.statements);
     Rounds r;
     for (int i = 0; i < kRounds; ++i) {
         const double ours = firstClick(w, nullptr);
@@ -331,9 +395,7 @@ inline bool reportFirstClick(const WindowBench &w)
     }
     const QByteArray name = QByteArray(w.name) + "_window_first";
     r.print(name.constData());
-    std::printf("runs %s: %lld statements, %lld of %lld rows or more\n", name.constData(), qint64(ran.size()),
-                qint64(floor.size()), kFloorRows);
-    printStatements(name.constData(), w.file, floor);
+    printRuns(name, w.file, ran, floor);
     // BENCH_PROFILE: one more first click under a profiler, untimed, e.g.
     // "valgrind --tool=callgrind --callgrind-out-file=first.out".
     const QString profiler = QString::fromLocal8Bit(qgetenv("BENCH_PROFILE"));
@@ -344,8 +406,9 @@ inline bool reportFirstClick(const WindowBench &w)
 
 // --- a re-opening, in this process ------------------------------------------------------------
 
-// One opening until the list is painted; statements receives what it ran; grown the memory it took.
-inline double openOnce(const WindowBench &w, QStringList *statements, double *grown)
+// One opening until the list is painted; ran receives what it ran; grown the most memory an
+// opening took.
+inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
 {
     ListPainted painted(w.grid);
     statementLog().start();
@@ -359,22 +422,22 @@ inline double openOnce(const WindowBench &w, QStringList *statements, double *gr
     statementLog().recording = false;
     if (grown)
         *grown = std::max(*grown, residentBytes() - before);
-    if (statements)
-        *statements = statementLog().statements;
+    if (ran)
+        *ran = Ran::fromLog();
     return took;
 }
 
 inline bool reportReopening(const WindowBench &w)
 {
     watchEveryConnection();
-    QStringList ran;
+    Ran ran;
     double grown = 0;
     // The first opening in this process makes what lives as long as the process: not a re-opening.
     if (openOnce(w, &ran, nullptr) < 0)
         return false;
     w.close();
     QApplication::processEvents();
-    const QStringList floor = floorStatements(w.file, ran);
+    const QStringList floor = floorStatements(w.file, ran.statements);
     Rounds r;
     for (int i = 0; i < kRounds; ++i) {
         const double ours = openOnce(w, nullptr, &grown);
@@ -384,9 +447,7 @@ inline bool reportReopening(const WindowBench &w)
     }
     const QByteArray name = QByteArray(w.name) + "_window_open";
     r.print(name.constData());
-    std::printf("runs %s: %lld statements, %lld of %lld rows or more\n", name.constData(), qint64(ran.size()),
-                qint64(floor.size()), kFloorRows);
-    printStatements(name.constData(), w.file, floor);
+    printRuns(name, w.file, ran, floor);
     std::printf("memory %s: %.0f bytes per record\n", name.constData(), grown / w.records);
     std::fflush(stdout);
     return true;
@@ -394,9 +455,9 @@ inline bool reportReopening(const WindowBench &w)
 
 // --- a sort by a click on a title ---------------------------------------------------------------
 
-// Clicks the title of field's column and waits for the list to be painted again; statements
-// receives what the sort ran.
-inline double clickTitle(const WindowBench &w, const QString &field, QStringList *statements)
+// Clicks the title of field's column and waits for the list to be painted again; ran receives
+// what the sort ran.
+inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
 {
     auto *grid = qobject_cast<platform::widgets::TDBGrid *>(findList(w.grid));
     const int column = grid ? grid->ColumnOf(field) : -1;
@@ -409,12 +470,16 @@ inline double clickTitle(const WindowBench &w, const QString &field, QStringList
     statementLog().start();
     QElapsedTimer t;
     t.start();
+    // Under valgrind --tool=callgrind --instr-atstart=no only the sorts are profiled.
+    CALLGRIND_START_INSTRUMENTATION;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    if (!painted.wait(t))
+    const bool done = painted.wait(t);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    if (!done)
         return -1;
     const double took = double(t.nsecsElapsed()) / 1e9;
     statementLog().recording = false;
-    *statements = statementLog().statements;
+    *ran = Ran::fromLog();
     return took;
 }
 
@@ -427,7 +492,8 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
     t.start();
     ListPainted(w.grid).wait(t);
     Rounds r;
-    QStringList ran, floor;
+    Ran ran;
+    QStringList floor;
     for (int i = 0; i < kRounds; ++i) {
         const double ours = clickTitle(w, field, &ran);
         if (ours < 0) {
@@ -435,16 +501,14 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
             w.close();
             return false;
         }
-        floor = floorStatements(w.file, ran);
+        floor = floorStatements(w.file, ran.statements);
         r.add(ours, stepStatements(w.file, floor));
     }
     w.close();
     QApplication::processEvents();
     const QByteArray name = QByteArray(w.name) + "_list_sort_" + suffix;
     r.print(name.constData());
-    std::printf("runs %s: %lld statements, %lld of %lld rows or more\n", name.constData(), qint64(ran.size()),
-                qint64(floor.size()), kFloorRows);
-    printStatements(name.constData(), w.file, floor);
+    printRuns(name, w.file, ran, floor);
     return true;
 }
 
