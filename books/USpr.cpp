@@ -14,6 +14,7 @@
 #include "kit/controls/colorbtn.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/NoteEditor.h"
 #include "kit/notes/UNote.h"

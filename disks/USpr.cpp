@@ -7,6 +7,7 @@
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/controls/colorbtn.h"
 #include "platform/core/UiService.h"

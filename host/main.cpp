@@ -1,5 +1,5 @@
 #include "host/shell/InstanceGuard.h"
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/shell/UMain.h"
 
 #include <QApplication>

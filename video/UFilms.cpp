@@ -3,7 +3,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "kit/controls/STreeView.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

@@ -3,7 +3,7 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "catalogs/Catalogues.h"
 #include "host/schema/DatabaseCheck.h"
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/options/UOption.h"
 #include "host/schema/UpdateVersion.h"
 #include "kit/controls/FormTexts.h"
@@ -35,7 +35,7 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "host/shell/Artwork.h"
+#include "host/artwork/Artwork.h"
 
 namespace host {
 

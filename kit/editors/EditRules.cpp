@@ -109,12 +109,4 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
     };
 }
 
-QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today)
-{
-    const int s = state.isNull() ? 0 : state.toInt();
-    if (s == defaultState)
-        return QVariant();
-    return today;
-}
-
 } // namespace kit

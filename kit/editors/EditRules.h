@@ -1,10 +1,9 @@
 #pragma once
 // Small rules that the card editors of every catalogue share: adding a typed value to the list
-// behind a lookup box or lookup column, and the return date that follows a chosen state.
+// behind a lookup box or lookup column.
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
-#include <QDate>
 #include <QVariant>
 
 #include <functional>
@@ -48,9 +47,5 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
 // the name is empty. nullopt: unchanged.
 std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
                                     const std::function<bool()> &ask);
-
-// The return date a record gets when its state becomes state: none (null) for the default state
-// (the item is at home), today's date for any other state. A null state counts as 0.
-QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today);
 
 } // namespace kit

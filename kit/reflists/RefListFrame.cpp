@@ -4,6 +4,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/editors/EditRules.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"

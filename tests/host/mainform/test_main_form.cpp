@@ -1,4 +1,4 @@
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/shell/UMain.h"
 #include "host/options/UOption.h"
 #include "platform/core/Paths.h"

@@ -1,6 +1,6 @@
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 
-#include "host/shell/Artwork.h"
+#include "host/artwork/Artwork.h"
 
 #include <QGuiApplication>
 #include <QLabel>
