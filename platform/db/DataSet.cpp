@@ -892,7 +892,8 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
     }
     const bool ci = options & loCaseInsensitive;
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0]))
+    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0])
+        && indexWanted(fs[0]))
         return findRowIndexed(fs[0], targets[0]);
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool match = true;
@@ -939,12 +940,23 @@ QString indexKey(const QVariant &v)
 
 } // namespace
 
-int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
+bool TDataSet::indexWanted(const TField *f) const
 {
     if (m_indexGeneration != m_generation) {
         m_indexes.clear();
+        m_searchedOnce.clear();
         m_indexGeneration = m_generation;
     }
+    // One search (a reopened list finding its record again) costs less by looking through the
+    // rows than by hashing every one of them; a field searched again is worth its index.
+    if (m_indexes.contains(f) || m_searchedOnce.contains(f))
+        return true;
+    m_searchedOnce.insert(f);
+    return false;
+}
+
+int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
+{
     auto it = m_indexes.find(f);
     if (it == m_indexes.end()) {
         QHash<QString, int> index;

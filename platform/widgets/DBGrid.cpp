@@ -524,11 +524,22 @@ void TDBGrid::applyRowHeight()
     // A height chosen for a small font would cut a larger one: the rows grow with the font.
     const int needed = fontMetrics().height() + 4;
     const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
-    verticalHeader()->setDefaultSectionSize(h);
-    if (m_frozenView) {
-        m_frozenView->verticalHeader()->setDefaultSectionSize(h);
-        updateFrozen();
+    if (h == verticalHeader()->defaultSectionSize())
+        return;
+    // The header tells its view of every row's new height, one signal a row: over a long list
+    // that costs more than reading the list. All rows share the height, so each view is laid out
+    // once instead.
+    for (QTableView *view : {static_cast<QTableView *>(this), m_frozenView}) {
+        if (!view)
+            continue;
+        {
+            const QSignalBlocker quiet(view->verticalHeader());
+            view->verticalHeader()->setDefaultSectionSize(h);
+        }
+        view->doItemsLayout();
     }
+    if (m_frozenView)
+        updateFrozen();
 }
 
 void TDBGrid::changeEvent(QEvent *event)
