@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and then runs the program ("run") or every test ("test").
+# Sets up what is missing, builds, and then runs the program ("run"), every test ("test") or the
+# catalogues' benchmarks ("bench").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -149,8 +150,25 @@ case "${1:-}" in
     grep -H "^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
     exit $failed
     ;;
+  bench)
+    # The four catalogues' benchmarks (first click, re-opening and sort of each window beside their
+    # floors; list, filter and search beside the sqlite3 shell), with the load they ran under.
+    # Further arguments are book counts the books benchmark runs again with (300000 1000000).
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --parallel "$(nproc)" --target bench_books bench_video bench_audio bench_disks
+    export QT_QPA_PLATFORM=offscreen
+    for b in books video audio disks; do
+      uptime
+      build/bench/bench_$b
+    done
+    for n in "${@:2}"; do
+      uptime
+      build/bench/bench_books --books "$n"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]|bench [book counts]" >&2
     exit 2
     ;;
 esac
