@@ -599,15 +599,16 @@ void TBDM::dmCreate(QProgressBar *progress)
         g.FontSize = s.ReadInteger(QStringLiteral("FontSize"), 8);
         g.FontStyle = s.ReadInteger(QStringLiteral("FontStyle"), 0);
         g.FromLists = false;
-        Sess_book->OpenAlias(QLatin1String(kBooksAlias));
-        m_components.OpenDataSources(progress);
-        ContentsActive = false;
+        // The language first: a failed opening is told in it.
         Language->setLanguageFile(LanguageFile());
+        if (!kit::OpenCatalogue(*Language, QLatin1String(kBooksAlias), [&] {
+                Sess_book->OpenAlias(QLatin1String(kBooksAlias));
+                m_components.OpenDataSources(progress);
+            }))
+            return;
+        ContentsActive = false;
         Language->Translate();
         m_opened = true;
-    } catch (const EDatabaseError &) {
-        Language->setLanguageFile(LanguageFile());
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kBooksAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -441,11 +441,10 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         BandInserting = false;
-        Sess_cd->OpenAlias(QLatin1String(kCdAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kCdAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kCdAlias), [&] {
+            Sess_cd->OpenAlias(QLatin1String(kCdAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

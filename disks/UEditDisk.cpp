@@ -45,9 +45,54 @@ using namespace platform::widgets;
 
 namespace {
 
+// A row of the folder tree: it keeps only its node and reads what it shows from it when the
+// view asks, so that a folder of a million files costs the rows, not a million sets of texts.
+class TNodeItem : public QTreeWidgetItem {
+public:
+    TNodeItem(const TFileUnit *unit, const TfrmEditDisk *editor, const QIcon *icon)
+        : unit_(unit), editor_(editor), icon_(icon)
+    {
+        if (unit->IsDir)
+            setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    const TFileUnit *unit() const { return unit_; }
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: return editor_->shownName(*unit_);
+        case Qt::ToolTipRole: return VisibleName(unit_->Name); // the whole name where the column cuts it
+        case Qt::DecorationRole: return *icon_;
+        case Qt::UserRole: return QVariant::fromValue(reinterpret_cast<quintptr>(unit_));
+        default: return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+private:
+    const TFileUnit *unit_;
+    const TfrmEditDisk *editor_;
+    const QIcon *icon_;
+};
+
 const TFileUnit *unitOf(const QTreeWidgetItem *item)
 {
-    return reinterpret_cast<const TFileUnit *>(item->data(0, Qt::UserRole).value<quintptr>());
+    return static_cast<const TNodeItem *>(item)->unit();
+}
+
+// Names in the order of their UTF-8 bytes (code point order), without converting them.
+bool utf8Less(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Surrogates stand for code points above U+FFFF: they sort after U+E000..U+FFFF.
+        auto rank = [](char16_t u) { return u >= 0xd800 && u <= 0xdfff ? u + 0x2000 : u >= 0xe000 ? u - 0x800 : u; };
+        return rank(x) < rank(y);
+    }
+    return a.size() < b.size();
 }
 
 using kit::Guarded;
@@ -57,6 +102,7 @@ using kit::Guarded;
 TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 {
     TDDM *dm = G().DDM;
+    dm->OpenMemberData();
     setObjectName(QStringLiteral("frmEditDisk"));
     setMinimumSize(720, 520);
     resize(820, 600);
@@ -240,6 +286,9 @@ void TfrmEditDisk::buildDiskPage()
     h->addLayout(form);
     auto *treeBox = new QVBoxLayout();
     lblTree = kit::NewNamedLabel(tsDisk, QStringLiteral("lblTree"), QStringLiteral("Дерево"));
+    m_driveIcon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    m_folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    m_fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
     TreeView1 = new QTreeWidget(tsDisk);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
@@ -456,7 +505,7 @@ bool TfrmEditDisk::CompareNodes(const TFileUnit *a, const TFileUnit *b)
     const bool da = a->Attr & faDirectory, db = b->Attr & faDirectory;
     if (da != db)
         return da;
-    return a->Name.toUtf8() < b->Name.toUtf8();
+    return utf8Less(a->Name, b->Name);
 }
 
 QString TfrmEditDisk::shownName(const TFileUnit &unit) const
@@ -471,19 +520,10 @@ void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
         return;
     std::vector<const TFileUnit *> children(unit.Children, unit.Children + unit.Count);
     std::stable_sort(children.begin(), children.end(), CompareNodes);
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon file = style()->standardIcon(QStyle::SP_FileIcon);
     QList<QTreeWidgetItem *> items;
     items.reserve(int(children.size()));
-    for (const TFileUnit *c : children) {
-        auto *it = new QTreeWidgetItem({shownName(*c)});
-        it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
-        it->setToolTip(0, VisibleName(c->Name)); // the whole name where the column cuts it
-        it->setIcon(0, c->IsDir ? folder : file);
-        if (c->IsDir)
-            it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        items << it;
-    }
+    for (const TFileUnit *c : children)
+        items << new TNodeItem(c, this, c->IsDir ? &m_folderIcon : &m_fileIcon);
     item->addChildren(items);
 }
 
@@ -507,10 +547,8 @@ void TfrmEditDisk::LoadStructure()
         platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(QString::fromUtf8(e.what())));
         return;
     }
-    auto *top = new QTreeWidgetItem(TreeView1, {shownName(Root)});
-    top->setToolTip(0, VisibleName(Root.Name));
-    top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
-    top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
+    auto *top = new TNodeItem(&Root, this, &m_driveIcon);
+    TreeView1->addTopLevelItem(top);
     AddChildNodes(top, Root);
     top->setExpanded(true);
 }

@@ -4,6 +4,7 @@
 #include "disks/UMyType.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
 
 class QComboBox;
@@ -93,9 +94,12 @@ public:
 protected:
     void done(int r) override;
 
-private:
+public:
     // A node's text in the tree: its name shown whole, marked when its scan was stopped.
     QString shownName(const TFileUnit &unit) const;
+
+private:
+    QIcon m_driveIcon, m_folderIcon, m_fileIcon; // of the tree's rows
     platform::widgets::TDBText *memberText(QWidget *page, const QString &name, const QString &field);
     platform::widgets::TDBLookupComboBox *listCombo(const QString &name, platform::db::TDataSource *list,
                                                     const QString &key, const QString &text, const QString &field);

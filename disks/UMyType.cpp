@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <new>
 #include <vector>
 
@@ -18,9 +21,11 @@ const char kHeaderText[] = "Version 0.4";
 // Bit of a node's reserved word: the folder's scan was stopped (TFileUnit::Incomplete).
 constexpr quint32 kReservedIncomplete = 1;
 
-// Frees the nodes of a children array (and everything below them) without recursion.
-void freeChildren(TFileUnit **children, qint32 count)
+// Frees the nodes of a children array (and everything below them) without recursion; returns
+// how many were freed.
+qint64 freeChildren(TFileUnit **children, qint32 count)
 {
+    qint64 freed = 0;
     std::vector<TFileUnit *> pending;
     for (qint32 i = 0; i < count; ++i)
         if (children[i])
@@ -36,7 +41,9 @@ void freeChildren(TFileUnit **children, qint32 count)
         n->Children = nullptr;
         n->Count = 0;
         delete n;
+        ++freed;
     }
+    return freed;
 }
 
 QChar separatorAfter(const QString &path)
@@ -116,6 +123,13 @@ void TFileUnit::SetDescr(const QString &text)
     }
 }
 
+void ReturnFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void FreeTree(TFileUnit &node)
 {
     TFileUnit **children = node.Children;
@@ -123,7 +137,10 @@ void FreeTree(TFileUnit &node)
     node.Children = nullptr;
     node.Count = 0;
     node.capLog_ = 0;
-    freeChildren(children, count);
+    // A large tree is a great many small blocks: once they are free, the memory goes back to
+    // the system rather than staying with the process.
+    if (freeChildren(children, count) >= kTrimAfterNodes)
+        ReturnFreeMemory();
     node.Size = 0;
     node.Folders = 0;
     node.Files = 0;

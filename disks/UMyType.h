@@ -69,6 +69,11 @@ private:
     QString *descr_ = nullptr;
 };
 
+// Freeing this many nodes or more gives the free memory back to the system.
+constexpr qint64 kTrimAfterNodes = 65536;
+// Gives the process's free memory back to the system (where the C library can).
+void ReturnFreeMemory();
+
 // Frees every node below the node and resets its counters (Count, Size, Files, Folders,
 // Children, Parent); Name, Attr, Time, IsDir and the description stay. Works without recursion.
 void FreeTree(TFileUnit &node);

@@ -66,6 +66,11 @@ TAviRead ReadAviHeader(const QString &path, TAviInfo &info)
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
     const QByteArray h = f.read(std::min(size, kHeaderLimit));
     f.close();
+    return ParseAviHeader(h, size, info);
+}
+
+TAviRead ParseAviHeader(const QByteArray &h, qint64 size, TAviInfo &info)
+{
     const qint64 n = h.size();
     // RIFF "AVI ", then the header list with the main header chunk (whose size is S).
     if (n < 72 || !h.startsWith("RIFF") || h.mid(8, 4) != "AVI ")

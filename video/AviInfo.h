@@ -21,6 +21,8 @@ enum class TAviRead { Ok, NotVideo };
 // The handler is that of the first video stream (an audio stream may come first).
 // A file that cannot be opened or measured throws std::runtime_error with the system's text.
 TAviRead ReadAviHeader(const QString &path, TAviInfo &info);
+// The same rules over a file's first bytes (head) and its size, without the file.
+TAviRead ParseAviHeader(const QByteArray &head, qint64 size, TAviInfo &info);
 
 // The size of a file of bytes bytes as the size box shows it.
 QString AviSizeText(qint64 bytes);

@@ -441,11 +441,10 @@ void TVDM::dmCreate(QProgressBar *progress)
         CreatorInserting = false;
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
-        Sess_video->OpenAlias(QLatin1String(kVideoAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kVideoAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kVideoAlias), [&] {
+            Sess_video->OpenAlias(QLatin1String(kVideoAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

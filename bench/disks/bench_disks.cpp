@@ -1,9 +1,11 @@
-// The disks window opened over 100,000 disks beside its list statement; and the Search window
+// The disks window over 100,000 disks: its first click, its re-opening and a sort by name beside
+// their floors; and the Search window
 // over a catalogue of 1,000 disks with trees of 2,000 entries each (2 million names), case
 // ignored as the window ignores it, with its rows added to its list, beside zcat of the same
 // listings (one path a line, one gzipped file per disk) piped into grep -F -i -c. The search
 // runs in a process of its own, so that its peak memory can be read. Settings, language files
 // and catalogues live in a temporary folder.
+#include "bench/ProcStatus.h"
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/WindowOpen.h"
@@ -43,17 +45,6 @@ namespace {
 constexpr int kDisks = 1000;
 using bench::fill::kListDisks;
 const QString kAlias = catalogs::catalogueAlias(catalogs::kDisks);
-
-qint64 statusValue(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(key))
-            return l.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 const char *const kWords[] = {"report", "Фото", "track", "backup", "notes", "Документ", "setup", "image",
                               "letter", "archive", "music", "Отчёт", "video", "readme", "draft", "data"};
@@ -106,7 +97,7 @@ int runSearch(const QString &folder, const QString &text)
         return 1;
     qint64 hits = 0, listed = 0;
     double took = 0;
-    const qint64 base = statusValue("VmRSS:");
+    const qint64 base = bench::statusValue("VmRSS:");
     {
         drive::TfrmFind find;
         find.FindStr->setText(text);
@@ -117,7 +108,7 @@ int runSearch(const QString &folder, const QString &text)
         hits = find.Found();
         listed = find.ListView1->topLevelItemCount();
     }
-    std::printf("%lld %.6f %lld %lld\n", hits, took, qint64(statusValue("VmHWM:") - base), listed);
+    std::printf("%lld %.6f %lld %lld\n", hits, took, qint64(bench::statusValue("VmHWM:") - base), listed);
     drive::DestroyForm();
     return 0;
 }
@@ -129,16 +120,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first") == 0)
+        return bench::firstClickProcess(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--search") == 0)
         return runSearch(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
 
     bench::BenchCatalogue cat; // settings of its own, inherited by the search processes
     if (!cat.open(kAlias, QStringLiteral("datadb.ini"), bench::fill::disks, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()))
         return 1;
-    bench::reportWindowOpen("disks_window_open",
-                            bench::timeWindowOpen([] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },
-                                                  [] { drive::DestroyForm(); }, drive::MainQueryLines()[0]),
-                            cat.file, kListDisks);
+    const bench::WindowBench window{"disks", catalogs::kDisks, catalogs::mainWindowMode(catalogs::kDisks),
+                                    QStringLiteral("gDiskList"), cat.file, double(kListDisks),
+                                    [] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },
+                                    [] { drive::DestroyForm(); }};
+    if (!bench::reportWindow(window, QStringLiteral("F_DISKNAME"), "name"))
+        return 1;
 
     const QString db = cat.dir.filePath(QStringLiteral("search"));
     const QString lists = cat.dir.filePath(QStringLiteral("lists"));

@@ -1,6 +1,7 @@
 // A list of 100,000 books exported from its data grid to a file in each format, beside the
 // sqlite3 shell writing the same columns with ".mode csv" to a file (its start-up taken off), and
 // the peak memory the export adds. Arguments name the formats to run (csv htm rtf txt xls).
+#include "bench/ProcStatus.h"
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
@@ -20,17 +21,6 @@ using namespace platform::widgets;
 namespace {
 
 const QString kColumns = QStringLiteral("Title, MainAuthor, PublishYear, Volume, DateReturn");
-
-qint64 statusValue(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(key))
-            return l.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 // The peak resident size starts again from the present one.
 void resetPeak()
@@ -82,9 +72,9 @@ int main(int argc, char **argv)
         const double ours = bench::bestOf3([&] {
             QFile::remove(file);
             resetPeak();
-            const qint64 before = statusValue("VmRSS:");
+            const qint64 before = bench::statusValue("VmRSS:");
             grid.ExportToFile(f.format, file);
-            growth = std::max(growth, statusValue("VmHWM:") - before);
+            growth = std::max(growth, bench::statusValue("VmHWM:") - before);
         });
         bench::line(f.name, ours, shell);
         std::printf("memory %s: %lld bytes of peak growth per export of %d rows (file %lld bytes, shell's csv %lld)\n",

@@ -2,6 +2,7 @@
 #include "kit/catalogue/ComponentList.h"
 #include "kit/controls/Language.h"
 #include "platform/db/Aliases.h"
+#include "platform/core/UiService.h"
 
 #include <QDir>
 
@@ -9,17 +10,60 @@
 
 namespace kit {
 
-QString OpenFailureText(const TLanguage &language, const QString &alias)
+namespace {
+
+// The alias's database file as shown, or the alias when it has none.
+QString shownFile(const QString &alias)
 {
     QString file;
     try {
         file = platform::db::aliasDatabaseFile(alias);
     } catch (const std::exception &) {
     }
-    QString text = language.GetMessageText(QStringLiteral("CatOpenErr"));
-    if (text == QLatin1String("CatOpenErr"))
-        text = QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue.");
-    return text.arg(file.isEmpty() ? alias : QDir::toNativeSeparators(file));
+    return file.isEmpty() ? alias : QDir::toNativeSeparators(file);
+}
+
+QString messageOr(const TLanguage &language, const QString &id, const QString &fallback)
+{
+    const QString text = language.GetMessageText(id);
+    return text == id || text.trimmed().isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+QString OpenFailureText(const TLanguage &language, const QString &alias)
+{
+    return messageOr(language, QStringLiteral("CatOpenErr"),
+                     QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue."))
+        .arg(shownFile(alias));
+}
+
+bool AskRetryInUse(const TLanguage &language, const QString &file)
+{
+    const QString text = messageOr(language, QStringLiteral("CatInUse"),
+                                   QStringLiteral("The catalogue file %1 is in use by another program. Close it "
+                                                  "there, then press Retry to try again."))
+                             .arg(file);
+    return platform::ui().message(nullptr, text, platform::MsgIcon::Warning,
+                                  platform::BtnRetry | platform::BtnCancel)
+        == platform::BtnRetry;
+}
+
+bool OpenCatalogue(const TLanguage &language, const QString &alias, const std::function<void()> &open)
+{
+    for (;;) {
+        try {
+            open();
+            return true;
+        } catch (const platform::db::EDatabaseError &e) {
+            if (!e.InUse()) {
+                platform::ui().error(nullptr, OpenFailureText(language, alias));
+                return false;
+            }
+        }
+        if (!AskRetryInUse(language, shownFile(alias)))
+            return false;
+    }
 }
 
 using namespace platform::db;

@@ -20,6 +20,16 @@ class TLanguage;
 // user.
 QString OpenFailureText(const TLanguage &language, const QString &alias);
 
+// A catalogue file that another program holds (a write of its own in progress, a lock) is sound:
+// the user is told that it is in use, never that it is damaged, and asked whether to try again.
+// True when the answer is Retry. file: the database file, as shown.
+bool AskRetryInUse(const TLanguage &language, const QString &file);
+
+// open (the catalogue's session and datasets) run until it goes through: a file in use asks to
+// try again and runs open again on Retry; any other database failure shows OpenFailureText.
+// False when the catalogue stayed closed. Errors other than the database's pass on.
+bool OpenCatalogue(const TLanguage &language, const QString &alias, const std::function<void()> &open);
+
 // A data module whose opening failed is dropped, so that the next request tries again (and
 // says so again when it fails).
 template <class DataModule> void DropUnopened(DataModule *&dm)

@@ -1,6 +1,7 @@
 #include "disks/DiskSearch.h"
 #include "disks/SPacker.h"
 #include "disks/TreeSearch.h"
+#include "disks/UEditDisk.h"
 #include "disks/UMyType.h"
 #include "platform/db/Db.h"
 #include "tests/fixtures/PeakMemory.h"
@@ -468,6 +469,36 @@ private slots:
         QCOMPARE(root.Child(0)->Name, QStringLiteral("a.txt"));
         const qint64 grew = fixtures::peakMemory() - before;
         QVERIFY2(grew < 32 << 20, qPrintable(QString::number(grew >> 20) + " MiB"));
+    }
+
+    // The disk editor lists folders first, then names in the order of their UTF-8 bytes.
+    void editorOrder()
+    {
+        const QStringList names{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a b"), QStringLiteral("ab"),
+                                QStringLiteral("é"), QStringLiteral("z"), QStringLiteral("Отчёт"),
+                                QString(QChar(0xe000)), QString(QChar(0xfffd)), QStringLiteral("\U0001F600"),
+                                QStringLiteral("\U0001F600a"), QString()};
+        std::vector<TFileUnit> units(size_t(names.size()) * 2);
+        std::vector<const TFileUnit *> sorted;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            units[size_t(i)].Name = names[i];
+            units[size_t(i + names.size())].Name = names[i];
+            units[size_t(i + names.size())].Attr = faDirectory;
+        }
+        for (const TFileUnit &u : units)
+            sorted.push_back(&u);
+        std::stable_sort(sorted.begin(), sorted.end(), TfrmEditDisk::CompareNodes);
+        QStringList bytesOrder = names;
+        std::sort(bytesOrder.begin(), bytesOrder.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        QStringList got;
+        for (const TFileUnit *u : sorted)
+            got << QString::number(u->Attr) + QLatin1Char(':') + u->Name;
+        QStringList expected;
+        for (const QString &n : bytesOrder)
+            expected << QStringLiteral("16:") + n;
+        for (const QString &n : bytesOrder)
+            expected << QStringLiteral("0:") + n;
+        QCOMPARE(got, expected);
     }
 
     // Only the bytes asked for are inflated, whatever follows.

@@ -36,6 +36,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBDateEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "tests/fixtures/HeldFile.h"
 #include "video/DataModule.h"
 #include "video/UState.h"
 #include "video/USpr.h"
@@ -861,6 +862,60 @@ private slots:
         QCOMPARE(u.main() != nullptr, !references);
     }
 
+    // A catalogue file held by another program (its write transaction open): the opening says
+    // the file is in use, never that it is damaged, and offers to try again. Cancel leaves the
+    // catalogue closed; Retry, once the other program has let go, opens it.
+    void launchOnFileInUse_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<bool>("references");
+        QTest::newRow("books main window") << "books" << false;
+        QTest::newRow("video reference lists") << "video" << true;
+        QTest::newRow("cd main window") << "cd" << false;
+        QTest::newRow("disks main window") << "disks" << false;
+    }
+    void launchOnFileInUse()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(bool, references);
+        Unlaunched u = unlaunched(catalogue);
+        const int mode = references ? u.referenceMode : u.mainMode;
+        const QString file = platform::db::aliasDatabaseFile(u.folder->alias);
+        testfixture::HeldFile other(file);
+        QVERIFY(other.held());
+        platform::ScriptedUiService &ui = u.folder->ui;
+        auto answer = [](unsigned button) {
+            platform::UiAnswer a;
+            a.button = button;
+            return a;
+        };
+        ui.handler = [&](const platform::UiRequest &) { return answer(platform::BtnCancel); };
+        u.run(mode);
+        QCOMPARE(ui.messages().size(), 1);
+        const QString text = ui.messages().first();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(file)) && text.contains(QStringLiteral("in use by another program"))
+                     && !text.contains(QStringLiteral("damaged")),
+                 qPrintable(text));
+        QCOMPARE(ui.requests.last().buttons, unsigned(platform::BtnRetry | platform::BtnCancel));
+        QVERIFY(shownWindows().isEmpty());
+        QVERIFY(!u.main());
+
+        // Asked again: the other program lets go before the answer.
+        ui.handler = [&](const platform::UiRequest &) {
+            other.release();
+            return answer(platform::BtnRetry);
+        };
+        u.run(mode);
+        QCOMPARE(ui.messages().size(), 2);
+        QCOMPARE(ui.messages().last(), text);
+        QCOMPARE(shownWindows().size(), 1);
+        QCOMPARE(u.main() != nullptr, !references);
+        QVERIFY(u.session() && u.session()->Active());
+        if (!references)
+            QVERIFY(u.list()->RecordCount() > 3);
+        ui.handler = nullptr;
+    }
+
     // The list reopened with the flag that makes its detail list follow it held off: the flag
     // is off during the reopening and as it was afterwards (also when the reopening fails), and
     // the list stands on the same row again.
@@ -915,7 +970,7 @@ private slots:
         QTest::newRow("books") << "books" << 6 << true << false << int(platform::BtnOk);
         QTest::newRow("video") << "video" << 4 << true << true << int(platform::BtnOk);
         QTest::newRow("cd") << "cd" << 3 << true << false << int(platform::BtnOk);
-        QTest::newRow("disks") << "disks" << 1 << false << false << int(platform::BtnYes);
+        QTest::newRow("disks") << "disks" << 1 << true << false << int(platform::BtnYes);
     }
     void refListFrame()
     {
