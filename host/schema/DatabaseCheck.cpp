@@ -226,8 +226,6 @@ void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool pac
                 .arg(file)
                 .toStdString());
 
-    builder.useMemoryForRebuild();
-
     // Pass 1: what each table needs.
     if (!packOnly)
         for (SchemaTable &t : schema.Tables)

@@ -927,15 +927,6 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
     }
 }
 
-void TableBuilder::useMemoryForRebuild()
-{
-    // A failure leaves the defaults: slower, never wrong.
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("PRAGMA cache_size = -262144")); // KiB: up to 256 MiB, taken only as used
-    q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    q.exec(QStringLiteral("PRAGMA threads = 4"));
-}
-
 int TableBuilder::reindex(const QString &sqlName, QString *error)
 {
     const QString name = existingTableName(sqlName);

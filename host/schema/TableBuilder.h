@@ -98,11 +98,6 @@ public:
     // with the reason in error.
     bool backupTo(const QString &file, QString *error = nullptr) const;
 
-    // The connection is the builder's own for a whole check: index rebuilds sort in memory, on
-    // several threads, and the pages of a table read for its first index are still cached for
-    // the next. The memory goes with the connection.
-    void useMemoryForRebuild();
-
     // REINDEX of one table. Returns 0 or the database's error code (message in error).
     int reindex(const QString &sqlName, QString *error = nullptr);
     // VACUUM of the whole file. Returns 0 or the database's error code.
