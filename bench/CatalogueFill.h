@@ -13,8 +13,8 @@ using platform::db::TTransaction;
 constexpr int kBooks = 100000;
 constexpr int kAuthors = 20000;
 
-// 100,000 books (or count) by 20,000 authors, half of them with a work; a few lent, a few hidden.
-inline void books(const QString &alias, int count = kBooks)
+// count books by 20,000 authors, half of them with a work; a few lent, a few hidden.
+inline void booksOf(const QString &alias, int count)
 {
     TSession s;
     s.OpenAlias(alias);
@@ -46,6 +46,9 @@ inline void books(const QString &alias, int count = kBooks)
     t.Commit();
     s.Close();
 }
+
+// 100,000 books.
+inline void books(const QString &alias) { booksOf(alias, kBooks); }
 
 constexpr int kCassettes = 100000;
 constexpr int kFilms = 150000;

@@ -41,7 +41,7 @@ int main(int argc, char **argv)
         return 2;
     bench::BenchCatalogue cat;
     if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"),
-                  [kBooks](const QString &alias) { bench::fill::books(alias, kBooks); }, args.value(0)))
+                  [kBooks](const QString &alias) { bench::fill::booksOf(alias, kBooks); }, args.value(0)))
         return 1;
     const QStringList lines = BookQueryLines();
     std::printf("books: %d\n", kBooks);

@@ -560,6 +560,10 @@ void TDBGrid::SetFrozenCols(int count)
         auto *titles = new Header(this);
         titles->setSectionsMovable(false);
         m_frozenView->setHorizontalHeader(titles);
+        // The rows' height before the rows: set afterwards it is set row by row.
+        m_frozenView->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
+        m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setModel(m_model);
         m_frozenView->setItemDelegate(itemDelegate());
         m_frozenView->setFocusPolicy(Qt::NoFocus);
@@ -568,9 +572,6 @@ void TDBGrid::SetFrozenCols(int count)
         m_frozenView->setShowGrid(showGrid());
         m_frozenView->setGridStyle(gridStyle());
         m_frozenView->verticalHeader()->hide();
-        m_frozenView->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
-        m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
         m_frozenView->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
