@@ -14,6 +14,10 @@ namespace platform::widgets {
 // number, a number the field cannot hold.
 QString typedTextProblem(const platform::db::TField *field, const QString &text);
 
+// Empty when the text reads as a number (a whole one when whole is set); otherwise the message.
+// An empty text is no number and no problem either.
+QString numberTextProblem(const QString &text, bool whole);
+
 // Empty when the text fits a text field; otherwise the message that only the first characters
 // are kept.
 QString typedTextCut(const platform::db::TField *field, const QString &text);
