@@ -253,7 +253,7 @@ void TNewUnitForm::TabControl1Change(int index)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text(), dm->tblAuthor->FindField(QStringLiteral("ShortName")));
     if (name.isEmpty())
         return;
     const QVariant found = FindAuthor(*dm->Sess_book, name);

@@ -128,6 +128,8 @@ public:
     // Runs change with the list's data source parked on an empty stand-in, so that the tables
     // following the list do not re-read for every row while it is closed and reopened.
     void ReopenMainQuery(const std::function<void()> &change);
+    // The main list read again, standing on the disc it stood on.
+    void RefreshList();
     // The main window opens the list itself; everything else opens it here.
     void OpenList();
 

@@ -121,6 +121,8 @@ TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
     setMinimumSize(760, 480);
     resize(980, 660);
     gDiskList = DBGrid1;
+    // The disk's number stays in sight while the list scrolls sideways.
+    gDiskList->SetFrozenCols(1);
     cmdNew = cmdAdd, cmdDel = cmdDelete;
     cmdSetup = findChild<QPushButton *>(QStringLiteral("cmdSetup"));
     cmdPrint = findChild<QPushButton *>(QStringLiteral("cmdPrint"));

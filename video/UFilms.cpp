@@ -385,7 +385,7 @@ void TEdFilmForm::cmdChangeClick()
 
 void TEdFilmForm::DBEditEh3EditButtons0Click()
 {
-    const QString path = platform::ui().openFile(this, QString(), QStringLiteral(".."), Msg(QStringLiteral("VAviFilter")));
+    const QString path = platform::ui().openFile(this, QString(), QString(), Msg(QStringLiteral("VAviFilter")));
     if (path.isEmpty())
         return;
     TTable *cr = G().VDM->tblCrFilms;

@@ -32,13 +32,22 @@ QString AddQuestion(const TLanguage *lang, const QString &text)
     return fmt.contains(QLatin1String("%1")) ? fmt.arg(text) : fmt + QLatin1Char(' ') + text;
 }
 
-QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed)
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, int width)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty() && !typed.isEmpty())
         platform::ui().info(parent, lang ? lang->GetMessageText(QStringLiteral("BlankName"))
                                          : QStringLiteral("A name cannot consist of blanks only."));
+    if (const QString problem = platform::widgets::textWidthProblem(width, name); !problem.isEmpty()) {
+        platform::ui().error(parent, problem);
+        return QString();
+    }
     return name;
+}
+
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, const TField *into)
+{
+    return NameToAdd(parent, lang, typed, platform::widgets::textWidth(into));
 }
 
 platform::widgets::TDBLookupComboBox::NotInListHandler
@@ -47,7 +56,8 @@ RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner,
     using platform::widgets::TDBLookupComboBox;
     return [inner = std::move(inner), lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
         recheck = false;
-        const QString name = NameToAdd(&box, lang, text);
+        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
+        const QString name = NameToAdd(&box, lang, text, list ? list->FindField(box.ListField) : nullptr);
         if (name.isEmpty() || !inner)
             return;
         // A listed name typed with blanks around it is that name, not a new one.
@@ -60,7 +70,6 @@ RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner,
             return;
         // The box would look up the text as typed; the row added holds the name without its
         // blanks, so the box is given the new row's key itself.
-        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
         if (!list)
             return;
         const QVariant key = list->FieldValue(box.KeyField);
@@ -87,7 +96,10 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
             if (onRefuse)
                 onRefuse(grid);
         };
-        const QString text = NameToAdd(&grid, lang, typed);
+        TDataSet *ds = grid.DataSet();
+        TField *f = ds ? ds->FindField(column.FieldName) : nullptr;
+        TDataSet *list = f ? f->LookupDataSet : nullptr;
+        const QString text = NameToAdd(&grid, lang, typed, list ? list->FindField(f->LookupResultField) : nullptr);
         if (text.isEmpty()) {
             refuse();
             return;
@@ -99,9 +111,6 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
             refuse();
             return;
         }
-        TDataSet *ds = grid.DataSet();
-        TField *f = ds ? ds->FindField(column.FieldName) : nullptr;
-        TDataSet *list = f ? f->LookupDataSet : nullptr;
         if (!list || !list->Active())
             return;
         list->Append();
@@ -220,6 +229,8 @@ QString StoppingBox(QWidget *window, const TLanguage *lang)
         lang = window->findChild<TLanguage *>();
     using platform::widgets::TDBEdit;
     using platform::widgets::TDBNumberEdit;
+    QLineEdit *first = nullptr;
+    QString message;
     for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
         TField *field = nullptr;
         if (auto *e = qobject_cast<TDBEdit *>(box))
@@ -236,16 +247,23 @@ QString StoppingBox(QWidget *window, const TLanguage *lang)
                 problem = rule->problem();
         if (problem.isEmpty())
             continue;
-        // The box is shown where it is, for mending.
-        for (QWidget *w = box; w && w != window; w = w->parentWidget())
+        // Every box that stops the save is named at once; the first is shown, for mending.
+        if (!first) {
+            first = box;
+            const QString fmt = lang ? lang->GetMessageText(QStringLiteral("NotSaved")) : QString();
+            message = (fmt.isEmpty() || fmt == QLatin1String("NotSaved") ? QStringLiteral("Not saved. %1: %2") : fmt)
+                          .arg(boxName(box, field), problem);
+        } else {
+            message += QLatin1Char('\n') + boxName(box, field) + QStringLiteral(": ") + problem;
+        }
+    }
+    if (first) {
+        for (QWidget *w = first; w && w != window; w = w->parentWidget())
             if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
                 stack->setCurrentWidget(w);
-        box->setFocus();
-        const QString fmt = lang ? lang->GetMessageText(QStringLiteral("NotSaved")) : QString();
-        return (fmt.isEmpty() || fmt == QLatin1String("NotSaved") ? QStringLiteral("Not saved. %1: %2") : fmt)
-            .arg(boxName(box, field), problem);
+        first->setFocus();
     }
-    return QString();
+    return message;
 }
 
 } // namespace kit

@@ -19,9 +19,11 @@ class TLanguage;
 QString AddQuestion(const TLanguage *lang, const QString &text);
 
 // A name typed to be added to a list, without its surrounding blanks. A name of blanks only is
-// refused and the user told so ("BlankName"); an empty text is refused without a word. Empty
-// when nothing is to be added.
-QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
+// refused and the user told so ("BlankName"); an empty text is refused without a word; a name
+// longer than the field it goes into (into, or width characters) is refused with the width.
+// Empty when nothing is to be added.
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, int width = 0);
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, const platform::db::TField *into);
 
 // A lookup box's handler for a text not in its list, behind the same check: a name of blanks
 // only is refused (told), any other goes to inner without its surrounding blanks, and the box
@@ -29,7 +31,7 @@ QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
 platform::widgets::TDBLookupComboBox::NotInListHandler
 RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang);
 
-// Lookup box: a blank text adds nothing (told when it is blanks only, see NameToAdd); when
+// Lookup box: a blank text or one longer than the list field adds nothing (told when it is blanks only, see NameToAdd); when
 // ask() is true the "AddSQ" question is put and any answer but Yes drops the text; otherwise (or
 // after Yes) a row with the list field set to the text without its surrounding blanks is
 // appended to the list and posted, and the box takes it.
@@ -61,10 +63,11 @@ QString DurationProblem(const TLanguage *lang, const QString &text);
 // Gives a box its rule: leaving it with a text the user typed and the rule refuses tells the
 // reason; the text stays for mending, and a save stops at it (StoppingBox).
 void SetTextRule(QLineEdit *box, TTextRule rule);
-// Before a save: the first box of window, in creation order, whose typed text its field cannot
-// hold or its rule refuses. Its page is shown and it takes the focus; the result is the message
-// naming it (the language's "NotSaved" with the box's label and the reason). Empty when every box
-// may be stored. Without lang the window's own language is used.
+// Before a save: the boxes of window, in creation order, whose typed text their field cannot
+// hold or their rule refuses. The first one's page is shown and it takes the focus; the result
+// names them all, each with its reason (the language's "NotSaved" with the first box's label and
+// reason, the others on lines of their own). Empty when every box may be stored. Without lang
+// the window's own language is used.
 QString StoppingBox(QWidget *window, const TLanguage *lang = nullptr);
 
 } // namespace kit
