@@ -3,6 +3,7 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "books/BooksLogic.h"
 #include "books/Globals.h"
+#include "kit/editors/DetailEdit.h"
 #include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
@@ -337,6 +338,7 @@ void TBDM::buildPlacesParamsPaths()
     m_components.field(tblCrParams, QStringLiteral("BookID"), ftInteger, 0, false);
     m_components.field(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
     tblCrParams->AfterScroll = [this](TDataSet &) { tblCrParamsAfterScroll(); };
+    kit::RefuseValueWithoutParameter(tblCrParams, [this](const QString &id) { return Language ? Msg(id) : QString(); });
     dsParamValue->SetDataSet(tblParamValue);
     dsCrParams->SetDataSet(tblCrParams);
 

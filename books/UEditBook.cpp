@@ -331,6 +331,7 @@ QWidget *TEdBookForm::buildFieldsPanel(QSplitter *top)
     g->addWidget(cmbPublish, row, 1, 1, 2);
     g->addWidget(cmdXPublish, row++, 3);
     bYear = edit("bYear", QStringLiteral("PublishYear"), fields);
+    kit::SetTextRule(bYear, kit::WholeNumberProblem);
     g->addWidget(label("lblYear", QStringLiteral("Год"), fields), row, 0);
     g->addWidget(bYear, row++, 1);
     cmbState = lookup("cmbState", QStringLiteral("StateID"), dm->dsState, QStringLiteral("Name"), fields);
@@ -690,6 +691,8 @@ void TEdBookForm::SaveBook()
     TTable *books = dm->tblBooks;
     if (!books->Active() || books->IsEmpty())
         return;
+    if (const QString stop = kit::StoppingBox(this, Language); !stop.isEmpty())
+        throw EDatabaseError(stop);
     // Pending edits of the grids belong to the book too; an author row left without an author
     // is dropped rather than stored.
     if (kit::IsEditing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())

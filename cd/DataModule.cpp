@@ -3,6 +3,7 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/UMyVar.h"
+#include "kit/editors/DetailEdit.h"
 #include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
@@ -239,6 +240,7 @@ void TCDDM::buildParamsAndPlaces()
     m_components.field(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
     m_components.field(tblCrParams, QStringLiteral("DiscID"), ftInteger, 0, false);
     dsCrParams = m_components.source(QStringLiteral("dsCrParams"), tblCrParams);
+    kit::RefuseValueWithoutParameter(tblCrParams, [this](const QString &id) { return Language ? Msg(id) : QString(); });
     tblPlaces = m_components.table(QStringLiteral("tblPlaces"), QStringLiteral("PLACES.DB"));
     tblPlaces->IndexFieldNames = QStringLiteral("DiscID");
     tblPlaces->SetMasterSource(dsDisc);

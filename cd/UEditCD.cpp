@@ -458,13 +458,7 @@ bool TEdCDForm::finish()
     TCDDM *dm = G().CDDM;
     // A row that does not post keeps the window open in its edit state, the error shown, so
     // nothing typed is lost.
-    bool posted = false;
-    kit::Guarded(this, [&] {
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblPlaces, dm->tblCrParams, dm->tblDisc})
-            kit::PostIfEditing(ds);
-        posted = true;
-    });
-    if (!posted)
+    if (!kit::PostWindowEdits(this, {dm->tblPlaces, dm->tblCrParams, dm->tblDisc}))
         return false;
     m_closed = true;
     G().SideFilter = 0;

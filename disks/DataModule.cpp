@@ -2,6 +2,7 @@
 
 #include "disks/DiskLogic.h"
 #include "disks/UMyVar.h"
+#include "kit/editors/DetailEdit.h"
 #include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
 
@@ -125,6 +126,7 @@ void TDDM::build()
     kit::AddDisplayField(tblCrParams, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
     kit::AddDisplayField(tblCrParams, QStringLiteral("TypeID"), ftInteger, 0, false);
     kit::AddDisplayField(tblCrParams, QStringLiteral("DiskID"), ftInteger, 0, false);
+    kit::RefuseValueWithoutParameter(tblCrParams, [this](const QString &id) { return Language ? Msg(id) : QString(); });
     dsCrParams->SetDataSet(tblCrParams);
 
     tblDisk = m_components.table(QStringLiteral("tblDisk"), QStringLiteral("T_DISKS.DB"));

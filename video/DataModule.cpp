@@ -1,6 +1,7 @@
 #include "video/DataModule.h"
 
 #include "catalogs/SettingsCatalogue.h"
+#include "kit/editors/DetailEdit.h"
 #include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PluginContract.h"
@@ -303,6 +304,7 @@ void TVDM::buildPlacesAndParams()
         ->DisplayLabel = QStringLiteral("Параметр");
     m_components.field(tblCrParam, QStringLiteral("ParamValue"), ftString, 15, true, 0, QStringLiteral("Значение"));
     dsCrParams = m_components.source(QStringLiteral("dsCrParams"), tblCrParam);
+    kit::RefuseValueWithoutParameter(tblCrParam, [this](const QString &id) { return Language ? Msg(id) : QString(); });
 
     tblParams->IndexName = QStringLiteral("CName");
     m_components.field(tblParams, QStringLiteral("ID"), ftAutoInc, 0, false);

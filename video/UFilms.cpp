@@ -142,6 +142,7 @@ void TEdFilmForm::build()
     DBEdit2 = edit("DBEdit2", dm->dsFilms, QStringLiteral("Year"), this);
     DBEdit3 = edit("DBEdit3", dm->dsFilms, QStringLiteral("OriginalName"), this);
     eFilmLength = edit("eFilmLength", dm->dsFilms, QStringLiteral("FilmLength"), this);
+    kit::SetTextRule(eFilmLength, [this](const QString &text) { return kit::DurationProblem(Language, text); });
     eLabPos = edit("eLabPos", dm->dsCrFilms, QStringLiteral("LabelPos"), this);
     eLabPos->setInputMask(QStringLiteral("09:99:99; "));
     eLabPos->setMaxLength(8);
@@ -357,6 +358,8 @@ void TEdFilmForm::cmdSaveClick()
     TVDM *dm = G().VDM;
     if (m_record->CheckGone())
         return;
+    if (const QString stop = kit::StoppingBox(this, Language); !stop.isEmpty())
+        throw EDatabaseError(stop);
     if (editing(dm->tblFilms))
         dm->tblFilms->Post();
     if (editing(dm->tblCrFilms))

@@ -106,6 +106,20 @@ private:
 
 } // namespace
 
+void RefuseValueWithoutParameter(TDataSet *params, std::function<QString(const QString &id)> msg)
+{
+    params->BeforePost = [msg = std::move(msg)](TDataSet &ds) {
+        const QString value = ds.FieldByName(QStringLiteral("ParamValue"))->AsString().trimmed();
+        if (value.isEmpty() || !ds.FieldByName(QStringLiteral("TypeID"))->IsNull())
+            return;
+        const QString fmt = msg ? msg(QStringLiteral("ParamMissing")) : QString();
+        throw EDatabaseError((fmt.isEmpty() || fmt == QLatin1String("ParamMissing")
+                                  ? QStringLiteral("The value \"%1\" has no parameter: choose the parameter or clear the value.")
+                                  : fmt)
+                                 .arg(value));
+    };
+}
+
 void WatchDetailGrid(TDBGrid *grid, QWidget *parent, std::function<void()> onEnter, std::function<void()> onLeave,
                      bool postOnEnterKey)
 {

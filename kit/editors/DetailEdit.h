@@ -31,6 +31,9 @@ void LoadParamValueLists(platform::db::TSession &session, QStringList &ids, QLis
 // The values offered for a parameter id; empty for an id the lists do not hold (a parameter
 // added after they were loaded) and for a null id.
 QStringList ParamPickList(const QStringList &ids, const QList<QStringList> &values, const QVariant &typeId);
+// A parameter row (TypeID, ParamValue) typed with a value and no parameter is refused when it is
+// posted: the reason is msg("ParamMissing") with the value, and the row stays for mending.
+void RefuseValueWithoutParameter(platform::db::TDataSet *params, std::function<QString(const QString &id)> msg);
 // The place grid's pick lists: column "Place" gets every PlaceValue of type "1", column
 // "Position" every one of type "2", in table order.
 void LoadPlacePickLists(platform::db::TSession &session, platform::widgets::TDBGrid &grid);

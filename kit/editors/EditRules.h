@@ -1,9 +1,11 @@
 #pragma once
 // Small rules that the card editors of every catalogue share: adding a typed value to the list
-// behind a lookup box or lookup column.
+// behind a lookup box or lookup column, and the boxes whose typed text is checked before it is
+// stored.
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
+#include <QLineEdit>
 #include <QVariant>
 
 #include <functional>
@@ -49,5 +51,23 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
 // the name is empty. nullopt: unchanged.
 std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
                                     const std::function<bool()> &ask);
+
+// Boxes whose text must read as something before it is stored: empty when the text is
+// acceptable, otherwise the reason.
+using TTextRule = std::function<QString(const QString &text)>;
+// A number kept in a text field (a year): empty or a whole number.
+QString WholeNumberProblem(const QString &text);
+// A duration: hours:minutes:seconds ("1:35:00"), hours:minutes ("1:35") or whole minutes ("95");
+// empty is none. The reason is the language's "BadDuration".
+QString DurationProblem(const TLanguage *lang, const QString &text);
+// Gives a box its rule: leaving it with a text the user typed and the rule refuses tells the
+// reason; the text stays for mending, and a save stops at it (StoppingBox).
+void SetTextRule(QLineEdit *box, TTextRule rule);
+// Before a save: the boxes of window, in creation order, whose typed text their field cannot
+// hold or their rule refuses. The first one's page is shown and it takes the focus; the result
+// names them all, each with its reason (the language's "NotSaved" with the first box's label and
+// reason, the others on lines of their own). Empty when every box may be stored. Without lang
+// the window's own language is used.
+QString StoppingBox(QWidget *window, const TLanguage *lang = nullptr);
 
 } // namespace kit

@@ -1,6 +1,8 @@
 #include "kit/editors/PostEdits.h"
 
 #include "kit/controls/Guard.h"
+#include "kit/editors/EditRules.h"
+#include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"
 #include "platform/widgets/DBGrid.h"
 
@@ -14,6 +16,11 @@ using platform::widgets::TDBGrid;
 
 bool PostWindowEdits(QWidget *window, const QList<TDataSet *> &datasets)
 {
+    // A box holding what its field cannot take stops it all, named, before anything is posted.
+    if (const QString stop = StoppingBox(window); !stop.isEmpty()) {
+        platform::ui().error(window, stop);
+        return false;
+    }
     for (TDBGrid *grid : window->findChildren<TDBGrid *>())
         if (!grid->ReadOnly() && !grid->PostRow())
             return false;

@@ -24,7 +24,8 @@ bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut);
 void PostIfEditing(platform::db::TDataSet *ds);
 
 // Ends what a window still edits, as leaving it does: the row of each editable grid (its open
-// cell first), then each of datasets being edited. The first that cannot be posted is told and
+// cell first), then each of datasets being edited; a box whose text cannot be stored stops it
+// first (StoppingBox). The first that cannot be posted is told and
 // stops it, everything typed left in place: false.
 bool PostWindowEdits(QWidget *window, const QList<platform::db::TDataSet *> &datasets = {});
 // A reference-list window posts what it still edits when it closes (close box, exit button,

@@ -76,7 +76,9 @@ bool TDBNumberEdit::commit()
 
 void TDBNumberEdit::focusOutEvent(QFocusEvent *e)
 {
-    commit();
+    // A message box or pop-up coming up is not the box being left.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        commit();
     QLineEdit::focusOutEvent(e);
 }
 

@@ -28,6 +28,19 @@ bool readNumber(const QString &s, double &out)
 
 } // namespace
 
+QString numberTextProblem(const QString &text, bool whole)
+{
+    const QString s = text.trimmed();
+    double v = 0;
+    if (s.isEmpty())
+        return QString();
+    if (!readNumber(s, v))
+        return widgetText(QStringLiteral("InvalidNumber"), QStringLiteral("\"%1\" is not a number.")).arg(s);
+    if (whole && v != std::floor(v))
+        return widgetText(QStringLiteral("InvalidWhole"), QStringLiteral("\"%1\" is not a whole number.")).arg(s);
+    return QString();
+}
+
 QString typedTextProblem(const TField *field, const QString &text)
 {
     if (!field)
@@ -37,9 +50,10 @@ QString typedTextProblem(const TField *field, const QString &text)
         return QString();
     const TFieldType t = field->DataType();
     if (isIntegerType(t) || isFloatType(t)) {
+        if (const QString problem = numberTextProblem(s, isIntegerType(t)); !problem.isEmpty())
+            return problem;
         double v = 0;
-        if (!readNumber(s, v))
-            return widgetText(QStringLiteral("InvalidNumber"), QStringLiteral("\"%1\" is not a number.")).arg(s);
+        readNumber(s, v);
         double lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
         switch (t) {
         case ftSmallint: lo = -32768, hi = 32767; break;
@@ -49,8 +63,6 @@ QString typedTextProblem(const TField *field, const QString &text)
         case ftAutoInc: lo = -9.2e18, hi = 9.2e18; break;
         default: break;
         }
-        if (isIntegerType(t) && v != std::floor(v))
-            return widgetText(QStringLiteral("InvalidWhole"), QStringLiteral("\"%1\" is not a whole number.")).arg(s);
         if (v < lo || v > hi)
             return widgetText(QStringLiteral("NumberRange"), QStringLiteral("%1 does not fit here: numbers from %2 to %3."))
                 .arg(s, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));

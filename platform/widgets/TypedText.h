@@ -14,6 +14,10 @@ namespace platform::widgets {
 // number, a number the field cannot hold, a text longer than the field (see textWidthProblem).
 QString typedTextProblem(const platform::db::TField *field, const QString &text);
 
+// Empty when the text reads as a number (a whole one when whole is set); otherwise the message.
+// An empty text is no number and no problem either.
+QString numberTextProblem(const QString &text, bool whole);
+
 // Empty when a text fits width characters (0: any length); otherwise the message that names the
 // width. A text longer than its field is refused, never stored cut.
 QString textWidthProblem(int width, const QString &text);

@@ -561,6 +561,63 @@ private slots:
         QCOMPARE(e.c.rows("select StateID, DTF, DTTPlan, DTTFact from History order by rowid"), history);
     }
 
+    // A number box left with what is no number says why; the card's save then stops at the box
+    // that holds it and names it, whatever else was typed, and nothing is stored.
+    void numberBoxesAndTheSave_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages"); // on leaving the box, then on Exit
+        QTest::addColumn<QString>("stored");       // PublishYear|Price|Circulation|length(Title)
+        const QString before = "1951|12.5|5000|10";
+        QTest::newRow("letters in the price")
+            << "DBNumberEditEh1" << "abc12.5xyz"
+            << QStringList{"\"abc12.5xyz\" is not a number.", "Not saved. Price: \"abc12.5xyz\" is not a number."} << before;
+        QTest::newRow("letters in the copies")
+            << "DBNumberEditEh2" << "5k"
+            << QStringList{"\"5k\" is not a number.", "Not saved. Copies printed: \"5k\" is not a number."} << before;
+        QTest::newRow("letters in the year")
+            << "bYear" << "19x5" << QStringList{"\"19x5\" is not a number.", "Not saved. Year: \"19x5\" is not a number."}
+            << before;
+        QTest::newRow("a fraction in the year")
+            << "bYear" << "19.5"
+            << QStringList{"\"19.5\" is not a whole number.", "Not saved. Year: \"19.5\" is not a whole number."} << before;
+        QTest::newRow("a long title does not hide the price")
+            << "bName+DBNumberEditEh1" << "abc12.5xyz"
+            << QStringList{"The text is 256 characters long; this field keeps the first 200.",
+                           "\"abc12.5xyz\" is not a number.", "Not saved. Price: \"abc12.5xyz\" is not a number."}
+            << before;
+        QTest::newRow("numbers are stored") << "bYear+DBNumberEditEh1" << "1953" << QStringList{} << "1953|1953|5000|10";
+        QTest::newRow("an emptied year is stored") << "bYear" << "" << QStringList{} << "-|12.5|5000|10";
+    }
+    void numberBoxesAndTheSave()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, stored);
+        Editing e(3, {"update Books set PublishYear = '1951', Price = 12.5, Circulation = 5000 where ID = 3"});
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        for (const QString &name : box.split(QLatin1Char('+'))) {
+            auto *w = ed->findChild<QLineEdit *>(name);
+            QVERIFY(w);
+            ed->PageControl1->setCurrentWidget(w->parentWidget() == ed->TabSheet2 ? ed->TabSheet2 : ed->TabSheet1);
+            w->setFocus();
+            w->selectAll();
+            QTest::keyClick(w, Qt::Key_Delete);
+            typeText(w, name == QLatin1String("bName") ? QString(256, QLatin1Char('T')) : typed);
+            QTest::keyClick(w, Qt::Key_Tab); // the box is left
+        }
+        QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
+        QCOMPARE(e.c.ui.messages(), messages);
+        QCOMPARE(ed->isVisible(), !messages.isEmpty());
+        if (!messages.isEmpty()) // the box that stopped the save has the focus, its text kept
+            QCOMPARE(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), typed);
+        QCOMPARE(e.c.rows("select PublishYear, Price, Circulation, length(Title) from Books where ID = 3"), QStringList{stored});
+    }
+
     // Alt+0 to Alt+5 set the rating wherever the focus is on the card; the focused control
     // never gets the digit.
     void ratingKeysWhereverTheFocusIs_data()

@@ -128,7 +128,7 @@ inline void open(Opened &o, const QString &catalogue, const QString &window)
         }
         o.window = o.owned.get();
     } else {
-        make<disktest::Catalogue>(o);
+        make<disktest::Catalogue>(o)->exec({"insert into PARAMETERS(ID, Name) values (2, 'Размер')"});
         if (window == "spr") {
             drive::RunForm(12, nullptr);
             o.window = drive::G().SprForm;

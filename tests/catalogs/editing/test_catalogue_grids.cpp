@@ -101,7 +101,8 @@ private slots:
         row("cd", "spr", "DBGrid5", "list");
         row("cd", "spr", "DBGrid6", "list");
         row("cd", "disc", "DBPlace", "rows");
-        row("cd", "disc", "grdMoreInfo", "rows");
+        row("cd", "disc", "grdMoreInfo", "rows", "ParamName", {"Качество", "Len%", "Качество", "Len%"},
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.DiscID = 1 and p.Name = ?");
         row("cd", "disc", "DBContent", "list");
         row("cd", "song", "grdBands", "rows", "Band", {"Beatles", "Аквариум", "O'Brien; 50%_x", "Beatles"},
             "select count(*) from Cr_Bands c join Bands b on b.BandID = c.BandID where c.SongID = 1 and b.Band = ?");
@@ -110,7 +111,8 @@ private slots:
         // Disks.
         for (const char *g : {"gStates", "gParams", "gValues", "gPlaces"})
             row("disks", "spr", g, "rows");
-        row("disks", "disk", "gParams", "rows");
+        row("disks", "disk", "gParams", "rows", "ParName", {"Качество", "Размер", "Качество", "Размер"},
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.DiskID = 1 and p.Name = ?");
     }
 
     void rows()

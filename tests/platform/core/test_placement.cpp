@@ -56,7 +56,6 @@ private slots:
     {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QRect>("expected");
-        const QRect area(0, 0, 1280, 1000);
         QTest::newRow("inside") << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
         QTest::newRow("above the top") << QRect(700, -20, 400, 300) << QRect(700, 0, 400, 300);
         QTest::newRow("left of the screen") << QRect(-35, 50, 400, 300) << QRect(0, 50, 400, 300);
