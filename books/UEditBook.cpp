@@ -4,7 +4,6 @@
 #include "books/BookReports.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/FileLaunch.h"
 #include "books/RatingPictures.h"
@@ -97,11 +96,42 @@ platform::widgets::TDBEdit *edit(const char *name, const QString &field, QWidget
 
 template <class F> void TEdBookForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
-TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
+namespace {
+// Shows the card every key pressed in it before the focused control, which would otherwise take
+// Alt+digit as typed text or Ctrl+Page Up as a page switch.
+class TKeyPreview : public QObject {
+public:
+    TKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> take) : m_form(form), m_take(std::move(take))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != m_form)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!m_take(k))
+            return false;
+        // Accepting the override brings the key press itself, which the card then takes.
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_form;
+    std::function<bool(QKeyEvent *)> m_take;
+};
+} // namespace
+
+TEdBookForm::TEdBookForm(QWidget *owner) : kit::TEditorDialog(owner)
 {
     TBDM *dm = G().BDM;
     m_changesAtOpen = platform::db::rowsChanged(dm->Sess_book->database());
     build();
+    m_keyPreview = std::make_unique<TKeyPreview>(this, [this](QKeyEvent *k) { return previewKey(k); });
     kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
@@ -126,8 +156,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
         if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
-    if (EV().ContentAuthorWidth <= 0)
-        EV().ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), DBContent->columnWidth(1));
+    if (G().ContentAuthorWidth <= 0)
+        G().ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), DBContent->columnWidth(1));
     ApplyWorksAuthorRule();
 
     const bool newBook = G().NewBookMode;
@@ -694,6 +724,9 @@ void TEdBookForm::SaveBook()
     if (marked.isEmpty() && !bookChanged)
         return;
     TTransaction t(*dm->Sess_book);
+    // The state and due date as stored, for the lending history of what the card changed.
+    const QList<QVariantList> loan = dm->Sess_book->SelectRows(
+        QStringLiteral("SELECT StateID, DateReturn FROM Books WHERE ID = ?"), {bookId});
     const std::set<qint64> stored = BookGenres(*dm->Sess_book, bookId);
     // The links are made to show what the tree shows. A fully marked genre keeps its link and
     // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
@@ -738,8 +771,14 @@ void TEdBookForm::SaveBook()
             books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
         books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
         books->Post();
+        if (!loan.isEmpty())
+            WriteLoanHistory(*dm->Sess_book, G().Settings.DefaultBookState, bookId, LoanState(loan[0].value(0)),
+                             LoanDate(loan[0].value(1)), LoanState(books->FieldValue(QStringLiteral("StateID"))),
+                             LoanDate(books->FieldValue(QStringLiteral("DateReturn"))), QDate::currentDate());
     }
     t.Commit();
+    if (bookChanged && dm->tblHistory->Active())
+        dm->tblHistory->Refresh();
     rememberGenreMarks();
     if (!marked.isEmpty() && dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
@@ -836,16 +875,16 @@ void TEdBookForm::ApplyWorksAuthorRule()
     const int least = std::max(DBContent->charsToPixels(2), DBContent->horizontalHeader()->minimumSectionSize() + 1);
     if (single) {
         if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) >= least)
-            EV().ContentAuthorWidth = DBContent->columnWidth(col);
+            G().ContentAuthorWidth = DBContent->columnWidth(col);
         DBContent->setColumnHidden(col, true);
         return;
     }
     if (DBContent->isColumnHidden(col))
         DBContent->setColumnHidden(col, false);
-    if (EV().ContentAuthorWidth < least)
-        EV().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
-    if (DBContent->columnWidth(col) != EV().ContentAuthorWidth)
-        DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
+    if (G().ContentAuthorWidth < least)
+        G().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
+    if (DBContent->columnWidth(col) != G().ContentAuthorWidth)
+        DBContent->setColumnWidth(col, G().ContentAuthorWidth);
 }
 
 QString TEdBookForm::WorksHint() const
@@ -903,7 +942,7 @@ void TEdBookForm::cmdAddClick()
         ~Controls() { q->EnableControls(); }
     } controls(dm->ContQuery);
     while (adder.exec() == QDialog::Accepted) {
-        EV().EditWorkID = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
+        const int workId = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
         TTable *books = dm->tblBooks;
         if (!kit::IsEditing(books))
             books->Edit();
@@ -917,9 +956,9 @@ void TEdBookForm::cmdAddClick()
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
         if (editor) {
-            editor->LoadWork();
+            editor->LoadWork(workId);
         } else {
-            editor = std::make_unique<TEdPosForm>(this);
+            editor = std::make_unique<TEdPosForm>(workId, this);
             editor->setFont(font());
         }
         editor->exec();
@@ -934,11 +973,11 @@ void TEdBookForm::cmdEditClick()
     TBDM *dm = G().BDM;
     if (!dm->ContQuery->Active() || dm->ContQuery->IsEmpty())
         return;
-    EV().EditWorkID = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
+    const int workId = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
     G().FromLists = false;
     dm->ContQuery->DisableControls();
     try {
-        TEdPosForm editor(this);
+        TEdPosForm editor(workId, this);
         editor.setFont(font());
         editor.exec();
     } catch (...) {
@@ -1050,8 +1089,7 @@ void TEdBookForm::cmdEdAuthorClick()
 {
     TBDM *dm = G().BDM;
     dm->AuthorsOfBook = true;
-    EV().AuthorsItemID = dm->tblBooks->FieldValue(QStringLiteral("ID")).toInt();
-    TEdAuthorForm dlg(this);
+    TEdAuthorForm dlg(dm->tblBooks->FieldValue(QStringLiteral("ID")).toInt(), this);
     dlg.setFont(font());
     dlg.exec();
     ApplyWorksAuthorRule();
@@ -1105,6 +1143,8 @@ void TEdBookForm::cmdXStateClick()
     if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
+    // Back home, as when the default state is chosen in the box: no due date.
+    cmbStateChange();
 }
 
 void TEdBookForm::cmbStateChange()
@@ -1304,19 +1344,9 @@ void TEdBookForm::keyPressEvent(QKeyEvent *e)
 
 bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == GenreTree) {
         auto *k = static_cast<QKeyEvent *>(event);
-        const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        const bool ours = (mods == Qt::ControlModifier
-                           && (k->key() == Qt::Key_Q || k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown))
-                          || (mods == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_5);
-        if (ours) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(k);
-            event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && watched == GenreTree && k->key() == Qt::Key_Space && mods == 0) {
+        if (k->key() == Qt::Key_Space && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == 0) {
             GenreTreeSpace();
             return true;
         }
@@ -1346,6 +1376,17 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool TEdBookForm::previewKey(QKeyEvent *k)
+{
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const bool ours = (mods == Qt::ControlModifier
+                       && (k->key() == Qt::Key_Q || k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown))
+                      || (mods == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_5);
+    if (ours && k->type() == QEvent::KeyPress)
+        keyPressEvent(k);
+    return ours;
+}
+
 void TEdBookForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
@@ -1365,7 +1406,7 @@ void TEdBookForm::saveLayout()
     platform::Settings st;
     for (int i = 0; i < kWorksColumns && i < DBContent->ColumnCount(); ++i)
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i),
-                        i == 1 ? EV().ContentAuthorWidth : DBContent->columnWidth(i));
+                        i == 1 ? G().ContentAuthorWidth : DBContent->columnWidth(i));
     const Qt::CheckState remember = chkRememberBook->checkState();
     if (remember == Qt::Checked)
         st.WriteInteger(QStringLiteral("RememberBook"), G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toInt());
@@ -1418,22 +1459,6 @@ bool TEdBookForm::finishEditing()
     if (Preview)
         Preview->close();
     return true;
-}
-
-void TEdBookForm::closeEvent(QCloseEvent *e)
-{
-    if (!finishEditing()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TEdBookForm::reject()
-{
-    // Esc and the close box behave as the exit button.
-    if (finishEditing())
-        QDialog::reject();
 }
 
 } // namespace leaf

@@ -1,7 +1,8 @@
 #pragma once
 // The book card editor: one book with its authors, lookups, genres, works, edition data, cover,
 // location, additional parameters, rating, notes and printed card.
-#include <QDialog>
+#include "kit/controls/EditorDialog.h"
+
 #include <QHash>
 
 class QTreeWidgetItem;
@@ -51,7 +52,7 @@ class TFieldDataLink;
 namespace leaf {
 
 
-class TEdBookForm : public QDialog {
+class TEdBookForm : public kit::TEditorDialog {
     Q_OBJECT
 public:
     explicit TEdBookForm(QWidget *owner = nullptr);
@@ -152,11 +153,7 @@ public:
     void grdMoreInfoPickList();
     void GenreTreeSpace();
 
-public slots:
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,10 +184,12 @@ private:
     void showPlaceType();
     void showConditionNumber();
     void browse(int step);
-    bool finishEditing();
+    bool finishEditing() override;
     void saveLayout();
     void reopenList();
     template <class F> void guarded(F &&f);
+    // The keys the card takes before its controls (closing, browsing, the rating); true when k is one.
+    bool previewKey(QKeyEvent *k);
 
     int m_rating = 0;
     QHash<QTreeWidgetItem *, int> m_loadedGenreMarks; // marks as loaded or last saved
@@ -200,6 +199,7 @@ private:
     kit::TEditedRecord *m_record = nullptr;
     std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;
     std::vector<std::shared_ptr<void>> m_cardRows; // the card's row sources while it is shown
+    std::unique_ptr<QObject> m_keyPreview;
 };
 
 } // namespace leaf

@@ -392,7 +392,8 @@ bool TNewUnitForm::SearchKey(QKeyEvent *e)
     const int key = e->key();
     if (key == Qt::Key_Backspace) {
         m_searchText.chop(1);
-    } else if ((key >= Qt::Key_PageUp && key <= Qt::Key_Down) || key == Qt::Key_Home || key == Qt::Key_End
+    } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End
+               || key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down
                || key == Qt::Key_Delete) {
         m_searchText.clear();
         return false;

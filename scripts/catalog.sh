@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and then runs the program ("run") or every test ("test").
+# Sets up what is missing, builds, and then runs the program ("run"), every test ("test") or the
+# catalogues' benchmarks ("bench").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,6 +65,32 @@ case "${1:-}" in
     cd build-sanitize
     ctest --output-on-failure --parallel "$(nproc)"
     ;;
+  clang)
+    # Everything built with clang into its own folder, for the warnings gcc does not give; the
+    # count is printed and any warning fails the run. The build starts clean each time so that
+    # every file is compiled (with ccache, when it is there, the unchanged ones come back from
+    # the cache with their warnings).
+    packages+=(clang)
+    install_missing
+    launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+    log=build-clang/build.log
+    status=0
+    cmake --build build-clang --clean-first --parallel "$(nproc)" >"$log" 2>&1 || status=$?
+    warnings=$(grep -c "warning: " "$log" || true)
+    grep "warning: " "$log" | sort -u || true
+    echo "clang warnings: $warnings"
+    if [ "$status" -ne 0 ]; then
+      grep -m 20 "error: " "$log" || tail -20 "$log"
+      echo "The clang build failed; see $log" >&2
+      exit 1
+    fi
+    [ "$warnings" -eq 0 ] || exit 1
+    ;;
   fuzz)
     # Every fuzz target under fuzz/ with the address and undefined-behaviour sanitizers, side by
     # side at the lowest priority, for the given number of seconds each (default 60). Each starts
@@ -85,8 +112,9 @@ case "${1:-}" in
     [ -s $made/film.avi ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 0.4 -c:v mpeg4 $made/film.avi
     seeds() {
       case "$1" in
-        fuzz_rtf) ls tests/platform/rtf/fixtures/*.rtf ;;
-        fuzz_ini | fuzz_registry) ls data/*.ini data/*.lng ;;
+        fuzz_rtf | fuzz_rtf_round_trip) ls tests/platform/rtf/fixtures/*.rtf ;;
+        fuzz_ini | fuzz_ini_write | fuzz_registry | fuzz_registry_write) ls data/*.ini data/*.lng ;;
+        fuzz_xmcd_round_trip) ls fuzz/xmcd/seeds/* ;;
         fuzz_schema) ls data/*.ini ;;
         fuzz_volume) ls $made/*.img ;;
         fuzz_avi) ls $made/film.avi ;;
@@ -109,11 +137,38 @@ case "${1:-}" in
         -max_len=8192 -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
     done
     wait
-    grep -H "^Done\|^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
+    # Per target: runs, inputs a second, coverage at the end, and what it found.
+    for t in "${targets[@]}"; do
+      log=build-fuzz/findings/"$t".log
+      done_line=$(grep -o "^Done [0-9]* runs in [0-9]* second" "$log" | tail -1)
+      runs=$(echo "$done_line" | awk '{print $2}')
+      took=$(echo "$done_line" | awk '{print $5}')
+      cov=$(grep -E "^#[0-9]+" "$log" | tail -1 | grep -o "cov: [0-9]*" | awk '{print $2}')
+      found=$(find build-fuzz/findings -maxdepth 1 -name "$t-*" | wc -l)
+      echo "$t: ${runs:-0} runs, $([ "${took:-0}" -gt 0 ] && echo $((runs / took)) || echo 0) inputs/s, coverage ${cov:-0}, findings $found"
+    done
+    grep -H "^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
     exit $failed
     ;;
+  bench)
+    # The four catalogues' benchmarks (first click, re-opening and sort of each window beside their
+    # floors; list, filter and search beside the sqlite3 shell), with the load they ran under.
+    # Further arguments are book counts the books benchmark runs again with (300000 1000000).
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --parallel "$(nproc)" --target bench_books bench_video bench_audio bench_disks
+    export QT_QPA_PLATFORM=offscreen
+    for b in books video audio disks; do
+      uptime
+      build/bench/bench_$b
+    done
+    for n in "${@:2}"; do
+      uptime
+      build/bench/bench_books --books "$n"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]|bench [book counts]" >&2
     exit 2
     ;;
 esac

@@ -524,9 +524,22 @@ void TDBGrid::applyRowHeight()
     // A height chosen for a small font would cut a larger one: the rows grow with the font.
     const int needed = fontMetrics().height() + 4;
     const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
-    verticalHeader()->setDefaultSectionSize(h);
+    if (h == verticalHeader()->defaultSectionSize())
+        return;
+    // The header tells its view of every row's new height, one signal a row: over a long list
+    // that costs more than reading the list. All rows share the height, so each view is laid out
+    // once instead.
+    for (QTableView *view : {static_cast<QTableView *>(this), m_frozenView}) {
+        if (!view)
+            continue;
+        {
+            const QSignalBlocker quiet(view->verticalHeader());
+            view->verticalHeader()->setDefaultSectionSize(h);
+        }
+        view->doItemsLayout();
+    }
     if (m_frozenView)
-        m_frozenView->verticalHeader()->setDefaultSectionSize(h);
+        updateFrozen();
 }
 
 void TDBGrid::changeEvent(QEvent *event)
@@ -540,25 +553,47 @@ void TDBGrid::SetFrozenCols(int count)
 {
     m_frozen = std::clamp(count, 0, 1);
     if (m_frozen && !m_frozenView) {
+        // A view of the same rows laid over the left edge: it shows the first column whatever
+        // the grid's sideways scrolling, drawn by the grid's own delegate and titles.
         m_frozenView = new QTableView(this);
+        m_frozenView->setObjectName(QStringLiteral("frozenColumn"));
+        auto *titles = new Header(this);
+        titles->setSectionsMovable(false);
+        m_frozenView->setHorizontalHeader(titles);
         m_frozenView->setModel(m_model);
         m_frozenView->setItemDelegate(itemDelegate());
         m_frozenView->setFocusPolicy(Qt::NoFocus);
+        m_frozenView->setFrameShape(QFrame::NoFrame);
+        m_frozenView->setWordWrap(false);
+        m_frozenView->setShowGrid(showGrid());
+        m_frozenView->setGridStyle(gridStyle());
         m_frozenView->verticalHeader()->hide();
-        m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
+        m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
         m_frozenView->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollMode(verticalScrollMode());
-        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
         viewport()->stackUnder(m_frozenView);
+        // Whatever repaints the grid's rows (current row, selection, colours) repaints these.
+        viewport()->installEventFilter(this);
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
                 &QAbstractSlider::setValue);
-        connect(m_frozenView, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+        connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(titles, &QHeaderView::sectionClicked, m_header, &QHeaderView::sectionClicked);
+        connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical == 0 && columnWidth(0) != size)
+                setColumnWidth(0, size);
+        });
+        // A press in it is a press on the grid's row: the record, and Ctrl or Shift select rows.
+        connect(m_frozenView, &QAbstractItemView::pressed, this, [this](const QModelIndex &idx) {
             setCurrentIndex(idx);
+            cellPressed(idx, QGuiApplication::mouseButtons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
+                        QGuiApplication::keyboardModifiers());
         });
         connect(m_frozenView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
             if (OnDblClick)
@@ -576,12 +611,39 @@ void TDBGrid::updateFrozen()
         return;
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_frozenView->setColumnHidden(c, c != 0);
-    if (m_model->columnCount() > 0)
-        m_frozenView->setColumnWidth(0, columnWidth(0));
-    m_frozenView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(),
-                              m_model->columnCount() ? columnWidth(0) : 0,
+    const int width = m_model->columnCount() ? columnWidth(0) : 0;
+    if (m_model->columnCount() > 0 && m_frozenView->columnWidth(0) != width)
+        m_frozenView->setColumnWidth(0, width);
+    m_frozenView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozenView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                               viewport()->height() + horizontalHeader()->height());
     m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_frozenView && m_frozen && watched == viewport() && event->type() == QEvent::Paint)
+        m_frozenView->viewport()->update();
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!m_frozenView || !m_frozen || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The frozen column is always in sight: a cell of it scrolls the rows only, and a cell of
+    // another column is never left under it.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() == 0) {
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    const int hidden = columnWidth(0) - columnViewportPosition(index.column());
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }
 
 void TDBGrid::scrollContentsBy(int dx, int dy)
@@ -1067,12 +1129,15 @@ void TDBGrid::selectionChangedNow()
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex idx = indexAt(event->position().toPoint());
-    const Qt::KeyboardModifiers mods = event->modifiers();
     QTableView::mousePressEvent(event);
-    if (!idx.isValid())
-        return;
+    if (idx.isValid())
+        cellPressed(idx, event->button(), event->modifiers());
+}
+
+void TDBGrid::cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
     ResetSearch();
-    if (event->button() == Qt::LeftButton && MultiSelect) {
+    if (button == Qt::LeftButton && MultiSelect) {
         if (mods & Qt::ControlModifier) {
             ToggleRow(idx.row());
             m_anchorRow = idx.row();
@@ -1321,10 +1386,12 @@ QString withoutLeadingBlanks(const QString &text)
 
 // The grid's rows as an export reads them, one at a time: each cell's stored value read once,
 // then its typed value (only where the format keeps types, or for a Boolean) and the text the
-// grid shows.
+// grid shows. A writer that takes each row before it asks for the next (views) gets plain texts
+// and whole numbers as stored, without a copy.
 class TDBGrid::ExportSource : public ExportRows {
 public:
-    ExportSource(const TDBGrid &grid, bool allRows, bool values) : m_grid(grid), m_values(values)
+    ExportSource(const TDBGrid &grid, bool allRows, bool values, bool views)
+        : m_grid(grid), m_values(values), m_views(views)
     {
         for (int c = 0; c < grid.ColumnCount(); ++c)
             m_fields << grid.ColumnField(c);
@@ -1345,7 +1412,9 @@ public:
         out.resize(m_fields.size());
         TDataSet *ds = m_grid.DataSet();
         // A record being edited shows its pending values: only a browsed list is read as stored.
-        const bool asStored = !m_values && ds && ds->State() == dsBrowse;
+        // A plain text or whole number is the same as its text or its value, so a format that
+        // keeps types takes it so too.
+        const bool asStored = m_views && ds && ds->State() == dsBrowse;
         for (int c = 0; c < m_fields.size(); ++c) {
             TField *f = m_fields[c];
             ExportCell &cell = out[c];
@@ -1421,6 +1490,7 @@ private:
 
     const TDBGrid &m_grid;
     const bool m_values;
+    const bool m_views;
     QList<TField *> m_fields;
     mutable std::vector<std::array<char, 24>> m_digits; // each column's last number written out
     QList<int> m_rows; // the selected rows; empty: every row
@@ -1441,7 +1511,7 @@ ExportTable TDBGrid::exportLayout() const
 ExportTable TDBGrid::ExportData(bool allRows) const
 {
     ExportTable t = exportLayout();
-    const ExportSource rows(*this, allRows, true);
+    const ExportSource rows(*this, allRows, true, false);
     t.rows.resize(rows.count());
     for (int r = 0; r < rows.count(); ++r)
         rows.cells(r, t.rows[r]);
@@ -1451,7 +1521,7 @@ ExportTable TDBGrid::ExportData(bool allRows) const
 void TDBGrid::ExportToFile(ExportFormat format, const QString &fileName, bool allRows) const
 {
     // Only XLS keeps typed values; the other formats write the texts.
-    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls), format, fileName);
+    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls, true), format, fileName);
 }
 
 bool TDBGrid::SaveAsDialog(const QString &defaultName, const QString &title)

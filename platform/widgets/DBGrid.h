@@ -94,6 +94,8 @@ public:
     void SetRowHeight(int pixels);
     int FrozenCols() const { return m_frozen; }
     void SetFrozenCols(int count); // 0 or 1
+    // Keeps a frozen column where it is and no cell under it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QColor OddRowColor;   // invalid: none
     QColor FixedColor;    // title colour; invalid: the style's
 
@@ -175,6 +177,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget *editor) override;
@@ -202,6 +205,8 @@ private:
     void fitColumns();
     void selectionChangedNow();
     void updateFrozen();
+    // What a press on a cell does beyond making it current: selection and OnCellClick.
+    void cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void applyRowHeight();
     QString titleFieldAt(int column) const;
 

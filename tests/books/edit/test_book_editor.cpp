@@ -5,7 +5,6 @@
 #include "tests/fixtures/StatementCount.h"
 
 #include "books/BookEditLogic.h"
-#include "books/EditVars.h"
 #include "books/FileLaunch.h"
 #include "books/RatingPictures.h"
 #include "books/UBooks.h"
@@ -118,6 +117,15 @@ template <class W> ModalScript::Step on(std::function<void(W *)> act)
             act(d);
         return d != nullptr;
     };
+}
+
+// Types text as the keyboard does, letters beyond Latin included.
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 } // namespace
@@ -294,7 +302,7 @@ private slots:
             platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"),
                                               stored < 0 ? probe.minimumSectionSize() : stored);
         }
-        EV().ContentAuthorWidth = 0; // as after start-up
+        G().ContentAuthorWidth = 0; // as after start-up
         e.editor = std::make_unique<TEdBookForm>(G().BooksForm);
         TEdBookForm *ed = e.editor.get();
         ed->show();
@@ -510,6 +518,86 @@ private slots:
         QCOMPARE(books->FieldByName("StateID")->AsInteger(), 1);
     }
 
+    // The state's X and the state box, used on the card and saved with its Exit, bring a book
+    // home or lend it alike: the due date follows the state and the lending history records it.
+    void stateChangesOnTheCard_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QString>("choose"); // "X": the X button; otherwise the state typed in the box
+        QTest::addColumn<QString>("stored"); // StateID|DateReturn
+        QTest::addColumn<QStringList>("history"); // StateID|DTF|DTTPlan|DTTFact
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString loan = "2|2019-12-01|2020-01-01|";
+        QTest::newRow("X brings a lent book home") << 2 << "X" << "1|-" << QStringList{loan + today};
+        QTest::newRow("the box brings it home") << 2 << "Дома" << "1|-" << QStringList{loan + today};
+        QTest::newRow("the box lends a book at home")
+            << 4 << "Иванов" << "2|" + today << QStringList{loan + "-", "2|" + today + "|" + today + "|-"};
+        QTest::newRow("the box passes a lent book on")
+            << 2 << "Петров" << "4|" + today << QStringList{loan + today, "4|" + today + "|" + today + "|-"};
+        QTest::newRow("X on a book at home changes nothing") << 4 << "X" << "1|-" << QStringList{loan + "-"};
+    }
+    void stateChangesOnTheCard()
+    {
+        QFETCH(int, book);
+        QFETCH(QString, choose);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, history);
+        Editing e(book, {"update Books set StateID = 1 where ID = 4",
+                         "insert into History(StateID, BookID, DTF, DTTPlan) values (2, 2, '2019-12-01', '2020-01-01')"});
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        if (choose == QLatin1String("X")) {
+            QTest::mouseClick(ed->cmdXState, Qt::LeftButton);
+        } else {
+            ed->cmbState->setFocus();
+            ed->cmbState->lineEdit()->selectAll();
+            typeText(ed->cmbState, choose);
+            QTest::keyClick(ed->cmbState, Qt::Key_Return);
+        }
+        QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
+        QCOMPARE(e.c.ui.messages(), QStringList());
+        QCOMPARE(e.c.rows(QStringLiteral("select StateID, DateReturn from Books where ID = %1").arg(book)), QStringList{stored});
+        QCOMPARE(e.c.rows("select StateID, DTF, DTTPlan, DTTFact from History order by rowid"), history);
+    }
+
+    // Alt+0 to Alt+5 set the rating wherever the focus is on the card; the focused control
+    // never gets the digit.
+    void ratingKeysWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *c : {"bYear", "bName", "eISBN", "DBNumberEditEh1", "cmbSeries", "DBGridEh1", "GenreTree", "cmdExit"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void ratingKeysWhereverTheFocusIs()
+    {
+        QFETCH(QString, control);
+        Editing e(3, {"update Books set PublishYear = '1982', Price = 12.5 where ID = 3"});
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        auto *w = ed->findChild<QWidget *>(control);
+        QVERIFY(w);
+        w->setFocus();
+        auto texts = [ed] {
+            return QStringList{ed->bYear->text(), ed->bName->text(), ed->eISBN->text(), ed->DBNumberEditEh1->text(),
+                               ed->cmbSeries->currentText()};
+        };
+        const QStringList before = texts();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 2);
+        QTest::keyClick(focused, Qt::Key_0, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 0);
+        QTest::keyClick(focused, Qt::Key_5, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 5);
+        QCOMPARE(texts(), before);
+        QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
+        QCOMPARE(e.c.ui.messages(), QStringList());
+        QCOMPARE(e.c.rows("select PublishYear, Rating from Books where ID = 3"), QStringList{"1982|5"});
+    }
+
     void lookupAddsTypedValue_data()
     {
         QTest::addColumn<bool>("ask");
@@ -579,7 +667,7 @@ private slots:
         const int col = ed->DBContent->ColumnOf("ShortName");
         QVERIFY(col >= 0);
         QVERIFY(ed->DBContent->isColumnHidden(col)); // one author
-        EV().ContentAuthorWidth = 177;
+        G().ContentAuthorWidth = 177;
         TTable *ba = e.dm()->tblBAName;
         ba->Append();
         ba->FieldByName("AuthorID")->AsInteger = 4;
@@ -793,9 +881,8 @@ private slots:
         s.OpenAlias(kAlias);
         s.ExecSQL("update Series set Volumes = ? where ID = 2", {volumes});
         s.Close();
-        EV().EditWorkID = 2;
         G().FromLists = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         QVERIFY(pos.ePart->isEnabled());
         pos.ePart->setValue(typed);
         pos.ePartExit();
@@ -823,9 +910,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, row);
         Editing e(3, linked ? QStringList{} : QStringList{"delete from Cr_Content where BookID = 3"});
-        EV().EditWorkID = 2;
         G().FromLists = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         QCOMPARE(pos.ePosStart->text(), linked ? QStringLiteral("1") : QString());
         pos.ePosStart->setText(from);
         pos.ePosEnd->setText(to);
@@ -840,10 +926,9 @@ private slots:
         TBDM *dm = e.dm();
         dm->AuthorsPageActive = true;
         dm->tblAuthor->Locate("ID", 4);
-        EV().EditWorkID = 2;
         G().FromLists = true;
         {
-            TEdPosForm pos(e.editor.get());
+            TEdPosForm pos(2, e.editor.get());
             QVERIFY(!dm->AuthorsPageActive);
             QVERIFY(pos.ePosStart->isHidden() && pos.lblPages->isHidden());
             QCOMPARE(pos.SavedAuthorID(), 4);
@@ -869,9 +954,8 @@ private slots:
         Editing e(3);
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(3, e.editor.get());
             run.clear();
             QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -893,9 +977,8 @@ private slots:
         Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Иванов Б.')"});
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         const QStringList before = e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID");
-        TEdAuthorForm dlg(e.editor.get());
+        TEdAuthorForm dlg(3, e.editor.get());
         for (int i = 0; i < dlg.AList->count(); ++i)
             if (dlg.AList->item(i)->data(Qt::UserRole).toInt() == 6)
                 dlg.AList->item(i)->setCheckState(Qt::Checked);
@@ -914,10 +997,8 @@ private slots:
                       "insert into Cr_Content(BookID, UnitID) values (3, 20)"});
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = false;
-        EV().AuthorsItemID = 20;
-        EV().EditWorkID = 20;
         G().FromLists = false;
-        TEdAuthorForm dlg(e.editor.get());
+        TEdAuthorForm dlg(20, e.editor.get());
         int twins = 0, checkedRow = -1;
         for (int i = 0; i < dlg.AList->count(); ++i)
             if (dlg.AList->item(i)->text() == QStringLiteral("Смирнов А.")) {
@@ -934,7 +1015,7 @@ private slots:
         QVERIFY(dm->ContQuery->Locate("UnitID", 20));
         QCOMPARE(dm->ContQuery->FieldValue("ShortName").toString(), QStringLiteral("Смирнов А."));
         // Unchecking leaves the book's authors alone.
-        TEdAuthorForm again(e.editor.get());
+        TEdAuthorForm again(20, e.editor.get());
         for (int i = 0; i < again.AList->count(); ++i)
             again.AList->item(i)->setCheckState(Qt::Unchecked);
         again.cmdSaveClick();
@@ -967,19 +1048,16 @@ private slots:
                     dlg.AList->item(i)->setCheckState(Qt::Checked);
         };
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         G().FromLists = false;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(3, e.editor.get());
             check(dlg, 5);
             dlg.cmdSaveClick();
         }
         QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 5"), QStringList{main});
         dm->AuthorsOfBook = false;
-        EV().AuthorsItemID = 20;
-        EV().EditWorkID = 20;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(20, e.editor.get());
             check(dlg, 6);
             dlg.cmdSaveClick();
         }
@@ -989,10 +1067,9 @@ private slots:
     void workTypeOfBlanksRefused()
     {
         Editing e(3);
-        EV().EditWorkID = 2;
         G().FromLists = false;
         G().Settings.AddSprQuery = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         const int types = e.c.value("select count(*) from Types").toInt();
         e.c.ui.requests.clear();
         pos.cmbType->setEditText(QStringLiteral("   "));
@@ -1012,7 +1089,6 @@ private slots:
     {
         Editing e(3);
         TEdBookForm *ed = e.editor.get();
-        EV().EditWorkID = 0; // no work edited since the program started
         ed->show();
         QString shownWork;
         ModalScript user({
@@ -1209,6 +1285,34 @@ private slots:
         e.c.ui.requests.clear();
         add.cmdAddAuthorClick();
         QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    // The author list's typed search starts again after any move through the list.
+    void authorSearchClearedByMoves_data()
+    {
+        QTest::addColumn<int>("key");
+        for (auto [name, key] : std::initializer_list<std::pair<const char *, Qt::Key>>{
+                 {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}, {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
+                 {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown}, {"Home", Qt::Key_Home},
+                 {"End", Qt::Key_End}, {"Delete", Qt::Key_Delete}})
+            QTest::newRow(name) << int(key);
+    }
+    void authorSearchClearedByMoves()
+    {
+        QFETCH(int, key);
+        Editing e(3);
+        TNewUnitForm add(e.editor.get());
+        add.show();
+        QVERIFY(QTest::qWaitForWindowActive(&add));
+        add.lstAuthors->setFocus();
+        typeText(add.lstAuthors, QStringLiteral("ле"));
+        QCOMPARE(add.SearchText(), QStringLiteral("ле"));
+        QTest::keyClick(add.lstAuthors, Qt::Key(key));
+        QCOMPARE(add.SearchText(), QString());
+        // The next letter starts a new search.
+        QTest::keyClicks(add.lstAuthors, QStringLiteral("a"));
+        QCOMPARE(add.SearchText(), QStringLiteral("a"));
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Asimov I."));
     }
 
     void emptyRatingStarsAreNotWhite()

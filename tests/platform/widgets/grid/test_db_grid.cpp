@@ -8,11 +8,14 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 using namespace platform::widgets;
@@ -80,6 +83,13 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
             QFAIL(qPrintable("unknown step " + step));
         QCoreApplication::processEvents();
     }
+}
+
+// The row is shown from its top to its bottom.
+bool rowFullyShown(const TDBGrid &grid, int row)
+{
+    const QRect r = grid.visualRect(grid.datasetModel()->index(row, 0));
+    return r.height() > 0 && r.top() >= 0 && r.bottom() < grid.viewport()->height();
 }
 
 // A grid on the books table with another control of its window to leave it for.
@@ -345,6 +355,50 @@ private slots:
         }
     }
 
+    // On a long list the rows grow with a larger font and a smaller row height chosen later;
+    // Ctrl+End then brings the last row fully into view.
+    void rowHeightOverALongList()
+    {
+        wtest::Books db;
+        db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                           "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n"));
+        db.books->Close();
+        db.books->Open();
+        TDBGrid grid;
+        grid.resize(500, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.SetRowHeight(15);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int before = grid.rowHeight(0);
+        QFont big = grid.font();
+        big.setPointSize(big.pointSize() * 2);
+        grid.setFont(big);
+        QCoreApplication::processEvents();
+        const int grown = grid.rowHeight(0);
+        QVERIFY(grown > before);
+        QVERIFY(grown >= QFontMetrics(big).height());
+        QCOMPARE(grid.rowHeight(1000), grown);
+        QCOMPARE(grid.rowViewportPosition(1) - grid.rowViewportPosition(0), grown);
+
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const int last = grid.datasetModel()->rowCount() - 1;
+        QCOMPARE(last, 3004);
+        QCOMPARE(grid.currentIndex().row(), last);
+        QVERIFY(rowFullyShown(grid, last));
+        QCOMPARE(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+
+        grid.SetRowHeight(60);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.rowHeight(last), 60);
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(rowFullyShown(grid, last));
+    }
+
     // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
     // chose current, also when it is not the top visible row.
     void titlePressKeepsTheCurrentRecord_data()
@@ -389,6 +443,70 @@ private slots:
         }
         QCOMPARE(db.books->RecNo(), 4);
         QCOMPARE(grid.currentIndex().row(), 3);
+    }
+
+    // The frozen first column stays drawn, title and cells in line with the grid's rows, while
+    // the grid scrolls sideways (the scroll bar's arrow, a click on a cell); a clicked cell is
+    // never left under it, and its title sorts as the grid's titles do.
+    void frozenColumnStaysInSight()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(300, 200);
+        grid.SetDataSource(&db.dsBooks);
+        for (int c = 1; c < grid.ColumnCount(); ++c)
+            grid.setColumnWidth(c, 140);
+        grid.SetFrozenCols(1);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto *frozen = grid.findChild<QTableView *>(QStringLiteral("frozenColumn"));
+        QVERIFY(frozen && frozen->isVisible());
+        const QImage drawn = frozen->grab().toImage();
+        QScrollBar *bar = grid.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->geometry(), QRect(grid.viewport()->geometry().left(), grid.frameWidth(), grid.columnWidth(0),
+                                           grid.viewport()->height() + grid.horizontalHeader()->height()));
+        QCOMPARE(frozen->grab().toImage(), drawn);
+        QCOMPARE(frozen->horizontalHeader()->height(), grid.horizontalHeader()->height());
+        for (int r = 0; r < grid.datasetModel()->rowCount(); ++r) {
+            QCOMPARE(frozen->rowViewportPosition(r), grid.rowViewportPosition(r));
+            QCOMPARE(frozen->rowHeight(r), grid.rowHeight(r));
+        }
+        // A cell just right of the frozen column, partly under it: it comes out whole.
+        const QPoint beside(grid.columnWidth(0) + 3, grid.rowViewportPosition(2) + 3);
+        const int column = grid.indexAt(beside).column();
+        QVERIFY(column > 0 && grid.columnViewportPosition(column) < grid.columnWidth(0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+        QCOMPARE(grid.currentIndex().column(), column);
+        QCOMPARE(db.books->RecNo(), 3);
+        // The view brings a clicked cell into sight a moment after the click.
+        QTRY_VERIFY(grid.columnViewportPosition(column) >= grid.columnWidth(0));
+        // A click in the frozen column moves the record and leaves the sideways scrolling as it was.
+        const int sideways = bar->value();
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, frozen->rowViewportPosition(4) + 3));
+        QCOMPARE(db.books->RecNo(), 5);
+        QTest::qWait(QApplication::doubleClickInterval() + 300);
+        QCOMPARE(bar->value(), sideways);
+        // Ctrl and Shift select rows there as on the grid's other cells.
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(5, frozen->rowViewportPosition(1) + 3));
+        QCOMPARE(grid.SelectedCount(), 1);
+        QVERIFY(grid.IsRowSelected(1));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(5, frozen->rowViewportPosition(3) + 3));
+        QCOMPARE(grid.SelectedCount(), 3);
+        QVERIFY(grid.IsRowSelected(2) && grid.IsRowSelected(3));
+        QCOMPARE(db.books->RecNo(), 4);
+        int sorts = 0;
+        grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
+        QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, frozen->horizontalHeader()->height() / 2));
+        QCOMPARE(sorts, 1);
     }
 
     void columnsFromFields()
