@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(c.ui.messages().size(), 1);
         QVERIFY2(c.ui.messages().first().contains(QStringLiteral("50")), qPrintable(c.ui.messages().first()));
         QCOMPARE(p.eName->text(), name);
+        c.ui.requests.clear();
         p.eName->setText(name.left(50));
         p.cmdAddAuthor->click();
         bands->Filtered = false;
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(found.size(), 1);
         // The same name again (in other letters' case) chooses that band, nothing is added.
         const int bandCount = c.count(QStringLiteral("Bands"));
-        p.eName->setText(name.toUpper());
+        p.eName->setText(name.left(50).toUpper());
         p.cmdAddAuthor->click();
         QCOMPARE(c.count(QStringLiteral("Bands")), bandCount);
         QCOMPARE(p.lstAuthors->currentItem(), found.first());
