@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,6 +41,20 @@ namespace {
 
 using kit::Guarded;
 using kit::PostIfEditing;
+
+// The icon drawn centred on a transparent square of the given size (scaled down when larger).
+QIcon fittedIcon(const QIcon &icon, const QSize &size)
+{
+    QPixmap square(size);
+    square.fill(Qt::transparent);
+    const QPixmap p = icon.pixmap(size);
+    QPainter painter(&square);
+    QSize drawn = p.size();
+    if (drawn.width() > size.width() || drawn.height() > size.height())
+        drawn = drawn.scaled(size, Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(QPoint((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn), p);
+    return QIcon(square);
+}
 
 } // namespace
 
@@ -134,8 +150,12 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
         for (int i = 0; i < dm->ImageList1.size(); ++i)
             numbers << QString::number(i);
         cbCatImage->SetItems(numbers);
+        // The pictures come in several sizes; each is offered at the one size the list's rows
+        // are made for, so none is drawn past its row.
+        const QSize picture(24, 24);
+        cbCatImage->setIconSize(picture);
         for (int i = 0; i < dm->ImageList1.size(); ++i)
-            cbCatImage->setItemIcon(i, dm->ImageList1.at(i));
+            cbCatImage->setItemIcon(i, fittedIcon(dm->ImageList1.at(i), picture));
         cbCatImage->setValidator(new QIntValidator(0, std::max(0, int(dm->ImageList1.size()) - 1), cbCatImage));
         cbCatImage->SetDataSource(dm->dsCategory);
         cbCatImage->SetDataField(QStringLiteral("F_CATIMAGEID"));

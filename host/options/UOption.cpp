@@ -34,7 +34,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -45,6 +47,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -399,6 +402,16 @@ TOptionForm::TOptionForm(TOptionShared &shared, QWidget *parent) : QDialog(paren
 
 TOptionForm::~TOptionForm() = default;
 
+void TOptionForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The nested layouts keep the sizes of the font before; measured again, the pages scroll
+    // only when the new font needs it.
+    if (event->type() == QEvent::FontChange)
+        for (QLayout *l : findChildren<QLayout *>())
+            l->invalidate();
+}
+
 QString TOptionForm::message(const char *id) const
 {
     return Language1->GetMessageText(QLatin1String(id));
@@ -448,8 +461,15 @@ void TOptionForm::buildPages()
     buildDisksPage();
     buildThanksPage();
     buildPluginsPage();
-    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins})
-        PageControl1->addWidget(page);
+    // The dialog keeps its size; a page that a large font makes larger than it scrolls.
+    for (QWidget *page : {Tab1, TabBooks, TabExlib, TabVideo, TabCD, TabData, TabSheet1, TabPlugins}) {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        PageControl1->addWidget(scroll);
+    }
     connectValues();
     buildFrame();
 }
@@ -587,8 +607,18 @@ void TOptionForm::buildBooksPage()
         connect(cmdBookFiles, &QPushButton::clicked, this, &TOptionForm::ButtonClick);
         connect(bReaderPath, &QPushButton::clicked, this, &TOptionForm::bReaderPathClick);
 
+        // The fullest page, closer set so that it fits the dialog in the usual font.
+        for (QGroupBox *g : {static_cast<QGroupBox *>(ChkGrpInfo), rgBookAuthors, defaults, modPaths}) {
+            if (QLayout *l = g->layout()) {
+                l->setContentsMargins(6, 2, 6, 4);
+                l->setSpacing(3);
+            }
+        }
         auto *checks = checkBlock(chkOnLoadBook, cmdBCheck, chkBPack, cmdBPack);
+        checks->setVerticalSpacing(2);
         auto *v = new QVBoxLayout(TabBooks);
+        v->setContentsMargins(4, 2, 4, 2);
+        v->setSpacing(4);
         v->addWidget(ChkGrpInfo);
         v->addLayout(checks);
         v->addLayout(look);

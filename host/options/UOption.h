@@ -81,6 +81,11 @@ public:
     explicit TOptionForm(TOptionShared &shared, QWidget *parent = nullptr);
     ~TOptionForm() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
+public:
+
     void LoadOptions();
     void SaveOptions();
     // The value held for a settings name (what OK writes).

@@ -152,7 +152,7 @@ private slots:
     }
 
     // The new band's list entry is the row written, whatever record the band table's cursor
-    // stands on afterwards.
+    // stands on afterwards. A name longer than the band's field is refused, not cut.
     void addedBandIsTheRowWritten()
     {
         Catalogue c;
@@ -163,7 +163,15 @@ private slots:
         TNewUnitForm p(f);
         const QString name = QStringLiteral("Очень длинное название группы 'с кавычками' и 50%_ знаков подряд");
         QVERIFY(name.size() > 50);
+        const int before = c.count(QStringLiteral("Bands"));
         p.eName->setText(name);
+        p.cmdAddAuthor->click();
+        QCOMPARE(c.count(QStringLiteral("Bands")), before);
+        QCOMPARE(c.ui.messages().size(), 1);
+        QVERIFY2(c.ui.messages().first().contains(QStringLiteral("50")), qPrintable(c.ui.messages().first()));
+        QCOMPARE(p.eName->text(), name);
+        c.ui.requests.clear();
+        p.eName->setText(name.left(50));
         p.cmdAddAuthor->click();
         bands->Filtered = false;
         const QVariant id = c.value("select max(BandID) from Bands");
@@ -172,7 +180,7 @@ private slots:
         QCOMPARE(found.size(), 1);
         // The same name again (in other letters' case) chooses that band, nothing is added.
         const int bandCount = c.count(QStringLiteral("Bands"));
-        p.eName->setText(name.toUpper());
+        p.eName->setText(name.left(50).toUpper());
         p.cmdAddAuthor->click();
         QCOMPARE(c.count(QStringLiteral("Bands")), bandCount);
         QCOMPARE(p.lstAuthors->currentItem(), found.first());

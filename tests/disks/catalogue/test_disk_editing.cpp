@@ -16,6 +16,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/core/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -253,6 +254,18 @@ private slots:
         spr->DBTreeView1->setCurrentItem(node(QStringLiteral("A")));
         QCOMPARE(spr->eCatName->text(), QStringLiteral("A"));
         QVERIFY(spr->cbCatImage->count() >= 8);
+        // The drop-down shows every picture whole: each at the one size its row is made for.
+        spr->cbCatImage->setFocus();
+        QTest::keyClick(spr->cbCatImage, Qt::Key_F4);
+        QTRY_VERIFY(spr->cbCatImage->view()->isVisible());
+        const QSize picture = spr->cbCatImage->iconSize();
+        for (int i = 0; i < spr->cbCatImage->count(); ++i) {
+            QCOMPARE(spr->cbCatImage->itemIcon(i).availableSizes(), QList<QSize>{picture});
+            const QRect row = spr->cbCatImage->view()->visualRect(spr->cbCatImage->model()->index(i, 0));
+            QVERIFY2(row.height() >= picture.height(), qPrintable(QString::number(i)));
+        }
+        QTest::keyClick(spr->cbCatImage->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!spr->cbCatImage->view()->isVisible());
         spr->eCatName->setFocus();
         spr->eCatName->selectAll();
         typeText(spr->eCatName, QStringLiteral("Архив 100%_"));

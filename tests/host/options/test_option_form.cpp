@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace host;
@@ -962,17 +965,35 @@ private slots:
     }
 
     // The font dialog offers only the sizes the forms are laid out for; a chosen font refits
-    // the navigation tree; the dialog opens centred on the screen and carries its help context.
+    // the navigation tree; the dialog opens centred on the screen at its own size, 645 by 494,
+    // every page whole in the usual font, and carries its help context. A 12-point bold font
+    // makes no page grow the dialog (a page that no longer fits scrolls), and it reopens at its
+    // size.
     void fontSizesTreeAndPlacement()
     {
         TOptionShared sh = shared();
-        TOptionForm form(sh);
+        auto dialog = std::make_unique<TOptionForm>(sh);
+        TOptionForm &form = *dialog;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.size(), QSize(645, 494));
+        auto *tree = child<TMenuTreeView>(&form, "MenuTreeView1");
+        auto eachPage = [&](const std::function<void(const QString &)> &check) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                tree->setCurrentItem(*it);
+                QApplication::processEvents();
+                check((*it)->text(0));
+            }
+        };
+        eachPage([&](const QString &page) {
+            auto *scroll = qobject_cast<QScrollArea *>(form.PageControl1->currentWidget());
+            QVERIFY(scroll);
+            QVERIFY2(!scroll->verticalScrollBar()->isVisible() && !scroll->horizontalScrollBar()->isVisible(),
+                     qPrintable(page));
+        });
         const QRect screen = form.screen()->availableGeometry();
         QVERIFY((form.frameGeometry().center() - screen.center()).manhattanLength() <= 40);
         QCOMPARE(platform::helpContextOf(&form), 1015);
-        auto *tree = child<TMenuTreeView>(&form, "MenuTreeView1");
         QFont big = form.font();
         big.setPointSize(12);
         big.setBold(true);
@@ -991,7 +1012,17 @@ private slots:
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             QVERIFY2(tree->visualItemRect(*it).left() + fm.horizontalAdvance((*it)->text(0)) <= tree->viewport()->width(),
                      qPrintable((*it)->text(0)));
+        eachPage([&](const QString &page) {
+            QVERIFY2(form.size() == QSize(645, 494),
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(page).arg(form.width()).arg(form.height())));
+        });
         form.reject();
+        dialog.reset();
+        TOptionForm again(sh);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.size(), QSize(645, 494));
+        again.reject();
     }
 };
 

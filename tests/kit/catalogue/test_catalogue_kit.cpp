@@ -958,25 +958,23 @@ private slots:
 
     // The reference-list frame as each catalogue fills it: Ctrl+digit shows the states' page,
     // the name box finds by the beginning and Ctrl+Enter adds the typed name as it is (quotes,
-    // % and _ plain), the count follows; Ctrl+Delete in the states' list asks (Cancel keeps the
+    // % and _ plain) and empties the box in every catalogue, the count follows; Ctrl+Delete in the states' list asks (Cancel keeps the
     // row, OK deletes it); Escape closes only the window whose catalogue lets it; Ctrl+Q closes.
     void refListFrame_data()
     {
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<int>("statesPage");
-        QTest::addColumn<bool>("clearsName");
         QTest::addColumn<bool>("escapeCloses");
         QTest::addColumn<int>("yes"); // the answer that deletes: the disks' lists ask their grid's question
-        QTest::newRow("books") << "books" << 6 << true << false << int(platform::BtnOk);
-        QTest::newRow("video") << "video" << 4 << true << true << int(platform::BtnOk);
-        QTest::newRow("cd") << "cd" << 3 << true << false << int(platform::BtnOk);
-        QTest::newRow("disks") << "disks" << 1 << true << false << int(platform::BtnYes);
+        QTest::newRow("books") << "books" << 6 << false << int(platform::BtnOk);
+        QTest::newRow("video") << "video" << 4 << true << int(platform::BtnOk);
+        QTest::newRow("cd") << "cd" << 3 << false << int(platform::BtnOk);
+        QTest::newRow("disks") << "disks" << 1 << false << int(platform::BtnYes);
     }
     void refListFrame()
     {
         QFETCH(QString, catalogue);
         QFETCH(int, statesPage);
-        QFETCH(bool, clearsName);
         QFETCH(bool, escapeCloses);
         QFETCH(int, yes);
         Opened o = open(catalogue);
@@ -1005,7 +1003,7 @@ private slots:
                  1);
         QCOMPARE(o.folder->count(QStringLiteral("States")), before + 1);
         QCOMPARE(frame->Count->text(), QString::number(before + 1));
-        QCOMPARE(frame->NameBox->text().isEmpty(), clearsName);
+        QVERIFY(frame->NameBox->text().isEmpty());
 
         // The name box finds the new row by its beginning, wherever the list stood.
         o.states->First();
