@@ -347,6 +347,17 @@ namespace {
 QVariant sqlDate(const QDate &d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
 } // namespace
 
+int LoanState(const QVariant &state) { return state.isNull() ? 0 : state.toInt(); }
+
+QDate LoanDate(const QVariant &date)
+{
+    if (date.isNull())
+        return QDate();
+    if (date.typeId() == QMetaType::QDate)
+        return date.toDate();
+    return QDate::fromString(date.toString().left(10), Qt::ISODate);
+}
+
 void WriteLoanHistory(platform::db::TSession &s, int def, qint64 bookId, int oldState, const QDate &oldDue, int newState,
                       const QDate &newDue, const QDate &today)
 {

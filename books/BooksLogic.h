@@ -65,6 +65,10 @@ QString OrderByFromMarks(const QList<platform::widgets::TSortMark> &marks, QVect
 using kit::PutOverdueFirst;
 using kit::Sign;
 
+// A book's state and due date as the lending rules count them: a null state is 0, an empty
+// date is null.
+int LoanState(const QVariant &state);
+QDate LoanDate(const QVariant &date);
 // The lending history rule for one book.
 enum class TLoanRule { None, Lent, Returned, DueMoved, PassedOn };
 // States: null counts as 0. Dates: null when empty.

@@ -442,7 +442,7 @@ void ExportFromList(QWidget *parent, platform::widgets::TDBGrid *grid, int index
             return;
         targets.append({dm->BookQuery->FieldValue(QStringLiteral("ID")).toLongLong(), file});
     } else {
-        const QString folder = platform::ui().directory(parent, msg(language, "ConvFolder"), QDir::currentPath());
+        const QString folder = platform::ui().directory(parent, msg(language, "ConvFolder"), QString());
         if (folder.isEmpty())
             return;
         TDataSet *q = dm->BookQuery;

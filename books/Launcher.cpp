@@ -7,7 +7,8 @@
 #include "books/USpr.h"
 #include "catalogs/Catalogues.h"
 #include "kit/controls/Language.h"
-#include "kit/listwindow/CatalogueLife.h"
+#include "kit/catalogue/CatalogueLife.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/PluginContract.h"
 

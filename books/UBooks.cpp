@@ -16,7 +16,7 @@
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/listwindow/ListWindow.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "kit/notes/UPreview.h"
 #include "platform/core/Help.h"
 #include "platform/core/Settings.h"

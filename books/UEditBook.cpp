@@ -15,11 +15,13 @@
 #include "books/UNewUnit.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/controls/Guard.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/editors/EditRules.h"
+#include "kit/lending/Lending.h"
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/reflists/UAddName.h"
 #include "kit/notes/UNote.h"
@@ -95,11 +97,42 @@ platform::widgets::TDBEdit *edit(const char *name, const QString &field, QWidget
 
 template <class F> void TEdBookForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
+namespace {
+// Shows the card every key pressed in it before the focused control, which would otherwise take
+// Alt+digit as typed text or Ctrl+Page Up as a page switch.
+class TKeyPreview : public QObject {
+public:
+    TKeyPreview(QWidget *form, std::function<bool(QKeyEvent *)> take) : m_form(form), m_take(std::move(take))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
+            || static_cast<QWidget *>(watched)->window() != m_form)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!m_take(k))
+            return false;
+        // Accepting the override brings the key press itself, which the card then takes.
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_form;
+    std::function<bool(QKeyEvent *)> m_take;
+};
+} // namespace
+
 TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
 {
     TBDM *dm = G().BDM;
     m_changesAtOpen = platform::db::rowsChanged(dm->Sess_book->database());
     build();
+    m_keyPreview = std::make_unique<TKeyPreview>(this, [this](QKeyEvent *k) { return previewKey(k); });
     kit::TranslateForm(this, Language);
     if (owner)
         setFont(owner->font());
@@ -692,6 +725,9 @@ void TEdBookForm::SaveBook()
     if (marked.isEmpty() && !bookChanged)
         return;
     TTransaction t(*dm->Sess_book);
+    // The state and due date as stored, for the lending history of what the card changed.
+    const QList<QVariantList> loan = dm->Sess_book->SelectRows(
+        QStringLiteral("SELECT StateID, DateReturn FROM Books WHERE ID = ?"), {bookId});
     const std::set<qint64> stored = BookGenres(*dm->Sess_book, bookId);
     // The links are made to show what the tree shows. A fully marked genre keeps its link and
     // gets one when the user changed its mark; marks left as loaded add nothing (a linked genre
@@ -736,8 +772,14 @@ void TEdBookForm::SaveBook()
             books->FieldByName(QStringLiteral("MainAuthor"))->AsString = *mainAuthor;
         books->FieldByName(QStringLiteral("Rating"))->AsInteger = m_rating;
         books->Post();
+        if (!loan.isEmpty())
+            WriteLoanHistory(*dm->Sess_book, G().Settings.DefaultBookState, bookId, LoanState(loan[0].value(0)),
+                             LoanDate(loan[0].value(1)), LoanState(books->FieldValue(QStringLiteral("StateID"))),
+                             LoanDate(books->FieldValue(QStringLiteral("DateReturn"))), QDate::currentDate());
     }
     t.Commit();
+    if (bookChanged && dm->tblHistory->Active())
+        dm->tblHistory->Refresh();
     rememberGenreMarks();
     if (!marked.isEmpty() && dm->tblCrGenre->Active())
         dm->tblCrGenre->Refresh();
@@ -1103,6 +1145,8 @@ void TEdBookForm::cmdXStateClick()
     if (!kit::IsEditing(b))
         b->Edit();
     b->FieldByName(QStringLiteral("StateID"))->AsInteger = G().Settings.DefaultBookState;
+    // Back home, as when the default state is chosen in the box: no due date.
+    cmbStateChange();
 }
 
 void TEdBookForm::cmbStateChange()
@@ -1302,19 +1346,9 @@ void TEdBookForm::keyPressEvent(QKeyEvent *e)
 
 bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == GenreTree) {
         auto *k = static_cast<QKeyEvent *>(event);
-        const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        const bool ours = (mods == Qt::ControlModifier
-                           && (k->key() == Qt::Key_Q || k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown))
-                          || (mods == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_5);
-        if (ours) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(k);
-            event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && watched == GenreTree && k->key() == Qt::Key_Space && mods == 0) {
+        if (k->key() == Qt::Key_Space && (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == 0) {
             GenreTreeSpace();
             return true;
         }
@@ -1342,6 +1376,17 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TEdBookForm::previewKey(QKeyEvent *k)
+{
+    const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const bool ours = (mods == Qt::ControlModifier
+                       && (k->key() == Qt::Key_Q || k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown))
+                      || (mods == Qt::AltModifier && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_5);
+    if (ours && k->type() == QEvent::KeyPress)
+        keyPressEvent(k);
+    return ours;
 }
 
 void TEdBookForm::showEvent(QShowEvent *e)

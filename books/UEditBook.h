@@ -191,6 +191,8 @@ private:
     void saveLayout();
     void reopenList();
     template <class F> void guarded(F &&f);
+    // The keys the card takes before its controls (closing, browsing, the rating); true when k is one.
+    bool previewKey(QKeyEvent *k);
 
     int m_rating = 0;
     QHash<QTreeWidgetItem *, int> m_loadedGenreMarks; // marks as loaded or last saved
@@ -200,6 +202,7 @@ private:
     kit::TEditedRecord *m_record = nullptr;
     std::unique_ptr<platform::widgets::TFieldDataLink> m_bookLink;
     std::vector<std::shared_ptr<void>> m_cardRows; // the card's row sources while it is shown
+    std::unique_ptr<QObject> m_keyPreview;
 };
 
 } // namespace leaf

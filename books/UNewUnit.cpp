@@ -253,7 +253,7 @@ void TNewUnitForm::TabControl1Change(int index)
 void TNewUnitForm::cmdAddAuthorClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text(), dm->tblAuthor->FindField(QStringLiteral("ShortName")));
     if (name.isEmpty())
         return;
     const QVariant found = FindAuthor(*dm->Sess_book, name);
@@ -392,7 +392,8 @@ bool TNewUnitForm::SearchKey(QKeyEvent *e)
     const int key = e->key();
     if (key == Qt::Key_Backspace) {
         m_searchText.chop(1);
-    } else if ((key >= Qt::Key_PageUp && key <= Qt::Key_Down) || key == Qt::Key_Home || key == Qt::Key_End
+    } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End
+               || key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down
                || key == Qt::Key_Delete) {
         m_searchText.clear();
         return false;

@@ -14,6 +14,7 @@
 #include "kit/controls/colorbtn.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/NoteEditor.h"
 #include "kit/notes/UNote.h"
@@ -247,9 +248,9 @@ void TfrmSpr::build()
     for (int i = 0; i < kPageCount; ++i) {
         kit::TRefListPage page = kit::GridPage(sheetNames[i], QString(), [this, i] { return PageGrid(i); });
         if (i <= pgTrans)
-            page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
+            kit::AddsInto(page, tableOf(targets[i].first), QLatin1String(targets[i].second));
         else if (i == pgEditions)
-            page.Add = kit::AppendTo([this] { return DBGridEh2->DataSet(); }, QStringLiteral("Name"));
+            kit::AddsInto(page, [this] { return DBGridEh2->DataSet(); }, QStringLiteral("Name"));
         setup.Pages << page;
     }
     setup.Bar = {kit::TRefListBarItem::NameBox, kit::TRefListBarItem::Add, kit::TRefListBarItem::Count,

@@ -23,17 +23,6 @@ namespace leaf {
 
 using namespace platform::db;
 
-namespace {
-int stateOf(const QVariant &v) { return v.isNull() ? 0 : v.toInt(); }
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return QDate();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-} // namespace
 
 TStateForm::TStateForm(QWidget *owner, const QList<TBookmark> &selected) : QDialog(owner), m_selected(selected)
 {
@@ -43,8 +32,8 @@ TStateForm::TStateForm(QWidget *owner, const QList<TBookmark> &selected) : QDial
         setFont(owner->font());
     TBDM *dm = G().BDM;
     TTable *books = dm->tblBooks;
-    OldState = stateOf(books->FieldValue(QStringLiteral("StateID")));
-    OldDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+    OldState = LoanState(books->FieldValue(QStringLiteral("StateID")));
+    OldDate = LoanDate(books->FieldValue(QStringLiteral("DateReturn")));
     BookID = books->FieldValue(QStringLiteral("ID")).toLongLong();
     if (books->State() != dsEdit && books->State() != dsInsert)
         books->Edit();
@@ -117,8 +106,8 @@ void TStateForm::save()
         const QList<TBookmark> &selected = m_selected;
         TTransaction t(*dm->Sess_book);
         if (!selected.isEmpty()) {
-            NewState = stateOf(books->FieldValue(QStringLiteral("StateID")));
-            NewDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+            NewState = LoanState(books->FieldValue(QStringLiteral("StateID")));
+            NewDate = LoanDate(books->FieldValue(QStringLiteral("DateReturn")));
             const QVariant newStateValue = books->FieldValue(QStringLiteral("StateID"));
             // The dialog's own edit of the current book is dropped: every book, the current one
             // included, is changed in the walk below.
@@ -131,8 +120,8 @@ void TStateForm::save()
                 dm->BookQuery->GotoBookmark(bm);
                 if (books->IsEmpty())
                     continue;
-                OldState = stateOf(books->FieldValue(QStringLiteral("StateID")));
-                OldDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+                OldState = LoanState(books->FieldValue(QStringLiteral("StateID")));
+                OldDate = LoanDate(books->FieldValue(QStringLiteral("DateReturn")));
                 books->Edit();
                 books->FieldByName(QStringLiteral("StateID"))->SetValue(newStateValue);
                 if (NewDate.isValid())
@@ -152,8 +141,8 @@ void TStateForm::save()
         } else {
             if (books->State() == dsEdit)
                 books->Post();
-            NewState = stateOf(books->FieldValue(QStringLiteral("StateID")));
-            NewDate = dateOf(books->FieldValue(QStringLiteral("DateReturn")));
+            NewState = LoanState(books->FieldValue(QStringLiteral("StateID")));
+            NewDate = LoanDate(books->FieldValue(QStringLiteral("DateReturn")));
             WriteHistory();
             t.Commit();
             emit Saved();

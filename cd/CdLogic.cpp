@@ -264,4 +264,12 @@ TAlbumOwnSongs AlbumOwnSongs(platform::db::TSession &session, qint64 album)
     return n;
 }
 
+TSongTracks SongTracks(platform::db::TSession &session, qint64 song)
+{
+    TSongTracks n;
+    n.Tracks = session.SelectValue(QStringLiteral("Select Count(*) From Cr_CD Where SongID = ?"), {song}).toInt();
+    n.Discs = session.SelectValue(QStringLiteral("Select Count(Distinct DiscID) From Cr_CD Where SongID = ?"), {song}).toInt();
+    return n;
+}
+
 } // namespace disc

@@ -98,4 +98,10 @@ struct TAlbumOwnSongs {
 };
 TAlbumOwnSongs AlbumOwnSongs(platform::db::TSession &session, qint64 album);
 
+// The tracks of a song and the discs they are on: they go when the song goes.
+struct TSongTracks {
+    int Tracks = 0, Discs = 0;
+};
+TSongTracks SongTracks(platform::db::TSession &session, qint64 song);
+
 } // namespace disc

@@ -414,6 +414,15 @@ void TCDDM::ReopenMainQuery(const std::function<void()> &change)
     m_parking->Run(*dsCD, *MainQuery, change);
 }
 
+void TCDDM::RefreshList()
+{
+    if (!MainQuery->Active())
+        return;
+    const QVariant id = MainQuery->IsEmpty() ? QVariant() : MainQuery->FieldValue(QStringLiteral("DiscID"));
+    kit::ReopenListOn(*MainQuery, [this](const std::function<void()> &change) { ReopenMainQuery(change); },
+                      QStringLiteral("DiscID"), id);
+}
+
 void TCDDM::OpenList()
 {
     if (!MainQuery->Active())

@@ -3,9 +3,9 @@
 // scratch query, the rules that complete rows before they are posted, the cascades that
 // delete dependent rows and the handlers that keep detail lists in step.
 #include "catalogs/Catalogues.h"
-#include "kit/listwindow/CatalogueData.h"
-#include "kit/listwindow/ComponentList.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/ComponentList.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>
@@ -128,6 +128,8 @@ public:
     // Runs change with the list's data source parked on an empty stand-in, so that the tables
     // following the list do not re-read for every row while it is closed and reopened.
     void ReopenMainQuery(const std::function<void()> &change);
+    // The main list read again, standing on the disc it stood on.
+    void RefreshList();
     // The main window opens the list itself; everything else opens it here.
     void OpenList();
 

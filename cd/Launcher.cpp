@@ -7,7 +7,7 @@
 #include "cd/UCD.h"
 #include "cd/USpr.h"
 #include "kit/controls/Language.h"
-#include "kit/listwindow/CatalogueLife.h"
+#include "kit/catalogue/CatalogueLife.h"
 
 #include <QProgressBar>
 

@@ -12,7 +12,7 @@
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/listwindow/ListWindow.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/core/Settings.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"

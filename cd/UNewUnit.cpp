@@ -144,7 +144,7 @@ void TNewUnitForm::reopenTitles(const QVariant &locateId)
 
 void TNewUnitForm::cmdAddAuthorClick()
 {
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text(), G().CDDM->tblBands->FindField(QStringLiteral("Band")));
     if (name.isEmpty())
         return;
     // A band already listed is chosen rather than added twice (as titles are).
@@ -171,7 +171,7 @@ void TNewUnitForm::cmdAddTitleClick()
     if (!lstAuthors->currentItem())
         return;
     const bool albums = AlbumsTab();
-    const QString name = kit::NameToAdd(this, Language, eName->text()).left(albums ? kAlbumSize : kSongSize);
+    const QString name = kit::NameToAdd(this, Language, eName->text(), albums ? kAlbumSize : kSongSize);
     if (name.isEmpty())
         return;
     if (!TitleListed(QStringLiteral("Name"), name)) {

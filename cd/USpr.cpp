@@ -11,6 +11,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/UPreview.h"
 #include "platform/core/UiService.h"
@@ -154,7 +155,7 @@ void TSprFormCD::build()
     for (int i = 0; i <= pgNone; ++i) {
         kit::TRefListPage page = kit::GridPage(pages[i].first, pages[i].second, [this, i] { return PageList(i); });
         if (i <= pgStates)
-            page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
+            kit::AddsInto(page, tableOf(targets[i].first), QLatin1String(targets[i].second));
         setup.Pages << page;
     }
     setup.LastPageHidden = true;
@@ -485,7 +486,12 @@ void TSprFormCD::cmdDeleteClick()
     const QString name = q->FieldValue(songs ? QStringLiteral("Song") : QStringLiteral("Album")).toString();
     QString text = Language->GetMessageText(songs ? QStringLiteral("CDDelSong") : QStringLiteral("CDDelAlbum")) +
                    QStringLiteral(" '") + name + QStringLiteral("' ?");
-    if (!songs) {
+    if (songs) {
+        // The song's tracks go with it, from every disc that has them.
+        const TSongTracks tracks = SongTracks(*dm->Sess_cd, q->FieldValue(key).toLongLong());
+        if (tracks.Tracks > 0)
+            text = Language->GetMessageText(QStringLiteral("CDDelSongTracks")).arg(name).arg(tracks.Tracks).arg(tracks.Discs);
+    } else {
         // The album's songs that are on no other album go with it, and their tracks with them.
         const TAlbumOwnSongs own = AlbumOwnSongs(*dm->Sess_cd, q->FieldValue(key).toLongLong());
         if (own.Songs > 0)
@@ -503,12 +509,14 @@ void TSprFormCD::cmdDeleteClick()
         dm->DeleteAlbum();
         dm->tblCrAlbums->Refresh();
     }
-    // The song table, its links and the track list shown elsewhere lose the rows as well.
+    // The song table, its links, the track list shown elsewhere and the discs' bands in the
+    // main list lose the rows as well.
     dm->tblSongs->Refresh();
     if (dm->qContents->Active()) {
         dm->qContents->Close();
         dm->qContents->Open();
     }
+    dm->RefreshList();
     reopen(qSongs, QStringLiteral("SongID"));
     reopen(qAlbum, QStringLiteral("AlbumID"));
     PageControl2Change();

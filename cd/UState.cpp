@@ -1,7 +1,7 @@
 #include "cd/UState.h"
 
 #include "cd/DataModule.h"
-#include "kit/listwindow/CatalogueData.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "cd/UMyVar.h"
 
 namespace disc {

@@ -168,4 +168,18 @@ void TAnsiTable::encodeName(QStringView text, QByteArray &out, int maxBytes)
     out.append(utf8);
 }
 
+QString VisibleName(QString name)
+{
+    for (QChar &c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r')
+            c = QChar(u'\u21b5'); // the return arrow: in far more fonts than the control pictures
+        else if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0x7f)
+            c = QChar(char16_t(0x2421));
+    }
+    return name;
+}
+
 } // namespace drive

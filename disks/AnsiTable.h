@@ -31,6 +31,11 @@ private:
     char16_t toUnicode_[256];
 };
 
+// A name as a list or a status line shows it: a line break is shown as a return arrow, any
+// other control character as its visible symbol (U+2400 onwards), so that the line is neither
+// broken nor cut there.
+QString VisibleName(QString name);
+
 // Character set of names in trees written before names were UTF-8 (the Russian language
 // file's).
 constexpr int kDefaultTreeCharset = 204;

@@ -2,9 +2,9 @@
 // The disk catalogue's data module: every table and query of the catalogue on its alias, the
 // set-member query with its cached updates, and the scratch query.
 #include "catalogs/Catalogues.h"
-#include "kit/listwindow/CatalogueData.h"
-#include "kit/listwindow/ComponentList.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/ComponentList.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QIcon>

@@ -179,7 +179,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
         return true;
     clock_.start();
     nextPump_ = PumpIntervalMs;
-    const TAnsiTable &table = TAnsiTable::forCharset(kDefaultTreeCharset);
+    const TAnsiTable &table = TAnsiTable::forCharset(Charset);
     const TNameMatcher matcher(text, flags, table);
     const QStringMatcher descrMatcher(text, (flags & sfMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive);
     // Members are few: they are put in order here rather than by a sorter in the database. The
@@ -227,12 +227,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
             pending.clear();
             bool complete = true;
             try {
-                packer.Action = TStreamAction::aDecompress;
-                packer.MaxOutput = kMaxInflatedTree;
-                packer.InStream.Assign(*member.tree);
-                packer.Process();
-                packer.OutStream.SetPosition(0);
-                SkipTreeHeader(packer.OutStream);
+                InflateTree(packer, *member.tree);
                 TTreeScan scan(packer.OutStream.Current(), packer.OutStream.Remaining());
                 const qint64 room = HitLimit - Hits; // matches of this tree still built
                 auto makePending = [&] {
@@ -265,7 +260,7 @@ bool TStoredTreeSearch::Run(const QList<TSearchDisk> &disks, const QString &text
                 });
             } catch (const ETreeFormat &e) {
                 if (OnError)
-                    OnError(disk.Name, QString::fromUtf8(e.what()));
+                    OnError(disk, memberNumber, QString::fromUtf8(e.what()));
                 continue;
             }
             ++TreesRead;

@@ -39,13 +39,16 @@ public:
     std::function<void(const TSearchHit &hit)> OnHit;
     // Matches beyond this many are only counted (Hits counts them all).
     qint64 HitLimit = std::numeric_limits<qint64>::max();
-    // A tree that cannot be read: the set's name and the error text; the search goes on.
-    std::function<void(const QString &diskName, const QString &error)> OnError;
+    // A tree that cannot be read: the set, the member of the set it belongs to (as in
+    // TSearchHit) and the error text; the search goes on.
+    std::function<void(const TSearchDisk &disk, int member, const QString &error)> OnError;
     // Called at most every PumpIntervalMs while walking (the window handles its events there).
     std::function<void()> OnPump;
     int PumpIntervalMs = 50;
     // Checked while walking; a set flag ends the search soon and keeps what was found.
     const bool *StopFlag = nullptr;
+    // Character set names that are not UTF-8 are read in (the language's).
+    int Charset = kDefaultTreeCharset;
 
     // Searches every member of each set in list order, members by their number in the set, the
     // nodes of a tree in the order a tree view lists them. Returns false when stopped. An empty

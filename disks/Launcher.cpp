@@ -7,7 +7,7 @@
 #include "disks/UData.h"
 #include "disks/USpr.h"
 #include "kit/controls/Language.h"
-#include "kit/listwindow/CatalogueLife.h"
+#include "kit/catalogue/CatalogueLife.h"
 
 #include <QProgressBar>
 

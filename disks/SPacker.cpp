@@ -45,6 +45,7 @@ int zlibLevel(TCompressionLevel level)
 }
 
 constexpr qint64 kStep = 1 << 20; // input fed to zlib per step (one progress notification)
+constexpr qint64 kPiece = 1 << 16; // the least the inflated output grows by
 
 } // namespace
 
@@ -121,47 +122,69 @@ bool TStreamPacker::Process()
                 throw ETreeFormat("Decompression cannot start");
             const char *in = InStream.Current();
             qint64 consumed = 0;
-            qint64 produced = 0;
-            out.resize(qsizetype(std::min<qint64>(MaxOutput + 1, std::max<qint64>(inputSize_ * 4, 1 << 16))));
+            qint64 produced = 0;  // kept in out
+            qint64 checked = 0;   // inflated after Enough, only to check the stream
+            bool keep = true;
+            QByteArray scratch;
+            out.resize(qsizetype(std::min<qint64>(MaxOutput + 1, std::max<qint64>(inputSize_ * 4, kPiece))));
             int rc = Z_OK;
             const char *failure = nullptr;
-            while (!failure) {
-                if (produced == out.size()) {
-                    if (produced > MaxOutput) {
+            try {
+                while (!failure) {
+                    char *to;
+                    qint64 room;
+                    if (produced + checked > MaxOutput) {
                         failure = "Stored tree too large";
                         break;
                     }
-                    out.resize(qsizetype(std::min<qint64>(MaxOutput + 1, produced * 2)));
+                    if (keep) {
+                        if (produced == out.size()) {
+                            // Grown in bounded pieces, so that the buffer stays close to what it holds.
+                            const qint64 step = std::clamp<qint64>(produced / 4, kPiece, kStep * 16);
+                            out.resize(qsizetype(std::min<qint64>(MaxOutput + 1, produced + step)));
+                        }
+                        to = out.data() + produced;
+                        room = std::min<qint64>(out.size() - produced, kStep * 16);
+                    } else {
+                        if (scratch.isEmpty())
+                            scratch.resize(kPiece);
+                        to = scratch.data();
+                        room = scratch.size();
+                    }
+                    const qint64 chunk = std::min(kStep, inputSize_ - consumed);
+                    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in + consumed));
+                    z.avail_in = uInt(chunk);
+                    z.next_out = reinterpret_cast<Bytef *>(to);
+                    z.avail_out = uInt(room);
+                    rc = inflate(&z, Z_NO_FLUSH);
+                    consumed += chunk - z.avail_in;
+                    const qint64 made = room - z.avail_out;
+                    (keep ? produced : checked) += made;
+                    if (keep && made > 0 && Enough && Enough(out.constData(), produced))
+                        keep = false;
+                    if (rc == Z_STREAM_END)
+                        break;
+                    if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+                        failure = "Damaged compressed data";
+                    else if (rc == Z_BUF_ERROR && consumed == inputSize_ && z.avail_out != 0)
+                        failure = "Compressed data cut short";
+                    else if (consumed == inputSize_ && z.avail_out != 0 && chunk == 0)
+                        failure = "Compressed data cut short";
+                    DoProgress(consumed);
                 }
-                const qint64 chunk = std::min(kStep, inputSize_ - consumed);
-                z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in + consumed));
-                z.avail_in = uInt(chunk);
-                z.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
-                z.avail_out = uInt(std::min<qint64>(out.size() - produced, kStep * 16));
-                const uInt availOut = z.avail_out;
-                rc = inflate(&z, Z_NO_FLUSH);
-                consumed += chunk - z.avail_in;
-                produced += availOut - z.avail_out;
-                if (rc == Z_STREAM_END)
-                    break;
-                if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
-                    failure = "Damaged compressed data";
-                else if (rc == Z_BUF_ERROR && consumed == inputSize_ && z.avail_out != 0)
-                    failure = "Compressed data cut short";
-                else if (consumed == inputSize_ && z.avail_out != 0 && chunk == 0)
-                    failure = "Compressed data cut short";
-                DoProgress(consumed);
+            } catch (...) {
+                inflateEnd(&z);
+                out.clear();
+                InStream.Clear();
+                throw;
             }
             inflateEnd(&z);
+            if (!failure && produced + checked > MaxOutput)
+                failure = "Stored tree too large";
             if (failure) {
                 out.clear();
                 InStream.Clear();
                 throw ETreeFormat(failure);
-            }
-            if (produced > MaxOutput) {
-                out.clear();
-                InStream.Clear();
-                throw ETreeFormat("Stored tree too large");
             }
             out.resize(qsizetype(produced));
         }

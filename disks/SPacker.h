@@ -46,6 +46,10 @@ public:
     qint64 MaxOutput = qint64(1) << 30;
     int Progress = 0; // 0 to 100, share of the input consumed by the running Process
     std::function<void(TStreamPacker &)> OnChangeProgress;
+    // Inflating: called with the output so far after each piece it grew by. Once it returns
+    // true the rest of the stream is inflated only to check it (and counted against MaxOutput),
+    // not kept. It may throw ETreeFormat to refuse the data at once.
+    std::function<bool(const char *data, qint64 size)> Enough;
 
     TMemoryStream InStream;
     TMemoryStream OutStream;

@@ -29,6 +29,7 @@ struct TStoredNode {
     quint32 attr = 0, time = 0;
     qint32 files = 0, folders = 0;
     qint32 count = 0; // children that follow, last slot first
+    quint32 reserved = 0;
     bool isDir = false;
 };
 
@@ -53,7 +54,7 @@ public:
         node.time = quint32(int32());
         node.files = int32();
         node.folders = int32();
-        int32(); // reserved
+        node.reserved = quint32(int32());
         node.descr = shortString("description");
         need(1);
         node.isDir = *p_++ != 0;

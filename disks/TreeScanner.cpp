@@ -23,6 +23,7 @@ bool TTreeScanner::ScanDrive(TFileUnit &root, const QString &drive, const TFileM
     FreeTree(root);
     root.Name = drive;
     root.Attr = faDirectory;
+    root.Incomplete = false;
     return ScanDir(drive, mask, root, attrMask);
 }
 
@@ -38,8 +39,8 @@ void TTreeScanner::tick(const QString &folder, const char *name, bool force)
     if (!path.endsWith(u'/'))
         path += u'/';
     // Shown as the stored name will be read back.
-    path += TAnsiTable::forCharset(kDefaultTreeCharset).decodeName(name, int(qstrlen(name)));
-    host_->ScanStatus(path);
+    path += TAnsiTable::forCharset(Charset).decodeName(name, int(qstrlen(name)));
+    host_->ScanStatus(VisibleName(path));
     host_->ProcessMessages();
 }
 
@@ -83,6 +84,9 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
             lister_.close(f.handle);
             TFileUnit *done = f.node;
             done->Compact();
+            // Every folder still open when the scan stops keeps only part of its content.
+            if (stopped)
+                done->Incomplete = true;
             frames.pop_back();
             if (!frames.empty()) {
                 TFileUnit *parent = frames.back().node;

@@ -44,10 +44,13 @@ public:
     explicit TTreeScanner(platform::DirLister &lister, IScanHost *host = nullptr);
 
     int StatusIntervalMs = 100;
+    // Character set the status line reads names that are not UTF-8 in (the language's).
+    int Charset = kDefaultTreeCharset;
 
     // Empties the root, names it after the drive (its mount point) and scans the drive into it.
     // Returns false when stopped, also at kMaxTreeNodes entries (Stats.TooLarge); the nodes
-    // found so far stay.
+    // found so far stay, the folders whose walk was cut short (the root among them) marked
+    // Incomplete.
     bool ScanDrive(TFileUnit &root, const QString &drive, const TFileMask &mask, int attrMask);
 
     // Walks one folder and everything below it into node (whose path is folder). Folders are

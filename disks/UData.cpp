@@ -9,7 +9,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -121,6 +121,8 @@ TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
     setMinimumSize(760, 480);
     resize(980, 660);
     gDiskList = DBGrid1;
+    // The disk's number stays in sight while the list scrolls sideways.
+    gDiskList->SetFrozenCols(1);
     cmdNew = cmdAdd, cmdDel = cmdDelete;
     cmdSetup = findChild<QPushButton *>(QStringLiteral("cmdSetup"));
     cmdPrint = findChild<QPushButton *>(QStringLiteral("cmdPrint"));

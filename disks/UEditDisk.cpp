@@ -9,6 +9,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Guard.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/controls/Language.h"
 #include "kit/lending/Lending.h"
@@ -458,6 +459,12 @@ bool TfrmEditDisk::CompareNodes(const TFileUnit *a, const TFileUnit *b)
     return a->Name.toUtf8() < b->Name.toUtf8();
 }
 
+QString TfrmEditDisk::shownName(const TFileUnit &unit) const
+{
+    const QString name = VisibleName(unit.Name);
+    return unit.Incomplete ? Msg(QStringLiteral("DIncomplete")).arg(name) : name;
+}
+
 void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
 {
     if (!unit.IsDir)
@@ -469,9 +476,9 @@ void TfrmEditDisk::AddChildNodes(QTreeWidgetItem *item, const TFileUnit &unit)
     QList<QTreeWidgetItem *> items;
     items.reserve(int(children.size()));
     for (const TFileUnit *c : children) {
-        auto *it = new QTreeWidgetItem({c->Name});
+        auto *it = new QTreeWidgetItem({shownName(*c)});
         it->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(c)));
-        it->setToolTip(0, c->Name); // the whole name where the column cuts it
+        it->setToolTip(0, VisibleName(c->Name)); // the whole name where the column cuts it
         it->setIcon(0, c->IsDir ? folder : file);
         if (c->IsDir)
             it->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -493,14 +500,15 @@ void TfrmEditDisk::LoadStructure()
     if (blob.isEmpty())
         return;
     try {
-        UnpackTree(blob, Root);
+        // Names of older trees that are not UTF-8 are read in the language's code page.
+        UnpackTree(blob, Root, Language->Charset());
     } catch (const ETreeFormat &e) {
         FreeTree(Root);
         platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(QString::fromUtf8(e.what())));
         return;
     }
-    auto *top = new QTreeWidgetItem(TreeView1, {Root.Name});
-    top->setToolTip(0, Root.Name);
+    auto *top = new QTreeWidgetItem(TreeView1, {shownName(Root)});
+    top->setToolTip(0, VisibleName(Root.Name));
     top->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Root)));
     top->setIcon(0, style()->standardIcon(QStyle::SP_DriveHDIcon));
     AddChildNodes(top, Root);

@@ -94,6 +94,8 @@ protected:
     void done(int r) override;
 
 private:
+    // A node's text in the tree: its name shown whole, marked when its scan was stopped.
+    QString shownName(const TFileUnit &unit) const;
     platform::widgets::TDBText *memberText(QWidget *page, const QString &name, const QString &field);
     platform::widgets::TDBLookupComboBox *listCombo(const QString &name, platform::db::TDataSource *list,
                                                     const QString &key, const QString &text, const QString &field);

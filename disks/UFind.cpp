@@ -130,17 +130,21 @@ void TfrmFind::addRow(const TSearchHit &hit)
     auto *item = new QTreeWidgetItem;
     m_newRows.append(item);
     // The last column first: the row's columns are made at once, not one by one.
-    item->setText(5, node.Path());
-    item->setText(0, node.Name);
+    item->setText(5, VisibleName(node.Path()));
+    item->setText(0, VisibleName(node.Name));
     item->setText(1, hit.Root ? QStringLiteral(" ") : DosDateText(node.Time));
     item->setText(2, m_kbText.arg(FormatKilobytes(node.Size)));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(3, hit.Disk.Name);
     // Which disk of the set to take from the shelf.
     if (hit.Member > 0)
-        item->setText(4, hit.Disk.Count > 1 ? m_memberOfText.arg(hit.Member).arg(hit.Disk.Count)
-                                            : QString::number(hit.Member));
+        item->setText(4, memberText(hit.Member, hit.Disk.Count));
     item->setTextAlignment(4, Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+QString TfrmFind::memberText(int member, int count) const
+{
+    return count > 1 ? m_memberOfText.arg(member).arg(count) : QString::number(member);
 }
 
 void TfrmFind::listRows()
@@ -200,8 +204,11 @@ void TfrmFind::Button1Click()
     search.StopFlag = &StopFlag;
     search.HitLimit = kMaxListedHits;
     search.OnHit = [this](const TSearchHit &hit) { addRow(hit); };
-    search.OnError = [this](const QString &, const QString &error) {
-        platform::ui().error(this, Msg(QStringLiteral("DLoadErr")).arg(error));
+    search.Charset = Language->Charset();
+    m_loadErrors.clear();
+    search.OnError = [this](const TSearchDisk &disk, int member, const QString &error) {
+        m_loadErrors << (member > 0 ? Msg(QStringLiteral("DLoadErrDisk")).arg(disk.Name, memberText(member, disk.Count), error)
+                                    : Msg(QStringLiteral("DLoadErrSet")).arg(disk.Name, error));
     };
     search.OnPump = [this, &search] {
         m_found = search.Hits;
@@ -233,8 +240,27 @@ void TfrmFind::finish()
     showFound();
     if (m_closeAfter) {
         m_closeAfter = false;
+        m_loadErrors.clear();
         QDialog::reject();
+        return;
     }
+    showLoadErrors();
+}
+
+void TfrmFind::showLoadErrors()
+{
+    if (m_loadErrors.isEmpty())
+        return;
+    // A list of a few hundred damaged trees would not fit on the screen.
+    constexpr int kShown = 20;
+    QStringList lines{Msg(QStringLiteral("DLoadErrs")).arg(m_loadErrors.size()), QString()};
+    // Names of sets run over several lines: a mark starts each disk.
+    for (const QString &error : m_loadErrors.mid(0, kShown))
+        lines << QStringLiteral("\u2022 ") + error;
+    if (m_loadErrors.size() > kShown)
+        lines << Msg(QStringLiteral("DLoadErrMore")).arg(m_loadErrors.size() - kShown);
+    m_loadErrors.clear();
+    platform::ui().error(this, lines.join(QLatin1Char('\n')));
 }
 
 void TfrmFind::Button2Click()

@@ -59,10 +59,15 @@ protected:
 
 private:
     void addRow(const TSearchHit &hit);
+    // Which disk of a set of count: "2 of 3", or the number alone.
+    QString memberText(int member, int count) const;
     void listRows();
     void showFound();
     void finish();
+    void showLoadErrors();
     qint64 m_found = 0;
+    // Trees that could not be read, one line each, told together when the search ends.
+    QStringList m_loadErrors;
     // Rows made since the list was last shown: added together, each costs the list far less.
     QList<QTreeWidgetItem *> m_newRows;
     QString m_kbText, m_memberOfText; // looked up once per search

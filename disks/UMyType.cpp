@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <new>
@@ -14,6 +15,8 @@ namespace drive {
 namespace {
 
 const char kHeaderText[] = "Version 0.4";
+// Bit of a node's reserved word: the folder's scan was stopped (TFileUnit::Incomplete).
+constexpr quint32 kReservedIncomplete = 1;
 
 // Frees the nodes of a children array (and everything below them) without recursion.
 void freeChildren(TFileUnit **children, qint32 count)
@@ -236,6 +239,7 @@ private:
         node.Folders = stored.folders;
         node.SetDescr(decode(stored.descr));
         node.IsDir = stored.isDir;
+        node.Incomplete = stored.reserved & kReservedIncomplete;
         const qint32 count = stored.count;
         nodes_ += 1;
         if (nodes_ > kMaxTreeNodes || count > kMaxTreeNodes - nodes_)
@@ -332,7 +336,7 @@ void appendNode(QByteArray &out, const TFileUnit &n)
     appendLE<quint32>(out, n.Time);
     appendLE<qint32>(out, n.Files);
     appendLE<qint32>(out, n.Folders);
-    appendLE<qint32>(out, 0); // reserved
+    appendLE<quint32>(out, n.Incomplete ? kReservedIncomplete : 0); // reserved
     appendShortString(out, n.Descr());
     out.append(char(n.IsDir ? 1 : 0));
     // A clear IsDir never carries children in the stored form.
@@ -384,17 +388,114 @@ void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset)
     UnpackTree(packer, blob, root, charset);
 }
 
-void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset)
+namespace {
+
+// Follows the nodes while a stored tree is inflated: says when the whole tree is there, so that
+// what follows it is never kept, and refuses at once what the stream cannot hold. Deflate stands
+// for at most 1,032 bytes by one stored byte; nodes claimed beyond that, or beyond the most a
+// tree may hold, are false. A node it cannot read is left to the reader to report.
+class TTreeSkim {
+public:
+    explicit TTreeSkim(qint64 blobBytes) : mostBytes_(blobBytes * kMaxDeflateRatio) {}
+
+    bool operator()(const char *data, qint64 size)
+    {
+        if (lost_)
+            return false;
+        if (at_ == 0) {
+            if (size < 4)
+                return false;
+            const qint32 n = qFromLittleEndian<qint32>(data);
+            if (n < 1 || n > 256)
+                return lose();
+            at_ = 4 + n;
+        }
+        while (pending_ > 0) {
+            qint64 p = at_;
+            qint32 n, m;
+            if (const int r = lengthAt(data, size, p, n); r <= 0)
+                return r < 0 ? lose() : false;
+            p += 4 + n;
+            const qint64 fields = p; // size, attributes, time, files, folders, reserved
+            p += 28;
+            if (const int r = lengthAt(data, size, p, m); r <= 0)
+                return r < 0 ? lose() : false;
+            p += 4 + m;
+            if (size - p < 5)
+                return false;
+            const bool isDir = data[p] != 0;
+            const qint32 count = qFromLittleEndian<qint32>(data + p + 1);
+            p += 5;
+            if (count < 0 || (!isDir && count != 0))
+                return lose();
+            ++nodes_;
+            pending_ += count - 1;
+            // In the reader's order: the children that cannot fit, then too many entries.
+            if (p + pending_ * kMinStoredNode > mostBytes_)
+                throw ETreeFormat("Child count beyond the end of the stored tree");
+            if (nodes_ + pending_ > kMaxTreeNodes)
+                throw ETreeFormat(TooManyNodesText().toStdString());
+            if (nodes_ == 1 && isDir) {
+                // The root's counts of the files and folders below it claim entries as well.
+                const qint64 files = std::max<qint32>(0, qFromLittleEndian<qint32>(data + fields + 16));
+                const qint64 folders = std::max<qint32>(0, qFromLittleEndian<qint32>(data + fields + 20));
+                if (p + (files + folders) * kMinStoredNode > mostBytes_)
+                    throw ETreeFormat("The stored tree claims more entries than its compressed data can hold");
+            }
+            at_ = p;
+        }
+        return true;
+    }
+
+private:
+    // 1: a valid length and its bytes are there; 0: more bytes are needed; -1: no valid length.
+    static int lengthAt(const char *data, qint64 size, qint64 p, qint32 &n)
+    {
+        if (size - p < 4)
+            return 0;
+        n = qFromLittleEndian<qint32>(data + p);
+        if (n < 1 || n > 256)
+            return -1;
+        return size - p - 4 >= n ? 1 : 0;
+    }
+    bool lose()
+    {
+        lost_ = true;
+        return false;
+    }
+
+    const qint64 mostBytes_;
+    qint64 at_ = 0;      // where the next node starts
+    qint64 pending_ = 1; // nodes announced and not read yet
+    qint64 nodes_ = 0;
+    bool lost_ = false;
+};
+
+} // namespace
+
+void InflateTree(TStreamPacker &packer, const QByteArray &blob)
 {
-    FreeTree(root);
     // The header first: what is no tree costs a few bytes of inflating, not the whole limit.
     CheckTreeHeader(InflateStart(blob, 4 + 256));
     packer.Action = TStreamAction::aDecompress;
-    packer.MaxOutput = kMaxInflatedTree;
+    packer.MaxOutput = std::min(kMaxInflatedTree, qint64(blob.size()) * kMaxDeflateRatio);
+    packer.Enough = TTreeSkim(blob.size());
     packer.InStream.Assign(blob);
-    packer.Process();
+    try {
+        packer.Process();
+    } catch (...) {
+        packer.Enough = nullptr;
+        throw;
+    }
+    packer.Enough = nullptr;
     packer.OutStream.SetPosition(0);
     SkipTreeHeader(packer.OutStream);
+}
+
+void UnpackTree(TStreamPacker &packer, const QByteArray &blob, TFileUnit &root, int charset)
+{
+    FreeTree(root);
+    InflateTree(packer, blob);
     LoadTree(packer, root, charset);
 }
 

@@ -38,6 +38,9 @@ struct TFileUnit {
     qint32 Folders = 0; // a folder: folders in its whole subtree, itself not counted
     qint32 Count = 0;   // number of children
     bool IsDir = false; // set as soon as the node receives a child
+    // A folder whose scan was stopped before its end: it holds what was found until then.
+    // Stored as bit 0 of the node's reserved word, which trees written before hold as 0.
+    bool Incomplete = false;
     TFileUnit *Parent = nullptr;
     TFileUnit **Children = nullptr; // Count slots
 
@@ -88,6 +91,12 @@ void CheckTreeHeader(const QByteArray &start);
 // Names are written as UTF-8 (at most 255 bytes, cut between characters).
 void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<void(qint64)> &progress = {});
 
+// Inflates a stored tree's blob into the packer's OutStream, positioned after the header. Only
+// the tree is kept (what follows it is inflated only to check the stream), and a tree that
+// claims more entries than the blob can hold or than kMaxTreeNodes is refused before it is
+// inflated further. Throws ETreeFormat.
+void InflateTree(TStreamPacker &packer, const QByteArray &blob);
+
 // Whole round trips through the blob form of the structure table.
 QByteArray PackTree(const TFileUnit &root);
 void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);
@@ -101,6 +110,9 @@ constexpr qint64 kMaxTreeNodes = 1000000;
 // Size limit of an inflated stored tree: a million entries of about 250 bytes each. A node
 // with the longest name and description takes 553 bytes; real ones take 50 to 100.
 constexpr qint64 kMaxInflatedTree = qint64(256) << 20;
+
+// Deflate stands for at most this many bytes by one stored byte (two bits for a match of 258).
+constexpr qint64 kMaxDeflateRatio = 1032;
 
 // The reason a tree larger than kMaxTreeNodes is refused.
 QString TooManyNodesText();

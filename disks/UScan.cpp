@@ -180,7 +180,7 @@ void TfrmScan::setBusy(bool busy)
     m_scanning = busy;
     cmdScan->setEnabled(!busy);
     cmdClose->setEnabled(!busy);
-    cmdSave->setEnabled(!busy && m_complete);
+    cmdSave->setEnabled(!busy && m_scannedOnce);
     cbDrive->setEnabled(!busy);
 }
 
@@ -200,6 +200,7 @@ void TfrmScan::cmdScanClick()
     m_goodMask = edMask->text();
     StopFlag = false;
     m_complete = false;
+    m_scannedOnce = false;
     // What is saved is the volume that was scanned, whatever is chosen afterwards.
     DiskInfo1.SetDisk(drive);
     m_scanned = DiskInfo1;
@@ -208,6 +209,7 @@ void TfrmScan::cmdScanClick()
     bool done = false;
     platform::PosixDirLister lister;
     TTreeScanner scanner(lister, this);
+    scanner.Charset = Language->Charset();
     try {
         done = scanner.ScanDrive(Root, drive, mask, ScanAttrMask(chkHidden->isChecked(), chkSystem->isChecked(),
                                                                 chkReadOnly->isChecked()));
@@ -219,9 +221,11 @@ void TfrmScan::cmdScanClick()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     m_complete = done;
-    StatusLine->setText(done                    ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
-                        : scanner.Stats.TooLarge ? Msg(QStringLiteral("DScanTooLarge")).arg(kMaxTreeNodes)
-                                                 : Msg(QStringLiteral("DScanStopped")));
+    m_scannedOnce = true;
+    StatusLine->setText(done ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
+                        : scanner.Stats.TooLarge
+                            ? Msg(QStringLiteral("DScanTooLarge")).arg(kMaxTreeNodes)
+                            : Msg(QStringLiteral("DScanStopped")).arg(Root.Files).arg(Root.Folders));
     setBusy(false);
     if (m_closeAfter) {
         m_closeAfter = false;
@@ -237,7 +241,7 @@ void TfrmScan::cmdStopClick()
 
 void TfrmScan::cmdSaveClick()
 {
-    if (m_scanning || !m_complete || m_member.isNull())
+    if (m_scanning || !m_scannedOnce || m_member.isNull())
         return;
     TDDM *dm = G().DDM;
     const qint64 id = m_member.toLongLong();
@@ -252,7 +256,7 @@ void TfrmScan::cmdSaveClick()
     // Refreshing the set's own row reopens the member query on its first row: back to the member.
     dm->tblDisk->Refresh();
     dm->ReopenChildren(m_member);
-    StatusLine->setText(Msg(QStringLiteral("DSaved")));
+    StatusLine->setText(Msg(Root.Incomplete ? QStringLiteral("DSavedIncomplete") : QStringLiteral("DSaved")));
 }
 
 void TfrmScan::ScanStatus(const QString &path) { StatusLine->setText(path); }

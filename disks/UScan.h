@@ -45,7 +45,7 @@ public:
     QStringList DriveTypes;
 
     bool Scanning() const { return m_scanning; }
-    // Whether the last scan ran to its end (saving needs one).
+    // Whether the last scan ran to its end; a stopped one is saved marked incomplete.
     bool ScanComplete() const { return m_complete; }
 
     void ShowDrive();
@@ -68,6 +68,7 @@ private:
     void writeBackSettings();
     bool m_scanning = false;
     bool m_complete = false;
+    bool m_scannedOnce = false; // a tree, complete or not, is there to be saved
     bool m_closeAfter = false;
     bool m_settingsWritten = false;
     TDiskInfo m_scanned; // the volume data as they were when the last scan started

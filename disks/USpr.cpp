@@ -7,6 +7,7 @@
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/controls/colorbtn.h"
 #include "platform/core/UiService.h"
@@ -55,21 +56,23 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     auto field = [](TTable *TDDM::*member, const char *name) {
         return [member, name]() -> const TField * { return (G().DDM->*member)->FindField(QLatin1String(name)); };
     };
-    setup.Pages = {
-        {"tsCategory", QStringLiteral("1. Категории"), table(&TDDM::tblCategory), {},
-         [this](const QString &name) { addCategory(currentCategory(QStringLiteral("F_PARENTCATID")), name); }},
-        {"tsStates", QStringLiteral("2. Состояния"), table(&TDDM::tblStates), field(&TDDM::tblStates, "NAME"),
-         kit::AppendTo(table(&TDDM::tblStates), QStringLiteral("NAME"))},
-        {"tsOther", QStringLiteral("3. Прочее"), table(&TDDM::tblParams), field(&TDDM::tblParams, "Name"),
-         kit::AppendTo(table(&TDDM::tblParams), QStringLiteral("Name"))},
-    };
+    kit::TRefListPage categories{"tsCategory", QStringLiteral("1. Категории"), table(&TDDM::tblCategory), {},
+                                 [this](const QString &name) {
+                                     addCategory(currentCategory(QStringLiteral("F_PARENTCATID")), name);
+                                 },
+                                 field(&TDDM::tblCategory, "F_CATEGORYNAME")};
+    kit::TRefListPage states{"tsStates", QStringLiteral("2. Состояния"), table(&TDDM::tblStates),
+                             field(&TDDM::tblStates, "NAME")};
+    kit::AddsInto(states, table(&TDDM::tblStates), QStringLiteral("NAME"));
+    kit::TRefListPage other{"tsOther", QStringLiteral("3. Прочее"), table(&TDDM::tblParams), field(&TDDM::tblParams, "Name")};
+    kit::AddsInto(other, table(&TDDM::tblParams), QStringLiteral("Name"));
+    setup.Pages = {categories, states, other};
     setup.Bar = {kit::TRefListBarItem::CountCaption, kit::TRefListBarItem::Count, kit::TRefListBarItem::Spacing,
                  kit::TRefListBarItem::NameBox, kit::TRefListBarItem::Add, kit::TRefListBarItem::Exit};
     setup.CountCaptionName = "lblCountText";
     setup.CountCaptionText = QStringLiteral("Записей:");
     setup.CountName = "lblCount";
     setup.CountWithoutRows = QStringLiteral("0");
-    setup.ClearsNameAfterAdd = false;
     setup.FindInMemory = false;
     // A category typed into its boxes is kept on close, as the lists' rows are.
     setup.PostedOnClose = [] {

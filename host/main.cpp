@@ -1,6 +1,7 @@
 #include "host/shell/InstanceGuard.h"
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/shell/UMain.h"
+#include "platform/core/WindowPlacement.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelbrin"));
+    platform::keepWindowsOnScreen();
 
     if (!host::StartSingleInstance()) {
         host::ShowAlreadyRunning();

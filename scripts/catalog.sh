@@ -64,6 +64,32 @@ case "${1:-}" in
     cd build-sanitize
     ctest --output-on-failure --parallel "$(nproc)"
     ;;
+  clang)
+    # Everything built with clang into its own folder, for the warnings gcc does not give; the
+    # count is printed and any warning fails the run. The build starts clean each time so that
+    # every file is compiled (with ccache, when it is there, the unchanged ones come back from
+    # the cache with their warnings).
+    packages+=(clang)
+    install_missing
+    launcher=()
+    if command -v ccache >/dev/null; then
+      launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+    log=build-clang/build.log
+    status=0
+    cmake --build build-clang --clean-first --parallel "$(nproc)" >"$log" 2>&1 || status=$?
+    warnings=$(grep -c "warning: " "$log" || true)
+    grep "warning: " "$log" | sort -u || true
+    echo "clang warnings: $warnings"
+    if [ "$status" -ne 0 ]; then
+      grep -m 20 "error: " "$log" || tail -20 "$log"
+      echo "The clang build failed; see $log" >&2
+      exit 1
+    fi
+    [ "$warnings" -eq 0 ] || exit 1
+    ;;
   fuzz)
     # Every fuzz target under fuzz/ with the address and undefined-behaviour sanitizers, side by
     # side at the lowest priority, for the given number of seconds each (default 60). Each starts
@@ -113,7 +139,7 @@ case "${1:-}" in
     exit $failed
     ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -6,7 +6,12 @@ each may use") names, per library, its folder and the libraries it may use. This
 - when a library's CMakeLists.txt links other project libraries than the list gives it
   (libraries of Qt and the system, written with "::", are not in the list);
 - when a source file includes a file of a library that its own library may not use;
-- when a folder of sources is no library of the list, or a library of the list has no folder.
+- when a folder of sources is no library of the list, or a library of the list has no folder;
+- when a library links a project library that none of its files includes (a link kept by habit);
+- when a file includes from another sub-folder of its library that its sub-folder may not use.
+  The second list of README.md (under "Sub-folders and what each may use") names them for the
+  libraries split into sub-folders (kit/, host/); it must have no circle, and every sub-folder of
+  such a library that holds sources is in it.
 
 The list keeps the layers: platform/ knows nothing above it, catalogs/ only platform/, kit/ and
 trees/ no catalogue and no host/, a catalogue folder neither host/ nor another catalogue.
@@ -21,15 +26,16 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 LIBRARY_CALL = re.compile(r'catalog_add_library\(\s*(\S+)((?:[^)]|\n)*)\)')
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 LIST_TITLE = "Libraries and what each may use"
+SUB_TITLE = "Sub-folders and what each may use"
 
 
-def read_list(root):
-    """{library: (folder, set of libraries it may use)} from the README block."""
+def read_block(root, title):
+    """{first word: [the other words]} of the indented block under the line starting with title."""
     with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
         lines = f.read().split("\n")
-    start = next((i for i, l in enumerate(lines) if l.startswith(LIST_TITLE)), None)
+    start = next((i for i, l in enumerate(lines) if l.startswith(title)), None)
     if start is None:
-        raise SystemExit('layer check: README.md has no list "%s"' % LIST_TITLE)
+        raise SystemExit('layer check: README.md has no list "%s"' % title)
     rows = {}
     i = start + 1
     while i < len(lines) and not lines[i].startswith("    "):
@@ -41,8 +47,46 @@ def read_list(root):
         if header:  # the column titles
             header = False
             continue
-        rows[words[0]] = (words[1].rstrip("/"), set(w for w in words[2:] if w != "-"))
+        rows[words[0].rstrip("/")] = [w.rstrip("/") for w in words[1:] if w != "-"]
     return rows
+
+
+def read_list(root):
+    """{library: (folder, set of libraries it may use)} from the README block."""
+    return {lib: (words[0], set(words[1:])) for lib, words in read_block(root, LIST_TITLE).items()}
+
+
+def circle(graph):
+    """One circle of graph ({node: set of nodes}) as a list of nodes, or None."""
+    state = {}
+
+    def visit(node, path):
+        state[node] = 1
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == 1:
+                return path[path.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt, path + [nxt])
+                if found:
+                    return found
+        state[node] = 2
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node, [node])
+            if found:
+                return found
+    return None
+
+
+def sub_folder_of(rel, subs):
+    """The listed sub-folder holding a file (path from the top): the longest one, or None."""
+    best = None
+    for folder in subs:
+        if rel.startswith(folder + "/") and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
 
 
 def linked(root, folder):
@@ -83,7 +127,31 @@ def main():
     rows = read_list(root)
     folders = {folder: lib for lib, (folder, _) in rows.items()}
     tops = set(f.split("/")[0] for f in folders)
+    subs = {folder: set(uses) for folder, uses in read_block(root, SUB_TITLE).items()}
     faults = []
+    included = {lib: set() for lib in rows}
+    split = set()  # the libraries the sub-folder list divides
+
+    for sub, uses in sorted(subs.items()):
+        if not os.path.isdir(os.path.join(root, sub)):
+            faults.append("README.md: sub-folder %s/ does not exist" % sub)
+            continue
+        lib = library_of(root, os.path.join(root, sub, "x"), folders)
+        split.add(lib)
+        for u in sorted(uses):
+            if u not in subs:
+                faults.append("README.md: sub-folder %s may use %s, which is no sub-folder of the list" % (sub, u))
+            elif library_of(root, os.path.join(root, u, "x"), folders) != lib:
+                faults.append("README.md: sub-folder %s may use %s, which is in another library" % (sub, u))
+    found = circle(subs)
+    if found:
+        faults.append("README.md: the sub-folders use each other in a circle: %s" % " -> ".join(found))
+    for lib in sorted(split):
+        folder = rows[lib][0]
+        for dirpath, _, files in os.walk(os.path.join(root, folder)):
+            rel = os.path.relpath(dirpath, root).replace(os.sep, "/")
+            if any(f.endswith(SOURCE) for f in files) and sub_folder_of(rel + "/x", subs) is None:
+                faults.append("README.md: %s/ holds sources of %s but is in no sub-folder of the list" % (rel, lib))
 
     for lib, (folder, uses) in sorted(rows.items()):
         if not os.path.isdir(os.path.join(root, folder)):
@@ -127,16 +195,34 @@ def main():
                         if target is None:
                             continue
                         into = library_of(root, target, folders)
+                        if into is not None and into != lib:
+                            included[lib].add(into)
+                        if into == lib and lib in split:
+                            rel = os.path.relpath(path, root).replace(os.sep, "/")
+                            mine = sub_folder_of(rel, subs)
+                            theirs = sub_folder_of(os.path.relpath(target, root).replace(os.sep, "/"), subs)
+                            if mine and theirs and theirs != mine and theirs not in subs[mine]:
+                                faults.append("%s:%d: %s must not include %s (%s); it may use %s"
+                                              % (rel, number, mine, theirs, m.group(1),
+                                                 " ".join(sorted(subs[mine])) or "nothing else of %s" % lib))
                         if into is not None and into not in may:
                             faults.append("%s:%d: %s must not include %s (%s); it may use %s"
                                           % (os.path.relpath(path, root), number, lib, into, m.group(1),
                                              " ".join(sorted(rows[lib][1])) or "nothing else"))
+    for lib, (folder, _) in sorted(rows.items()):
+        name, deps = linked(root, folder)
+        for dep in sorted(deps - included[lib]):
+            if dep in rows:
+                faults.append("%s/CMakeLists.txt: %s links %s, which none of its files includes"
+                              % (folder, lib, dep))
+
     for fault in faults:
         print(fault)
     if faults:
         print("layer check: %d fault(s); the list of libraries is in README.md" % len(faults))
         return 1
-    print("layer check: every library links and includes what the list in README.md gives it")
+    print("layer check: every library links and includes what the list in README.md gives it, "
+          "every sub-folder what the second list gives it")
     return 0
 
 

@@ -3,9 +3,9 @@
 // the scratch query, the rules that complete rows before they are posted, the
 // cascades that delete dependent rows and the handlers that keep detail lists in step.
 #include "catalogs/Catalogues.h"
-#include "kit/listwindow/CatalogueData.h"
-#include "kit/listwindow/ComponentList.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/ComponentList.h"
+#include "kit/catalogue/RowsGone.h"
 #include "platform/db/Db.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 
 #include "catalogs/Catalogues.h"
 #include "kit/controls/Language.h"
-#include "kit/listwindow/CatalogueLife.h"
+#include "kit/catalogue/CatalogueLife.h"
 #include "platform/core/PluginContract.h"
 #include "video/DataModule.h"
 #include "video/UEditCasset.h"

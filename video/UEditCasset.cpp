@@ -1,8 +1,9 @@
 #include "video/UEditCasset.h"
 
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/controls/FormTexts.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"

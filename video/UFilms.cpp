@@ -3,7 +3,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListWidgets.h"
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 #include "kit/controls/STreeView.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
@@ -382,7 +382,7 @@ void TEdFilmForm::cmdChangeClick()
 
 void TEdFilmForm::DBEditEh3EditButtons0Click()
 {
-    const QString path = platform::ui().openFile(this, QString(), QStringLiteral(".."), Msg(QStringLiteral("VAviFilter")));
+    const QString path = platform::ui().openFile(this, QString(), QString(), Msg(QStringLiteral("VAviFilter")));
     if (path.isEmpty())
         return;
     TTable *cr = G().VDM->tblCrFilms;

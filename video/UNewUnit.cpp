@@ -73,7 +73,8 @@ void TNewUnitForm::lstAuthorsClick() { reopenFilms(); }
 
 void TNewUnitForm::cmdAddAuthorClick()
 {
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name =
+        kit::NameToAdd(this, Language, eName->text(), G().VDM->tblComCreator->FindField(QStringLiteral("Name")));
     if (name.isEmpty())
         return;
     const auto found = lstAuthors->findItems(name, Qt::MatchExactly);

@@ -3,6 +3,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/UPreview.h"
 #include "kit/controls/colorbtn.h"
@@ -134,7 +135,7 @@ void TSprFormV::build()
     for (int i = 0; i < 9; ++i) {
         kit::TRefListPage page = kit::GridPage(pageNames[i], captions[i], [this, i] { return PageList(i); });
         if (i < 8)
-            page.Add = kit::AppendTo(tableOf(targets[i].first), QLatin1String(targets[i].second));
+            kit::AddsInto(page, tableOf(targets[i].first), QLatin1String(targets[i].second));
         setup.Pages << page;
     }
     setup.Bar = {kit::TRefListBarItem::CountCaption, kit::TRefListBarItem::Count, kit::TRefListBarItem::NameBox,

@@ -1,7 +1,7 @@
 #include "video/UState.h"
 
 #include "video/DataModule.h"
-#include "kit/listwindow/CatalogueData.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "video/UMyVar.h"
 
 namespace reel {

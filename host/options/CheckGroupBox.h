@@ -1,7 +1,7 @@
 #pragma once
 // A group box whose caption is a check box: unchecking it disables everything inside the box
 // but the caption box itself.
-#include "kit/grid/SortGridModel.h"
+#include "kit/controls/Alignment.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,14 +3,14 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "catalogs/Catalogues.h"
 #include "host/schema/DatabaseCheck.h"
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/options/UOption.h"
 #include "host/schema/UpdateVersion.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/FormFont.h"
 #include "kit/controls/Language.h"
 #include "kit/controls/mx_formcaption.h"
-#include "kit/reflists/RefListParts.h"
+#include "kit/editors/PostEdits.h"
 #include "platform/core/Help.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -37,7 +37,7 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "host/shell/Artwork.h"
+#include "host/artwork/Artwork.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // The caption painter of a form. Qt cannot draw into a window's title bar, so the component keeps
 // the caption, font, colour and alignment, gives the window its title from them, and keeps the
 // title bar's text geometry as a pure function for windowing systems that let us draw there.
-#include "kit/grid/SortGridModel.h"
+#include "kit/controls/Alignment.h"
 #include "kit/controls/colorbtn.h"
 
 #include <QFont>

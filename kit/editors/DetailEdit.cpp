@@ -2,7 +2,7 @@
 
 #include "kit/controls/Guard.h"
 #include "kit/notes/NoteRow.h"
-#include "kit/reflists/RefListParts.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/notes/UNote.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

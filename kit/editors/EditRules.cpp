@@ -2,6 +2,7 @@
 
 #include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
+#include "platform/widgets/TypedText.h"
 
 namespace kit {
 
@@ -25,13 +26,22 @@ QString AddQuestion(const TLanguage *lang, const QString &text)
     return fmt.contains(QLatin1String("%1")) ? fmt.arg(text) : fmt + QLatin1Char(' ') + text;
 }
 
-QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed)
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, int width)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty() && !typed.isEmpty())
         platform::ui().info(parent, lang ? lang->GetMessageText(QStringLiteral("BlankName"))
                                          : QStringLiteral("A name cannot consist of blanks only."));
+    if (const QString problem = platform::widgets::textWidthProblem(width, name); !problem.isEmpty()) {
+        platform::ui().error(parent, problem);
+        return QString();
+    }
     return name;
+}
+
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, const TField *into)
+{
+    return NameToAdd(parent, lang, typed, platform::widgets::textWidth(into));
 }
 
 platform::widgets::TDBLookupComboBox::NotInListHandler
@@ -40,7 +50,8 @@ RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner,
     using platform::widgets::TDBLookupComboBox;
     return [inner = std::move(inner), lang](TDBLookupComboBox &box, const QString &text, bool &recheck) {
         recheck = false;
-        const QString name = NameToAdd(&box, lang, text);
+        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
+        const QString name = NameToAdd(&box, lang, text, list ? list->FindField(box.ListField) : nullptr);
         if (name.isEmpty() || !inner)
             return;
         // A listed name typed with blanks around it is that name, not a new one.
@@ -53,7 +64,6 @@ RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner,
             return;
         // The box would look up the text as typed; the row added holds the name without its
         // blanks, so the box is given the new row's key itself.
-        TDataSet *list = box.ListSource() ? box.ListSource()->DataSet() : nullptr;
         if (!list)
             return;
         const QVariant key = list->FieldValue(box.KeyField);
@@ -80,7 +90,10 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
             if (onRefuse)
                 onRefuse(grid);
         };
-        const QString text = NameToAdd(&grid, lang, typed);
+        TDataSet *ds = grid.DataSet();
+        TField *f = ds ? ds->FindField(column.FieldName) : nullptr;
+        TDataSet *list = f ? f->LookupDataSet : nullptr;
+        const QString text = NameToAdd(&grid, lang, typed, list ? list->FindField(f->LookupResultField) : nullptr);
         if (text.isEmpty()) {
             refuse();
             return;
@@ -92,9 +105,6 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
             refuse();
             return;
         }
-        TDataSet *ds = grid.DataSet();
-        TField *f = ds ? ds->FindField(column.FieldName) : nullptr;
-        TDataSet *list = f ? f->LookupDataSet : nullptr;
         if (!list || !list->Active())
             return;
         list->Append();
@@ -107,14 +117,6 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
         }
         recheck = true;
     };
-}
-
-QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today)
-{
-    const int s = state.isNull() ? 0 : state.toInt();
-    if (s == defaultState)
-        return QVariant();
-    return today;
 }
 
 } // namespace kit

@@ -1,10 +1,9 @@
 #pragma once
 // Small rules that the card editors of every catalogue share: adding a typed value to the list
-// behind a lookup box or lookup column, and the return date that follows a chosen state.
+// behind a lookup box or lookup column.
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
-#include <QDate>
 #include <QVariant>
 
 #include <functional>
@@ -18,9 +17,11 @@ class TLanguage;
 QString AddQuestion(const TLanguage *lang, const QString &text);
 
 // A name typed to be added to a list, without its surrounding blanks. A name of blanks only is
-// refused and the user told so ("BlankName"); an empty text is refused without a word. Empty
-// when nothing is to be added.
-QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
+// refused and the user told so ("BlankName"); an empty text is refused without a word; a name
+// longer than the field it goes into (into, or width characters) is refused with the width.
+// Empty when nothing is to be added.
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, int width = 0);
+QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed, const platform::db::TField *into);
 
 // A lookup box's handler for a text not in its list, behind the same check: a name of blanks
 // only is refused (told), any other goes to inner without its surrounding blanks, and the box
@@ -28,7 +29,7 @@ QString NameToAdd(QWidget *parent, const TLanguage *lang, const QString &typed);
 platform::widgets::TDBLookupComboBox::NotInListHandler
 RefusingBlankNames(platform::widgets::TDBLookupComboBox::NotInListHandler inner, const TLanguage *lang);
 
-// Lookup box: a blank text adds nothing (told when it is blanks only, see NameToAdd); when
+// Lookup box: a blank text or one longer than the list field adds nothing (told when it is blanks only, see NameToAdd); when
 // ask() is true the "AddSQ" question is put and any answer but Yes drops the text; otherwise (or
 // after Yes) a row with the list field set to the text without its surrounding blanks is
 // appended to the list and posted, and the box takes it.
@@ -48,9 +49,5 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
 // the name is empty. nullopt: unchanged.
 std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
                                     const std::function<bool()> &ask);
-
-// The return date a record gets when its state becomes state: none (null) for the default state
-// (the item is at home), today's date for any other state. A null state counts as 0.
-QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today);
 
 } // namespace kit

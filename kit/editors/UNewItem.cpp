@@ -92,7 +92,7 @@ void TfrmNewItem::refill(const QString &typed)
 bool TfrmNewItem::CommitName()
 {
     m_key = QVariant();
-    const QString text = NameToAdd(this, Language, cbName->currentText());
+    const QString text = NameToAdd(this, Language, cbName->currentText(), m_list ? m_list->FindField(m_listField) : nullptr);
     if (!m_list || text.isEmpty())
         return false;
     // A name already listed is chosen, never added twice.

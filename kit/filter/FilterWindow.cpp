@@ -103,4 +103,19 @@ void FollowFilterWindow(TFilterWindow *window, QAbstractButton *button, bool &sh
     });
 }
 
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
+                        const QString &onCaption, const QString &offCaption)
+{
+    if (shown) {
+        button->setText(offCaption);
+        delete shownWindow;
+        shown = false;
+        return;
+    }
+    button->setText(onCaption);
+    QWidget *window = make();
+    shown = true;
+    window->show();
+}
+
 } // namespace kit

@@ -4,7 +4,6 @@
 // catalogue adds its rows and says how its conditions are shown, taken and cleared; the window
 // tells its owner through signals, never by reaching into it.
 #include "kit/filter/FilterForm.h"
-#include "kit/listwindow/ListWindow.h"
 
 #include <QFont>
 #include <QPointer>
@@ -95,6 +94,24 @@ private:
     QGridLayout *m_grid = nullptr;
     std::unique_ptr<TFilterRows> m_rows;
 };
+
+// The filter button: closes the shown filter window, else makes one with make() and shows it;
+// the button's caption and the catalogue's shown flag follow.
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
+                        const QString &onCaption, const QString &offCaption);
+// The same for a window class made as F(owner) and kept in window. A filter window made on
+// TFilterWindow takes the overload below, which also follows the window's signals.
+template <class F>
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, QWidget *owner,
+                        const QString &onCaption, const QString &offCaption)
+{
+    const auto make = [&]() -> QWidget * {
+        auto *made = new F(owner);
+        window = made;
+        return made;
+    };
+    ToggleFilterWindow(button, shown, window, make, onCaption, offCaption);
+}
 
 // The list window follows its filter window: Applied runs apply (errors shown over the filter
 // window); Closed puts the button's caption back to offCaption and clears the shown flag.

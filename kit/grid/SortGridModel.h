@@ -2,6 +2,8 @@
 // The sortable string grid without any widget: cells (row 0 is the header), the current cell,
 // the multi-row selection, the filter's hidden rows, sorting and in-place validation.
 // TSortGrid (SortGrid.h) is the thin Qt view over it; tests drive this class directly.
+#include "kit/controls/Alignment.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLocale>
@@ -13,8 +15,6 @@
 
 namespace kit {
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-enum TVertAlignment { taTopJustify, taBottomJustify, taMiddle };
 enum TCellBevelStyle { cbNone, cbRaised, cbLowered };
 
 enum TSortStyle { ssAutomatic, ssNormal, ssNumeric, ssNumericExtended, ssDateTime, ssTime, ssCustom };

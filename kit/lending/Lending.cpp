@@ -6,6 +6,14 @@ namespace kit {
 
 using namespace platform::db;
 
+QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today)
+{
+    const int s = state.isNull() ? 0 : state.toInt();
+    if (s == defaultState)
+        return QVariant();
+    return today;
+}
+
 void ApplyStateRule(TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
                     const QString &dateField)
 {

@@ -15,6 +15,10 @@ class TSession;
 
 namespace kit {
 
+// The return date a record gets when its state becomes state: none (null) for the default state
+// (the item is at home), today's date for any other state. A null state counts as 0.
+QVariant ReturnDateForState(const QVariant &state, int defaultState, const QDate &today);
+
 // Applies the rule to the row's "DateReturn" while the row is being edited (else nothing).
 void ApplyStateRule(platform::db::TDataSet &row, const QVariant &stateId, int defaultState, const QDate &dueDate,
                     const QString &dateField = QStringLiteral("DateReturn"));

@@ -85,7 +85,7 @@ void TListLayout::Setup(QWidget *owner, const QString &languageFile, bool outFir
 {
     Layout.RowHeight = m_grid->RowHeight();
     Layout.OutFirst = outFirst;
-    TfrmGridSetup dlg(Layout, owner, languageFile, TGridSetupStyle{true, false});
+    TfrmGridSetup dlg(Layout, owner, languageFile, TGridSetupStyle{true, true});
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_grid->SetAutoFitColWidths(Layout.AutoFit);

@@ -194,21 +194,6 @@ void PrintListGrid(TDBGrid *grid, const QString &title, const QString &footer, Q
     print.Preview(parent);
 }
 
-void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
-                        const QString &onCaption, const QString &offCaption)
-{
-    if (shown) {
-        button->setText(offCaption);
-        delete shownWindow;
-        shown = false;
-        return;
-    }
-    button->setText(onCaption);
-    QWidget *window = make();
-    shown = true;
-    window->show();
-}
-
 void EditWithContents(QWidget *owner, const std::function<void(QWidget *)> &editor, bool &contentsActive, bool restoreTo,
                       const std::function<void()> &load, const QString &notYetText)
 {

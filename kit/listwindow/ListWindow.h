@@ -72,24 +72,6 @@ void SaveFocusedAs(QWidget *form, platform::widgets::TDBGrid *fallback, const QS
 // The print preview of the list grid.
 void PrintListGrid(platform::widgets::TDBGrid *grid, const QString &title, const QString &footer, QWidget *parent);
 
-// The filter button: closes the shown filter window, else makes one with make() and shows it;
-// the button's caption and the catalogue's shown flag follow.
-void ToggleFilterWindow(QAbstractButton *button, bool &shown, QWidget *shownWindow, const std::function<QWidget *()> &make,
-                        const QString &onCaption, const QString &offCaption);
-// The same for a window class made as F(owner) and kept in window. A filter window made on
-// TFilterWindow takes the overload in FilterWindow.h, which also follows the window's signals.
-template <class F>
-void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, QWidget *owner,
-                        const QString &onCaption, const QString &offCaption)
-{
-    const auto make = [&]() -> QWidget * {
-        auto *made = new F(owner);
-        window = made;
-        return made;
-    };
-    ToggleFilterWindow(button, shown, window, make, onCaption, offCaption);
-}
-
 // Opens the item editor on the current row with the contents pages loaded (load() runs when
 // they were not active), then puts the contents flag back to restoreTo, also when the editor
 // throws. Without an editor the user is told notYetText.

@@ -4,6 +4,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/editors/EditRules.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
@@ -36,14 +37,18 @@ bool isCtrlDelete(const QKeyEvent *e)
 
 } // namespace
 
-std::function<void(const QString &)> AppendTo(std::function<TDataSet *()> table, const QString &field)
+void AddsInto(TRefListPage &page, std::function<TDataSet *()> table, const QString &field)
 {
-    return [table = std::move(table), field](const QString &name) {
+    page.Add = [table, field](const QString &name) {
         TDataSet *ds = table();
         if (!ds)
             return;
         PostIfEditing(ds);
         AppendText(*ds, field, name);
+    };
+    page.NameField = [table, field]() -> const TField * {
+        TDataSet *ds = table();
+        return ds ? ds->FindField(field) : nullptr;
     };
 }
 
@@ -196,7 +201,16 @@ void TRefListFrame::PageChange()
 {
     if (m_setup.PageChanged)
         m_setup.PageChanged();
+    EnableAdd();
     RefreshCount();
+}
+
+void TRefListFrame::EnableAdd()
+{
+    // Add is offered only where a typed name goes somewhere.
+    const int page = PageControl->currentIndex();
+    const bool adds = page >= 0 && page < m_setup.Pages.size() && m_setup.Pages[page].Add;
+    AddButton->setEnabled(adds && !NameBox->text().isEmpty());
 }
 
 void TRefListFrame::RefreshCount()
@@ -215,7 +229,7 @@ void TRefListFrame::RefreshCount()
 void TRefListFrame::NameChanged()
 {
     const QString text = NameBox->text();
-    AddButton->setEnabled(!text.isEmpty());
+    EnableAdd();
     const int page = PageControl->currentIndex();
     if (text.isEmpty() || page < 0 || page >= m_setup.Pages.size())
         return;
@@ -235,12 +249,13 @@ void TRefListFrame::Add()
     const int page = PageControl->currentIndex();
     if (!AddButton->isEnabled() || page < 0 || page >= m_setup.Pages.size() || !m_setup.Pages[page].Add)
         return; // nothing is added on this page
-    const QString name = NameToAdd(m_window, Language, NameBox->text());
+    const TRefListPage &p = m_setup.Pages[page];
+    const QString name = NameToAdd(m_window, Language, NameBox->text(), p.NameField ? p.NameField() : nullptr);
     if (name.isEmpty())
         return;
-    m_setup.Pages[page].Add(name);
-    if (m_setup.ClearsNameAfterAdd)
-        NameBox->clear();
+    p.Add(name);
+    // The next name is typed afresh, not onto this one.
+    NameBox->clear();
     RefreshCount();
 }
 

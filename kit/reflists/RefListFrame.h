@@ -43,6 +43,8 @@ struct TRefListPage {
     std::function<const platform::db::TField *()> FindField;
     // The typed name added; none: nothing is added on this page.
     std::function<void(const QString &name)> Add;
+    // The field the name goes into: a longer name is refused with its width.
+    std::function<const platform::db::TField *()> NameField;
 };
 
 // A page whose list is a grid: its rows are counted, the name box finds in its first column;
@@ -83,7 +85,6 @@ struct TRefListSetup {
 
     bool EscapeCloses = false;     // otherwise Exit, Ctrl+Q and the close box close the window
     bool SamePageRunsAgain = true; // Ctrl+digit of the page shown runs its change again
-    bool ClearsNameAfterAdd = true;
     bool FindInMemory = true; // the typed prefix compared in memory, case as typed; else the dataset's Locate
 
     // Ctrl+Delete in a list: an inserted row is dropped without a question (otherwise asked for).
@@ -130,7 +131,8 @@ public:
     bool ColorCellClicked(platform::widgets::TDBGrid &grid, platform::db::TDataSet &table, const QModelIndex &index,
                           const QString &title = QString(), bool posts = false);
 
-    void PageChange(); // the catalogue's own change, then the count
+    void PageChange(); // the catalogue's own change, then Add and the count
+    void EnableAdd();  // on a page that adds names, once a name is typed
     void RefreshCount();
     void NameChanged();
     void Add();
@@ -148,7 +150,7 @@ private:
     TRefListSetup m_setup;
 };
 
-// Adds a name as a new row of the table, into field.
-std::function<void(const QString &)> AppendTo(std::function<platform::db::TDataSet *()> table, const QString &field);
+// The page adds a name as a new row of the table, into field.
+void AddsInto(TRefListPage &page, std::function<platform::db::TDataSet *()> table, const QString &field);
 
 } // namespace kit

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces every catalogue's reference-list window shares: the one window shown modeless or
 // modal, its buttons, lists and query fields, the Ctrl+digit page keys, the name box's search
-// in the list of the page, posting a row being edited, and the states' colour column (painted
-// in each row's colour, a click chooses another).
+// in the list of the page, and the states' colour column (painted in each row's colour, a click
+// chooses another).
 #include "platform/db/FieldTypes.h"
 
 #include <QList>
@@ -103,31 +103,6 @@ void AddOnEnter(QLineEdit *nameBox, std::function<void()> add);
 
 // Ctrl+1 .. Ctrl+9 are the pages 0 .. 8, Ctrl+0 the tenth page; -1 for any other key.
 int DigitPage(int key);
-
-bool IsEditing(const platform::db::TDataSet *ds);
-// Whether a focus-out of the list means the user left it for another control of its window:
-// not its own cell editor, not a pop-up, not a message box or another window coming up (a
-// message about the row must not post the row a second time).
-bool LeftForItsWindow(const QWidget *list, const QEvent *focusOut);
-// Posts the row being edited or inserted; nothing otherwise.
-void PostIfEditing(platform::db::TDataSet *ds);
-
-// Ends what a window still edits, as leaving it does: the row of each editable grid (its open
-// cell first), then each of datasets being edited. A grid row that cannot be saved asks whether
-// to drop it or go back to it; going back, or a dataset that cannot be posted (told), stops it
-// with everything typed left in place: false.
-bool PostWindowEdits(QWidget *window, const QList<platform::db::TDataSet *> &datasets = {});
-// A reference-list window posts what it still edits when it closes (close box, exit button,
-// the program closing): its grids' rows and datasets() (the rows of its other controls). What
-// cannot be posted is told and keeps the window open.
-void PostEditsOnClose(QWidget *window, std::function<QList<platform::db::TDataSet *>()> datasets = {});
-// The program closing: the edited rows of the grids of every open window saved, or dropped
-// or gone back to as the user says (false: the program stays).
-bool LeaveEditedRows();
-bool EditedRowsPending();
-// The program closing: the window closes as by its close box, so it posts what it edits (or
-// says why it cannot), and goes.
-void CloseAndDelete(QWidget *window);
 
 // Moves ds to the first row whose field begins with text, case as typed. The rows are compared
 // in memory, so quotes, % and _ are plain characters. False when no row begins so.

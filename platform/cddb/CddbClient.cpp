@@ -2,10 +2,7 @@
 #include "platform/cddb/DiscId.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
@@ -40,6 +37,8 @@ const QHash<QString, QString> &defaultTexts()
         {QStringLiteral("CddbTooManyMatches"), QStringLiteral("The server offered more than %1 entries; the look-up was stopped.")},
         {QStringLiteral("CddbAnswerTooLarge"), QStringLiteral("The server's answer is longer than %1 KiB or %2 lines; the look-up was stopped.")},
         {QStringLiteral("CddbRedirect"), QStringLiteral("The server sent the request on to %1; another server is not asked.")},
+        {QStringLiteral("CddbRedirectLoop"), QStringLiteral("The server sends the request on in a loop; the look-up was stopped.")},
+        {QStringLiteral("CddbHeaderTooLarge"), QStringLiteral("The server's answer is too large: its header is longer than %1 KiB; the look-up was stopped.")},
         {QStringLiteral("CddbNetError"), QStringLiteral("Network error: %1")},
         {QStringLiteral("CddbClosed"), QStringLiteral("The server closed the connection.")},
         {QStringLiteral("CddbProxyAuth"), QStringLiteral("The proxy refused the user name or password.")},
@@ -113,11 +112,7 @@ CddbClient::~CddbClient()
 {
     ++m_run;
     m_state = State::Cancelled;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        delete m_reply.data();
-    }
+    closeHttp();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -324,22 +319,6 @@ bool CddbClient::start()
         return true;
     }
 
-    if (!m_nam)
-        m_nam = new QNetworkAccessManager(this);
-    m_nam->clearAccessCache();
-    m_nam->clearConnectionCache();
-    if (m_server.useProxy) {
-        quint16 proxyPort = 0;
-        parsePort(m_server.proxyPort, proxyPort);
-        QNetworkProxy proxy(QNetworkProxy::HttpProxy, m_server.proxyHost.trimmed(), proxyPort);
-        if (m_server.proxyAuth) {
-            proxy.setUser(m_server.proxyUser);
-            proxy.setPassword(m_server.proxyPassword);
-        }
-        m_nam->setProxy(proxy);
-    } else {
-        m_nam->setProxy(QNetworkProxy::NoProxy);
-    }
     m_state = State::Querying;
     if (!status(text(QStringLiteral("CddbQuery"), {m_discId})))
         return true;
@@ -364,20 +343,16 @@ bool CddbClient::timedOut()
 
 void CddbClient::readSome()
 {
-    QIODevice *device = m_reply ? static_cast<QIODevice *>(m_reply.data())
-                                : m_server.protocol == CddbServer::Cddbp ? m_socket : nullptr;
+    QIODevice *device = m_server.protocol == CddbServer::Http ? static_cast<QIODevice *>(m_http.data()) : m_socket;
     if (!device || timedOut())
         return;
-    if (m_reply) {
-        // The body of an HTTP error is the web server's page, not a protocol answer.
-        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (code.isValid() && code.toInt() != 200)
-            return;
-    }
     const QPointer<CddbClient> self(this);
-    const QPointer<QIODevice> from(device); // a complete answer may end (and delete) the reply
+    const QPointer<QIODevice> from(device); // a complete answer may end (and delete) the connection
     const quint64 run = m_run;
-    onData(device->read(ReadChunkBytes));
+    if (device == m_http)
+        httpData(device->read(ReadChunkBytes));
+    else
+        onData(device->read(ReadChunkBytes));
     if (!self || !from || run != m_run || !isBusy() || from->bytesAvailable() <= 0 || m_readQueued)
         return;
     m_readQueued = true;
@@ -412,13 +387,6 @@ void CddbClient::sendCommand(const QStringList &words, Expect expect)
 
 void CddbClient::httpGet(const QString &command, Expect expect)
 {
-    if (m_reply) {
-        QNetworkReply *old = m_reply;
-        m_reply = nullptr;
-        old->disconnect(this);
-        old->abort();
-        delete old;
-    }
     const QUrl url = requestUrl(m_server.host.trimmed(), m_port, m_server.cgiPath, command);
     m_expect = expect;
     m_inList = false;
@@ -426,73 +394,202 @@ void CddbClient::httpGet(const QString &command, Expect expect)
     m_answerLines = 0;
     m_answerBytes = 0;
     m_lineBuffer.clear();
-    QNetworkRequest request(url);
-    // A redirect to the same server is followed; one to another host or port is not.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, ClientName + QLatin1Char('/') + ClientVersion);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = m_nam->get(request);
-    reply->setReadBufferSize(MaxEntryBytes); // the answer is read as it comes; never more than this waits
-    m_reply = reply;
-    startTimer(m_connectMs, text(QStringLiteral("CddbConnectTimeout"),
-                                 {m_server.useProxy ? m_server.proxyHost.trimmed() : m_server.host.trimmed(),
-                                  QString::number(m_connectMs / 1000.0)}));
-    // Once the request is out, the answer has its own time.
-    const quint64 run = m_run;
-    auto connected = [this, reply, run] {
-        if (run != m_run || reply != m_reply || !reply->property("cddbConnecting").toBool())
-            return;
-        reply->setProperty("cddbConnecting", false);
-        startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"), {QString::number(m_answerMs / 1000.0)}));
-    };
-    reply->setProperty("cddbConnecting", true);
-    connect(reply, &QNetworkReply::requestSent, this, connected, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, run, connected] {
-        if (run != m_run || reply != m_reply)
-            return;
-        connected();
-        readSome();
-    }, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::redirected, this, [this, reply, run, url](const QUrl &to) {
-        if (run != m_run || reply != m_reply)
-            return;
-        const QUrl target = url.resolved(to);
-        if (target.scheme() == url.scheme() && target.host().compare(url.host(), Qt::CaseInsensitive) == 0
-            && target.port(80) == url.port(80)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        fail(text(QStringLiteral("CddbRedirect"), {target.toString(QUrl::RemoveUserInfo).left(200)}));
-    }, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, run] {
-        if (run != m_run || reply != m_reply)
-            return;
-        onReplyFinished();
-    }, Qt::QueuedConnection);
-    emit dataExchange(QStringLiteral("GET ") + url.toString(QUrl::FullyEncoded), true);
-}
-
-void CddbClient::onReplyFinished()
-{
-    QNetworkReply *reply = m_reply;
-    if (!reply)
-        return;
+    m_httpAsked.clear();
     const QPointer<CddbClient> self(this);
     const quint64 run = m_run;
-    if (reply->error() != QNetworkReply::NoError) {
-        if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError)
-            fail(text(QStringLiteral("CddbProxyAuth")));
+    emit dataExchange(QStringLiteral("GET ") + url.toString(QUrl::FullyEncoded), true);
+    if (self && run == m_run)
+        httpSend(url);
+}
+
+void CddbClient::closeHttp()
+{
+    if (QTcpSocket *old = m_http) {
+        m_http = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+}
+
+void CddbClient::httpSend(const QUrl &url)
+{
+    closeHttp();
+    m_httpUrl = url;
+    m_httpAsked.append(url);
+    m_httpHead.clear();
+    m_httpInBody = false;
+    m_httpBodyLeft = -1;
+    auto *socket = new QTcpSocket(this);
+    m_http = socket;
+    socket->setProxy(QNetworkProxy::NoProxy); // the proxy of the settings is spoken to below
+    socket->setReadBufferSize(4 * ReadChunkBytes); // the rest waits in the system
+    const quint64 run = m_run;
+    const bool viaProxy = m_server.useProxy;
+    connect(socket, &QTcpSocket::connected, this, [this, socket, run, url, viaProxy] {
+        if (run != m_run || socket != m_http)
+            return;
+        // HTTP/1.0: one request, the answer ends when the server closes the connection.
+        QByteArray request = "GET ";
+        if (viaProxy)
+            request += url.toEncoded();
         else
-            fail(text(QStringLiteral("CddbNetError"), {reply->errorString()}));
+            request += url.path(QUrl::FullyEncoded).toLatin1() + '?' + url.query(QUrl::FullyEncoded).toLatin1();
+        request += " HTTP/1.0\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\nUser-Agent: "
+            + (ClientName + QLatin1Char('/') + ClientVersion).toUtf8() + "\r\nAccept: text/plain\r\n";
+        if (viaProxy && m_server.proxyAuth)
+            request += "Proxy-Authorization: Basic "
+                + (m_server.proxyUser + QLatin1Char(':') + m_server.proxyPassword).toUtf8().toBase64() + "\r\n";
+        request += "Connection: close\r\n\r\n";
+        socket->write(request);
+        startTimer(m_answerMs, text(QStringLiteral("CddbAnswerTimeout"), {QString::number(m_answerMs / 1000.0)}));
+    }, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, run] {
+        if (run == m_run && socket == m_http && isBusy())
+            readSome();
+    }, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, run] {
+        if (run != m_run || socket != m_http || !isBusy() || socket->state() == QAbstractSocket::ConnectedState)
+            return;
+        if (socket->error() != QAbstractSocket::RemoteHostClosedError) {
+            fail(text(QStringLiteral("CddbNetError"), {socket->errorString()}));
+            return;
+        }
+        // What came before the server closed, within the caps of one answer.
+        const QPointer<CddbClient> self(this);
+        while (self && run == m_run && socket == m_http && socket->bytesAvailable() > 0 && !timedOut())
+            httpData(socket->read(ReadChunkBytes));
+        if (self && run == m_run && socket == m_http)
+            httpEnded();
+    }, Qt::QueuedConnection);
+    const QString host = viaProxy ? m_server.proxyHost.trimmed() : url.host();
+    quint16 port = quint16(url.port(80));
+    if (viaProxy)
+        parsePort(m_server.proxyPort, port);
+    startTimer(m_connectMs, text(QStringLiteral("CddbConnectTimeout"), {host, QString::number(m_connectMs / 1000.0)}));
+    socket->connectToHost(host, port);
+}
+
+void CddbClient::httpData(const QByteArray &data)
+{
+    if (m_httpInBody) {
+        QByteArray body = data;
+        if (m_httpBodyLeft >= 0) {
+            body.truncate(qsizetype(std::min<qint64>(body.size(), m_httpBodyLeft)));
+            m_httpBodyLeft -= body.size();
+        }
+        const QPointer<CddbClient> self(this);
+        const quint64 run = m_run;
+        onData(body);
+        if (self && run == m_run && m_httpBodyLeft == 0)
+            httpEnded();
         return;
     }
-    // The rest of the body, a chunk at a time within the caps and the time of the answer.
-    while (reply->bytesAvailable() > 0) {
-        if (timedOut())
-            return;
-        onData(reply->read(ReadChunkBytes));
-        if (!self || run != m_run || reply != m_reply)
-            return;
+    const qsizetype had = m_httpHead.size();
+    m_httpHead += data;
+    // The header ends at its first empty line; look from just before what came now.
+    qsizetype end = -1, after = -1;
+    for (qsizetype i = std::max<qsizetype>(0, had - 3); i < m_httpHead.size(); ++i) {
+        if (m_httpHead.at(i) != '\n')
+            continue;
+        if (i + 1 < m_httpHead.size() && m_httpHead.at(i + 1) == '\n') {
+            end = i;
+            after = i + 2;
+            break;
+        }
+        if (i + 2 < m_httpHead.size() && m_httpHead.at(i + 1) == '\r' && m_httpHead.at(i + 2) == '\n') {
+            end = i;
+            after = i + 3;
+            break;
+        }
+    }
+    if ((end < 0 ? m_httpHead.size() : end) > MaxHeaderBytes) {
+        fail(text(QStringLiteral("CddbHeaderTooLarge"), {QString::number(MaxHeaderBytes / 1024)}));
+        return;
+    }
+    if (end < 0)
+        return;
+    const QByteArray rest = m_httpHead.mid(after);
+    m_httpHead.truncate(end);
+    const QPointer<CddbClient> self(this);
+    const quint64 run = m_run;
+    if (!httpHeader(m_httpHead) || !self || run != m_run)
+        return;
+    m_httpInBody = true;
+    if (m_httpBodyLeft == 0)
+        httpEnded();
+    else if (!rest.isEmpty())
+        httpData(rest);
+}
+
+bool CddbClient::httpHeader(const QByteArray &head)
+{
+    QList<QByteArray> lines = head.split('\n');
+    for (QByteArray &l : lines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    const QByteArray statusLine = lines.value(0);
+    static const QRegularExpression statusRe(QStringLiteral("^HTTP/\\d+\\.\\d+\\s+(\\d{3})(?:\\s|$)"));
+    const QRegularExpressionMatch m = statusRe.match(QString::fromLatin1(statusLine));
+    if (!m.hasMatch()) {
+        fail(text(QStringLiteral("CddbBadAnswer"), {lineText(statusLine).left(200)}));
+        return false;
+    }
+    const int code = m.captured(1).toInt();
+    auto field = [&](const QByteArray &name) -> QByteArray {
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0 && lines[i].left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return lines[i].mid(colon + 1).trimmed();
+        }
+        return {};
+    };
+    if (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) {
+        const QUrl target = m_httpUrl.resolved(QUrl::fromEncoded(field("Location")));
+        // A redirect to the same server is followed; one to another host or port is not.
+        if (target.scheme() != m_httpUrl.scheme() || target.host().compare(m_httpUrl.host(), Qt::CaseInsensitive) != 0
+            || target.port(80) != m_httpUrl.port(80)) {
+            fail(text(QStringLiteral("CddbRedirect"), {target.toString(QUrl::RemoveUserInfo).left(200)}));
+            return false;
+        }
+        if (m_httpAsked.contains(target) || m_httpAsked.size() > MaxRedirects) {
+            fail(text(QStringLiteral("CddbRedirectLoop")));
+            return false;
+        }
+        const QPointer<CddbClient> self(this);
+        const quint64 run = m_run;
+        emit dataExchange(QStringLiteral("GET ") + target.toString(QUrl::FullyEncoded), true);
+        if (self && run == m_run)
+            httpSend(target);
+        return false;
+    }
+    if (code == 407) {
+        fail(text(QStringLiteral("CddbProxyAuth")));
+        return false;
+    }
+    // The body of an HTTP error is the web server's page, not a protocol answer.
+    if (code != 200) {
+        fail(text(QStringLiteral("CddbNetError"), {lineText(statusLine).left(200)}));
+        return false;
+    }
+    if (!field("Transfer-Encoding").isEmpty() && field("Transfer-Encoding").toLower() != "identity") {
+        fail(text(QStringLiteral("CddbBadAnswer"), {QStringLiteral("Transfer-Encoding: ") + lineText(field("Transfer-Encoding")).left(100)}));
+        return false;
+    }
+    bool ok = false;
+    const qint64 length = field("Content-Length").toLongLong(&ok);
+    m_httpBodyLeft = ok && length >= 0 ? length : -1;
+    return true;
+}
+
+void CddbClient::httpEnded()
+{
+    const QPointer<CddbClient> self(this);
+    const quint64 run = m_run;
+    if (!m_httpInBody) {
+        fail(m_httpHead.isEmpty() ? text(QStringLiteral("CddbClosed"))
+                                  : text(QStringLiteral("CddbBadAnswer"), {lineText(m_httpHead.left(200))}));
+        return;
     }
     // The body may end without a last line break or without the closing ".".
     if (!m_lineBuffer.isEmpty()) {
@@ -500,7 +597,7 @@ void CddbClient::onReplyFinished()
         m_lineBuffer.clear();
         if (last.endsWith('\r'))
             last.chop(1);
-        if (!onLine(last) || !self || run != m_run || reply != m_reply)
+        if (!onLine(last) || !self || run != m_run)
             return;
     }
     if (m_inList) {
@@ -509,7 +606,7 @@ void CddbClient::onReplyFinished()
         return;
     }
     if (m_expect != Expect::None)
-        fail(text(QStringLiteral("CddbBadAnswer"), {QString()}));
+        fail(m_answerLines == 0 ? text(QStringLiteral("CddbClosed")) : text(QStringLiteral("CddbBadAnswer"), {m_firstLine.left(200)}));
 }
 
 void CddbClient::onData(const QByteArray &data)
@@ -665,13 +762,7 @@ void CddbClient::offerMatches()
     m_pending.clear();
     m_state = State::MatchesOffered;
     m_timer->stop();
-    if (m_reply) { // the HTTP answer is complete: the read is a request of its own
-        QNetworkReply *r = m_reply;
-        m_reply = nullptr;
-        r->disconnect(this);
-        r->abort();
-        delete r;
-    }
+    closeHttp(); // the HTTP answer is complete: the read is a request of its own
     const quint64 run = m_run;
     if (!status(text(QStringLiteral("CddbFound"), {QString::number(m_matches.size())})))
         return;
@@ -722,13 +813,7 @@ void CddbClient::stopTransport()
     m_expect = Expect::None;
     m_inList = false;
     m_lineBuffer.clear();
-    if (m_reply) {
-        QNetworkReply *r = m_reply;
-        m_reply = nullptr;
-        r->disconnect(this);
-        r->abort();
-        delete r;
-    }
+    closeHttp();
 }
 
 void CddbClient::succeed()

@@ -10,11 +10,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTcpSocket;
 class QTimer;
 
@@ -61,6 +60,11 @@ public:
     // Every line of one answer counts, whatever it holds: a server cannot flood the look-up.
     static constexpr int MaxAnswerLines = 10000;
     static constexpr int MaxAnswerBytes = MaxEntryBytes + 4 * MaxLineBytes;
+    // An HTTP answer's status line and header lines together; a longer header is refused.
+    static constexpr int MaxHeaderBytes = 64 * 1024;
+    // Redirects to the same server followed for one request; a chain back to an address already
+    // asked is a loop at once.
+    static constexpr int MaxRedirects = 5;
     // Read per turn of the event loop, so that the time limit and the window keep running.
     static constexpr int ReadChunkBytes = 16 * 1024;
     static inline const QString ClientName = QStringLiteral("Zelbrin");
@@ -133,9 +137,14 @@ private:
     bool status(const QString &text); // false when this object was deleted meanwhile
     void startTimer(int ms, const QString &timeoutText);
 
-    // HTTP
+    // HTTP: one GET per command over a connection of its own (to the proxy when one is set),
+    // following redirects to the same server.
     void httpGet(const QString &command, Expect expect);
-    void onReplyFinished();
+    void httpSend(const QUrl &url);
+    void httpData(const QByteArray &data); // the header first, then the body's lines
+    bool httpHeader(const QByteArray &head); // false when the look-up ended or moved on
+    void httpEnded();  // the server closed the connection or the body is complete
+    void closeHttp();
 
     CddbServer m_server;
     quint16 m_port = 0;
@@ -162,8 +171,12 @@ private:
     QByteArray m_pendingEntry;
 
     QTcpSocket *m_socket = nullptr;
-    QNetworkAccessManager *m_nam = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QTcpSocket> m_http;
+    QUrl m_httpUrl;              // the address of the running request
+    QList<QUrl> m_httpAsked;     // every address this command was sent to
+    QByteArray m_httpHead;       // the header read so far
+    bool m_httpInBody = false;
+    qint64 m_httpBodyLeft = -1;  // by Content-Length; -1: until the server closes
     QTimer *m_timer = nullptr;
     QDeadlineTimer m_deadline;
     QString m_timeoutText;

@@ -5,8 +5,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
-#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,6 +22,18 @@ namespace platform {
 
 namespace {
 UiService *g_service = nullptr;
+} // namespace
+
+QStringList textFontFamilies()
+{
+    QStringList out;
+    for (const QString &f : QFontDatabase::families(QFontDatabase::Latin))
+        if (!QFontDatabase::isPrivateFamily(f) && !QFontDatabase::writingSystems(f).contains(QFontDatabase::Symbol))
+            out << f;
+    return out;
+}
+
+namespace {
 
 // A font dialog that offers only the given sizes (the one of Qt takes any size).
 bool chooseFont(QWidget *parent, const QString &title, const QList<int> &sizes, QFont &font)
@@ -27,9 +42,11 @@ bool chooseFont(QWidget *parent, const QString &title, const QList<int> &sizes, 
     dlg.setWindowTitle(title.isEmpty() ? QFontDialog::tr("Select Font") : title);
     auto *v = new QVBoxLayout(&dlg);
     auto *form = new QFormLayout();
-    auto *family = new QFontComboBox(&dlg);
+    auto *family = new QComboBox(&dlg);
     family->setObjectName(QStringLiteral("family"));
-    family->setCurrentFont(font);
+    family->addItems(textFontFamilies());
+    const int current = family->findText(QFontInfo(font).family());
+    family->setCurrentIndex(current >= 0 ? current : std::max(0, family->findText(font.family())));
     auto *bold = new QCheckBox(QFontDialog::tr("Bold"), &dlg);
     bold->setObjectName(QStringLiteral("bold"));
     bold->setChecked(font.bold());
@@ -62,14 +79,15 @@ bool chooseFont(QWidget *parent, const QString &title, const QList<int> &sizes, 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     v->addWidget(buttons);
     auto chosen = [&] {
-        QFont f = family->currentFont();
+        QFont f = font;
+        f.setFamily(family->currentText());
         f.setPointSize(size->currentData().toInt());
         f.setBold(bold->isChecked());
         f.setItalic(italic->isChecked());
         return f;
     };
     auto show = [&] { sample->setFont(chosen()); };
-    QObject::connect(family, &QFontComboBox::currentFontChanged, &dlg, show);
+    QObject::connect(family, &QComboBox::currentIndexChanged, &dlg, show);
     QObject::connect(size, &QComboBox::currentIndexChanged, &dlg, show);
     QObject::connect(bold, &QCheckBox::toggled, &dlg, show);
     QObject::connect(italic, &QCheckBox::toggled, &dlg, show);
@@ -288,6 +306,35 @@ bool UiService::item(QWidget *parent, const QString &title, const QString &promp
     return true;
 }
 
+namespace {
+QString &lastFileDialogFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString fileDialogStart(const QString &dir)
+{
+    if (!dir.isEmpty() && QDir::isAbsolutePath(dir))
+        return dir;
+    QString base = lastFileDialogFolder();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::homePath();
+    const QString name = QFileInfo(dir).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return base;
+    return QDir(base).filePath(name);
+}
+
+void rememberFileDialogChoice(const QString &chosen, bool isFolder)
+{
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    lastFileDialogFolder() = isFolder ? info.absoluteFilePath() : info.absolutePath();
+}
+
 QWidget *dialogOwner(QWidget *parent)
 {
     // Over whatever the user is looking at: a box owned by a window behind another one (a picture
@@ -323,20 +370,25 @@ UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
         return a;
     }
     case UiRequest::OpenFile:
-        a.text = QFileDialog::getOpenFileName(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.text = QFileDialog::getOpenFileName(parent, r.title, fileDialogStart(r.dir), r.filter, &a.selectedFilter);
         a.accepted = !a.text.isEmpty();
+        rememberFileDialogChoice(a.text, false);
         return a;
     case UiRequest::OpenFiles:
-        a.texts = QFileDialog::getOpenFileNames(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.texts = QFileDialog::getOpenFileNames(parent, r.title, fileDialogStart(r.dir), r.filter, &a.selectedFilter);
         a.accepted = !a.texts.isEmpty();
+        if (a.accepted)
+            rememberFileDialogChoice(a.texts.first(), false);
         return a;
     case UiRequest::SaveFile:
-        a.text = QFileDialog::getSaveFileName(parent, r.title, r.dir, r.filter, &a.selectedFilter);
+        a.text = QFileDialog::getSaveFileName(parent, r.title, fileDialogStart(r.dir), r.filter, &a.selectedFilter);
         a.accepted = !a.text.isEmpty();
+        rememberFileDialogChoice(a.text, false);
         return a;
     case UiRequest::Directory:
-        a.text = QFileDialog::getExistingDirectory(parent, r.title, r.dir);
+        a.text = QFileDialog::getExistingDirectory(parent, r.title, fileDialogStart(r.dir));
         a.accepted = !a.text.isEmpty();
+        rememberFileDialogChoice(a.text, true);
         return a;
     case UiRequest::Color:
         a.color = QColorDialog::getColor(QColor(r.text), parent, r.title);

@@ -80,6 +80,17 @@ public:
               QString &inOut);
 };
 
+// Where a file dialog opens for the start the caller gives: an absolute folder or file as it
+// is; nothing, or a bare file name or relative path (never the program's own folder), in the
+// folder of the file last chosen in this run, else the user's home.
+QString fileDialogStart(const QString &dir);
+// A file or folder chosen in a file dialog: the next one opens in its folder.
+void rememberFileDialogChoice(const QString &chosen, bool isFolder);
+
+// The fonts the font dialog with a list of sizes offers: those for text in the Western
+// alphabet (most with Cyrillic too); symbol and picture fonts are left out.
+QStringList textFontFamilies();
+
 // The real dialogs.
 // The window a dialog opens over: the active modal dialog, else the active window, else parent.
 QWidget *dialogOwner(QWidget *parent);

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace platform {
@@ -83,7 +85,56 @@ private:
     bool m_restored = false;
 };
 
+// Pulls shown windows onto the screen once the window manager has framed them.
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Resize)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::Desktop || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return false;
+        QPointer<QWidget> window(w);
+        QTimer::singleShot(0, w, [window] { fit(window, 20); });
+        return false;
+    }
+
+private:
+    static void fit(QPointer<QWidget> w, int tries)
+    {
+        if (!w || !w->isVisible() || (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        if (!w->testAttribute(Qt::WA_Mapped)) {
+            // Not framed yet: its frame is not known before.
+            if (tries > 0)
+                QTimer::singleShot(25, w, [w, tries] { fit(w, tries - 1); });
+            return;
+        }
+        const QRect frame = w->frameGeometry();
+        const QRect r = clampToScreens(frame);
+        if (r == frame)
+            return;
+        if (r.size() != frame.size())
+            w->resize((w->size() - (frame.size() - r.size())).expandedTo(w->minimumSize()));
+        w->move(r.topLeft());
+    }
+};
+
 } // namespace
+
+void keepWindowsOnScreen()
+{
+    static ScreenKeeper *keeper = nullptr;
+    if (keeper || !qApp)
+        return;
+    keeper = new ScreenKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
 
 QString placementFilePath()
 {

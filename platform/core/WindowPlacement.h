@@ -34,6 +34,11 @@ void restorePosition(QWidget *window, const QString &section, PlacementKind kind
 QRect clampToArea(QRect r, const QRect &area);
 QRect clampToScreens(QRect r);
 
+// From now on every window of the application that opens (or grows, as a font change makes it)
+// past the edge of the screen is pulled back, and shrunk when larger, so that it opens wholly on
+// the screen. Called once at start-up.
+void keepWindowsOnScreen();
+
 // A fixed-size window: title bar and close button, no maximise button.
 void fixedWindowFrame(QWidget *window);
 

@@ -541,8 +541,10 @@ void TDBGrid::applyRowHeight()
     const int needed = fontMetrics().height() + 4;
     const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
     verticalHeader()->setDefaultSectionSize(h);
-    if (m_frozenView)
+    if (m_frozenView) {
         m_frozenView->verticalHeader()->setDefaultSectionSize(h);
+        updateFrozen();
+    }
 }
 
 void TDBGrid::changeEvent(QEvent *event)
@@ -556,23 +558,42 @@ void TDBGrid::SetFrozenCols(int count)
 {
     m_frozen = std::clamp(count, 0, 1);
     if (m_frozen && !m_frozenView) {
+        // A view of the same rows laid over the left edge: it shows the first column whatever
+        // the grid's sideways scrolling, drawn by the grid's own delegate and titles.
         m_frozenView = new QTableView(this);
+        m_frozenView->setObjectName(QStringLiteral("frozenColumn"));
+        auto *titles = new Header(this);
+        titles->setSectionsMovable(false);
+        m_frozenView->setHorizontalHeader(titles);
         m_frozenView->setModel(m_model);
         m_frozenView->setItemDelegate(itemDelegate());
         m_frozenView->setFocusPolicy(Qt::NoFocus);
+        m_frozenView->setFrameShape(QFrame::NoFrame);
+        m_frozenView->setWordWrap(false);
+        m_frozenView->setShowGrid(showGrid());
+        m_frozenView->setGridStyle(gridStyle());
         m_frozenView->verticalHeader()->hide();
-        m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->verticalHeader()->setMinimumSectionSize(verticalHeader()->minimumSectionSize());
+        m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         m_frozenView->setSelectionMode(QAbstractItemView::NoSelection);
         m_frozenView->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_frozenView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozenView->setVerticalScrollMode(verticalScrollMode());
-        m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        m_frozenView->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
         viewport()->stackUnder(m_frozenView);
+        // Whatever repaints the grid's rows (current row, selection, colours) repaints these.
+        viewport()->installEventFilter(this);
         connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
                 &QAbstractSlider::setValue);
+        connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(titles, &QHeaderView::sectionClicked, m_header, &QHeaderView::sectionClicked);
+        connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical == 0 && columnWidth(0) != size)
+                setColumnWidth(0, size);
+        });
         connect(m_frozenView, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
             setCurrentIndex(idx);
         });
@@ -592,12 +613,39 @@ void TDBGrid::updateFrozen()
         return;
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_frozenView->setColumnHidden(c, c != 0);
-    if (m_model->columnCount() > 0)
-        m_frozenView->setColumnWidth(0, columnWidth(0));
-    m_frozenView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(),
-                              m_model->columnCount() ? columnWidth(0) : 0,
+    const int width = m_model->columnCount() ? columnWidth(0) : 0;
+    if (m_model->columnCount() > 0 && m_frozenView->columnWidth(0) != width)
+        m_frozenView->setColumnWidth(0, width);
+    m_frozenView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozenView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                               viewport()->height() + horizontalHeader()->height());
     m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_frozenView && m_frozen && watched == viewport() && event->type() == QEvent::Paint)
+        m_frozenView->viewport()->update();
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!m_frozenView || !m_frozen || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The frozen column is always in sight: a cell of it scrolls the rows only, and a cell of
+    // another column is never left under it.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() == 0) {
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    const int hidden = columnWidth(0) - columnViewportPosition(index.column());
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }
 
 void TDBGrid::scrollContentsBy(int dx, int dy)

@@ -94,6 +94,8 @@ public:
     void SetRowHeight(int pixels);
     int FrozenCols() const { return m_frozen; }
     void SetFrozenCols(int count); // 0 or 1
+    // Keeps a frozen column where it is and no cell under it.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QColor OddRowColor;   // invalid: none
     QColor FixedColor;    // title colour; invalid: the style's
 
@@ -183,6 +185,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget *editor) override;

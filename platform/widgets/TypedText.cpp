@@ -56,7 +56,22 @@ QString typedTextProblem(const TField *field, const QString &text)
                 .arg(s, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
         return QString();
     }
-    return QString();
+    return textWidthProblem(textWidth(field), text);
+}
+
+int textWidth(const TField *field)
+{
+    return field && field->DataType() == ftString && field->Size() > 0 ? field->Size() : 0;
+}
+
+QString textWidthProblem(int width, const QString &text)
+{
+    if (width <= 0 || text.size() <= width)
+        return QString();
+    return widgetText(QStringLiteral("TextTooLong"),
+                      QStringLiteral("The text is %1 characters long; this field holds at most %2. Shorten it."))
+        .arg(text.size())
+        .arg(width);
 }
 
 QString typedTextCut(const TField *field, const QString &text)

@@ -11,8 +11,15 @@ class TField;
 namespace platform::widgets {
 
 // Empty when the field can hold the text; otherwise the message: not a number, not a whole
-// number, a number the field cannot hold.
+// number, a number the field cannot hold, a text longer than the field (see textWidthProblem).
 QString typedTextProblem(const platform::db::TField *field, const QString &text);
+
+// Empty when a text fits width characters (0: any length); otherwise the message that names the
+// width. A text longer than its field is refused, never stored cut.
+QString textWidthProblem(int width, const QString &text);
+
+// The characters a text field holds; 0 for any other field, or none.
+int textWidth(const platform::db::TField *field);
 
 // Empty when the text fits a text field; otherwise the message that only the first characters
 // are kept.

@@ -7,7 +7,7 @@
 #include "books/UBooks.h"
 #include "books/UFilter.h"
 #include "host/schema/DatabaseCheck.h"
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "kit/grid/UGridSetup.h"
 #include "kit/notes/UNote.h"
 #include "kit/notes/UPreview.h"

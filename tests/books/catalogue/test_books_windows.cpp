@@ -9,6 +9,7 @@
 #include "books/UState.h"
 #include "trees/LookupTree.h"
 #include "kit/editors/EditRules.h"
+#include "kit/lending/Lending.h"
 #include "kit/grid/GridLayout.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UtilityPlugins.h"

@@ -3,6 +3,7 @@
 #include "books/BookEditLogic.h"
 #include "books/BooksLogic.h"
 #include "kit/editors/EditRules.h"
+#include "kit/lending/Lending.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -120,6 +120,15 @@ template <class W> ModalScript::Step on(std::function<void(W *)> act)
     };
 }
 
+// Types text as the keyboard does, letters beyond Latin included.
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestBookEditor : public QObject {
@@ -508,6 +517,86 @@ private slots:
         QVERIFY(books->State() == dsBrowse);
         ed->cmdXStateClick();
         QCOMPARE(books->FieldByName("StateID")->AsInteger(), 1);
+    }
+
+    // The state's X and the state box, used on the card and saved with its Exit, bring a book
+    // home or lend it alike: the due date follows the state and the lending history records it.
+    void stateChangesOnTheCard_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<QString>("choose"); // "X": the X button; otherwise the state typed in the box
+        QTest::addColumn<QString>("stored"); // StateID|DateReturn
+        QTest::addColumn<QStringList>("history"); // StateID|DTF|DTTPlan|DTTFact
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString loan = "2|2019-12-01|2020-01-01|";
+        QTest::newRow("X brings a lent book home") << 2 << "X" << "1|-" << QStringList{loan + today};
+        QTest::newRow("the box brings it home") << 2 << "Дома" << "1|-" << QStringList{loan + today};
+        QTest::newRow("the box lends a book at home")
+            << 4 << "Иванов" << "2|" + today << QStringList{loan + "-", "2|" + today + "|" + today + "|-"};
+        QTest::newRow("the box passes a lent book on")
+            << 2 << "Петров" << "4|" + today << QStringList{loan + today, "4|" + today + "|" + today + "|-"};
+        QTest::newRow("X on a book at home changes nothing") << 4 << "X" << "1|-" << QStringList{loan + "-"};
+    }
+    void stateChangesOnTheCard()
+    {
+        QFETCH(int, book);
+        QFETCH(QString, choose);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, history);
+        Editing e(book, {"update Books set StateID = 1 where ID = 4",
+                         "insert into History(StateID, BookID, DTF, DTTPlan) values (2, 2, '2019-12-01', '2020-01-01')"});
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        if (choose == QLatin1String("X")) {
+            QTest::mouseClick(ed->cmdXState, Qt::LeftButton);
+        } else {
+            ed->cmbState->setFocus();
+            ed->cmbState->lineEdit()->selectAll();
+            typeText(ed->cmbState, choose);
+            QTest::keyClick(ed->cmbState, Qt::Key_Return);
+        }
+        QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
+        QCOMPARE(e.c.ui.messages(), QStringList());
+        QCOMPARE(e.c.rows(QStringLiteral("select StateID, DateReturn from Books where ID = %1").arg(book)), QStringList{stored});
+        QCOMPARE(e.c.rows("select StateID, DTF, DTTPlan, DTTFact from History order by rowid"), history);
+    }
+
+    // Alt+0 to Alt+5 set the rating wherever the focus is on the card; the focused control
+    // never gets the digit.
+    void ratingKeysWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *c : {"bYear", "bName", "eISBN", "DBNumberEditEh1", "cmbSeries", "DBGridEh1", "GenreTree", "cmdExit"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void ratingKeysWhereverTheFocusIs()
+    {
+        QFETCH(QString, control);
+        Editing e(3, {"update Books set PublishYear = '1982', Price = 12.5 where ID = 3"});
+        TEdBookForm *ed = e.editor.get();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        auto *w = ed->findChild<QWidget *>(control);
+        QVERIFY(w);
+        w->setFocus();
+        auto texts = [ed] {
+            return QStringList{ed->bYear->text(), ed->bName->text(), ed->eISBN->text(), ed->DBNumberEditEh1->text(),
+                               ed->cmbSeries->currentText()};
+        };
+        const QStringList before = texts();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 2);
+        QTest::keyClick(focused, Qt::Key_0, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 0);
+        QTest::keyClick(focused, Qt::Key_5, Qt::AltModifier);
+        QCOMPARE(ed->Rating(), 5);
+        QCOMPARE(texts(), before);
+        QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
+        QCOMPARE(e.c.ui.messages(), QStringList());
+        QCOMPARE(e.c.rows("select PublishYear, Rating from Books where ID = 3"), QStringList{"1982|5"});
     }
 
     void lookupAddsTypedValue_data()
@@ -1209,6 +1298,34 @@ private slots:
         e.c.ui.requests.clear();
         add.cmdAddAuthorClick();
         QCOMPARE(e.c.ui.messages(), QStringList{"A name cannot consist of blanks only."});
+    }
+
+    // The author list's typed search starts again after any move through the list.
+    void authorSearchClearedByMoves_data()
+    {
+        QTest::addColumn<int>("key");
+        for (auto [name, key] : std::initializer_list<std::pair<const char *, Qt::Key>>{
+                 {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}, {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right},
+                 {"Page Up", Qt::Key_PageUp}, {"Page Down", Qt::Key_PageDown}, {"Home", Qt::Key_Home},
+                 {"End", Qt::Key_End}, {"Delete", Qt::Key_Delete}})
+            QTest::newRow(name) << int(key);
+    }
+    void authorSearchClearedByMoves()
+    {
+        QFETCH(int, key);
+        Editing e(3);
+        TNewUnitForm add(e.editor.get());
+        add.show();
+        QVERIFY(QTest::qWaitForWindowActive(&add));
+        add.lstAuthors->setFocus();
+        typeText(add.lstAuthors, QStringLiteral("ле"));
+        QCOMPARE(add.SearchText(), QStringLiteral("ле"));
+        QTest::keyClick(add.lstAuthors, Qt::Key(key));
+        QCOMPARE(add.SearchText(), QString());
+        // The next letter starts a new search.
+        QTest::keyClicks(add.lstAuthors, QStringLiteral("a"));
+        QCOMPARE(add.SearchText(), QStringLiteral("a"));
+        QCOMPARE(add.lstAuthors->currentItem()->text(), QStringLiteral("Asimov I."));
     }
 
     void emptyRatingStarsAreNotWhite()

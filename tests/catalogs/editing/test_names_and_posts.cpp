@@ -1,12 +1,17 @@
 // What a collector types is never lost or stored half-way, in every catalogue: a name of blanks
-// only is refused wherever a name is added; a record that cannot be saved keeps its editor open
+// only, or one longer than its field, is refused wherever a name is added, and the reference
+// lists' name box starts empty for the next name; a record that cannot be saved keeps its editor open
 // with the typed values; a row still being edited in a reference list is saved when the window
 // or the program closes, or the window stays open and says why.
 #include "tests/catalogs/editing/OpenWindows.h"
 
 #include "books/UNewUnit.h"
+#include "books/UState.h"
 #include "cd/UNewUnit.h"
+#include "disks/UData.h"
+#include "disks/UState.h"
 #include "host/shell/UMain.h"
+#include "kit/editors/UNewItem.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "video/UNewUnit.h"
@@ -62,6 +67,92 @@ QDialog *openPicker(Opened &o, const QString &catalogue)
         p = new disc::TNewUnitForm(o.window);
     p->setAttribute(Qt::WA_DeleteOnClose, false);
     return p;
+}
+
+// The window a name is typed into: one of the catalogue's (see open), a picker over its editor,
+// the lending dialog over its list, or the new-item dialog over its editor.
+QWidget *nameWindow(Opened &o, const QString &catalogue, const QString &window, std::unique_ptr<QWidget> &made)
+{
+    if (window == "picker") {
+        open(o, catalogue, catalogue == "books" ? "book" : catalogue == "video" ? "cassette" : "disc");
+        made.reset(openPicker(o, catalogue));
+    } else if (window == "lending") {
+        open(o, catalogue, catalogue == "books" ? "book" : "disk");
+        if (catalogue == "books")
+            made = std::make_unique<leaf::TStateForm>(leaf::G().BooksForm);
+        else
+            made = std::make_unique<drive::TStateForm>(drive::G().DataForm);
+    } else if (window == "newitem") {
+        open(o, "video", "cassette");
+        auto *picker = new kit::TfrmNewItem(o.window, reel::LanguageFile());
+        picker->SetList(reel::G().VDM->tblPeople, QStringLiteral("Name"));
+        made.reset(picker);
+    } else {
+        open(o, catalogue, window);
+        return o.window;
+    }
+    return made.get();
+}
+
+// The focus in a line edit or box, what it shows selected to be typed over.
+void focusBox(QWidget *target)
+{
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+    if (auto *combo = qobject_cast<QComboBox *>(target))
+        combo->lineEdit()->selectAll();
+    else if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        edit->selectAll();
+}
+
+// Puts the focus where a name is typed over what is there: a line edit or box, or a cell of a
+// grid's column (in a new row for a lookup column).
+void focusForTyping(QWidget *target, const QString &column)
+{
+    if (auto *grid = qobject_cast<TDBGrid *>(target)) {
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        const int col = grid->ColumnOf(column);
+        QVERIFY(col >= 0);
+        if (grid->ColumnField(col)->Lookup()) {
+            const int rows = grid->datasetModel()->rowCount();
+            if (rows)
+                grid->setCurrentIndex(grid->datasetModel()->index(rows - 1, 0));
+            key(Qt::Key_Down);
+            grid->setCurrentIndex(grid->datasetModel()->index(grid->currentIndex().row(), col));
+        } else {
+            QVERIFY(grid->datasetModel()->rowCount() > 0);
+            grid->setCurrentIndex(grid->datasetModel()->index(0, col));
+        }
+        return;
+    }
+    focusBox(target);
+}
+
+// A realistic name of exactly n characters.
+QString nameOf(int n)
+{
+    QString s;
+    while (s.size() < n)
+        s += QStringLiteral("Ёлкин «Дом» 100%_ ");
+    s.truncate(n);
+    if (s.endsWith(QLatin1Char(' ')))
+        s[n - 1] = QLatin1Char('x');
+    return s;
+}
+
+// A name typed is added with a key (Return, Tab) or a button of the window.
+void pressKeyOrButton(QWidget *w, const QString &press)
+{
+    if (press == "Return") {
+        key(Qt::Key_Return);
+    } else if (press == "Tab") {
+        key(Qt::Key_Tab);
+    } else {
+        auto *b = w->findChild<QPushButton *>(press);
+        QVERIFY2(b, qPrintable(press + " not found"));
+        b->click();
+    }
 }
 
 // The catalogue's plug-in closed, as the program does when it closes.
@@ -165,27 +256,153 @@ private slots:
             QVERIFY(col >= 0);
             grid->setCurrentIndex(grid->datasetModel()->index(grid->currentIndex().row(), col));
         } else {
-            // What the box shows is typed over.
-            target->setFocus();
-            QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
-            if (auto *combo = qobject_cast<QComboBox *>(target))
-                combo->lineEdit()->selectAll();
-            else if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
-                edit->selectAll();
+            focusBox(target); // what the box shows is typed over
         }
         typeText(typed);
-        if (press == "Return")
-            key(Qt::Key_Return);
-        else if (press == "Tab")
-            key(Qt::Key_Tab);
-        else {
-            auto *b = w->findChild<QPushButton *>(press);
-            QVERIFY2(b, qPrintable(press + " not found"));
-            b->click();
-        }
+        pressKeyOrButton(w, press);
         QCoreApplication::processEvents();
         QCOMPARE(uiOf(o).messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(o.folder->count('"' + table + '"'), before);
+    }
+
+    // A name one character longer than the field it goes into, typed and added in every way a
+    // name is added (name boxes, pickers, lookup boxes, lookup and plain grid cells, the new-item
+    // dialog, the lending dialog's state box): refused with the field's width, nothing stored,
+    // neither whole nor cut.
+    void longNamesRefused_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window"); // see nameWindow
+        QTest::addColumn<int>("page");       // Ctrl+digit first; 0: none
+        QTest::addColumn<QString>("box");    // the line edit, box or grid typed into
+        QTest::addColumn<QString>("column"); // of a grid
+        QTest::addColumn<QString>("press");  // a button, or a key: Return, Tab
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        auto row = [](const char *cat, const char *win, int page, const char *box, const char *column, const char *press,
+                      const char *table, const char *field, int width) {
+            QTest::addRow("%s %s %s %s", cat, win, box, *column ? column : press)
+                << QString(cat) << QString(win) << page << QString(box) << QString(column) << QString(press)
+                << QString(table) << QString(field) << width;
+        };
+        // The name box of the four reference-list windows.
+        row("books", "spr", 0, "eName", "", "Return", "Authors", "ShortName", 40);
+        row("books", "spr", 7, "eName", "", "cmdAdd", "States", "Name", 30);
+        row("video", "spr", 0, "eName", "", "Return", "Peoples", "Name", 30);
+        row("cd", "spr", 0, "eName", "", "cmdAdd", "Bands", "Band", 50);
+        row("disks", "spr", 0, "eName", "", "Return", "T_CATEGORY", "F_CATEGORYNAME", 30);
+        row("disks", "spr", 2, "eName", "", "Return", "STATES", "NAME", 15);
+        row("disks", "spr", 2, "eName", "", "cmdAdd", "STATES", "NAME", 15);
+        // The editors' pickers.
+        row("books", "picker", 0, "eName", "", "cmdAddAuthor", "Authors", "ShortName", 40);
+        row("video", "picker", 0, "eName", "", "cmdAddAuthor", "Company", "Name", 40);
+        row("cd", "picker", 0, "eName", "", "cmdAddAuthor", "Bands", "Band", 50);
+        // Lookup boxes of the editors.
+        row("video", "cassette", 0, "cmbDPublish", "", "Tab", "Company", "Name", 40);
+        row("cd", "disc", 0, "cmbDPublish", "", "Tab", "Publisher", "Name", 100);
+        row("disks", "disk", 0, "cbPlace", "", "Tab", "T_PLACE", "F_PLACENAME", 30);
+        // Lookup columns of the editors' grids.
+        row("books", "work", 0, "grdAwards", "ContestName", "Return", "Contests", "ContestName", 200);
+        row("video", "film", 0, "DBGridEh1", "Company", "Return", "Company", "Name", 40);
+        // Cells of the reference lists' grids.
+        row("disks", "spr", 2, "gStates", "NAME", "Return", "STATES", "NAME", 15);
+        row("video", "spr", 0, "DBGrid1", "Name", "Return", "Peoples", "Name", 30);
+        row("cd", "spr", 0, "DBGrid4", "Band", "Return", "Bands", "Band", 50);
+        // The new-item dialog and the lending dialog's state box.
+        row("video", "newitem", 0, "cbName", "", "bOk", "Peoples", "Name", 30);
+        row("books", "lending", 0, "DBLookupComboBox1", "", "Tab", "States", "Name", 30);
+        row("disks", "lending", 0, "DBLookupComboBox1", "", "Tab", "STATES", "NAME", 15);
+    }
+    void longNamesRefused()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(int, page);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, press);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        Opened o;
+        std::unique_ptr<QWidget> made;
+        QWidget *w = nameWindow(o, catalogue, window, made);
+        QVERIFY(w);
+        showAndActivate(w);
+        if (page) {
+            QTest::keyClick(w, Qt::Key(Qt::Key_0 + page), Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        auto *target = w->findChild<QWidget *>(box);
+        QVERIFY2(target, qPrintable(box + " not found"));
+        showPageOf(target);
+        focusForTyping(target, column);
+        const QString typed = nameOf(width + 1);
+        const int before = o.folder->count('"' + table + '"');
+        const QString stored = QStringLiteral("select count(*) from \"%1\" where \"%2\" in (?, ?)").arg(table, field);
+        uiOf(o).requests.clear();
+        typeText(typed);
+        pressKeyOrButton(w, press);
+        QCoreApplication::processEvents();
+        const QStringList told = uiOf(o).messages();
+        QVERIFY2(told.size() == 1 && told.first().contains(QString::number(width)), qPrintable(told.join('\n')));
+        QCOMPARE(o.folder->count('"' + table + '"'), before);
+        QCOMPARE(o.folder->value(stored, {typed, typed.left(width)}).toInt(), 0);
+        // The name box keeps what was typed, to be shortened.
+        if (auto *edit = qobject_cast<QLineEdit *>(target))
+            QCOMPARE(edit->text(), typed);
+    }
+
+    // Names typed one after another into a reference list's name box, each added with Enter or
+    // "Add": each is stored as typed, a name as long as its field whole, and the box is empty
+    // for the next one.
+    void nameBoxStartsEmpty_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("width");
+        QTest::newRow("books authors") << "books" << 1 << "Authors" << "ShortName" << 40;
+        QTest::newRow("video people") << "video" << 1 << "Peoples" << "Name" << 30;
+        QTest::newRow("audio bands") << "cd" << 1 << "Bands" << "Band" << 50;
+        QTest::newRow("disk categories") << "disks" << 1 << "T_CATEGORY" << "F_CATEGORYNAME" << 30;
+        QTest::newRow("disk states") << "disks" << 2 << "STATES" << "NAME" << 15;
+        QTest::newRow("disk other") << "disks" << 3 << "PARAMETERS" << "Name" << 15;
+    }
+    void nameBoxStartsEmpty()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        Opened o;
+        open(o, catalogue, "spr");
+        QVERIFY(o.window);
+        showAndActivate(o.window);
+        QTest::keyClick(o.window, Qt::Key(Qt::Key_0 + page), Qt::ControlModifier);
+        auto *name = o.window->findChild<QLineEdit *>(QStringLiteral("eName"));
+        auto *add = o.window->findChild<QPushButton *>(QStringLiteral("cmdAdd"));
+        QVERIFY(name && add);
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        const QStringList names{QStringLiteral("Alpha"), QStringLiteral("Бета «2» 5%_'"), nameOf(width)};
+        uiOf(o).requests.clear();
+        for (int i = 0; i < names.size(); ++i) {
+            typeText(names[i]);
+            if (i == 1)
+                add->click();
+            else
+                key(Qt::Key_Return);
+            QCOMPARE(name->text(), QString());
+        }
+        QCOMPARE(uiOf(o).messages(), QStringList());
+        const QString count = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(table, field);
+        for (const QString &n : names)
+            QVERIFY2(o.folder->value(count, {n}).toInt() == 1, qPrintable(n));
+        QCOMPARE(o.folder->value(count, {QStringLiteral("AlphaБета «2» 5%_'")}).toInt(), 0);
     }
 
     // A record that cannot be saved when its editor is left: the editor stays open with what was

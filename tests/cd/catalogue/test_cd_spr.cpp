@@ -215,14 +215,22 @@ private slots:
         TSprFormCD *f = openLists(c);
         disc::RunForm(7, nullptr); // the main window's track list shows the song too
         TCDDM *dm = G().CDDM;
+        // The list stands on the disc whose bands the song brings.
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        QVERIFY(current(dm->MainQuery, "Band").contains(QStringLiteral("Аквариум")));
         QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 1));
         QVERIFY(f->qSongs->Locate(QStringLiteral("SongID"), 4));
         c.ui.pushButton(platform::BtnCancel);
         key(f->DBGrid5, Qt::Key_D);
         QCOMPARE(c.count(QStringLiteral("Songs where SongID = 4")), 1);
-        QVERIFY(c.ui.messages().last().contains(QStringLiteral("'Общая песня'")));
+        // The question says what goes with the song: its track on one disc.
+        QCOMPARE(c.ui.messages().last(), QStringLiteral("Delete the song 'Общая песня' and its 1 tracks on 1 discs?"));
+        c.exec({"insert into Cr_CD(SongID, DiscID, Number, Side) values (4, 2, 4, '2'), (4, 3, 2, null)"});
+        c.ui.pushButton(platform::BtnCancel);
+        key(f->DBGrid5, Qt::Key_D);
+        QCOMPARE(c.ui.messages().last(), QStringLiteral("Delete the song 'Общая песня' and its 3 tracks on 3 discs?"));
         c.ui.pushButton(platform::BtnOk);
-        f->cmdDeleteClick();
+        key(f->DBGrid5, Qt::Key_D);
         for (const char *t : {"Songs", "Cr_CD", "Cr_Bands", "Cr_Albums"})
             QCOMPARE(c.count(QStringLiteral("%1 where SongID = 4").arg(QLatin1String(t))), 0);
         QCOMPARE(c.orphans(), 0);
@@ -233,6 +241,9 @@ private slots:
         QCOMPARE(c.count(QStringLiteral("Albums")), 4);
         if (dm->qContents->Active())
             QVERIFY(!column(dm->qContents, "SongID").contains(QStringLiteral("4")));
+        // The main list shows the disc's bands without the song's at once, still on that disc.
+        QCOMPARE(current(dm->MainQuery, "DiscID"), QStringLiteral("1"));
+        QCOMPARE(current(dm->MainQuery, "Band"), QStringLiteral("Кино"));
     }
 
     void deletingAnAlbum()

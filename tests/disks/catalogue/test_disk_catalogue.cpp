@@ -6,6 +6,7 @@
 #include "disks/DiskSearch.h"
 #include "disks/TreeSearch.h"
 #include "disks/UData.h"
+#include "disks/UEditDisk.h"
 #include "disks/UFind.h"
 #include "platform/core/PluginContract.h"
 #include "platform/core/Settings.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStatusBar>
 #include <QSqlQuery>
 #include <QTimer>
@@ -45,9 +48,9 @@ QStringList searchNames(TSession &s, const QList<TSearchDisk> &disks, const QStr
     QStringList names;
     TStoredTreeSearch search(s);
     search.OnHit = [&](const TSearchHit &h) { names << h.Disk.Name + QStringLiteral(": ") + h.Node.Name; };
-    search.OnError = [&](const QString &disk, const QString &) {
+    search.OnError = [&](const TSearchDisk &disk, int, const QString &) {
         if (errors)
-            *errors << disk;
+            *errors << disk.Name;
     };
     search.Run(disks, text, flags);
     names.sort();
@@ -262,6 +265,32 @@ private slots:
         QCOMPARE(c.ui.requests.last().text,
                  QStringLiteral("Delete the disk set \"Set of three\" with its folder trees, pictures and parameters?"));
         QCOMPARE(c.value(QStringLiteral("select count(*) from T_DISKS")).toInt(), 7);
+    }
+
+    // The disk's number stays in sight when the list scrolls sideways: its first column is
+    // frozen.
+    void numberColumnFrozen()
+    {
+        Catalogue c;
+        c.seed();
+        drive::RunForm(10, nullptr);
+        TDataForm *form = G().DataForm;
+        form->resize(form->minimumSize());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        platform::widgets::TDBGrid *grid = form->gDiskList;
+        auto *frozen = grid->findChild<QTableView *>(QStringLiteral("frozenColumn"));
+        QVERIFY(frozen && frozen->isVisible());
+        QCOMPARE(grid->ColumnField(0)->FieldName(), QStringLiteral("F_DISKNUM"));
+        QCOMPARE(frozen->width(), grid->columnWidth(0));
+        // The scroll bar's right arrow: the list scrolls, the numbers stay.
+        QScrollBar *bar = grid->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->x(), grid->viewport()->x());
     }
 
     void sortMarkersKeptAcrossLaunches()
@@ -666,7 +695,97 @@ private slots:
         QCOMPARE(find.ListView1->topLevelItemCount(), 1);
         QCOMPARE(find.ListView1->topLevelItem(0)->text(2).trimmed(), QLocale().toString(3 * 1024 * 1024) + QStringLiteral(" KB"));
         QCOMPARE(c.ui.requests.size(), 1);
-        QVERIFY(c.ui.requests.first().text.startsWith(QStringLiteral("Error loading the folder tree: ")));
+        const QStringList told = c.ui.requests.first().text.split(QLatin1Char('\n'));
+        QCOMPARE(told.value(0), QStringLiteral("The folder trees of these disks could not be read (1); the search went on without them:"));
+        QVERIFY2(told.value(2).startsWith(QStringLiteral("\u2022 \"D disk\", disk 1: ")), qPrintable(told.value(2)));
+    }
+
+    // Trees that cannot be read are named by set and member and told in one message once the
+    // search has ended, the count in the status bar already the final one.
+    void searchErrorsAreToldTogether()
+    {
+        Catalogue c;
+        c.seed();
+        const QByteArray whole = makeTree(QStringLiteral("/media/set2"), {{"part2/second.doc", 200}});
+        c.exec({"delete from T_STRUCTURE where F_DISKID = 4"});
+        c.storeTree(4, whole.left(whole.size() / 2));
+        drive::RunForm(10, nullptr);
+        TfrmFind find(G().DataForm);
+        find.show();
+        QString countWhileTold;
+        c.ui.handler = [&](const platform::UiRequest &) {
+            countWhileTold = find.StatusBar1->currentMessage();
+            return platform::UiAnswer{};
+        };
+        QTest::keyClicks(find.FindStr, QStringLiteral("o"));
+        QTest::mouseClick(find.Button1, Qt::LeftButton);
+        QCOMPARE(c.ui.requests.size(), 1);
+        const QStringList told = c.ui.requests.first().text.split(QLatin1Char('\n'));
+        QCOMPARE(told.size(), 4);
+        QCOMPARE(told.value(0), QStringLiteral("The folder trees of these disks could not be read (2); the search went on without them:"));
+        QVERIFY2(told.value(2).startsWith(QStringLiteral("\u2022 \"Set of three\", disk 2 of 3: ")), qPrintable(told.value(2)));
+        QVERIFY2(told.value(3).startsWith(QStringLiteral("\u2022 \"D disk\", disk 1: ")), qPrintable(told.value(3)));
+        const int listed = find.ListView1->topLevelItemCount();
+        QVERIFY(listed > 5);
+        QCOMPARE(find.Found(), qint64(listed));
+        QCOMPARE(countWhileTold, QStringLiteral("Found - %1").arg(listed));
+    }
+
+    // Names that are not UTF-8 are read in the code page of the language's character set, in the
+    // editor's tree and in the search; a control character in a name is shown as its symbol.
+    void namesNotUtf8_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cafe");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("english: Western") << "english.lng" << QStringLiteral("latin1_caf\u00e9.txt") << QStringLiteral("CAF\u00c9");
+        QTest::newRow("russian: Cyrillic") << "russian.lng" << QStringLiteral("latin1_caf\u0439.txt") << QStringLiteral("CAF\u0419");
+    }
+    void namesNotUtf8()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cafe);
+        QFETCH(QString, typed);
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), language);
+        {
+            TFileUnit root;
+            root.Name = QStringLiteral("/media/odd");
+            root.Attr = faDirectory;
+            // The byte 0xE9 as the scan keeps a byte that is no UTF-8.
+            for (const QString &name : {QStringLiteral("latin1_caf") + QChar(char16_t(0xdce9)) + QStringLiteral(".txt"),
+                                        QStringLiteral("two\nlines.txt"), QStringLiteral("Отчёт 100%_'x'.doc")}) {
+                auto *f = new TFileUnit;
+                f->Name = name;
+                f->Attr = faArchive;
+                f->Files = 1;
+                root.AddChild(f);
+            }
+            c.exec({"delete from T_STRUCTURE where F_DISKID = 1"});
+            c.storeTree(1, PackTree(root));
+        }
+        const QString twoLines = QStringLiteral("two\u21b5lines.txt");
+        drive::RunForm(10, nullptr);
+        QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 1));
+        {
+            TfrmEditDisk ed(G().DataForm);
+            QStringList shown = childNames(ed.TreeView1->topLevelItem(0));
+            shown.sort();
+            QCOMPARE(shown, (QStringList{cafe, twoLines, QStringLiteral("Отчёт 100%_'x'.doc")}));
+        }
+        TfrmFind find(G().DataForm);
+        find.show();
+        for (const auto &[text, name] : {std::pair{typed, cafe}, std::pair{QStringLiteral("lines"), twoLines}}) {
+            find.FindStr->clear();
+            // Typed as a keyboard of the language would type it, letters beyond Latin-1 too.
+            for (const QChar ch : text)
+                QTest::sendKeyEvent(QTest::Click, find.FindStr, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::mouseClick(find.Button1, Qt::LeftButton);
+            QCOMPARE(find.ListView1->topLevelItemCount(), 1);
+            QCOMPARE(find.ListView1->topLevelItem(0)->text(0), name);
+            QCOMPARE(find.ListView1->topLevelItem(0)->text(5), QStringLiteral("/media/odd/") + name);
+        }
     }
 
     void dosDateText_data()

@@ -170,7 +170,7 @@ private slots:
             });
             scan.cmdScanClick();
             QVERIFY(!scan.ScanComplete());
-            QVERIFY(!scan.cmdSave->isEnabled()); // only a completed scan can be saved
+            QVERIFY(scan.cmdSave->isEnabled()); // what was found can be saved
             QVERIFY(scan.cmdScan->isEnabled());
         }
         {
@@ -188,6 +188,68 @@ private slots:
         }
         platform::Settings st;
         QCOMPARE(st.ReadString(QStringLiteral("ScanMask"), QString()), QStringLiteral("*.dat"));
+    }
+
+    // Stop keeps what the scan found; Save stores it marked incomplete, the status line and the
+    // editor say so, and a complete scan saved later clears the mark.
+    void stoppedScanIsSaved()
+    {
+        Catalogue c;
+        c.seed();
+        QTemporaryDir tree;
+        for (int i = 0; i < 300; ++i)
+            makeFile(tree.filePath(QStringLiteral("Папка %1/f%2 50%_'x'.txt").arg(i % 3).arg(i)));
+        FakeDrives drives;
+        drives.add(tree.path(), QStringLiteral("ext4"), QStringLiteral("USB"), 0xABCD0001, qint64(1) << 30, qint64(1) << 29);
+        platform::Settings().WriteString(QStringLiteral("ScanDisc"), tree.path());
+        drive::RunForm(11, nullptr);
+        TDDM *dm = G().DDM;
+        QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 2));
+        QStringList found;
+        {
+            TfrmScan scan;
+            scan.show();
+            // Stop is pressed the first time the walk lets the window handle its events.
+            QTimer::singleShot(0, &scan, [&] { QTest::mouseClick(scan.cmdStop, Qt::LeftButton); });
+            QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+            QVERIFY(!scan.ScanComplete());
+            QVERIFY(scan.cmdSave->isEnabled());
+            QCOMPARE(scan.StatusLine->text(),
+                     QStringLiteral("Scan stopped: %1 files and %2 folders found; the folder tree is incomplete.")
+                         .arg(scan.Root.Files)
+                         .arg(scan.Root.Folders));
+            found = treeNames(scan.Root);
+            QTest::mouseClick(scan.cmdSave, Qt::LeftButton);
+            QCOMPARE(scan.StatusLine->text(),
+                     QStringLiteral("The folder tree has been saved, marked as incomplete: the scan was stopped."));
+            QTest::mouseClick(scan.cmdClose, Qt::LeftButton);
+        }
+        QCOMPARE(c.rows(QStringLiteral("select F_LABEL, F_DISKFS from T_DISKS where F_DISKID = 2")), QStringList{"USB|ext4"});
+        const QByteArray stored = c.value(QStringLiteral("select F_DISKSTRU from T_STRUCTURE where F_DISKID = 2")).toByteArray();
+        QVERIFY(!stored.isEmpty());
+        TFileUnit saved;
+        UnpackTree(stored, saved);
+        QCOMPARE(treeNames(saved), found);
+        const QString marked = tree.path() + QStringLiteral("   [incomplete: the scan was stopped]");
+        {
+            TfrmEditDisk ed;
+            QCOMPARE(ed.TreeView1->topLevelItem(0)->text(0), marked);
+        }
+        // Scanned again to the end and saved: the mark is gone.
+        {
+            TfrmScan scan;
+            scan.show();
+            QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+            QVERIFY(scan.ScanComplete());
+            QCOMPARE(scan.StatusLine->text(), QStringLiteral("Scan complete: 300 files, 3 folders."));
+            QTest::mouseClick(scan.cmdSave, Qt::LeftButton);
+            QCOMPARE(scan.StatusLine->text(), QStringLiteral("The folder tree has been saved."));
+        }
+        {
+            TfrmEditDisk ed;
+            QCOMPARE(ed.TreeView1->topLevelItem(0)->text(0), tree.path());
+            QCOMPARE(ed.TreeView1->topLevelItem(0)->childCount(), 3);
+        }
     }
 
     void editorMembersAndTrees()

@@ -425,6 +425,59 @@ private slots:
         QCOMPARE(CountNodes(back), CountNodes(root));
     }
 
+    // A scan stopped in the middle marks the folders it was still walking, from the root down
+    // to the one it stopped in; the folders it finished are whole and unmarked. The marks are
+    // stored with the tree.
+    void stoppedScanMarksTheOpenFolders()
+    {
+        QTemporaryDir tmp;
+        for (int d = 0; d < 6; ++d) {
+            QDir(tmp.path()).mkpath(QString("d%1/e").arg(d));
+            for (int f = 0; f < 20; ++f)
+                makeFile(tmp.path() + QString("/d%1/e/f%2.txt").arg(d).arg(f));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        platform::PosixDirLister lister;
+        // Each dN holds 22 entries: stopped at the last file of the third one walked.
+        struct StopAtHost : TimerStopHost {
+            bool StopRequested() override { return stop && statuses >= 66; }
+        } host;
+        host.stop = true;
+        TTreeScanner scanner(lister, &host);
+        scanner.StatusIntervalMs = 0;
+        TFileUnit root;
+        QVERIFY(!scanner.ScanDrive(root, tmp.path(), mask("*"), ScanAttrMask(true, true, true)));
+        QVERIFY(sumsAgree(root));
+        TFileUnit back;
+        UnpackTree(PackTree(root), back);
+        for (const TFileUnit *tree : {&root, &back}) {
+            QVERIFY(tree->Incomplete);
+            int markedFolders = 0, wholeFolders = 0;
+            for (int d = 0; d < tree->Count; ++d) {
+                const TFileUnit *dir = tree->Child(d);
+                const TFileUnit *e = find(*dir, QStringLiteral("e"));
+                if (dir->Incomplete) {
+                    ++markedFolders;
+                    QVERIFY(!e || e->Incomplete);
+                    QVERIFY(!e || e->Count < 20);
+                } else {
+                    ++wholeFolders;
+                    QVERIFY(e && !e->Incomplete);
+                    QCOMPARE(e->Count, 20);
+                }
+            }
+            QCOMPARE(markedFolders, 1);
+            QCOMPARE(wholeFolders, 2);
+        }
+        QCOMPARE(root.Files, 2 * 20 + 19);
+        // Scanned again to its end: no mark is left.
+        host.stop = false;
+        QVERIFY(scanner.ScanDrive(root, tmp.path(), mask("*"), ScanAttrMask(true, true, true)));
+        QVERIFY(!root.Incomplete);
+        QCOMPARE(root.Files, 120);
+    }
+
     void statusIsThrottled()
     {
         QTemporaryDir tmp;

@@ -150,6 +150,39 @@ QByteArray zeroBomb(qint64 inflated)
     }, 9);
 }
 
+// A tree's first bytes, then zeros up to inflated bytes in all: trailing zeros cost the blob
+// almost nothing.
+QByteArray headThenZeros(const QByteArray &head, qint64 inflated)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    qint64 left = inflated - head.size();
+    bool first = true;
+    return deflateStream([&](QByteArray &chunk) {
+        if (first) {
+            chunk = head;
+            first = false;
+            return true;
+        }
+        chunk = zeros.left(qsizetype(std::min<qint64>(left, zeros.size())));
+        left -= chunk.size();
+        return left > 0;
+    }, 9);
+}
+
+// A root folder holding the file "a.txt".
+QByteArray folderOfOneFile()
+{
+    return Bytes().header().node("C:", 1, 16, 0, 1, 0, true, 1).node("a.txt", 1, 0, 0, 1, 0, false, 0).b;
+}
+
+// The peak memory is measured from here (VmHWM set back to the present use).
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 // A valid tree of a root folder holding files folders of perFolder one-letter files each (all in
 // the root when folders is 0).
 QByteArray manyNodes(qint32 folders, qint32 perFolder)
@@ -293,7 +326,7 @@ private slots:
         s.ExecSQL(QStringLiteral("insert into T_STRUCTURE values (2, ?)"), {PackTree(good)});
         QStringList errors, hits;
         TStoredTreeSearch search(s);
-        search.OnError = [&](const QString &disk, const QString &why) { errors << disk + QStringLiteral(": ") + why; };
+        search.OnError = [&](const TSearchDisk &disk, int, const QString &why) { errors << disk.Name + QStringLiteral(": ") + why; };
         search.OnHit = [&](const TSearchHit &h) { hits << h.Disk.Name + QStringLiteral(": ") + h.Node.Name; };
         QVERIFY(search.Run({{1, QStringLiteral("Bad")}, {2, QStringLiteral("Good")}}, QStringLiteral("a"), sfInName));
         QCOMPARE(errors, QStringList{QStringLiteral("Bad: ") + reason});
@@ -384,16 +417,29 @@ private slots:
     {
         QTest::addColumn<QByteArray>("blob");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a gigabyte of compressed zeros") << zeroBomb(qint64(1) << 30) << "Bad header length";
-        QTest::newRow("two million files in the root") << manyNodes(0, 2000000) << "more than 1000000 entries";
+        QTest::addColumn<int>("mostMiB"); // the most the peak memory may grow by
+        QTest::newRow("a gigabyte of compressed zeros") << zeroBomb(qint64(1) << 30) << "Bad header length" << 384;
+        QTest::newRow("two million files in the root") << manyNodes(0, 2000000) << "more than 1000000 entries" << 384;
         QTest::newRow("a thousand and one folders of a thousand files")
-            << manyNodes(1001, 1000) << "more than 1000000 entries";
+            << manyNodes(1001, 1000) << "more than 1000000 entries" << 384;
+        // Deflate stands for at most 1,032 bytes by one stored byte: a claim beyond that is false.
+        QTest::newRow("a few kilobytes whose root claims 900,000 children")
+            << headThenZeros(Bytes().header().node("C:", 0, 16, 0, 900000, 0, true, 900000).b, 4 << 20)
+            << "Child count beyond the end of the stored tree" << 32;
+        QTest::newRow("a few kilobytes whose root counts 900,000 files below it")
+            << headThenZeros(Bytes().header().node("C:", 0, 16, 0, 900000, 0, true, 1).node("a", 1, 0, 0, 1, 0, false, 0).b,
+                             4 << 20)
+            << "claims more entries than its compressed data can hold" << 32;
+        QTest::newRow("a folder, then a gigabyte of zeros")
+            << headThenZeros(folderOfOneFile(), qint64(1) << 30) << "Stored tree too large" << 32;
     }
     void hostileBlobs()
     {
         QFETCH(QByteArray, blob);
         QFETCH(QString, reason);
+        QFETCH(int, mostMiB);
         QVERIFY(blob.size() < 2 << 20);
+        resetPeakMemory();
         const qint64 before = fixtures::peakMemory();
         TFileUnit root;
         try {
@@ -405,7 +451,23 @@ private slots:
         QVERIFY(consistent(root));
         FreeTree(root);
         const qint64 grew = fixtures::peakMemory() - before;
-        QVERIFY2(grew < 384 << 20, qPrintable(QString::number(grew >> 20) + " MiB"));
+        QVERIFY2(grew < qint64(mostMiB) << 20, qPrintable(QString::number(grew >> 20) + " MiB"));
+    }
+
+    // What follows a complete tree is inflated only to check the stream, never kept: the memory
+    // stays near the tree's own size (a stream larger than any tree is refused, hostileBlobs).
+    void bytesAfterTheTree()
+    {
+        const QByteArray blob = headThenZeros(folderOfOneFile(), qint64(200) << 20);
+        QVERIFY(blob.size() < 2 << 20);
+        resetPeakMemory();
+        const qint64 before = fixtures::peakMemory();
+        TFileUnit root;
+        UnpackTree(blob, root);
+        QCOMPARE(root.Count, 1);
+        QCOMPARE(root.Child(0)->Name, QStringLiteral("a.txt"));
+        const qint64 grew = fixtures::peakMemory() - before;
+        QVERIFY2(grew < 32 << 20, qPrintable(QString::number(grew >> 20) + " MiB"));
     }
 
     // Only the bytes asked for are inflated, whatever follows.

@@ -1,5 +1,5 @@
 #include "host/options/CheckGroupBox.h"
-#include "host/shell/MenuTreeView.h"
+#include "host/options/MenuTreeView.h"
 
 #include <QAction>
 #include <QLineEdit>

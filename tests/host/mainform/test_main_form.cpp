@@ -1,4 +1,4 @@
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 #include "host/shell/UMain.h"
 #include "host/options/UOption.h"
 #include "platform/core/Paths.h"
@@ -501,6 +501,37 @@ private slots:
         QCOMPARE(splash.iconFrame(2), 0);
         splash.setProgressFrame(25);
         QCOMPARE(splash.progressFrame(), 20);
+    }
+
+    // Every status the splash shows while the program starts (loading, checking and packing each
+    // catalogue), in both languages, fits its line, and the line lies wholly on the ring.
+    void splashStatusShownWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *lng : {"english.lng", "russian.lng"}) {
+            QFile f(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(lng));
+            QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+            const QStringList ids{"MF1", "MF2", "MF3", "MF4", "MF5", "MFP2", "MFP3", "MFP4", "MFP5"};
+            for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq > 0 && ids.contains(line.left(eq)))
+                    QTest::addRow("%s %s", lng, qPrintable(line.left(eq))) << line.mid(eq + 1).trimmed();
+            }
+        }
+    }
+    void splashStatusShownWhole()
+    {
+        QFETCH(QString, text);
+        TSplashForm splash;
+        const QRect line = splash.lblInit->geometry();
+        const QRegion ring = splashRegion();
+        for (const QPoint &corner : {line.topLeft(), line.topRight(), line.bottomLeft(), line.bottomRight()})
+            QVERIFY2(ring.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        splash.lblInit->setText(text);
+        QVERIFY2(splash.lblInit->fontMetrics().horizontalAdvance(text) <= splash.lblInit->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px on a line of %2")
+                                .arg(splash.lblInit->fontMetrics().horizontalAdvance(text))
+                                .arg(splash.lblInit->contentsRect().width())));
     }
 };
 

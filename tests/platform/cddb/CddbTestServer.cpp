@@ -94,6 +94,8 @@ QByteArray CddbTestServer::answer(const QString &command, Session &session)
         }
         if (a == QueryAnswer::Redirect)
             return "Redirect";
+        if (a == QueryAnswer::RedirectLoop)
+            return "RedirectLoop";
         const QList<Entry> entries = m_entries.value(id);
         if (entries.isEmpty())
             return "202 No match found.\r\n";
@@ -218,6 +220,10 @@ void CddbTestServer::onHttpData(QTcpSocket *s)
         return; // the slow server: the request stays open without an answer
     if (body == "Redirect") {
         respond("302 Found", "Location: http://127.0.0.1:" + QByteArray::number(proxyPort()) + cgiPath.toUtf8() + "\r\n", {});
+        return;
+    }
+    if (body == "RedirectLoop") {
+        respond("302 Found", "Location: http://127.0.0.1:" + QByteArray::number(httpPort()) + target.toUtf8() + "\r\n", {});
         return;
     }
     if (!cgi.flood.isEmpty()) {

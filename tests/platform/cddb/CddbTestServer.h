@@ -33,6 +33,7 @@ public:
         FloodBlank,   // a 211 list of blank lines
         FloodHeader,  // over HTTP one header line without end; over CDDBP one line without end
         Redirect,     // over HTTP: sent on to the proxy port of this server
+        RedirectLoop, // over HTTP: sent on to the very address that was asked
     };
     static constexpr qint64 FloodLimit = qint64(1) << 30;
     qint64 floodedBytes = 0; // what the floods sent

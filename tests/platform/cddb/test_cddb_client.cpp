@@ -295,19 +295,25 @@ private slots:
         QTest::addColumn<int>("protocol");
         QTest::addColumn<A>("answer");
         QTest::addColumn<QString>("status");
-        QTest::newRow("cddbp one-word lines") << 0 << A::FloodLines << "CddbAnswerTooLarge";
-        QTest::newRow("cddbp blank lines") << 0 << A::FloodBlank << "CddbAnswerTooLarge";
-        QTest::newRow("cddbp endless line") << 0 << A::FloodHeader << "CddbLineTooLong";
-        QTest::newRow("http one-word lines") << 1 << A::FloodLines << "CddbAnswerTooLarge";
-        QTest::newRow("http blank lines") << 1 << A::FloodBlank << "CddbAnswerTooLarge";
-        QTest::newRow("http endless header line") << 1 << A::FloodHeader << "";
-        QTest::newRow("http redirect elsewhere") << 1 << A::Redirect << "CddbRedirect";
+        QTest::addColumn<int>("requests"); // HTTP requests the server may see
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("cddbp one-word lines") << 0 << A::FloodLines << "CddbAnswerTooLarge" << 0 << 21000;
+        QTest::newRow("cddbp blank lines") << 0 << A::FloodBlank << "CddbAnswerTooLarge" << 0 << 21000;
+        QTest::newRow("cddbp endless line") << 0 << A::FloodHeader << "CddbLineTooLong" << 0 << 21000;
+        QTest::newRow("http one-word lines") << 1 << A::FloodLines << "CddbAnswerTooLarge" << 1 << 21000;
+        QTest::newRow("http blank lines") << 1 << A::FloodBlank << "CddbAnswerTooLarge" << 1 << 21000;
+        // The header is refused as soon as it passes its cap, not when the answer's time is up.
+        QTest::newRow("http endless header line") << 1 << A::FloodHeader << "CddbHeaderTooLarge" << 1 << 5000;
+        QTest::newRow("http redirect elsewhere") << 1 << A::Redirect << "CddbRedirect" << 1 << 21000;
+        QTest::newRow("http redirect to itself") << 1 << A::RedirectLoop << "CddbRedirectLoop" << 1 << 5000;
     }
     void hostileServers()
     {
         QFETCH(int, protocol);
         QFETCH(CddbTestServer::QueryAnswer, answer);
         QFETCH(QString, status);
+        QFETCH(int, requests);
+        QFETCH(int, withinMs);
         CddbTestServer server;
         fill(server);
         server.setQueryAnswer(idOf("flood"), answer);
@@ -322,13 +328,12 @@ private slots:
         const qint64 took = clock.elapsed();
         qInfo("%s: %lld ms, %lld bytes flooded, %d lines logged, peak memory +%lld KiB", QTest::currentDataTag(),
               took, server.floodedBytes, int(log.lines.size()), (peakMemory() - peakBefore) / 1024);
-        QVERIFY2(took < 21000, qPrintable(QString::number(took)));
+        QVERIFY2(took < withinMs, qPrintable(QString::number(took)));
         QCOMPARE(log.finished.first(), false);
-        if (!status.isEmpty())
-            QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
+        QVERIFY2(client.lastStatus().startsWith(stem(client, status)), qPrintable(client.lastStatus()));
         QVERIFY(log.lines.size() <= CddbClient::MaxAnswerLines + 10);
         QVERIFY2(peakMemory() - peakBefore < 200 * 1024 * 1024, qPrintable(QString::number(peakMemory() - peakBefore)));
-        QCOMPARE(server.httpTargets.size(), protocol == 0 ? 0 : 1); // the redirect was not followed
+        QCOMPARE(server.httpTargets.size(), requests); // no other server was asked; no loop was followed for long
         // The client is ready for the next disc.
         QVERIFY(client.lookup(disc(QStringLiteral("exact"))));
         QTRY_COMPARE_WITH_TIMEOUT(log.finished.size(), 2, Wait);

@@ -2,8 +2,13 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace platform;
@@ -50,6 +55,94 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(decodeAnsi(bytes, charset), text);
         QCOMPARE(encodeAnsi(text, charset), bytes);
+    }
+
+    // The real file dialogs open in the user's home, or in the folder of the file last chosen,
+    // never in the folder the program runs in, whatever start the caller gives: none, a bare
+    // file name (kept as the offered name), a relative path.
+    void fileDialogsStartAtHomeOrLastFolder()
+    {
+        QTemporaryDir home, program, chosen;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QDir::setCurrent(program.path());
+        QtUiService ui;
+        // Each dialog, once shown: its folder and offered name noted, then the file picked or none.
+        QStringList seen;
+        auto answer = [&seen](const QString &pick) {
+            auto *poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, pick, &seen] {
+                auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!d || !d->isVisible())
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                const QStringList selected = d->selectedFiles();
+                seen << QFileInfo(d->directory().absolutePath()).canonicalFilePath() + QLatin1Char('|')
+                            + (selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName());
+                if (pick.isEmpty()) {
+                    d->reject();
+                    return;
+                }
+                d->selectFile(pick);
+                QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            });
+            poll->start(20);
+        };
+        answer(QString());
+        QVERIFY(ui.openFile(nullptr, {}, {}, QStringLiteral("All (*)")).isEmpty());
+        answer(QString());
+        QVERIFY(ui.saveFile(nullptr, {}, QStringLiteral("list.csv"), QStringLiteral("All (*)")).isEmpty());
+        answer(QString());
+        QVERIFY(ui.openFile(nullptr, {}, QStringLiteral(".."), QStringLiteral("All (*)")).isEmpty());
+        const QString picked = QDir(chosen.path()).filePath(QStringLiteral("list.csv"));
+        answer(picked);
+        QCOMPARE(ui.saveFile(nullptr, {}, QStringLiteral("list.csv"), QStringLiteral("All (*)")), picked);
+        answer(QString());
+        QVERIFY(ui.saveFile(nullptr, {}, QStringLiteral("card.pdf"), QStringLiteral("All (*)")).isEmpty());
+        // A folder the caller names itself is kept.
+        answer(QString());
+        QVERIFY(ui.openFile(nullptr, {}, home.path(), QStringLiteral("All (*)")).isEmpty());
+        const QString h = QFileInfo(home.path()).canonicalFilePath(), c = QFileInfo(chosen.path()).canonicalFilePath();
+        QCOMPARE(seen, (QStringList{h + "|", h + "|list.csv", h + "|", h + "|list.csv", c + "|card.pdf", h + "|"}));
+        QDir::setCurrent(oldCurrent);
+        qputenv("HOME", oldHome);
+    }
+
+    // The font dialog of the settings offers fonts for text only: no symbol or picture fonts,
+    // none without the Western alphabet; the chosen font comes back with a size from the list.
+    void fontDialogOffersTextFonts()
+    {
+        QtUiService ui;
+        QStringList offered;
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &offered] {
+            QWidget *d = QApplication::activeModalWidget();
+            auto *family = d ? d->findChild<QComboBox *>(QStringLiteral("family")) : nullptr;
+            if (!family || !d->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (int i = 0; i < family->count(); ++i)
+                offered << family->itemText(i);
+            family->setCurrentIndex(family->count() - 1);
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+        });
+        poll->start(20);
+        QFont f(QStringLiteral("Sans Serif"), 10);
+        QVERIFY(ui.font(nullptr, f, QString(), {8, 9, 10, 11, 12}));
+        QVERIFY(!offered.isEmpty());
+        QCOMPARE(f.family(), offered.last());
+        QCOMPARE(f.pointSize(), 10);
+        for (const QString &family : offered) {
+            const QList<QFontDatabase::WritingSystem> ws = QFontDatabase::writingSystems(family);
+            QVERIFY2(ws.contains(QFontDatabase::Latin) && !ws.contains(QFontDatabase::Symbol), qPrintable(family));
+        }
+        // Every such font is offered.
+        for (const QString &family : QFontDatabase::families(QFontDatabase::Latin))
+            if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol) && !QFontDatabase::isPrivateFamily(family))
+                QVERIFY2(offered.contains(family), qPrintable(family));
     }
 
     void scriptedAnswers()

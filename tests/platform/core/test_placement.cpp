@@ -139,6 +139,34 @@ private slots:
         QCOMPARE(w.height(), 200);
     }
 
+    // A window that opens past the screen's edge (no place stored, or a layout that grew after
+    // its place was set), or that grows past it later (a larger font), is pulled wholly onto the
+    // screen, and shrunk when larger.
+    void windowsOpenWhollyOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("opened");
+        QTest::addColumn<QSize>("grown"); // then resized to this; empty: not
+        const QRect a = screenArea();
+        QTest::newRow("over the bottom") << QRect(a.left() + 20, a.bottom() - 100, 300, 400) << QSize();
+        QTest::newRow("over the right") << QRect(a.right() - 50, a.top() + 10, 300, 200) << QSize();
+        QTest::newRow("taller than the screen") << QRect(a.left(), a.top(), 300, a.height() + 200) << QSize();
+        QTest::newRow("grows over the bottom") << QRect(a.left() + 10, a.bottom() - 250, 300, 200) << QSize(300, 400);
+    }
+    void windowsOpenWhollyOnTheScreen()
+    {
+        QFETCH(QRect, opened);
+        QFETCH(QSize, grown);
+        keepWindowsOnScreen();
+        QDialog w;
+        w.setGeometry(opened);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (grown.isValid())
+            w.resize(grown);
+        QTRY_VERIFY2(screenArea().contains(w.frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+    }
+
     void damagedEntriesAreIgnored()
     {
         IniFile ini(placementFilePath());

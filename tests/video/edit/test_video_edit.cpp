@@ -2,6 +2,7 @@
 // gets when a film is added, the return date of a state, label numbers, and the AVI header
 // reader on files made by ffmpeg at test time.
 #include "kit/editors/EditRules.h"
+#include "kit/lending/Lending.h"
 #include "video/AviInfo.h"
 #include "video/EditLogic.h"
 #include "video/VideoLogic.h"

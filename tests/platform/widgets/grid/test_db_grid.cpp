@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 using namespace platform::widgets;
@@ -389,6 +391,60 @@ private slots:
         }
         QCOMPARE(db.books->RecNo(), 4);
         QCOMPARE(grid.currentIndex().row(), 3);
+    }
+
+    // The frozen first column stays drawn, title and cells in line with the grid's rows, while
+    // the grid scrolls sideways (the scroll bar's arrow, a click on a cell); a clicked cell is
+    // never left under it, and its title sorts as the grid's titles do.
+    void frozenColumnStaysInSight()
+    {
+        wtest::Books db;
+        TDBGrid grid;
+        grid.resize(300, 200);
+        grid.SetDataSource(&db.dsBooks);
+        for (int c = 1; c < grid.ColumnCount(); ++c)
+            grid.setColumnWidth(c, 140);
+        grid.SetFrozenCols(1);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto *frozen = grid.findChild<QTableView *>(QStringLiteral("frozenColumn"));
+        QVERIFY(frozen && frozen->isVisible());
+        const QImage drawn = frozen->grab().toImage();
+        QScrollBar *bar = grid.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(frozen->isVisible());
+        QCOMPARE(frozen->geometry(), QRect(grid.viewport()->geometry().left(), grid.frameWidth(), grid.columnWidth(0),
+                                           grid.viewport()->height() + grid.horizontalHeader()->height()));
+        QCOMPARE(frozen->grab().toImage(), drawn);
+        QCOMPARE(frozen->horizontalHeader()->height(), grid.horizontalHeader()->height());
+        for (int r = 0; r < grid.datasetModel()->rowCount(); ++r) {
+            QCOMPARE(frozen->rowViewportPosition(r), grid.rowViewportPosition(r));
+            QCOMPARE(frozen->rowHeight(r), grid.rowHeight(r));
+        }
+        // A cell just right of the frozen column, partly under it: it comes out whole.
+        const QPoint beside(grid.columnWidth(0) + 3, grid.rowViewportPosition(2) + 3);
+        const int column = grid.indexAt(beside).column();
+        QVERIFY(column > 0 && grid.columnViewportPosition(column) < grid.columnWidth(0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, beside);
+        QCOMPARE(grid.currentIndex().column(), column);
+        QCOMPARE(db.books->RecNo(), 3);
+        // The view brings a clicked cell into sight a moment after the click.
+        QTRY_VERIFY(grid.columnViewportPosition(column) >= grid.columnWidth(0));
+        // A click in the frozen column moves the record and leaves the sideways scrolling as it was.
+        const int sideways = bar->value();
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, frozen->rowViewportPosition(4) + 3));
+        QCOMPARE(db.books->RecNo(), 5);
+        QTest::qWait(QApplication::doubleClickInterval() + 300);
+        QCOMPARE(bar->value(), sideways);
+        int sorts = 0;
+        grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
+        QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(5, frozen->horizontalHeader()->height() / 2));
+        QCOMPARE(sorts, 1);
     }
 
     void columnsFromFields()

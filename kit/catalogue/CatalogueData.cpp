@@ -1,4 +1,4 @@
-#include "kit/listwindow/CatalogueData.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "kit/controls/Language.h"
 #include "platform/db/Aliases.h"
 

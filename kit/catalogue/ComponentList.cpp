@@ -1,4 +1,4 @@
-#include "kit/listwindow/ComponentList.h"
+#include "kit/catalogue/ComponentList.h"
 
 #include "platform/core/PluginContract.h"
 

@@ -1,4 +1,4 @@
-#include "host/shell/Artwork.h"
+#include "host/artwork/Artwork.h"
 
 #include <QConicalGradient>
 #include <QFont>

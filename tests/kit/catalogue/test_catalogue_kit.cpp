@@ -25,7 +25,7 @@
 #include "kit/filter/FilterWindow.h"
 #include "kit/listwindow/ListFrame.h"
 #include "kit/lending/LendingDialog.h"
-#include "kit/listwindow/CatalogueData.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "kit/listwindow/ListOrder.h"
 #include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"

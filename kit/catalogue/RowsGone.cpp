@@ -1,4 +1,4 @@
-#include "kit/listwindow/RowsGone.h"
+#include "kit/catalogue/RowsGone.h"
 
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"

@@ -1,4 +1,4 @@
-#include "kit/listwindow/CatalogueLife.h"
+#include "kit/catalogue/CatalogueLife.h"
 
 #include "platform/core/UiService.h"
 #include "platform/db/DataSetTypes.h"

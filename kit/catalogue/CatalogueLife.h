@@ -2,8 +2,8 @@
 // The plug-in's life cycle every catalogue shares: its data module made on the first request
 // (and again after a failed opening), its main window made once and brought to the front, its
 // reference lists, and the teardown that frees the windows before the data they show.
-#include "kit/listwindow/CatalogueData.h"
-#include "kit/reflists/RefListParts.h"
+#include "kit/catalogue/CatalogueData.h"
+#include "kit/editors/PostEdits.h"
 
 #include <QWidget>
 

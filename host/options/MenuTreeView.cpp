@@ -1,4 +1,4 @@
-#include "host/shell/MenuTreeView.h"
+#include "host/options/MenuTreeView.h"
 
 #include <QAction>
 #include <QEvent>

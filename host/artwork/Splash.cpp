@@ -1,9 +1,10 @@
-#include "host/shell/Splash.h"
+#include "host/artwork/Splash.h"
 
-#include "host/shell/Artwork.h"
+#include "host/artwork/Artwork.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -15,9 +16,25 @@ TSplashForm *SplashForm = nullptr;
 
 namespace {
 
+// A status line whose text, when wider than the line, is shown shortened in the middle rather
+// than cut at both ends.
+class TFittedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
+    }
+};
+
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry, Qt::Alignment align, const QString &text)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new TFittedLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(geometry);
     l->setAlignment(align | Qt::AlignVCenter);
@@ -65,9 +82,10 @@ TSplashForm::TSplashForm(QWidget *parent) : QDialog(parent, Qt::SplashScreen | Q
         setIconFrame(n, 0);
     }
 
-    lblInit = label(this, "lblInit", QRect(96, 320, 185, 16), Qt::AlignHCenter, QStringLiteral("Status String"));
+    // The status lines as wide as the ring is at their height.
+    lblInit = label(this, "lblInit", QRect(72, 320, 232, 16), Qt::AlignHCenter, QStringLiteral("Status String"));
     Label2 = label(this, "Label2", QRect(232, 260, 90, 16), Qt::AlignLeft, QString());
-    lblTable = label(this, "lblTable", QRect(120, 336, 141, 16), Qt::AlignHCenter, QStringLiteral(" "));
+    lblTable = label(this, "lblTable", QRect(98, 336, 180, 16), Qt::AlignHCenter, QStringLiteral(" "));
     Label2->setText(QStringLiteral("Ver. 1.4.5"));
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
