@@ -622,13 +622,6 @@ void TDBGrid::updateFrozen()
     m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_frozenView && m_frozen && watched == viewport() && event->type() == QEvent::Paint)
-        m_frozenView->viewport()->update();
-    return QTableView::eventFilter(watched, event);
-}
-
 void TDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!m_frozenView || !m_frozen || !index.isValid()) {
@@ -986,6 +979,8 @@ void TDBGrid::tellRefusal()
 bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (m_frozenView && m_frozen && watched == viewport() && type == QEvent::Paint)
+        m_frozenView->viewport()->update();
     if (!m_untold.isEmpty() && (type == QEvent::MouseButtonRelease || type == QEvent::KeyPress)) {
         qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, [this] { tellRefusal(); });
