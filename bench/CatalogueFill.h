@@ -13,8 +13,8 @@ using platform::db::TTransaction;
 constexpr int kBooks = 100000;
 constexpr int kAuthors = 20000;
 
-// 100,000 books by 20,000 authors, half of them with a work; a few lent, a few hidden.
-inline void books(const QString &alias)
+// 100,000 books (or count) by 20,000 authors, half of them with a work; a few lent, a few hidden.
+inline void books(const QString &alias, int count = kBooks)
 {
     TSession s;
     s.OpenAlias(alias);
@@ -36,7 +36,7 @@ inline void books(const QString &alias)
         "1 + i % 500, case when i % 3 = 0 then 1 + i % 300 end, "
         "case when i % 50 = 0 then 2 when i % 97 = 0 then 3 when i % 2 = 0 then 1 else -1 end, "
         "cast(i % 4 as text), i % 6, cast(1950 + i % 70 as text), "
-        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(kBooks).arg(kAuthors));
+        "case when i % 50 = 0 then date('2026-01-01', '+' || (i % 300) || ' days') end from n").arg(count).arg(kAuthors));
     s.ExecSQL(QStringLiteral("insert into Cr_Authors(ID, AuthorID, Type, Main) select ID, 1 + ID % %1, '1', 1 from Books")
                   .arg(kAuthors));
     s.ExecSQL(QStringLiteral("insert into Cont_Unit(ID, Name) select ID, 'Work ' || ID from Books where ID % 2 = 0"));

@@ -1,22 +1,50 @@
 #pragma once
-// Opening a catalogue's window as the user waits for it (the data module, the window and its
-// list, until the list has been painted), beside the floor: the window's own list statement,
-// as it ran, stepped by the same SQLite library in this process, every column of every row read.
+// What the user waits for in a catalogue's window, beside its floor:
+// - the first click of a session: a fresh process loads the plug-in and launches the window as
+//   the launch button does, until its list has been painted with rows;
+// - a re-opening: the window closed and launched again in the same process;
+// - a sort: a click on a title of the list, until the list has been painted again.
+// The floor is every statement of 1,000 rows or more that the window ran, each stepped once in
+// this process by the same SQLite library, with the connection's functions and collations, every
+// column of every row read. The work and its floor are timed in alternated rounds; the ratio is
+// the median of the rounds' ratios.
 #include "bench/ShellCompare.h"
+#include "host/shell/CatalogSlots.h"
 #include "platform/db/Connection.h"
-#include "platform/db/StatementWatch.h"
+#include "platform/widgets/DBGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProcess>
+#include <QHash>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace bench {
+
+constexpr qint64 kFloorRows = 1000;
+constexpr int kRounds = 5;
 
 inline double residentBytes()
 {
@@ -27,113 +55,467 @@ inline double residentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * 4096.0 : 0.0;
 }
 
-// The statement run in this process with the connection's functions and collations; every
-// column of every row read. Best of three.
-inline double inProcessFloor(const QString &file, const QString &sql, qint64 *rowsOut = nullptr)
+// Every statement a connection of this process starts while recording, each text once, in the
+// order first run. A plug-in has its own copy of the dataset layer but shares the SQLite library,
+// so every connection is watched from its opening.
+struct StatementLog {
+    bool recording = false;
+    QStringList statements;
+    QHash<QString, int> runs; // how often each text ran
+    void start()
+    {
+        statements.clear();
+        runs.clear();
+        recording = true;
+    }
+};
+
+inline StatementLog &statementLog()
 {
-    sqlite3 *h = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
+    static StatementLog log;
+    return log;
+}
+
+inline int logStatement(unsigned type, void *, void *p, void *)
+{
+    StatementLog &log = statementLog();
+    if (type != SQLITE_TRACE_STMT || !log.recording)
+        return 0;
+    char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
+    const QString sql = QString::fromUtf8(text ? text : sqlite3_sql(static_cast<sqlite3_stmt *>(p)));
+    sqlite3_free(text);
+    if (log.runs[sql]++ == 0)
+        log.statements << sql;
+    return 0;
+}
+
+inline int watchConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, logStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// Connections opened from now on are watched.
+inline void watchEveryConnection()
+{
+    static const bool installed = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)(void)>(watchConnection));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// One statement stepped to its end on h, every column of every row read; the rows.
+inline qint64 stepAll(sqlite3 *h, const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
         return 0;
     }
-    platform::db::registerFunctions(h);
-    const QByteArray text = sql.toUtf8();
     qint64 rows = 0, sink = 0;
-    const double t = bestOf3([&] {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(h, text.constData(), int(text.size()), &stmt, nullptr);
-        rows = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER: sink += sqlite3_column_int64(stmt, i); break;
-                case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(stmt, i)); break;
-                case SQLITE_NULL: break;
-                default:
-                    sink += sqlite3_column_bytes(stmt, i);
-                    sink += *static_cast<const char *>(sqlite3_column_blob(stmt, i));
-                    break;
-                }
+    const int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(stmt, i); break;
+            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_NULL: break;
+            default:
+                sink += sqlite3_column_bytes(stmt, i);
+                sink += *static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                break;
             }
         }
-        sqlite3_finalize(stmt);
-    });
+    }
+    sqlite3_finalize(stmt);
+    return rows + (sink == -1 ? 1 : 0);
+}
+
+// The floor: statements stepped on a connection of their own, opened as the dataset layer opens
+// its own (no mutex: one thread uses it) but read-only (a statement that would write is no
+// floor), timed without the connection's opening. rows receives each one's rows.
+inline double stepStatements(const QString &file, const QStringList &statements, QList<qint64> *rows = nullptr)
+{
+    StatementLog &log = statementLog();
+    const bool recording = log.recording;
+    log.recording = false;
+    sqlite3 *h = nullptr;
+    double took = 0;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        == SQLITE_OK) {
+        platform::db::registerFunctions(h);
+        QElapsedTimer t;
+        t.start();
+        for (const QString &sql : statements) {
+            const qint64 n = stepAll(h, sql);
+            if (rows)
+                *rows << n;
+        }
+        took = double(t.nsecsElapsed()) / 1e9;
+    }
     sqlite3_close(h);
+    log.recording = recording;
+    return took;
+}
+
+// The statements of 1,000 rows or more among those run.
+inline QStringList floorStatements(const QString &file, const QStringList &statements)
+{
+    QList<qint64> rows;
+    stepStatements(file, statements, &rows);
+    QStringList out;
+    for (int i = 0; i < statements.size(); ++i)
+        if (rows.value(i) >= kFloorRows)
+            out << statements[i];
+    return out;
+}
+
+// The statement in this process, best of three (the list benchmarks' floor of one statement).
+inline double inProcessFloor(const QString &file, const QString &sql, qint64 *rowsOut = nullptr)
+{
+    QList<qint64> rows;
+    const double t = bestOf3([&] {
+        rows.clear();
+        stepStatements(file, {sql}, &rows);
+    });
     if (rowsOut)
-        *rowsOut = rows + (sink == -1 ? 1 : 0);
+        *rowsOut = rows.value(0);
     return t;
 }
 
-// Notes the first paint of a list.
+// Alternated rounds of the work and its floor; prints the medians and the median of the ratios.
+struct Rounds {
+    std::vector<double> ours, floor;
+    void add(double o, double f)
+    {
+        ours.push_back(o);
+        floor.push_back(f);
+    }
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    }
+    void print(const char *name) const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours.size(); ++i)
+            ratios.push_back(floor[i] > 0 ? ours[i] / floor[i] : 0.0);
+        std::printf("bench %s: ours %.4f s, floor %.4f s, ratio %.2f (median of %zu alternated rounds)\n", name,
+                    median(ours), median(floor), median(ratios), ours.size());
+        std::fflush(stdout);
+    }
+};
+
+// What ran: each statement once, in the order first run, and how often.
+struct Ran {
+    QStringList statements;
+    QHash<QString, int> runs;
+    static Ran fromLog() { return {statementLog().statements, statementLog().runs}; }
+    int total() const
+    {
+        int n = 0;
+        for (int r : runs)
+            n += r;
+        return n;
+    }
+};
+
+inline void printStatements(const char *name, const QString &file, const QStringList &statements,
+                            const Ran *ran = nullptr)
+{
+    QList<qint64> rows;
+    stepStatements(file, statements, &rows);
+    for (int i = 0; i < statements.size(); ++i)
+        std::printf("floor %s: %lld rows, run %d time(s): %s\n", name, rows[i], ran ? ran->runs.value(statements[i]) : 1,
+                    qPrintable(statements[i].simplified().left(160)));
+    std::fflush(stdout);
+}
+
+// The statements a line's floor is made of, and all that ran when BENCH_STATEMENTS is set.
+inline void printRuns(const QByteArray &name, const QString &file, const Ran &ran, const QStringList &floor)
+{
+    std::printf("runs %s: %lld statements run %d times, %lld of %lld rows or more\n", name.constData(),
+                qint64(ran.statements.size()), ran.total(), qint64(floor.size()), kFloorRows);
+    if (qEnvironmentVariableIsSet("BENCH_STATEMENTS"))
+        printStatements((name + " ran").constData(), file, ran.statements, &ran);
+    else
+        printStatements(name.constData(), file, floor, &ran);
+}
+
+// Notes the first paint of the viewport of the list named grid while it holds rows (the paint of
+// a title row or of an empty list does not count).
 class ListPainted : public QObject {
 public:
+    explicit ListPainted(const QString &grid) : m_grid(grid) { qApp->installEventFilter(this); }
+    ~ListPainted() override { qApp->removeEventFilter(this); }
     bool painted = false;
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && o->parent() && qobject_cast<QAbstractItemView *>(o->parent()))
+        if (e->type() != QEvent::Paint)
+            return false;
+        auto *view = qobject_cast<QAbstractItemView *>(o->parent());
+        if (view && o == view->viewport() && view->objectName() == m_grid && view->model()
+            && view->model()->rowCount() > 0)
             painted = true;
         return false;
     }
-};
-
-struct WindowOpenResult {
-    double seconds = 1e9;   // best of three unwatched openings
-    double grownBytes = 0;  // the most the resident memory grew in one opening
-    int listRuns = 0;       // how often the list statement ran in one opening
-    QString listSql;        // the list statement as it ran, parameters filled in
-};
-
-// Opens and closes the window four times, the first one watched; listMarker is a piece of text only the list
-// statement holds.
-inline WindowOpenResult timeWindowOpen(const std::function<void()> &open, const std::function<void()> &close,
-                                       const QString &listMarker)
-{
-    WindowOpenResult r;
-    QStringList statements;
-    platform::db::StatementWatch w;
-    w.statement = [&](sqlite3_stmt *, const QString &sql) {
-        if (sql.contains(listMarker, Qt::CaseInsensitive))
-            statements << sql;
-    };
-    for (int i = 0; i < 4; ++i) {
-        ListPainted painted;
-        qApp->installEventFilter(&painted);
-        statements.clear();
-        // Watching costs a call per statement: on for the first opening only.
-        platform::db::setStatementWatch(i == 0 ? w : platform::db::StatementWatch());
-        const double before = residentBytes();
-        QElapsedTimer t;
-        t.start();
-        open();
-        while (!painted.painted && t.elapsed() < 60000)
+    // Runs events until the paint has been done; false after a minute without it.
+    bool wait(const QElapsedTimer &t)
+    {
+        while (!painted && t.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double took = double(t.nsecsElapsed()) / 1e9;
-        qApp->removeEventFilter(&painted);
-        r.grownBytes = std::max(r.grownBytes, residentBytes() - before);
-        if (i == 0) {
-            r.listRuns = int(statements.size());
-            r.listSql = statements.value(0);
-        } else {
-            r.seconds = std::min(r.seconds, took);
-        }
-        close();
-        QApplication::processEvents();
+        return painted;
     }
-    platform::db::setStatementWatch({});
-    return r;
+
+private:
+    QString m_grid;
+};
+
+inline QWidget *findList(const QString &grid)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == grid && qobject_cast<QAbstractItemView *>(w) && w->isVisible())
+            return w;
+    return nullptr;
 }
 
-// Prints the opening beside the floor of its list statement, the list runs and the memory.
-inline void reportWindowOpen(const char *name, const WindowOpenResult &r, const QString &file, int records)
+// --- the first click: a process of its own ------------------------------------------------------
+
+// What a catalogue's benchmark measures of its window.
+struct WindowBench {
+    const char *name;   // the catalogue's name in the result lines
+    int catalogue;      // its number (the launch button's slot)
+    int mainMode;       // RunForm's mode for the main window
+    QString grid;       // the object name of its list
+    QString file;       // the catalogue's database
+    double records;     // for the memory per record
+    std::function<void()> open;  // the window launched in this process
+    std::function<void()> close; // and closed with its data module
+};
+
+// The first-click process (argv: --first <settings folder> <catalogue> <mode> <grid> <file>):
+// the plug-ins are found as at start-up, then the launch is timed until the list has been
+// painted. Prints the seconds, then each statement run: how often, and its text in base64.
+// Under callgrind the launch and the floor are profiled into parts of their own (2 and 4).
+inline int firstClickProcess(int argc, char **argv)
 {
-    qint64 rows = 0;
-    const double floor = r.listSql.isEmpty() ? 0 : inProcessFloor(file, r.listSql, &rows);
-    line(name, r.seconds, floor);
-    std::printf("runs %s: the list statement ran %d time(s) in one opening, %lld rows\n", name, r.listRuns, rows);
-    std::printf("memory %s: %.0f bytes per record\n", name, r.grownBytes / records);
+    if (argc < 7)
+        return 2;
+    qputenv("CATALOG_CONFIG_DIR", argv[2]);
+    watchEveryConnection();
+    host::TCatalogSlots plugins;
+    if (!plugins.discover(QStringLiteral(CATALOG_BIN_DIR)) || !plugins.isFound(atoi(argv[3]))) {
+        std::fprintf(stderr, "no catalogue plug-in %s in %s\n", argv[3], CATALOG_BIN_DIR);
+        return 1;
+    }
+    // The program's main window stands painted when its launch button is clicked (the fonts and
+    // the style already loaded): a window with a tree and a text stands in for it.
+    QWidget main;
+    auto *layout = new QVBoxLayout(&main);
+    auto *tree = new QTreeWidget(&main);
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("Каталоги")}));
+    layout->addWidget(tree);
+    layout->addWidget(new QLabel(QStringLiteral("Catalogue"), &main));
+    main.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    ListPainted painted(QString::fromLocal8Bit(argv[5]));
+    statementLog().start();
+    QElapsedTimer t;
+    CALLGRIND_DUMP_STATS_AT("before the click");
+    t.start();
+    plugins.launch(atoi(argv[3]), atoi(argv[4]), nullptr, nullptr);
+    if (!painted.wait(t))
+        return 1;
+    const double took = double(t.nsecsElapsed()) / 1e9;
+    CALLGRIND_DUMP_STATS_AT("first click");
+    statementLog().recording = false;
+    if (RUNNING_ON_VALGRIND) {
+        const QString file = QString::fromLocal8Bit(argv[6]);
+        const QStringList floor = floorStatements(file, statementLog().statements);
+        CALLGRIND_DUMP_STATS_AT("floor statements chosen");
+        stepStatements(file, floor);
+        CALLGRIND_DUMP_STATS_AT("floor");
+    }
+    std::printf("%.6f\n", took);
+    for (const QString &sql : statementLog().statements)
+        std::printf("%d %s\n", statementLog().runs.value(sql), sql.toUtf8().toBase64().constData());
     std::fflush(stdout);
+    plugins.CloseCatalogs(true);
+    return 0;
+}
+
+// One first click in a fresh process, started under wrapper when given (a profiler's command
+// line); ran receives what it ran. Negative when it failed.
+inline double firstClick(const WindowBench &w, Ran *ran, const QString &wrapper = QString())
+{
+    QStringList command = QProcess::splitCommand(wrapper);
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--first")
+            << QString::fromLocal8Bit(qgetenv("CATALOG_CONFIG_DIR")) << QString::number(w.catalogue)
+            << QString::number(w.mainMode) << w.grid << w.file;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(command.takeFirst(), command);
+    p.waitForFinished(-1);
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    if (p.exitCode() != 0 || lines.isEmpty())
+        return -1;
+    for (qsizetype i = 1; ran && i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        if (f.size() != 2)
+            continue;
+        const QString sql = QString::fromUtf8(QByteArray::fromBase64(f[1]));
+        ran->statements << sql;
+        ran->runs[sql] = f[0].toInt();
+    }
+    return lines[0].toDouble();
+}
+
+inline bool reportFirstClick(const WindowBench &w)
+{
+    Ran ran;
+    if (firstClick(w, &ran) < 0) {
+        std::fprintf(stderr, "%s: the first click failed\n", w.name);
+        return false;
+    }
+    const QStringList floor = floorStatements(w.file, ran.statements);
+    Rounds r;
+    for (int i = 0; i < kRounds; ++i) {
+        const double ours = firstClick(w, nullptr);
+        r.add(ours, stepStatements(w.file, floor));
+    }
+    const QByteArray name = QByteArray(w.name) + "_window_first";
+    r.print(name.constData());
+    printRuns(name, w.file, ran, floor);
+    // BENCH_PROFILE: one more first click under a profiler, untimed, e.g.
+    // "valgrind --tool=callgrind --callgrind-out-file=first.out".
+    const QString profiler = QString::fromLocal8Bit(qgetenv("BENCH_PROFILE"));
+    if (!profiler.isEmpty() && firstClick(w, nullptr, profiler) < 0)
+        std::fprintf(stderr, "%s: the profiled first click failed\n", w.name);
+    return true;
+}
+
+// --- a re-opening, in this process ------------------------------------------------------------
+
+// One opening until the list is painted; ran receives what it ran; grown the most memory an
+// opening took.
+inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
+{
+    ListPainted painted(w.grid);
+    statementLog().start();
+    const double before = residentBytes();
+    QElapsedTimer t;
+    t.start();
+    w.open();
+    if (!painted.wait(t))
+        return -1;
+    const double took = double(t.nsecsElapsed()) / 1e9;
+    statementLog().recording = false;
+    if (grown)
+        *grown = std::max(*grown, residentBytes() - before);
+    if (ran)
+        *ran = Ran::fromLog();
+    return took;
+}
+
+inline bool reportReopening(const WindowBench &w)
+{
+    watchEveryConnection();
+    Ran ran;
+    double grown = 0;
+    // The first opening in this process makes what lives as long as the process: not a re-opening.
+    if (openOnce(w, &ran, nullptr) < 0)
+        return false;
+    w.close();
+    QApplication::processEvents();
+    const QStringList floor = floorStatements(w.file, ran.statements);
+    Rounds r;
+    for (int i = 0; i < kRounds; ++i) {
+        const double ours = openOnce(w, nullptr, &grown);
+        w.close();
+        QApplication::processEvents();
+        r.add(ours, stepStatements(w.file, floor));
+    }
+    const QByteArray name = QByteArray(w.name) + "_window_open";
+    r.print(name.constData());
+    printRuns(name, w.file, ran, floor);
+    std::printf("memory %s: %.0f bytes per record\n", name.constData(), grown / w.records);
+    std::fflush(stdout);
+    return true;
+}
+
+// --- a sort by a click on a title ---------------------------------------------------------------
+
+// Clicks the title of field's column and waits for the list to be painted again; ran receives
+// what the sort ran.
+inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
+{
+    auto *grid = qobject_cast<platform::widgets::TDBGrid *>(findList(w.grid));
+    const int column = grid ? grid->ColumnOf(field) : -1;
+    if (column < 0)
+        return -1;
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QApplication::processEvents();
+    ListPainted painted(w.grid);
+    statementLog().start();
+    QElapsedTimer t;
+    t.start();
+    // Under valgrind --tool=callgrind --instr-atstart=no only the sorts are profiled.
+    CALLGRIND_START_INSTRUMENTATION;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    const bool done = painted.wait(t);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    if (!done)
+        return -1;
+    const double took = double(t.nsecsElapsed()) / 1e9;
+    statementLog().recording = false;
+    *ran = Ran::fromLog();
+    return took;
+}
+
+// Sorts by field's column, ascending and descending in turn, in the window opened here.
+inline bool reportSort(const WindowBench &w, const QString &field, const char *suffix)
+{
+    watchEveryConnection();
+    w.open();
+    QElapsedTimer t;
+    t.start();
+    ListPainted(w.grid).wait(t);
+    Rounds r;
+    Ran ran;
+    QStringList floor;
+    for (int i = 0; i < kRounds; ++i) {
+        const double ours = clickTitle(w, field, &ran);
+        if (ours < 0) {
+            std::fprintf(stderr, "%s: no sort by %s\n", w.name, qPrintable(field));
+            w.close();
+            return false;
+        }
+        floor = floorStatements(w.file, ran.statements);
+        r.add(ours, stepStatements(w.file, floor));
+    }
+    w.close();
+    QApplication::processEvents();
+    const QByteArray name = QByteArray(w.name) + "_list_sort_" + suffix;
+    r.print(name.constData());
+    printRuns(name, w.file, ran, floor);
+    return true;
+}
+
+// The three window lines of a catalogue.
+inline bool reportWindow(const WindowBench &w, const QString &sortField, const char *sortSuffix)
+{
+    return reportFirstClick(w) && reportReopening(w) && reportSort(w, sortField, sortSuffix);
 }
 
 } // namespace bench

@@ -26,13 +26,7 @@ TBDM::TBDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TBDM::~TBDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_book)
-        Sess_book->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_book;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_book);
 }
 
 namespace {
@@ -605,15 +599,16 @@ void TBDM::dmCreate(QProgressBar *progress)
         g.FontSize = s.ReadInteger(QStringLiteral("FontSize"), 8);
         g.FontStyle = s.ReadInteger(QStringLiteral("FontStyle"), 0);
         g.FromLists = false;
-        Sess_book->OpenAlias(QLatin1String(kBooksAlias));
-        m_components.OpenDataSources(progress);
-        ContentsActive = false;
+        // The language first: a failed opening is told in it.
         Language->setLanguageFile(LanguageFile());
+        if (!kit::OpenCatalogue(*Language, QLatin1String(kBooksAlias), [&] {
+                Sess_book->OpenAlias(QLatin1String(kBooksAlias));
+                m_components.OpenDataSources(progress);
+            }))
+            return;
+        ContentsActive = false;
         Language->Translate();
         m_opened = true;
-    } catch (const EDatabaseError &) {
-        Language->setLanguageFile(LanguageFile());
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kBooksAlias)));
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

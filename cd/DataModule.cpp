@@ -44,13 +44,7 @@ TCDDM::TCDDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TCDDM::~TCDDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_cd)
-        Sess_cd->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_cd;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_cd);
 }
 
 void TCDDM::build()
@@ -447,11 +441,10 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
         BandInserting = false;
-        Sess_cd->OpenAlias(QLatin1String(kCdAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kCdAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kCdAlias), [&] {
+            Sess_cd->OpenAlias(QLatin1String(kCdAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -28,12 +28,7 @@ TDDM::~TDDM()
             qChildDisk->Close();
     } catch (...) {
     }
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    m_components.DeleteDataSets();
-    if (Main_Sess)
-        Main_Sess->Close();
-    delete Main_Sess;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Main_Sess);
 }
 
 void TDDM::build()
@@ -177,6 +172,10 @@ void TDDM::build()
     tblImage->SetMasterSource(dsDisk);
     tblImage->MasterFields = QStringLiteral("F_DISKID");
     dsImage = m_components.source(QStringLiteral("dsImage"), tblImage);
+    // Only the disk editor shows a set's members, parameters, trees and pictures: they are read
+    // from its first opening on (OpenMemberData), never for the list alone.
+    for (TDataSet *ds : memberData())
+        m_components.OpenLater(ds);
 
     if (auto *style = QApplication::style())
         for (QStyle::StandardPixmap p :
@@ -192,14 +191,22 @@ void TDDM::dmCreate(QProgressBar *progress)
         LoadSettings();
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
-        Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kDiskAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kDiskAlias), [&] {
+            Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }
+}
+
+std::vector<TDataSet *> TDDM::memberData() const { return {tblCrParams, qChildDisk, tblDiskStru, tblImage}; }
+
+void TDDM::OpenMemberData()
+{
+    for (TDataSet *ds : memberData()) // masters before their details
+        if (!ds->Active())
+            ds->Open();
 }
 
 void TDDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }

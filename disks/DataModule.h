@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
 class QProgressBar;
 
@@ -81,6 +82,8 @@ public:
     void ReopenMain(const std::function<void()> &change = {});
     // The set query closed (its changes applied) and opened again, standing on the member with
     // the id stayOn when given and still there.
+    // The datasets only the disk editor shows, opened when it first needs them.
+    void OpenMemberData();
     void ReopenChildren(const QVariant &stayOn = {});
     // The id of the member the set query stands on; null when it has none.
     QVariant CurrentMember() const;
@@ -103,6 +106,7 @@ public:
 private:
     void build();
     void dmCreate(QProgressBar *progress);
+    std::vector<platform::db::TDataSet *> memberData() const;
     QList<qint64> categoryWithDescendants(qint64 id);
     // Fields are not counted: the opening progress runs over datasets and sources only.
     kit::TComponentList m_components{this, nullptr};

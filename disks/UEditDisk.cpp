@@ -57,6 +57,7 @@ using kit::Guarded;
 TfrmEditDisk::TfrmEditDisk(QWidget *owner) : QDialog(owner)
 {
     TDDM *dm = G().DDM;
+    dm->OpenMemberData();
     setObjectName(QStringLiteral("frmEditDisk"));
     setMinimumSize(720, 520);
     resize(820, 600);

@@ -135,6 +135,8 @@ TfrmScan::TfrmScan(QWidget *owner) : QDialog(owner)
     edMask->setText(s.ScanMask);
     m_goodMask = s.ScanMask;
     cmdSave->setEnabled(false);
+    if (G().DDM)
+        G().DDM->OpenMemberData(); // the member scanned is the editor's current one
     m_member = G().DDM ? G().DDM->CurrentMember() : QVariant();
 
     auto guarded = [this](auto f) { kit::Guarded(this, f); };

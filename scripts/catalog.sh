@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and then runs the program ("run") or every test ("test").
+# Sets up what is missing, builds, and then runs the program ("run"), every test ("test") or the
+# catalogues' benchmarks ("bench").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -111,8 +112,9 @@ case "${1:-}" in
     [ -s $made/film.avi ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 0.4 -c:v mpeg4 $made/film.avi
     seeds() {
       case "$1" in
-        fuzz_rtf) ls tests/platform/rtf/fixtures/*.rtf ;;
-        fuzz_ini | fuzz_registry) ls data/*.ini data/*.lng ;;
+        fuzz_rtf | fuzz_rtf_round_trip) ls tests/platform/rtf/fixtures/*.rtf ;;
+        fuzz_ini | fuzz_ini_write | fuzz_registry | fuzz_registry_write) ls data/*.ini data/*.lng ;;
+        fuzz_xmcd_round_trip) ls fuzz/xmcd/seeds/* ;;
         fuzz_schema) ls data/*.ini ;;
         fuzz_volume) ls $made/*.img ;;
         fuzz_avi) ls $made/film.avi ;;
@@ -135,11 +137,38 @@ case "${1:-}" in
         -max_len=8192 -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
     done
     wait
-    grep -H "^Done\|^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
+    # Per target: runs, inputs a second, coverage at the end, and what it found.
+    for t in "${targets[@]}"; do
+      log=build-fuzz/findings/"$t".log
+      done_line=$(grep -o "^Done [0-9]* runs in [0-9]* second" "$log" | tail -1)
+      runs=$(echo "$done_line" | awk '{print $2}')
+      took=$(echo "$done_line" | awk '{print $5}')
+      cov=$(grep -E "^#[0-9]+" "$log" | tail -1 | grep -o "cov: [0-9]*" | awk '{print $2}')
+      found=$(find build-fuzz/findings -maxdepth 1 -name "$t-*" | wc -l)
+      echo "$t: ${runs:-0} runs, $([ "${took:-0}" -gt 0 ] && echo $((runs / took)) || echo 0) inputs/s, coverage ${cov:-0}, findings $found"
+    done
+    grep -H "^==.*ERROR\|runtime error" build-fuzz/findings/*.log || true
     exit $failed
     ;;
+  bench)
+    # The four catalogues' benchmarks (first click, re-opening and sort of each window beside their
+    # floors; list, filter and search beside the sqlite3 shell), with the load they ran under.
+    # Further arguments are book counts the books benchmark runs again with (300000 1000000).
+    install_missing
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --parallel "$(nproc)" --target bench_books bench_video bench_audio bench_disks
+    export QT_QPA_PLATFORM=offscreen
+    for b in books video audio disks; do
+      uptime
+      build/bench/bench_$b
+    done
+    for n in "${@:2}"; do
+      uptime
+      build/bench/bench_books --books "$n"
+    done
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]" >&2
+    echo "usage: $0 run|test|sanitize|clang|fuzz [seconds]|bench [book counts]" >&2
     exit 2
     ;;
 esac

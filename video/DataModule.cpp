@@ -34,13 +34,7 @@ TVDM::TVDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TVDM::~TVDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_video)
-        Sess_video->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_video;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_video);
 }
 
 TField *TVDM::lookupField(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
@@ -447,11 +441,10 @@ void TVDM::dmCreate(QProgressBar *progress)
         CreatorInserting = false;
         Language->setLanguageFile(LanguageFile());
         Language->Translate();
-        Sess_video->OpenAlias(QLatin1String(kVideoAlias));
-        m_components.OpenDataSources(progress);
-        m_opened = true;
-    } catch (const EDatabaseError &) {
-        platform::ui().error(nullptr, kit::OpenFailureText(*Language, QLatin1String(kVideoAlias)));
+        m_opened = kit::OpenCatalogue(*Language, QLatin1String(kVideoAlias), [&] {
+            Sess_video->OpenAlias(QLatin1String(kVideoAlias));
+            m_components.OpenDataSources(progress);
+        });
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,6 @@
-// The disc list over 100,000 discs (with bands, songs and three tracks each): opened in the
-// default order, re-sorted by name and filtered by band, each beside the same SQL run by the
-// sqlite3 shell.
+// The disc window over 100,000 discs (with bands, songs and three tracks each): its first click,
+// its re-opening and a sort by name beside their floors; the list opened in the default order and
+// filtered by band beside the same SQL run by the sqlite3 shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
@@ -28,16 +28,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first") == 0)
+        return bench::firstClickProcess(argc, argv);
     bench::BenchCatalogue cat;
     if (!cat.open(QLatin1String(kCdAlias), QStringLiteral("cddb.ini"), bench::fill::audio,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
 
-    // The whole opening as the user waits for it: the data module and the window with its list
-    // until painted, beside the list statement it ran, stepped in this process.
-    bench::reportWindowOpen("audio_window_open",
-                            bench::timeWindowOpen([] { disc::RunForm(catalogs::mainWindowMode(catalogs::kAudioCd), nullptr); }, [] { disc::DestroyForm(); }, MainQueryLines()[0]),
-                            cat.file, kDiscs);
+    // The first click, a re-opening and a sort by name as the user waits for them, beside their floors.
+    const bench::WindowBench window{"audio", catalogs::kAudioCd, catalogs::mainWindowMode(catalogs::kAudioCd),
+                                    QStringLiteral("DBGrid1"), cat.file, double(kDiscs),
+                                    [] { disc::RunForm(catalogs::mainWindowMode(catalogs::kAudioCd), nullptr); },
+                                    [] { disc::DestroyForm(); }};
+    if (!bench::reportWindow(window, QStringLiteral("Name"), "name"))
+        return 1;
 
     disc::RunForm(8, nullptr); // the data module only
     TCDDM *dm = G().CDDM;
@@ -60,7 +64,6 @@ int main(int argc, char **argv)
     byNameRec.FieldTitle = QStringLiteral("Name=x");
     byNameRec.SortRank = 1;
     const QString byName = kit::OrderByFromRanks({byNameRec}, CdOrderFields(kit::DataFieldNames(*q)));
-    list.measure("audio_list_sort_name", none, byName);
 
     rec.Band.CondText = QStringLiteral("Группа Б");
     const TSqlPart byBand = BuildCdWhere(rec, all);

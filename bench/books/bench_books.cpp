@@ -1,12 +1,12 @@
-// The books list over 100,000 books: opened in the default order, re-sorted by title and
-// filtered by author, each beside the same SQL run by the sqlite3 shell.
+// The books window over 100,000 books (or the count given with --books): its first click, its
+// re-opening and a sort by title beside their floors; the list opened in the default order and
+// filtered by author beside the same SQL run by the sqlite3 shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
 #include "bench/WindowOpen.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
 #include "catalogs/Catalogues.h"
@@ -24,28 +24,34 @@
 using namespace platform::db;
 using namespace leaf;
 
-namespace {
-
-using bench::fill::kBooks;
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first") == 0)
+        return bench::firstClickProcess(argc, argv);
+    // [--books N] [a file to keep a copy of the catalogue in, for looking into it]
+    QStringList args = app.arguments().mid(1);
+    int kBooks = bench::fill::kBooks;
+    if (args.size() > 1 && args[0] == QLatin1String("--books")) {
+        kBooks = args[1].toInt();
+        args = args.mid(2);
+    }
+    if (kBooks <= 0)
+        return 2;
     bench::BenchCatalogue cat;
-    if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"), bench::fill::books,
-                  argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
+    if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"),
+                  [kBooks](const QString &alias) { bench::fill::books(alias, kBooks); }, args.value(0)))
         return 1;
     const QStringList lines = BookQueryLines();
+    std::printf("books: %d\n", kBooks);
 
-    // The whole opening as the user waits for it: the data module and the books window with its
-    // list until painted, beside the list statement it ran, stepped in this process.
-    bench::reportWindowOpen("books_window_open",
-                            bench::timeWindowOpen([] { leaf::RunForm(catalogs::mainWindowMode(catalogs::kBooks), nullptr, nullptr); },
-                                                  [] { leaf::DestroyForm(); }, lines[0]),
-                            cat.file, kBooks);
+    const bench::WindowBench window{"books", catalogs::kBooks, catalogs::mainWindowMode(catalogs::kBooks),
+                                    QStringLiteral("DBBooks"), cat.file, double(kBooks),
+                                    [] { leaf::RunForm(catalogs::mainWindowMode(catalogs::kBooks), nullptr, nullptr); },
+                                    [] { leaf::DestroyForm(); }};
+    if (!bench::reportWindow(window, QStringLiteral("Title"), "title"))
+        return 1;
 
     leaf::RunForm(2, nullptr, nullptr); // the data module only
     TBDM *dm = G().BDM;
@@ -65,7 +71,6 @@ int main(int argc, char **argv)
     const int rows = list.measure("books_list_open", all, defaultOrder);
 
     const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));
-    list.measure("books_list_sort_title", all, byTitle);
 
     rec.Author.CondText = QStringLiteral("Author Bc");
     const TSqlPart byAuthor = BuildBookWhere(rec, QStringLiteral("(all)"));
@@ -76,12 +81,11 @@ int main(int argc, char **argv)
     // beside one statement reading every author in this process.
     {
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 1;
         double opening = 1e9, saving = 1e9;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer t;
             t.start();
-            auto dialog = std::make_unique<TEdAuthorForm>();
+            auto dialog = std::make_unique<TEdAuthorForm>(1);
             opening = std::min(opening, double(t.nsecsElapsed()) / 1e9);
             t.restart();
             dialog->cmdSave->click();

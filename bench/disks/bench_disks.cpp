@@ -1,4 +1,5 @@
-// The disks window opened over 100,000 disks beside its list statement; and the Search window
+// The disks window over 100,000 disks: its first click, its re-opening and a sort by name beside
+// their floors; and the Search window
 // over a catalogue of 1,000 disks with trees of 2,000 entries each (2 million names), case
 // ignored as the window ignores it, with its rows added to its list, beside zcat of the same
 // listings (one path a line, one gzipped file per disk) piped into grep -F -i -c. The search
@@ -129,16 +130,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first") == 0)
+        return bench::firstClickProcess(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--search") == 0)
         return runSearch(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
 
     bench::BenchCatalogue cat; // settings of its own, inherited by the search processes
     if (!cat.open(kAlias, QStringLiteral("datadb.ini"), bench::fill::disks, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString()))
         return 1;
-    bench::reportWindowOpen("disks_window_open",
-                            bench::timeWindowOpen([] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },
-                                                  [] { drive::DestroyForm(); }, drive::MainQueryLines()[0]),
-                            cat.file, kListDisks);
+    const bench::WindowBench window{"disks", catalogs::kDisks, catalogs::mainWindowMode(catalogs::kDisks),
+                                    QStringLiteral("gDiskList"), cat.file, double(kListDisks),
+                                    [] { drive::RunForm(catalogs::mainWindowMode(catalogs::kDisks), nullptr); },
+                                    [] { drive::DestroyForm(); }};
+    if (!bench::reportWindow(window, QStringLiteral("F_DISKNAME"), "name"))
+        return 1;
 
     const QString db = cat.dir.filePath(QStringLiteral("search"));
     const QString lists = cat.dir.filePath(QStringLiteral("lists"));

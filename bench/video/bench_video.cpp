@@ -1,6 +1,6 @@
-// The cassette list over 100,000 cassettes (with films and genres): opened in the default
-// order, re-sorted by name and filtered by genre, each beside the same SQL run by the sqlite3
-// shell.
+// The cassette window over 100,000 cassettes (with films and genres): its first click, its
+// re-opening and a sort by name beside their floors; the list opened in the default order and
+// filtered by genre beside the same SQL run by the sqlite3 shell.
 #include "bench/BenchCatalogue.h"
 #include "bench/CatalogueFill.h"
 #include "bench/ShellCompare.h"
@@ -31,16 +31,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first") == 0)
+        return bench::firstClickProcess(argc, argv);
     bench::BenchCatalogue cat;
     if (!cat.open(QLatin1String(kVideoAlias), QStringLiteral("videodb.ini"), bench::fill::video,
                   argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString())) // keep a copy for looking into it
         return 1;
 
-    // The whole opening as the user waits for it: the data module and the window with its list
-    // until painted, beside the list statement it ran, stepped in this process.
-    bench::reportWindowOpen("video_window_open",
-                            bench::timeWindowOpen([] { reel::RunForm(catalogs::mainWindowMode(catalogs::kVideo), nullptr); }, [] { reel::DestroyForm(); }, VideoQueryLines()[0]),
-                            cat.file, kCassettes);
+    // The first click, a re-opening and a sort by name as the user waits for them, beside their floors.
+    const bench::WindowBench window{"video", catalogs::kVideo, catalogs::mainWindowMode(catalogs::kVideo),
+                                    QStringLiteral("DBGrid1"), cat.file, double(kCassettes),
+                                    [] { reel::RunForm(catalogs::mainWindowMode(catalogs::kVideo), nullptr); },
+                                    [] { reel::DestroyForm(); }};
+    if (!bench::reportWindow(window, QStringLiteral("Name"), "name"))
+        return 1;
 
     reel::RunForm(0, nullptr); // the data module only
     TVDM *dm = G().VDM;
@@ -66,7 +70,6 @@ int main(int argc, char **argv)
                                                      return r;
                                                  }()},
                                                  VideoOrderFields(kit::DataFieldNames(*q)));
-    list.measure("video_list_sort_name", none, byName);
 
     rec.Genre.CondText = QStringLiteral("Жанр Б");
     const TSqlPart byGenre = BuildVideoWhere(rec, all);

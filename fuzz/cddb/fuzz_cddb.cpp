@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ public:
         c.m_pending.clear();
         c.m_pendingEntry.clear();
         for (qsizetype at = 0; at < bytes.size() && c.isBusy() && c.m_state == state; at += chunk) {
-            c.onData(bytes.mid(at, chunk));
+            c.onData(QByteArray::fromRawData(bytes.constData() + at, std::min(chunk, bytes.size() - at)));
             // The line that reached a cap is counted, nothing after it.
             if (c.m_lineBuffer.size() > CddbClient::MaxLineBytes || c.m_answerLines > CddbClient::MaxAnswerLines + 1
                 || c.m_answerBytes > CddbClient::MaxAnswerBytes + CddbClient::MaxLineBytes + 1
@@ -44,11 +45,14 @@ public:
     }
     static void run(const QByteArray &bytes, qsizetype chunk)
     {
-        CddbClient c;
+        static CddbClient c; // made once: each answer starts from a state of its own
+        c.m_matches.clear();
+        c.m_entry = XmcdEntry{};
         answer(c, CddbClient::State::Querying, CddbClient::Expect::Query, bytes, chunk);
         answer(c, CddbClient::State::Reading, CddbClient::Expect::Read, bytes, chunk);
         if (c.state() == CddbClient::State::EntryRead)
             (void)c.entry().trackTitles.size();
+        QCoreApplication::removePostedEvents(&c); // the offers no event loop will deliver
     }
 };
 
@@ -65,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const qsizetype chunk = qsizetype(data[0]) * 64 + 1;
-    platform::CddbAnswerFeed::run(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)), chunk);
+    platform::CddbAnswerFeed::run(QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)), chunk);
     return 0;
 }

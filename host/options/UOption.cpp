@@ -1358,7 +1358,7 @@ void TOptionForm::checkOrPack(int n, bool packOnly)
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            CheckDatabase(QLatin1String(c.schemaFile), alias, false, packOnly);
+            CheckDatabaseOrAsk(QLatin1String(c.schemaFile), alias, false, packOnly);
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

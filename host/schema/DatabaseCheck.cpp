@@ -5,6 +5,7 @@
 #include "host/schema/UpdateVersion.h"
 
 #include <kit/controls/Language.h>
+#include <kit/catalogue/CatalogueData.h>
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>
 #include <platform/db/Aliases.h>
@@ -108,6 +109,9 @@ private:
     QSqlDatabase m_db;
 };
 
+// Both passes over the tables of an open file; file is its name as shown.
+void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly);
+
 QString schemaPath(const QString &schemaFile)
 {
     if (QDir::isAbsolutePath(schemaFile))
@@ -116,6 +120,14 @@ QString schemaPath(const QString &schemaFile)
 }
 
 } // namespace
+
+CatalogueInUse::CatalogueInUse(const QString &file)
+    : std::runtime_error(languageText("CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."))
+                             .arg(file)
+                             .toStdString()),
+      m_file(file)
+{
+}
 
 void SetSplashSink(const SplashSink &sink)
 {
@@ -168,8 +180,35 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     Schema schema = readSchemaFile(path);
 
     AliasConnection conn(alias, true);
-    TableBuilder builder(conn.db());
     const QString file = QDir::toNativeSeparators(conn.db().databaseName());
+    try {
+        checkTables(schema, conn.db(), file, packAfter, packOnly);
+    } catch (const InUseError &) {
+        // Whatever step met the lock, nothing of the file was changed.
+        throw CatalogueInUse(file);
+    }
+    return true;
+}
+
+bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly)
+{
+    for (;;) {
+        try {
+            return CheckDatabase(schemaFile, alias, packAfter, packOnly);
+        } catch (const CatalogueInUse &e) {
+            kit::TLanguage lang(nullptr);
+            lang.setLanguageFile(kit::languageFilePath());
+            if (!kit::AskRetryInUse(lang, e.file()))
+                return false;
+        }
+    }
+}
+
+namespace {
+
+void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly)
+{
+    TableBuilder builder(db);
 
     // A damaged file is only read: rebuilding indexes over a bad page could make it worse.
     auto damaged = [&file](const QString &problem) {
@@ -186,6 +225,8 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
             languageText("DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."))
                 .arg(file)
                 .toStdString());
+
+    builder.useMemoryForRebuild();
 
     // Pass 1: what each table needs.
     if (!packOnly)
@@ -206,7 +247,7 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
     for (const SchemaTable &t : schema.Tables)
         lossy = lossy || (!packOnly && builder.changesStoredValues(t));
     if (lossy) {
-        const QString copy = backupName(conn.db().databaseName());
+        const QString copy = backupName(db.databaseName());
         QString why;
         if (!builder.backupTo(copy, &why))
             throw std::runtime_error(
@@ -281,12 +322,13 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
         QString why;
         if (builder.vacuum(&why) != 0)
             platform::ui().message(nullptr,
-                                   packErrorText(QFileInfo(conn.db().databaseName()).fileName())
+                                   packErrorText(QFileInfo(db.databaseName()).fileName())
                                        + QStringLiteral("\n") + why,
                                    platform::MsgIcon::Error);
     }
-    return true;
 }
+
+} // namespace
 
 int PackTable(const QString &tableName, const QString &alias)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 
 namespace host {
@@ -23,15 +24,32 @@ const SplashSink &splashSink();
 // Lets pending window messages be processed (no-op without an application object).
 void ProcessMessages();
 
+// The catalogue's file is held by another program: nothing of it was changed, and the check can
+// run again once the file is let go.
+class CatalogueInUse : public std::runtime_error {
+public:
+    explicit CatalogueInUse(const QString &file);
+    QString file() const { return m_file; } // as shown
+
+private:
+    QString m_file;
+};
+
 // Checks and upgrades the tables of a catalogue against its schema file.
 // schemaFile: a bare name ("bookdb.ini") is looked up in the program directory.
 // alias: the catalogue's alias ("BooksDB"); its folder is created when missing and its database
 // file is created when missing.
 // Returns false when the schema file does not exist ("File Not Found - " is shown), true when
-// every table was checked. Pack failures are shown and the check goes on; every other failure
-// (an unreadable schema file, a table that cannot be altered, an index on a missing field...)
-// throws std::runtime_error with a readable message after rolling back the table concerned.
+// every table was checked. Pack failures are shown and the check goes on; a file held by another
+// program throws CatalogueInUse; every other failure (an unreadable schema file, a table that
+// cannot be altered, an index on a missing field...) throws std::runtime_error with a readable
+// message after rolling back the table concerned.
 bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
+
+// CheckDatabase, where a file in use by another program is said so with a try-again, and checked
+// again on Retry. False when the schema file is missing or the user gave up on a file in use
+// (nothing of it was changed).
+bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
 
 // Rebuilds the indexes of one table and compacts the catalogue's database file. Close the
 // datasets of the table first. Returns 0 or the database's error code (non-zero also when the

@@ -30,6 +30,14 @@ bool isDamage(const QSqlQuery &q)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+// The statement failed because another connection or program holds the file.
+void throwIfInUse(const QSqlQuery &q, const QString &context)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+}
+
 // The range a whole-number field holds.
 void integerRange(TFieldType t, qint64 &lo, qint64 &hi)
 {
@@ -381,6 +389,7 @@ void TableBuilder::exec(const QString &sql, const QString &context)
         // ("index ... already exists" after a drop that could not be done).
         if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
             throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
+        throwIfInUse(q, context);
         const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
         if (isDamage(q))
             throw DamagedError(text.toStdString());
@@ -434,8 +443,10 @@ QList<ExistingColumn> TableBuilder::existingColumns(const QString &tableName) co
 {
     QList<ExistingColumn> cols;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tableName))))
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tableName)))) {
+        throwIfInUse(q, tableName);
         throw BuildError(QStringLiteral("%1: %2").arg(tableName, q.lastError().text()).toStdString());
+    }
     int pkCount = 0;
     while (q.next()) {
         ExistingColumn c;
@@ -515,6 +526,7 @@ bool TableBuilder::quickCheck(QString *problem) const
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+        throwIfInUse(q, QStringLiteral("quick_check"));
         if (problem)
             *problem = q.lastError().text();
         return false;
@@ -536,6 +548,7 @@ bool TableBuilder::schemaReadable(QString *problem) const
     q.setForwardOnly(true);
     if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) && q.next())
         return true;
+    throwIfInUse(q, QStringLiteral("sqlite_schema"));
     if (problem)
         *problem = q.lastError().text();
     return false;
@@ -912,6 +925,15 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
                  .arg(quoteIdent(name), quoteIdent(tableName), fields.join(QLatin1String(", "))),
              QStringLiteral("cannot create index %1 of table %2").arg(ix.Name, table.FileName));
     }
+}
+
+void TableBuilder::useMemoryForRebuild()
+{
+    // A failure leaves the defaults: slower, never wrong.
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("PRAGMA cache_size = -262144")); // KiB: up to 256 MiB, taken only as used
+    q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    q.exec(QStringLiteral("PRAGMA threads = 4"));
 }
 
 int TableBuilder::reindex(const QString &sqlName, QString *error)

@@ -25,6 +25,13 @@ public:
     using BuildError::BuildError;
 };
 
+// A statement found the file held by another connection or program: the file is sound and the
+// same work can be done once it is let go.
+class InUseError : public BuildError {
+public:
+    using BuildError::BuildError;
+};
+
 // The dataset layer's field type of a schema type (ftUnknown for SchemaType::Other).
 platform::db::TFieldType fieldTypeOf(SchemaType type);
 
@@ -71,10 +78,12 @@ public:
     void apply(const SchemaTable &table, int number);
 
     // SQLite's quick integrity check of the whole file; it reads and never writes. False with
-    // what it found in problem when the file is damaged or no database at all. It reads every
-    // page, so it is for work that rewrites stored rows.
+    // what it found in problem when the file is damaged or no database at all; InUseError when
+    // another program holds the file. It reads every page, so it is for work that rewrites
+    // stored rows.
     bool quickCheck(QString *problem = nullptr) const;
-    // The cheap part: the file is a database whose table list can be read.
+    // The cheap part: the file is a database whose table list can be read. Throws InUseError
+    // when another program holds the file.
     bool schemaReadable(QString *problem = nullptr) const;
     // True when the connection cannot write (a read-only file or medium).
     bool readOnly() const;
@@ -88,6 +97,11 @@ public:
     // Copies the whole database into a new file (never over an existing one). Returns false
     // with the reason in error.
     bool backupTo(const QString &file, QString *error = nullptr) const;
+
+    // The connection is the builder's own for a whole check: index rebuilds sort in memory, on
+    // several threads, and the pages of a table read for its first index are still cached for
+    // the next. The memory goes with the connection.
+    void useMemoryForRebuild();
 
     // REINDEX of one table. Returns 0 or the database's error code (message in error).
     int reindex(const QString &sqlName, QString *error = nullptr);

@@ -336,7 +336,7 @@ bool TMainForm::FormCreate()
                 return;
             }
             showStatus(message(c.statusId));
-            CheckDatabase(QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], false);
+            CheckDatabaseOrAsk(QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], false);
         });
     }
     step([this] { CheckPlugin(); });

@@ -1,6 +1,8 @@
 #include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/ComponentList.h"
 #include "kit/controls/Language.h"
 #include "platform/db/Aliases.h"
+#include "platform/core/UiService.h"
 
 #include <QDir>
 
@@ -8,20 +10,78 @@
 
 namespace kit {
 
-QString OpenFailureText(const TLanguage &language, const QString &alias)
+namespace {
+
+// The alias's database file as shown, or the alias when it has none.
+QString shownFile(const QString &alias)
 {
     QString file;
     try {
         file = platform::db::aliasDatabaseFile(alias);
     } catch (const std::exception &) {
     }
-    QString text = language.GetMessageText(QStringLiteral("CatOpenErr"));
-    if (text == QLatin1String("CatOpenErr"))
-        text = QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue.");
-    return text.arg(file.isEmpty() ? alias : QDir::toNativeSeparators(file));
+    return file.isEmpty() ? alias : QDir::toNativeSeparators(file);
+}
+
+QString messageOr(const TLanguage &language, const QString &id, const QString &fallback)
+{
+    const QString text = language.GetMessageText(id);
+    return text == id || text.trimmed().isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+QString OpenFailureText(const TLanguage &language, const QString &alias)
+{
+    return messageOr(language, QStringLiteral("CatOpenErr"),
+                     QStringLiteral("The catalogue file %1 cannot be opened: it is damaged or is not a catalogue."))
+        .arg(shownFile(alias));
+}
+
+bool AskRetryInUse(const TLanguage &language, const QString &file)
+{
+    const QString text = messageOr(language, QStringLiteral("CatInUse"),
+                                   QStringLiteral("The catalogue file %1 is in use by another program. Close it "
+                                                  "there, then press Retry to try again."))
+                             .arg(file);
+    return platform::ui().message(nullptr, text, platform::MsgIcon::Warning,
+                                  platform::BtnRetry | platform::BtnCancel)
+        == platform::BtnRetry;
+}
+
+bool OpenCatalogue(const TLanguage &language, const QString &alias, const std::function<void()> &open)
+{
+    for (;;) {
+        try {
+            open();
+            return true;
+        } catch (const platform::db::EDatabaseError &e) {
+            if (!e.InUse()) {
+                platform::ui().error(nullptr, OpenFailureText(language, alias));
+                return false;
+            }
+        }
+        if (!AskRetryInUse(language, shownFile(alias)))
+            return false;
+    }
 }
 
 using namespace platform::db;
+
+QString MaxNumberSql(const QString &table, const QString &column, int digits)
+{
+    return QStringLiteral("Select Max(Cast(Trim(%2) As Integer)) From %1 Where Trim(%2) <> '' And "
+                          "Length(Trim(%2)) <= %3 And Trim(%2) Not Glob '*[^0-9]*'")
+        .arg(table, column)
+        .arg(digits);
+}
+
+QString NextNumber(const QVariant &maxNumber)
+{
+    bool ok = false;
+    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
+    return QString::number((ok && n > 0 ? n : 0) + 1);
+}
 
 void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
 {
@@ -128,6 +188,18 @@ void TListParking::Run(TDataSource &source, TQuery &list, const std::function<vo
         source.SetDataSet(&list);
         m_holder->Close();
     }
+}
+
+void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
+                     platform::db::TSession *&session)
+{
+    cascade = TCascade();
+    parking.reset();
+    if (session)
+        session->Close();
+    components.DeleteDataSets();
+    delete session;
+    session = nullptr;
 }
 
 } // namespace kit

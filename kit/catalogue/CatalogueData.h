@@ -12,12 +12,23 @@
 
 namespace kit {
 
+class TComponentList;
 class TLanguage;
 
 // The one message shown when a catalogue's database cannot be opened (damaged, not a catalogue
 // at all): in the user's language, naming the file; the database's own text means nothing to a
 // user.
 QString OpenFailureText(const TLanguage &language, const QString &alias);
+
+// A catalogue file that another program holds (a write of its own in progress, a lock) is sound:
+// the user is told that it is in use, never that it is damaged, and asked whether to try again.
+// True when the answer is Retry. file: the database file, as shown.
+bool AskRetryInUse(const TLanguage &language, const QString &file);
+
+// open (the catalogue's session and datasets) run until it goes through: a file in use asks to
+// try again and runs open again on Retry; any other database failure shows OpenFailureText.
+// False when the catalogue stayed closed. Errors other than the database's pass on.
+bool OpenCatalogue(const TLanguage &language, const QString &alias, const std::function<void()> &open);
 
 // A data module whose opening failed is dropped, so that the next request tries again (and
 // says so again when it fails).
@@ -28,6 +39,12 @@ template <class DataModule> void DropUnopened(DataModule *&dm)
         dm = nullptr;
     }
 }
+
+// The greatest all-digit number in column of table (blanks around it allowed, at most digits
+// long, so that it fits an integer); null when there is none.
+QString MaxNumberSql(const QString &table, const QString &column, int digits);
+// One more than that number; "1" when there is none.
+QString NextNumber(const QVariant &maxNumber);
 
 // Scratch query: close, clear, one statement, open.
 void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
@@ -72,5 +89,11 @@ public:
 private:
     platform::db::TQuery *m_holder;
 };
+
+// The end of a data module: an unfinished cascade rolls back while the session is there, the
+// list's stand-in goes, the session closes, the datasets go before the session they use, and the
+// session last.
+void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
+                     platform::db::TSession *&session);
 
 } // namespace kit

@@ -77,22 +77,58 @@ bool parsePort(const QString &text, quint16 &port)
     return true;
 }
 
+bool asciiSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+}
+
 // "categ discid title..." -> a match; false when the line has no category and id.
 bool parseMatch(const QString &line, CddbMatch &m)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\S+)\\s*(.*)$"));
-    const QRegularExpressionMatch r = re.match(line);
-    if (!r.hasMatch())
+    const QStringView v(line);
+    qsizetype i = 0;
+    auto skip = [&](bool space) {
+        const qsizetype from = i;
+        while (i < v.size() && asciiSpace(v[i]) == space)
+            ++i;
+        return i - from;
+    };
+    skip(true);
+    const qsizetype category = i;
+    if (skip(false) == 0)
         return false;
-    m.category = r.captured(1);
-    m.discId = r.captured(2);
-    m.title = r.captured(3).trimmed();
+    const qsizetype categoryEnd = i;
+    if (skip(true) == 0)
+        return false;
+    const qsizetype id = i;
+    if (skip(false) == 0)
+        return false;
+    const qsizetype idEnd = i;
+    skip(true);
+    m.category = v.mid(category, categoryEnd - category).toString();
+    m.discId = v.mid(id, idEnd - id).toString();
+    m.title = v.mid(i).trimmed().toString();
     m.line = line;
     return true;
 }
 
+// The three digits of a protocol answer's code, followed by a blank or nothing; -1 otherwise.
+int answerCode(QStringView line)
+{
+    if (line.size() < 3 || (line.size() > 3 && !asciiSpace(line[3])))
+        return -1;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line[i] < u'0' || line[i] > u'9')
+            return -1;
+        code = code * 10 + (line[i].unicode() - u'0');
+    }
+    return code;
+}
+
 // Protocol lines are ASCII by rule, but servers send titles in UTF-8 or Latin-1.
-QString lineText(const QByteArray &line) { return decodeXmcd(line); }
+QString lineText(QByteArrayView line) { return decodeXmcd(line); }
 
 } // namespace
 
@@ -619,7 +655,7 @@ void CddbClient::onData(const QByteArray &data)
         const qsizetype nl = m_lineBuffer.indexOf('\n', from);
         if (nl < 0)
             break;
-        QByteArray line = m_lineBuffer.mid(from, nl - from);
+        QByteArrayView line = QByteArrayView(m_lineBuffer).sliced(from, nl - from);
         from = nl + 1;
         if (line.endsWith('\r'))
             line.chop(1);
@@ -644,7 +680,7 @@ void CddbClient::onData(const QByteArray &data)
         fail(text(QStringLiteral("CddbLineTooLong"), {QString::number(MaxLineBytes / 1024)}));
 }
 
-bool CddbClient::onLine(const QByteArray &raw)
+bool CddbClient::onLine(QByteArrayView raw)
 {
     const QPointer<CddbClient> self(this);
     const quint64 run = m_run;
@@ -681,13 +717,11 @@ bool CddbClient::onLine(const QByteArray &raw)
         return true;
     }
 
-    static const QRegularExpression codeRe(QStringLiteral("^(\\d{3})(?:\\s|$)"));
-    const QRegularExpressionMatch m = codeRe.match(line);
-    if (!m.hasMatch()) {
+    const int code = answerCode(line);
+    if (code < 0) {
         fail(text(QStringLiteral("CddbBadAnswer"), {line.left(200)}));
         return false;
     }
-    const int code = m.captured(1).toInt();
     m_firstLine = line;
     const bool list = (m_expect == Expect::Query && (code == 210 || code == 211))
         || (m_expect == Expect::Read && code == 210);

@@ -127,7 +127,7 @@ private:
     void onData(const QByteArray &data);
     void readSome();  // one chunk from the socket or the reply; the rest on a later turn
     bool timedOut();  // the time of the current step is up (the timer may not have run yet)
-    bool onLine(const QByteArray &line); // false: stop processing (ended or state changed)
+    bool onLine(QByteArrayView line); // false: stop processing (ended or state changed)
     bool answerComplete(int code, const QString &firstLine);
     void offerMatches();
     void readEntryDone();

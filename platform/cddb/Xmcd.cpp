@@ -1,8 +1,13 @@
 #include "platform/cddb/Xmcd.h"
 
-#include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringMatcher>
+
+#include <QRandomGenerator>
+
+#include <bit>
+#include <limits>
+#include <vector>
 
 namespace platform {
 
@@ -11,40 +16,118 @@ namespace {
 constexpr int MaxTracks = 100; // TTITLE0 .. TTITLE99
 constexpr int MaxLine = 256;
 
-QString unescape(const QString &v)
+QString unescape(QStringView v)
 {
     QString out;
     out.reserve(v.size());
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const QChar c = v[i];
-        if (c == QLatin1Char('\\') && i + 1 < v.size()) {
-            const QChar n = v[i + 1];
-            if (n == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; continue; }
-            if (n == QLatin1Char('t')) { out += QLatin1Char('\t'); ++i; continue; }
-            if (n == QLatin1Char('\\')) { out += QLatin1Char('\\'); ++i; continue; }
+    qsizetype from = 0;
+    for (qsizetype i = v.indexOf(u'\\'); i >= 0 && i + 1 < v.size(); i = v.indexOf(u'\\', i)) {
+        const QChar n = v[i + 1];
+        const QChar to = n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n == u'\\' ? QChar(u'\\') : QChar();
+        if (to.isNull()) {
+            ++i;
+            continue;
         }
-        out += c;
+        out.append(v.mid(from, i - from));
+        out.append(to);
+        i += 2;
+        from = i;
     }
+    out.append(v.mid(from));
     return out;
 }
 
 QString escape(const QString &v)
 {
     QString out;
-    out.reserve(v.size());
-    for (const QChar c : v) {
-        if (c == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else if (c == QLatin1Char('\t'))
-            out += QLatin1String("\\t");
-        else if (c == QLatin1Char('\r'))
+    out.reserve(v.size() + 8);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        const char *with = c == u'\\' ? "\\\\" : c == u'\n' ? "\\n" : c == u'\t' ? "\\t" : c == u'\r' ? "" : nullptr;
+        if (!with)
             continue;
-        else
-            out += c;
+        out.append(QStringView(v).mid(from, i - from));
+        out.append(QLatin1String(with));
+        from = i + 1;
     }
+    out.append(QStringView(v).mid(from));
     return out;
+}
+
+// Blanks as the comment rules see them: ASCII white space.
+bool asciiSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+}
+
+bool asciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+qsizetype skipSpace(QStringView s, qsizetype i)
+{
+    while (i < s.size() && asciiSpace(s[i]))
+        ++i;
+    return i;
+}
+
+// The ASCII digits at i as a number (0 when it overflows, as the old readers gave); their end
+// in end. False when no digit stands at i.
+template <typename N>
+bool digitsAt(QStringView s, qsizetype i, N &value, qsizetype &end)
+{
+    end = i;
+    while (end < s.size() && asciiDigit(s[end]))
+        ++end;
+    if (end == i)
+        return false;
+    bool ok = false;
+    const quint64 n = s.mid(i, end - i).toULongLong(&ok);
+    value = ok && n <= quint64(std::numeric_limits<N>::max()) ? N(n) : N(0);
+    return true;
+}
+
+// "  Disc length: 123" -> 123 after the label (case ignored); -1 when the comment is not one.
+int labelled(QStringView comment, QLatin1String label)
+{
+    const qsizetype at = skipSpace(comment, 0);
+    if (!comment.mid(at).startsWith(label, Qt::CaseInsensitive))
+        return -1;
+    int value = 0;
+    qsizetype end;
+    return digitsAt(comment, skipSpace(comment, at + label.size()), value, end) ? value : -1;
+}
+
+// A hash of keywords for one parse: a seed per process keeps a server from choosing keywords
+// that all fall together.
+struct KeywordHash {
+    size_t operator()(QStringView key) const
+    {
+        static const quint64 seed = QRandomGenerator::global()->generate64() | 1;
+        quint64 h = seed;
+        for (const QChar c : key)
+            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// A keyword: an ASCII letter, then ASCII letters, digits and "_", read in capitals. upper gets
+// the capitals when the name has small letters; otherwise the name stands as it is.
+bool keyword(QStringView name, QString &upper)
+{
+    if (name.isEmpty() || !((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z')))
+        return false;
+    bool small = false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            small = true;
+        else if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return false;
+    }
+    if (small)
+        upper = name.toString().toUpper();
+    return true;
 }
 
 // Index of a numbered keyword ("TTITLE12" -> 12), -1 when it is not one.
@@ -75,7 +158,7 @@ QStringList XmcdEntry::discIds() const
     return out;
 }
 
-QString decodeXmcd(const QByteArray &bytes)
+QString decodeXmcd(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -88,58 +171,83 @@ QString decodeXmcd(const QByteArray &bytes)
 
 XmcdEntry parseXmcd(const QString &text)
 {
-    static const QRegularExpression lengthRe(QStringLiteral("^\\s*Disc length:\\s*(\\d+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression revisionRe(QStringLiteral("^\\s*Revision:\\s*(\\d+)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression offsetRe(QStringLiteral("^\\s*(\\d+)\\s*$"));
-    static const QRegularExpression keywordRe(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
-
     XmcdEntry e;
     QString dtitle;
     bool inOffsets = false;
-    QList<QPair<QString, QString>> raw; // keyword, joined raw value, in first-seen order
-    QHash<QString, qsizetype> rawAt;    // keyword -> its place in raw: each line costs the same
-    auto rawAppend = [&](const QString &key, const QString &value) {
-        const auto at = rawAt.constFind(key);
-        if (at != rawAt.cend()) {
-            raw[*at].second += value;
-            return;
-        }
-        rawAt.insert(key, raw.size());
-        raw.append({key, value});
+    struct KeyLine {
+        QStringView name; // the keyword as written
+        QString upper;    // its capitals, when it has small letters
+        QStringView value;
+        QStringView key() const { return upper.isNull() ? name : QStringView(upper); }
     };
+    std::vector<KeyLine> keyLines; // in file order
 
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r')); // CRLF line ends, and stray carriage returns carry nothing
-        if (line.startsWith(QLatin1Char('#'))) {
-            const QString c = line.mid(1);
-            e.comments.append(c);
-            if (c.contains(QLatin1String("Track frame offsets"), Qt::CaseInsensitive)) {
+    // Carriage returns carry nothing (CRLF line ends, and stray ones).
+    QString withoutCr;
+    if (text.contains(u'\r')) {
+        withoutCr = text;
+        withoutCr.remove(u'\r');
+    }
+    const QStringView all = withoutCr.isNull() ? QStringView(text) : QStringView(withoutCr);
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype nl = all.indexOf(u'\n', from);
+        if (nl < 0)
+            nl = all.size();
+        const QStringView line = all.mid(from, nl - from);
+        from = nl + 1;
+        if (line.startsWith(u'#')) {
+            const QStringView c = line.mid(1);
+            e.comments.append(c.toString());
+            static const QStringMatcher offsetsLabel(QStringLiteral("Track frame offsets"), Qt::CaseInsensitive);
+            if (offsetsLabel.indexIn(c) >= 0) {
                 inOffsets = true;
                 continue;
             }
             if (inOffsets) {
-                const QRegularExpressionMatch m = offsetRe.match(c);
-                if (m.hasMatch()) {
-                    e.offsets.append(m.captured(1).toUInt());
+                quint32 offset = 0;
+                qsizetype end;
+                const qsizetype at = skipSpace(c, 0);
+                if (digitsAt(c, at, offset, end) && skipSpace(c, end) == c.size()) {
+                    e.offsets.append(offset);
                     continue;
                 }
                 inOffsets = c.trimmed().isEmpty() && e.offsets.isEmpty();
             }
-            QRegularExpressionMatch m = lengthRe.match(c);
-            if (m.hasMatch())
-                e.discLength = m.captured(1).toInt();
-            m = revisionRe.match(c);
-            if (m.hasMatch())
-                e.revision = m.captured(1).toInt();
+            if (const int n = labelled(c, QLatin1String("Disc length:")); n >= 0)
+                e.discLength = n;
+            if (const int n = labelled(c, QLatin1String("Revision:")); n >= 0)
+                e.revision = n;
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = eq > 0 ? line.left(eq).trimmed().toUpper() : QString();
-        if (!keywordRe.match(key).hasMatch())
+        const qsizetype eq = line.indexOf(u'=');
+        const QStringView name = eq > 0 ? line.left(eq).trimmed() : QStringView();
+        QString upper;
+        if (!keyword(name, upper))
             continue; // blank, or not an entry line
-        rawAppend(key, line.mid(eq + 1));
+        keyLines.push_back({name, std::move(upper), line.mid(eq + 1)});
+    }
+
+    // The lines of one keyword joined in file order, the keywords in the order first seen.
+    QList<QPair<QString, QString>> raw;
+    // Keyword -> its place in raw + 1 (0: free), open addressing: no allocation per keyword.
+    std::vector<qsizetype> rawAt(std::bit_ceil(keyLines.size() * 2 + 2), 0);
+    const size_t mask = rawAt.size() - 1;
+    for (const KeyLine &l : keyLines) {
+        const QStringView key = l.key();
+        // Continuation lines follow their first line: most lines need no look-up.
+        if (!raw.isEmpty() && raw.back().first == key) {
+            raw.back().second += l.value;
+            continue;
+        }
+        size_t slot = KeywordHash()(key) & mask;
+        while (rawAt[slot] != 0 && raw[rawAt[slot] - 1].first != key)
+            slot = (slot + 1) & mask;
+        if (rawAt[slot] != 0) {
+            raw[rawAt[slot] - 1].second += l.value;
+            continue;
+        }
+        raw.append({key.toString(), l.value.toString()});
+        rawAt[slot] = raw.size();
     }
 
     for (const auto &kv : raw) {
@@ -199,7 +307,7 @@ void writeKeyword(QString &out, const QString &key, const QString &value)
             if (slashes % 2 == 1)
                 --end;
         }
-        out += key + QLatin1Char('=') + value.mid(pos, end - pos) + QLatin1Char('\n');
+        out.append(key).append(u'=').append(QStringView(value).mid(pos, end - pos)).append(u'\n');
         pos = end;
     } while (pos < value.size());
 }

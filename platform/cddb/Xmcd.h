@@ -1,6 +1,7 @@
 #pragma once
 // CDDB entries in the xmcd text format, read and written.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,7 +37,7 @@ struct XmcdEntry {
 };
 
 // Bytes of an entry as text: UTF-8 when the whole entry is valid UTF-8, otherwise Latin-1.
-QString decodeXmcd(const QByteArray &bytes);
+QString decodeXmcd(QByteArrayView bytes);
 // Parses an entry (LF or CRLF lines). Track numbers above 99 are ignored.
 XmcdEntry parseXmcd(const QString &text);
 inline XmcdEntry parseXmcd(const QByteArray &bytes) { return parseXmcd(decodeXmcd(bytes)); }

@@ -179,14 +179,31 @@ ParsedFileCache<Parsed> &parsedCache()
     return cache;
 }
 
-// A missing or unreadable file reads as an empty one.
-std::shared_ptr<const Parsed> load(const QString &path)
+Parsed parseBytes(const QByteArray &b)
 {
+    QByteArray codePage;
+    return parseLines(splitLines(decode(b, codePage)));
+}
+
+} // namespace
+
+struct IniMemory {
+    QByteArray bytes;
+    std::shared_ptr<const Parsed> parsed; // of bytes, made when first read
+};
+
+namespace {
+
+// A missing or unreadable file reads as an empty one.
+std::shared_ptr<const Parsed> load(const QString &path, IniMemory *memory)
+{
+    if (memory) {
+        if (!memory->parsed)
+            memory->parsed = std::make_shared<const Parsed>(parseBytes(memory->bytes));
+        return memory->parsed;
+    }
     static const auto empty = std::make_shared<const Parsed>();
-    auto parsed = parsedCache().get(path, [](const QByteArray &b) {
-        QByteArray codePage;
-        return parseLines(splitLines(decode(b, codePage)));
-    });
+    auto parsed = parsedCache().get(path, parseBytes);
     return parsed ? parsed : empty;
 }
 
@@ -202,11 +219,13 @@ const Entry *findEntry(const Parsed &p, const QString &section, const QString &k
     return nullptr;
 }
 
-Text readText(const QString &path)
+Text readText(const QString &path, const IniMemory *memory)
 {
     Text t;
     QByteArray bytes;
-    if (!readBytes(path, bytes))
+    if (memory)
+        bytes = memory->bytes;
+    else if (!readBytes(path, bytes))
         return t;
     t.exists = true;
     t.crlf = bytes.contains("\r\n");
@@ -214,7 +233,7 @@ Text readText(const QString &path)
     return t;
 }
 
-void saveText(const QString &path, const Text &t)
+void saveText(const QString &path, IniMemory *memory, const Text &t)
 {
     const QString eol = t.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString joined = t.lines.join(eol);
@@ -231,6 +250,11 @@ void saveText(const QString &path, const Text &t)
     }
     if (bytes.isEmpty())
         bytes = joined.toUtf8();
+    if (memory) {
+        memory->bytes = bytes;
+        memory->parsed.reset();
+        return;
+    }
     QSaveFile f(path);
     const bool saved = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     parsedCache().forget(path);
@@ -299,6 +323,12 @@ QString encodeValue(const QString &value)
     return quote ? QLatin1Char('"') + v + QLatin1Char('"') : v;
 }
 
+// The lock of a file being changed; none for one held in memory.
+std::unique_ptr<FileLock> lockFor(const QString &path, const IniMemory *memory)
+{
+    return memory ? nullptr : std::make_unique<FileLock>(path);
+}
+
 } // namespace
 
 bool parseInt32(const QString &text, int &out)
@@ -331,15 +361,28 @@ bool parseInt32(const QString &text, int &out)
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
+IniFile IniFile::fromBytes(const QByteArray &bytes)
+{
+    IniFile ini{QString()};
+    ini.m_memory = std::make_shared<IniMemory>();
+    ini.m_memory->bytes = bytes;
+    return ini;
+}
+
+QByteArray IniFile::bytes() const
+{
+    return m_memory ? m_memory->bytes : QByteArray();
+}
+
 bool IniFile::fileExists() const
 {
-    return QFileInfo(m_path).isFile();
+    return m_memory || QFileInfo(m_path).isFile();
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     const Entry *e = findEntry(*p, section, key);
     return e ? e->value : defaultValue;
 }
@@ -347,14 +390,14 @@ QString IniFile::readString(const QString &section, const QString &key,
 QString IniFile::readWrittenString(const QString &section, const QString &key,
                                    const QString &defaultValue) const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     const Entry *e = findEntry(*p, section, key);
     return e ? e->written : defaultValue;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     const Entry *e = findEntry(*p, section, key);
     int n = 0;
     return e && parseInt32(e->value, n) ? n : defaultValue;
@@ -367,7 +410,7 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 QStringList IniFile::readSectionKeys(const QString &section) const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     QStringList keys;
     if (const Section *s = p->find(section)) {
         QHash<QString, bool> seen;
@@ -384,7 +427,7 @@ QStringList IniFile::readSectionKeys(const QString &section) const
 
 QStringList IniFile::readSectionLines(const QString &section) const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     QStringList lines;
     if (const Section *s = p->find(section))
         for (const Entry &e : s->entries)
@@ -394,9 +437,8 @@ QStringList IniFile::readSectionLines(const QString &section) const
 
 namespace {
 
-QList<QPair<QString, QString>> pairsOf(const QString &path, const QString &section, QString Entry::*value)
+QList<QPair<QString, QString>> pairsOf(const std::shared_ptr<const Parsed> &p, const QString &section, QString Entry::*value)
 {
-    const auto p = load(path);
     QList<QPair<QString, QString>> pairs;
     if (const Section *s = p->find(section))
         for (const Entry &e : s->entries)
@@ -408,17 +450,17 @@ QList<QPair<QString, QString>> pairsOf(const QString &path, const QString &secti
 
 QList<QPair<QString, QString>> IniFile::readSectionPairs(const QString &section) const
 {
-    return pairsOf(m_path, section, &Entry::value);
+    return pairsOf(load(m_path, m_memory.get()), section, &Entry::value);
 }
 
 QList<QPair<QString, QString>> IniFile::readWrittenPairs(const QString &section) const
 {
-    return pairsOf(m_path, section, &Entry::written);
+    return pairsOf(load(m_path, m_memory.get()), section, &Entry::written);
 }
 
 QStringList IniFile::readSections() const
 {
-    const auto p = load(m_path);
+    const auto p = load(m_path, m_memory.get());
     QStringList names;
     for (const Section &s : p->sections)
         names.append(s.name);
@@ -427,20 +469,20 @@ QStringList IniFile::readSections() const
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return load(m_path)->find(section) != nullptr;
+    return load(m_path, m_memory.get())->find(section) != nullptr;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return findEntry(*load(m_path), section, key) != nullptr;
+    return findEntry(*load(m_path, m_memory.get()), section, key) != nullptr;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     checkName(QStringLiteral("section"), section);
     checkName(QStringLiteral("key"), key);
-    FileLock lock(m_path);
-    Text t = readText(m_path);
+    const auto lock = lockFor(m_path, m_memory.get());
+    Text t = readText(m_path, m_memory.get());
     const Position pos = locate(t.lines, section, key);
     if (pos.keyLine >= 0) {
         const QString old = t.lines[pos.keyLine];
@@ -458,7 +500,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             t.lines.append(line);
         }
     }
-    saveText(m_path, t);
+    saveText(m_path, m_memory.get(), t);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -475,20 +517,20 @@ bool IniFile::eraseKey(const QString &section, const QString &key)
 {
     if (key.trimmed().isEmpty())
         return false;
-    FileLock lock(m_path);
-    Text t = readText(m_path);
+    const auto lock = lockFor(m_path, m_memory.get());
+    Text t = readText(m_path, m_memory.get());
     const Position pos = locate(t.lines, section, key);
     if (pos.keyLine < 0)
         return false;
     t.lines.removeAt(pos.keyLine);
-    saveText(m_path, t);
+    saveText(m_path, m_memory.get(), t);
     return true;
 }
 
 bool IniFile::eraseSection(const QString &section)
 {
-    FileLock lock(m_path);
-    Text t = readText(m_path);
+    const auto lock = lockFor(m_path, m_memory.get());
+    Text t = readText(m_path, m_memory.get());
     const Position pos = locate(t.lines, section, QString());
     if (pos.header < 0)
         return false;
@@ -501,7 +543,7 @@ bool IniFile::eraseSection(const QString &section)
         ++end;
     }
     t.lines.erase(t.lines.begin() + pos.header, t.lines.begin() + end);
-    saveText(m_path, t);
+    saveText(m_path, m_memory.get(), t);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Profile-style INI files (language files, catalog.ini, schema files), read and changed in place.
+#include <QByteArray>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -31,11 +33,18 @@ public:
 //
 // Writing replaces the value in place (or appends the key to its section, or the section to the
 // file) and keeps every other line as it was; the file is saved atomically.
+struct IniMemory;
+
 class IniFile {
 public:
     static constexpr int MaxValueLength = 2047;
 
     explicit IniFile(const QString &path);
+    // The same rules over a file's bytes held in memory: nothing is read from or written to a
+    // disk, writes change the bytes (for checks that feed many texts through the rules).
+    static IniFile fromBytes(const QByteArray &bytes);
+    // What a file made by fromBytes() holds after its writes.
+    QByteArray bytes() const;
 
     QString path() const { return m_path; }
     bool fileExists() const;
@@ -78,6 +87,7 @@ public:
 
 private:
     QString m_path;
+    std::shared_ptr<IniMemory> m_memory; // set by fromBytes()
 };
 
 // Whole-number text as the INI and settings readers accept it: optional blanks, optional sign,

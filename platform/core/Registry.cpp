@@ -288,9 +288,23 @@ ParsedFileCache<Hive> &hiveCache()
     return cache;
 }
 
+} // namespace
+
+struct RegistryMemory {
+    QByteArray bytes;
+    std::shared_ptr<const Hive> hive; // of bytes, made when first read
+};
+
+namespace {
+
 // The file as it is now; read and parsed again only when it changed.
-std::shared_ptr<const Hive> load(const QString &path)
+std::shared_ptr<const Hive> load(const QString &path, RegistryMemory *memory)
 {
+    if (memory) {
+        if (!memory->hive)
+            memory->hive = std::make_shared<const Hive>(parse(memory->bytes, path));
+        return memory->hive;
+    }
     static const auto empty = std::make_shared<const Hive>();
     QString error;
     auto hive = hiveCache().get(path, [&path](const QByteArray &b) { return parse(b, path); }, &error);
@@ -304,11 +318,19 @@ std::shared_ptr<const Hive> load(const QString &path)
 // Re-reads under the lock, applies the change, saves atomically. change returns false when
 // it changed nothing (then nothing is written).
 template <typename F>
-bool modify(const QString &path, F change)
+bool modify(const QString &path, RegistryMemory *memory, F change)
 {
+    if (memory) {
+        Hive hive = *load(path, memory);
+        if (!change(hive))
+            return false;
+        memory->bytes = serialize(hive);
+        memory->hive.reset();
+        return true;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     FileLock lock(path);
-    Hive hive = *load(path);
+    Hive hive = *load(path, nullptr);
     if (!change(hive))
         return false;
     const QByteArray bytes = serialize(hive);
@@ -327,11 +349,11 @@ void checkKey(const QString &key)
         fail(QStringLiteral("A settings key path is empty"));
 }
 
-void put(const QString &path, const QString &key, const QString &name, const Value &value)
+void put(const QString &path, RegistryMemory *memory, const QString &key, const QString &name, const Value &value)
 {
     checkKey(key);
     const QString k = normalKey(key);
-    modify(path, [&](Hive &hive) {
+    modify(path, memory, [&](Hive &hive) {
         Key *target = hive.find(k);
         if (!target)
             target = &hive.add(k);
@@ -365,6 +387,19 @@ RegistryStore::RegistryStore() : m_path(defaultPath()) {}
 
 RegistryStore::RegistryStore(const QString &filePath) : m_path(filePath) {}
 
+RegistryStore RegistryStore::fromBytes(const QByteArray &bytes)
+{
+    RegistryStore store{QStringLiteral("memory")};
+    store.m_memory = std::make_shared<RegistryMemory>();
+    store.m_memory->bytes = bytes;
+    return store;
+}
+
+QByteArray RegistryStore::bytes() const
+{
+    return m_memory ? m_memory->bytes : QByteArray();
+}
+
 quint64 RegistryStore::fileReads()
 {
     return hiveCache().reads();
@@ -377,7 +412,7 @@ QString RegistryStore::defaultPath()
 
 RegType RegistryStore::valueType(const QString &key, const QString &name) const
 {
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     const Value *v = lookup(*hive, key, name);
     return v ? v->type : RegType::None;
 }
@@ -390,7 +425,7 @@ bool RegistryStore::valueExists(const QString &key, const QString &name) const
 bool RegistryStore::keyExists(const QString &key) const
 {
     const QString k = normalKey(key);
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     for (const Key &entry : hive->keys)
         if (entry.path.compare(k, Qt::CaseInsensitive) == 0 || isBelow(entry.path, k))
             return true;
@@ -400,7 +435,7 @@ bool RegistryStore::keyExists(const QString &key) const
 QStringList RegistryStore::valueNames(const QString &key) const
 {
     QStringList names;
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     if (const Key *k = hive->find(normalKey(key)))
         for (const Value &v : k->values)
             names.append(v.name);
@@ -411,7 +446,7 @@ QStringList RegistryStore::subKeys(const QString &key) const
 {
     const QString k = normalKey(key);
     QStringList names;
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     for (const Key &entry : hive->keys) {
         if (!isBelow(entry.path, k))
             continue;
@@ -426,7 +461,7 @@ QStringList RegistryStore::subKeys(const QString &key) const
 QString RegistryStore::readString(const QString &key, const QString &name,
                                   const QString &defaultValue) const
 {
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     const Value *v = lookup(*hive, key, name);
     if (!v)
         return defaultValue;
@@ -437,7 +472,7 @@ QString RegistryStore::readString(const QString &key, const QString &name,
 
 quint32 RegistryStore::readDword(const QString &key, const QString &name, quint32 defaultValue) const
 {
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     const Value *v = lookup(*hive, key, name);
     if (!v)
         return defaultValue;
@@ -448,7 +483,7 @@ quint32 RegistryStore::readDword(const QString &key, const QString &name, quint3
 
 QByteArray RegistryStore::readBinary(const QString &key, const QString &name, qsizetype maxSize) const
 {
-    const auto hive = load(m_path);
+    const auto hive = load(m_path, m_memory.get());
     const Value *v = lookup(*hive, key, name);
     if (!v)
         fail(QStringLiteral("The setting %1 does not exist").arg(describe(key, name)));
@@ -504,7 +539,7 @@ void RegistryStore::writeString(const QString &key, const QString &name, const Q
     Value v;
     v.type = RegType::String;
     v.text = value;
-    put(m_path, key, name, v);
+    put(m_path, m_memory.get(), key, name, v);
 }
 
 void RegistryStore::writeDword(const QString &key, const QString &name, quint32 value)
@@ -512,7 +547,7 @@ void RegistryStore::writeDword(const QString &key, const QString &name, quint32 
     Value v;
     v.type = RegType::Dword;
     v.dword = value;
-    put(m_path, key, name, v);
+    put(m_path, m_memory.get(), key, name, v);
 }
 
 void RegistryStore::writeBinary(const QString &key, const QString &name, const QByteArray &value)
@@ -520,15 +555,15 @@ void RegistryStore::writeBinary(const QString &key, const QString &name, const Q
     Value v;
     v.type = RegType::Binary;
     v.binary = value;
-    put(m_path, key, name, v);
+    put(m_path, m_memory.get(), key, name, v);
 }
 
 bool RegistryStore::deleteValue(const QString &key, const QString &name)
 {
     const QString k = normalKey(key);
-    if (!QFileInfo::exists(m_path))
+    if (!m_memory && !QFileInfo::exists(m_path))
         return false;
-    return modify(m_path, [&](Hive &hive) {
+    return modify(m_path, m_memory.get(), [&](Hive &hive) {
         Key *target = hive.find(k);
         if (!target)
             return false;
@@ -546,9 +581,9 @@ bool RegistryStore::deleteKey(const QString &key)
 {
     checkKey(key);
     const QString k = normalKey(key);
-    if (!QFileInfo::exists(m_path))
+    if (!m_memory && !QFileInfo::exists(m_path))
         return false;
-    return modify(m_path, [&](Hive &hive) {
+    return modify(m_path, m_memory.get(), [&](Hive &hive) {
         const auto removed = hive.removeKeys([&](const Key &entry) {
             return entry.path.compare(k, Qt::CaseInsensitive) == 0 || isBelow(entry.path, k);
         });

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -29,12 +30,19 @@ enum class RegType { None, String, Dword, Binary };
 // - A file that cannot be parsed is never overwritten: reads and writes throw RegistryError
 //   naming the file and line, and the file stays as it is for the user to repair.
 // - Line breaks in strings are kept (stored as \n and \r escapes).
+struct RegistryMemory;
+
 class RegistryStore {
 public:
     // The user's store: configDir()/"registry.reg".
     RegistryStore();
     // Another file (tests).
     explicit RegistryStore(const QString &filePath);
+    // The same rules over a file's bytes held in memory: nothing is read from or written to a
+    // disk, writes change the bytes (for checks that feed many texts through the rules).
+    static RegistryStore fromBytes(const QByteArray &bytes);
+    // What a store made by fromBytes() holds after its writes.
+    QByteArray bytes() const;
 
     QString path() const { return m_path; }
     static QString defaultPath();
@@ -73,6 +81,7 @@ public:
 
 private:
     QString m_path;
+    std::shared_ptr<RegistryMemory> m_memory; // set by fromBytes()
 };
 
 } // namespace platform

@@ -118,9 +118,9 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetName(this)));
 }
 
-void TDataSet::dbError(const QString &what) const
+void TDataSet::dbError(const QString &what, int code) const
 {
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what), code);
 }
 
 void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
@@ -173,12 +173,12 @@ void TDataSet::execSql(const QString &sql, const QVariantList &params) const
     sqlite3 *h = handle();
     Statement stmt;
     if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     for (int i = 0; i < params.size(); ++i)
         bindValue(stmt.get(), i + 1, params[i]);
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
 }
 
 void TDataSet::sendEvent(TDataSource::Event e, TField *field, int distance)
@@ -318,7 +318,7 @@ void TDataSet::readRows()
     const QString sql = selectSql();
     Statement guard;
     if (guard.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
     sqlite3_stmt *stmt = guard.get();
     bindSelect(stmt);
 
@@ -398,7 +398,7 @@ void TDataSet::readRows()
         rows.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     if (rows.capacity() - rows.size() > rows.size() / 4)
         rows.shrink_to_fit();
     // Columns without a declared type (expressions) take the type of their values.
@@ -892,7 +892,8 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
     }
     const bool ci = options & loCaseInsensitive;
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0]))
+    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0])
+        && indexWanted(fs[0]))
         return findRowIndexed(fs[0], targets[0]);
     for (size_t r = 0; r < m_view.size(); ++r) {
         bool match = true;
@@ -939,12 +940,23 @@ QString indexKey(const QVariant &v)
 
 } // namespace
 
-int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
+bool TDataSet::indexWanted(const TField *f) const
 {
     if (m_indexGeneration != m_generation) {
         m_indexes.clear();
+        m_searchedOnce.clear();
         m_indexGeneration = m_generation;
     }
+    // One search (a reopened list finding its record again) costs less by looking through the
+    // rows than by hashing every one of them; a field searched again is worth its index.
+    if (m_indexes.contains(f) || m_searchedOnce.contains(f))
+        return true;
+    m_searchedOnce.insert(f);
+    return false;
+}
+
+int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
+{
     auto it = m_indexes.find(f);
     if (it == m_indexes.end()) {
         QHash<QString, int> index;

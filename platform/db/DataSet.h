@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -231,7 +232,8 @@ protected:
     void sendEvent(TDataSource::Event e, TField *field = nullptr, int distance = 0);
     void fire(const TDataSetNotify &event);
     bool fireBefore(const TDataSetNotify &event); // false when the handler threw EAbort
-    [[noreturn]] void dbError(const QString &what) const;
+    // code: the database's result code when it refused, 0 for the layer's own errors.
+    [[noreturn]] void dbError(const QString &what, int code = 0) const;
     void execSql(const QString &sql, const QVariantList &params) const;
 
     std::vector<Column> m_columns;
@@ -308,9 +310,12 @@ private:
     // Exact one-field searches (lookup fields, Locate on a key) use a hash of the visible rows,
     // rebuilt when the rows or the filter change.
     int findRowIndexed(const TField *f, const QVariant &target) const;
+    bool indexWanted(const TField *f) const;
     quint64 m_generation = 0;
     mutable quint64 m_indexGeneration = ~quint64(0);
     mutable QHash<const TField *, QHash<QString, int>> m_indexes;
+    // Fields searched once since the rows last changed: the second search builds the index.
+    mutable QSet<const TField *> m_searchedOnce;
 };
 
 // A table of the session's database, by name without case and without ".db".

@@ -7,15 +7,22 @@
 
 namespace platform::db {
 
-// Errors of the dataset layer: a readable message for the user.
+// Errors of the dataset layer: a readable message for the user, with the database's own result
+// code when the database refused (0 for the layer's own errors).
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit EDatabaseError(const QString &message, int code = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
     QString message() const { return m_message; }
+    int code() const { return m_code; }
+    // The file is held by another connection or program (busy or locked): the file itself is
+    // sound, and the same step can succeed once it is let go.
+    bool InUse() const { return isInUseCode(m_code); }
+    static bool isInUseCode(int code) { return (code & 0xff) == 5 || (code & 0xff) == 6; } // SQLITE_BUSY, SQLITE_LOCKED
 
 private:
     QString m_message;
+    int m_code = 0;
 };
 
 // Thrown by an event handler (BeforeDelete, BeforePost, BeforeInsert, BeforeEdit, BeforeOpen)

@@ -336,7 +336,7 @@ int TQuery::ExecSQL()
         Statement stmt;
         const char *next = nullptr;
         if (stmt.prepare(h, tail, int(end - tail), &next) != SQLITE_OK)
-            dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
         tail = next;
         if (!stmt)
             continue; // blank or comment
@@ -346,7 +346,7 @@ int TQuery::ExecSQL()
         }
         const bool readOnly = sqlite3_stmt_readonly(stmt.get());
         if (rc != SQLITE_DONE)
-            dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
         if (!readOnly)
             total += sqlite3_changes(h);
     }
@@ -367,7 +367,7 @@ void TQuery::runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVa
     sqlite3 *h = handle();
     Statement stmt;
     if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     const int n = sqlite3_bind_parameter_count(stmt.get());
     for (int i = 1; i <= n; ++i) {
         const char *raw = sqlite3_bind_parameter_name(stmt.get(), i);
@@ -384,7 +384,7 @@ void TQuery::runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVa
     }
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
 }
 
 qint64 TQuery::writeInsert(const QVariantList &values, const std::vector<bool> &)

@@ -42,7 +42,7 @@ Statement prepared(sqlite3 *h, const QString &sql)
 {
     Statement s;
     if (s.prepare(h, sql.toUtf8()) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql);
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
     return s;
 }
 
@@ -118,7 +118,7 @@ QList<QVariantList> selectRows(sqlite3 *h, const QString &sql, const QVariantLis
         rows << row;
     }
     if (rc != SQLITE_DONE)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
     return rows;
 }
 
@@ -234,7 +234,7 @@ int TSession::ExecSQL(const QString &sql, const QVariantList &params)
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sqlite3_extended_errcode(m_handle));
     return sqlite3_changes(m_handle);
 }
 
@@ -254,7 +254,7 @@ QVariant TSession::SelectValue(const QString &sql, const QVariantList &params)
     if (rc == SQLITE_DONE)
         return QVariant();
     if (rc != SQLITE_ROW)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sqlite3_extended_errcode(m_handle));
     return columnValue(s.get(), 0);
 }
 
@@ -386,7 +386,7 @@ void TPreparedSelect::Run(const QVariantList &params, const std::function<void()
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         onRow();
     if (rc != SQLITE_DONE)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_handle)), sqlite3_extended_errcode(m_handle));
 }
 
 bool TPreparedSelect::IsNull(int column) const

@@ -67,7 +67,7 @@ void TTable::prepareOpen()
         Statement st;
         const QByteArray sql = (QStringLiteral("PRAGMA table_info(") + quoteIdent(m_realName) + QLatin1Char(')')).toUtf8();
         if (st.prepare(h, sql) != SQLITE_OK)
-            dbError(QString::fromUtf8(sqlite3_errmsg(h)));
+            dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
         QList<QPair<int, QString>> pk;
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
             TableColumn c;

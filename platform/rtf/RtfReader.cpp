@@ -361,24 +361,26 @@ private:
 
     static bool isSkippedDestination(const QByteArray &w)
     {
-        static const QByteArray names[] = {
-            "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
-            "headerf", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-            "atnauthor", "atndate", "atnref", "bkmkstart", "bkmkend", "xe", "tc", "txe", "rxe",
-            "filetbl", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
-            "latentstyles", "datastore", "xmlnstbl", "mmathPr", "pgdsctbl", "pntxta", "pntxtb",
-            "shppict", "nonshppict", "shp", "shpinst", "sp", "sn", "sv", "template", "userprops",
-            "docvar", "fchars", "lchars", "listpicture", "protusertbl", "wgrffmtfilter", "ftnsep",
-            "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "printim", "objdata", "objclass",
-            "result", "password", "passwordhash", "blipuid", "falt", "panose", "fname", "leveltext",
-            "levelnumbers", "listname", "liststylename", "pgdsc", "author", "operator", "title",
-            "subject", "keywords", "comment", "doccomm", "company", "category", "manager",
-            "hlinkbase", "creatim", "revtim", "buptim", "formfield", "datafield", "mhtmltag",
-            "htmltag", "background", "upr", "ud"};
-        for (const QByteArray &n : names)
-            if (w == n)
-                return true;
-        return false;
+        static const std::vector<QByteArrayView> names = [] {
+            std::vector<QByteArrayView> sorted{
+                "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
+                "headerf", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+                "atnauthor", "atndate", "atnref", "bkmkstart", "bkmkend", "xe", "tc", "txe", "rxe",
+                "filetbl", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
+                "latentstyles", "datastore", "xmlnstbl", "mmathPr", "pgdsctbl", "pntxta", "pntxtb",
+                "shppict", "nonshppict", "shp", "shpinst", "sp", "sn", "sv", "template", "userprops",
+                "docvar", "fchars", "lchars", "listpicture", "protusertbl", "wgrffmtfilter", "ftnsep",
+                "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "printim", "objdata", "objclass",
+                "result", "password", "passwordhash", "blipuid", "falt", "panose", "fname", "leveltext",
+                "levelnumbers", "listname", "liststylename", "pgdsc", "author", "operator", "title",
+                "subject", "keywords", "comment", "doccomm", "company", "category", "manager",
+                "hlinkbase", "creatim", "revtim", "buptim", "formfield", "datafield", "mhtmltag",
+                "htmltag", "background", "upr", "ud"};
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
+        }();
+        // A look-up in order: every control word of a document passes here.
+        return std::binary_search(names.begin(), names.end(), QByteArrayView(w));
     }
 
     // Starred destinations that carry something we read.

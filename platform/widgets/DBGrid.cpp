@@ -540,11 +540,22 @@ void TDBGrid::applyRowHeight()
     // A height chosen for a small font would cut a larger one: the rows grow with the font.
     const int needed = fontMetrics().height() + 4;
     const int h = std::max(m_rowHeight > 0 ? m_rowHeight : verticalHeader()->defaultSectionSize(), needed);
-    verticalHeader()->setDefaultSectionSize(h);
-    if (m_frozenView) {
-        m_frozenView->verticalHeader()->setDefaultSectionSize(h);
-        updateFrozen();
+    if (h == verticalHeader()->defaultSectionSize())
+        return;
+    // The header tells its view of every row's new height, one signal a row: over a long list
+    // that costs more than reading the list. All rows share the height, so each view is laid out
+    // once instead.
+    for (QTableView *view : {static_cast<QTableView *>(this), m_frozenView}) {
+        if (!view)
+            continue;
+        {
+            const QSignalBlocker quiet(view->verticalHeader());
+            view->verticalHeader()->setDefaultSectionSize(h);
+        }
+        view->doItemsLayout();
     }
+    if (m_frozenView)
+        updateFrozen();
 }
 
 void TDBGrid::changeEvent(QEvent *event)
@@ -594,8 +605,11 @@ void TDBGrid::SetFrozenCols(int count)
             if (logical == 0 && columnWidth(0) != size)
                 setColumnWidth(0, size);
         });
-        connect(m_frozenView, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+        // A press in it is a press on the grid's row: the record, and Ctrl or Shift select rows.
+        connect(m_frozenView, &QAbstractItemView::pressed, this, [this](const QModelIndex &idx) {
             setCurrentIndex(idx);
+            cellPressed(idx, QGuiApplication::mouseButtons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton,
+                        QGuiApplication::keyboardModifiers());
         });
         connect(m_frozenView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
             if (OnDblClick)
@@ -1276,12 +1290,15 @@ void TDBGrid::selectionChangedNow()
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex idx = indexAt(event->position().toPoint());
-    const Qt::KeyboardModifiers mods = event->modifiers();
     QTableView::mousePressEvent(event);
-    if (!idx.isValid())
-        return;
+    if (idx.isValid())
+        cellPressed(idx, event->button(), event->modifiers());
+}
+
+void TDBGrid::cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods)
+{
     ResetSearch();
-    if (event->button() == Qt::LeftButton && MultiSelect) {
+    if (button == Qt::LeftButton && MultiSelect) {
         if (mods & Qt::ControlModifier) {
             ToggleRow(idx.row());
             m_anchorRow = idx.row();
@@ -1539,10 +1556,12 @@ QString withoutLeadingBlanks(const QString &text)
 
 // The grid's rows as an export reads them, one at a time: each cell's stored value read once,
 // then its typed value (only where the format keeps types, or for a Boolean) and the text the
-// grid shows.
+// grid shows. A writer that takes each row before it asks for the next (views) gets plain texts
+// and whole numbers as stored, without a copy.
 class TDBGrid::ExportSource : public ExportRows {
 public:
-    ExportSource(const TDBGrid &grid, bool allRows, bool values) : m_grid(grid), m_values(values)
+    ExportSource(const TDBGrid &grid, bool allRows, bool values, bool views)
+        : m_grid(grid), m_values(values), m_views(views)
     {
         for (int c = 0; c < grid.ColumnCount(); ++c)
             m_fields << grid.ColumnField(c);
@@ -1563,7 +1582,9 @@ public:
         out.resize(m_fields.size());
         TDataSet *ds = m_grid.DataSet();
         // A record being edited shows its pending values: only a browsed list is read as stored.
-        const bool asStored = !m_values && ds && ds->State() == dsBrowse;
+        // A plain text or whole number is the same as its text or its value, so a format that
+        // keeps types takes it so too.
+        const bool asStored = m_views && ds && ds->State() == dsBrowse;
         for (int c = 0; c < m_fields.size(); ++c) {
             TField *f = m_fields[c];
             ExportCell &cell = out[c];
@@ -1639,6 +1660,7 @@ private:
 
     const TDBGrid &m_grid;
     const bool m_values;
+    const bool m_views;
     QList<TField *> m_fields;
     mutable std::vector<std::array<char, 24>> m_digits; // each column's last number written out
     QList<int> m_rows; // the selected rows; empty: every row
@@ -1659,7 +1681,7 @@ ExportTable TDBGrid::exportLayout() const
 ExportTable TDBGrid::ExportData(bool allRows) const
 {
     ExportTable t = exportLayout();
-    const ExportSource rows(*this, allRows, true);
+    const ExportSource rows(*this, allRows, true, false);
     t.rows.resize(rows.count());
     for (int r = 0; r < rows.count(); ++r)
         rows.cells(r, t.rows[r]);
@@ -1669,7 +1691,7 @@ ExportTable TDBGrid::ExportData(bool allRows) const
 void TDBGrid::ExportToFile(ExportFormat format, const QString &fileName, bool allRows) const
 {
     // Only XLS keeps typed values; the other formats write the texts.
-    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls), format, fileName);
+    exportToFile(exportLayout(), ExportSource(*this, allRows, format == ExportFormat::Xls, true), format, fileName);
 }
 
 bool TDBGrid::SaveAsDialog(const QString &defaultName, const QString &title)

@@ -220,6 +220,8 @@ private:
     void fitColumns();
     void selectionChangedNow();
     void updateFrozen();
+    // What a press on a cell does beyond making it current: selection and OnCellClick.
+    void cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void applyRowHeight();
     QString titleFieldAt(int column) const;
 

@@ -378,10 +378,7 @@ QByteArray written(const ExportTable &t, ExportFormat format)
 void writeExport(const ExportTable &layout, const ExportRows &rows, ExportFormat format, QIODevice &device)
 {
     if (format == ExportFormat::Xls) {
-        // The workbook's string table comes before its sheets: it is made whole, then written.
-        const QByteArray bytes = writeXls(layout, rows);
-        if (device.write(bytes) != bytes.size())
-            throw std::runtime_error(device.errorString().toStdString());
+        writeXls(layout, rows, device);
         return;
     }
     Output out(device);

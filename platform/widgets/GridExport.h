@@ -22,7 +22,7 @@ QByteArray exportRtf(const ExportTable &table);
 QByteArray exportBytes(const ExportTable &table, ExportFormat format);
 
 // The title and columns of layout and the rows, written to device as they are read (its rows are
-// not used); an XLS workbook is made whole first. Throws std::runtime_error when writing fails.
+// not used). Throws std::runtime_error when writing fails.
 void writeExport(const ExportTable &layout, const ExportRows &rows, ExportFormat format, QIODevice &device);
 
 // Writes atomically: the file is replaced only when the whole export succeeded.

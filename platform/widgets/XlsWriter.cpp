@@ -1,11 +1,17 @@
 #include "platform/widgets/XlsWriter.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace platform::widgets {
@@ -46,7 +52,7 @@ enum : quint16 {
     rtBOF = 0x0809, rtEOF = 0x000A, rtCodePage = 0x0042, rtDateMode = 0x0022, rtWindow1 = 0x003D,
     rtFont = 0x0031, rtFormat = 0x041E, rtXF = 0x00E0, rtStyle = 0x0293, rtBoundSheet = 0x0085,
     rtSST = 0x00FC, rtContinue = 0x003C, rtDimensions = 0x0200, rtColInfo = 0x007D,
-    rtWindow2 = 0x023E, rtNumber = 0x0203, rtLabelSst = 0x00FD, rtBoolErr = 0x0205,
+    rtWindow2 = 0x023E, rtNumber = 0x0203, rtLabelSst = 0x00FD, rtLabel = 0x0204, rtBoolErr = 0x0205,
 };
 
 // Cell formats written after the 16 obligatory ones.
@@ -91,61 +97,6 @@ QByteArray xf(quint16 fontIndex, quint16 formatIndex, bool style, quint8 align, 
     return b.data;
 }
 
-// The shared string table: unique strings in order of first use.
-class StringTable {
-public:
-    quint32 add(const QString &s)
-    {
-        ++total;
-        auto it = index.constFind(s);
-        if (it != index.constEnd())
-            return *it;
-        const quint32 i = quint32(strings.size());
-        strings.append(s);
-        index.insert(s, i);
-        return i;
-    }
-
-    // SST followed by as many CONTINUE records as needed. Strings are written uncompressed
-    // (UTF-16); a string split across records starts its continuation with an option byte.
-    QByteArray records() const
-    {
-        QByteArray out;
-        Bytes cur;
-        cur.u32(total).u32(quint32(strings.size()));
-        quint16 id = rtSST;
-        auto flush = [&] {
-            record(out, id, cur.data);
-            cur.data.clear();
-            id = rtContinue;
-        };
-        for (const QString &s : strings) {
-            if (kMaxRecordData - cur.data.size() < 5)
-                flush();
-            cur.u16(quint16(s.size())).u8(0x01);
-            int done = 0;
-            while (done < s.size()) {
-                int room = (kMaxRecordData - cur.data.size()) / 2;
-                if (room == 0) {
-                    flush();
-                    cur.u8(0x01);
-                    room = (kMaxRecordData - 1) / 2;
-                }
-                const int n = std::min<int>(room, int(s.size()) - done);
-                cur.utf16(s.mid(done, n));
-                done += n;
-            }
-        }
-        flush();
-        return out;
-    }
-
-private:
-    quint32 total = 0;
-    QStringList strings;
-    QHash<QString, quint32> index;
-};
-
 QString sheetNameFor(const QString &name)
 {
     QString s = name;
@@ -158,14 +109,13 @@ QString sheetNameFor(const QString &name)
 
 QString cellString(QString s)
 {
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-    return s.left(kMaxCellChars);
-}
-
-void cellHeader(Bytes &b, int row, int col, quint16 xfIndex)
-{
-    b.u16(quint16(row)).u16(quint16(col)).u16(xfIndex);
+    if (s.contains(u'\r')) {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(u'\r', u'\n');
+    }
+    if (s.size() > kMaxCellChars)
+        s.truncate(kMaxCellChars);
+    return s;
 }
 
 } // namespace
@@ -178,102 +128,323 @@ double excelSerial(const QDateTime &dt)
     return double(days) + secs / 86400.0;
 }
 
-QByteArray biffWorkbookStream(const ExportTable &layout, const ExportRows &rows, const QString &sheetName)
-{
-    const int nCols = int(layout.columns.size());
-    if (nCols > kXlsMaxColumns)
-        throw std::runtime_error("An XLS sheet holds at most 256 columns.");
-    // Each sheet repeats the header row above as many rows as it holds; a longer list goes on
-    // in the next sheet.
-    constexpr int perSheet = kXlsMaxRows - 1;
-    const int total = rows.count();
-    const int nSheets = std::max(1, (total + perSheet - 1) / perSheet);
+namespace {
 
-    StringTable sst;
-    QList<int> widths = exportColumnChars(layout, rows);
-    for (int &chars : widths)
-        chars = std::clamp(chars + 1, 4, 80);
+// Bytes gathered in a buffer and written to a device a piece at a time; counts what it took.
+// header() makes room for the whole record, which the other calls then fill.
+class Sink {
+public:
+    explicit Sink(QIODevice &device) : m_device(device), m_buf(kPiece + 4 + kMaxRecordData, Qt::Uninitialized)
+    {
+        m_data = m_buf.data();
+    }
+    Sink(const Sink &) = delete;
+    Sink &operator=(const Sink &) = delete;
 
-    // Sheets first: their cells fill the string table.
-    QList<QByteArray> sheets;
-    QList<ExportCell> cells;
-    for (int s = 0; s < nSheets; ++s) {
-        const int first = s * perSheet;
-        const int last = std::min(total, first + perSheet);
-        QByteArray sheet;
-        auto label = [&](int row, int col, quint16 xfIndex, const QString &text) {
-            const QString str = cellString(text);
-            if (str.isEmpty())
-                return;
-            Bytes b;
-            cellHeader(b, row, col, str.contains(u'\n') && xfIndex == xfDefault ? quint16(xfWrap) : xfIndex);
-            b.u32(sst.add(str));
-            record(sheet, rtLabelSst, b.data);
-        };
-        auto number = [&](int row, int col, quint16 xfIndex, double v) {
-            Bytes b;
-            cellHeader(b, row, col, xfIndex);
-            b.f64(v);
-            record(sheet, rtNumber, b.data);
-        };
-        record(sheet, rtBOF, bof(0x0010));
-        record(sheet, rtDimensions,
-               Bytes().u32(0).u32(quint32(last - first + 1)).u16(0).u16(quint16(nCols)).u16(0).data);
-        for (int c = 0; c < nCols; ++c)
-            record(sheet, rtColInfo,
-                   Bytes().u16(quint16(c)).u16(quint16(c)).u16(quint16(widths[c] * 256)).u16(xfDefault).u16(0).u16(0).data);
-        for (int c = 0; c < nCols; ++c)
-            label(0, c, xfHeader, layout.columns[c].title);
-        for (int r = first; r < last; ++r) {
-            rows.cells(r, cells);
-            const int xr = r - first + 1;
-            for (int c = 0; c < nCols && c < cells.size(); ++c) {
-                const ExportCell &cell = cells[c];
-                const ColumnKind kind = layout.columns[c].kind;
-                const QVariant &v = cell.value;
-                const bool isNull = v.isNull() || !v.isValid();
-                if (isNull && cell.text.isEmpty())
-                    continue;
-                if (!isNull && kind == ColumnKind::Boolean) {
-                    Bytes b;
-                    cellHeader(b, xr, c, xfDefault);
-                    b.u8(v.toBool() ? 1 : 0).u8(0);
-                    record(sheet, rtBoolErr, b.data);
-                    continue;
-                }
-                if (!isNull && (kind == ColumnKind::Date || kind == ColumnKind::DateTime)) {
-                    QDateTime dt;
-                    if (v.typeId() == QMetaType::QDate)
-                        dt = QDateTime(v.toDate(), QTime(0, 0));
-                    else if (v.canConvert<QDateTime>())
-                        dt = v.toDateTime();
-                    // Day numbers start in 1900 and are ambiguous before March 1900: earlier dates
-                    // stay text, so they read back as they were.
-                    if (dt.isValid() && dt.date() >= QDate(1900, 3, 1)) {
-                        const bool withTime = kind == ColumnKind::DateTime;
-                        number(xr, c, withTime ? xfDateTime : xfDate, excelSerial(dt));
-                        continue;
-                    }
-                }
-                if (!isNull && kind == ColumnKind::Number) {
-                    bool ok = false;
-                    const double d = v.toDouble(&ok);
-                    if (ok && std::isfinite(d)) {
-                        number(xr, c, xfDefault, d);
-                        continue;
-                    }
-                }
-                label(xr, c, xfDefault, cellText(cell, kind));
-            }
+    void header(quint16 id, qsizetype length)
+    {
+        if (m_size + 4 + length > m_buf.size())
+            flush();
+        u16(id);
+        u16(quint16(length));
+    }
+    void u8(quint8 v) { m_data[m_size++] = char(v); }
+    void u16(quint16 v)
+    {
+        qToLittleEndian(v, m_data + m_size);
+        m_size += 2;
+    }
+    void u32(quint32 v)
+    {
+        qToLittleEndian(v, m_data + m_size);
+        m_size += 4;
+    }
+    void f64(double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        qToLittleEndian(bits, m_data + m_size);
+        m_size += 8;
+    }
+    void raw(QByteArrayView b)
+    {
+        std::memcpy(m_data + m_size, b.data(), size_t(b.size()));
+        m_size += b.size();
+    }
+    void record(quint16 id, const QByteArray &body)
+    {
+        header(id, body.size());
+        raw(body);
+    }
+    void flush()
+    {
+        if (m_size && m_device.write(m_data, m_size) != m_size)
+            throw std::runtime_error(m_device.errorString().toStdString());
+        m_written += m_size;
+        m_size = 0;
+    }
+    qint64 size() const { return m_written + m_size; }
+
+private:
+    static constexpr qsizetype kPiece = 256 * 1024;
+    QIODevice &m_device;
+    QByteArray m_buf;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qint64 m_written = 0;
+};
+
+// A scratch file the workbook's parts are written to while the rows are read: they are copied
+// into the file in the order the format wants once their sizes are known.
+class ScratchFile {
+public:
+    ScratchFile()
+    {
+        m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/catalog-xls-XXXXXX"));
+        if (!m_file.open())
+            throw std::runtime_error(QStringLiteral("Cannot make a scratch file in %1: %2")
+                                         .arg(QDir::tempPath(), m_file.errorString())
+                                         .toStdString());
+    }
+    QIODevice &device() { return m_file; }
+    void copyTo(QIODevice &out)
+    {
+        if (!m_file.seek(0))
+            throw std::runtime_error(m_file.errorString().toStdString());
+        QByteArray piece(1024 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = m_file.read(piece.data(), piece.size());
+            if (n < 0)
+                throw std::runtime_error(m_file.errorString().toStdString());
+            if (n == 0)
+                break;
+            if (out.write(piece.constData(), n) != n)
+                throw std::runtime_error(out.errorString().toStdString());
         }
-        // Only the first sheet is selected and shown when the file opens.
-        record(sheet, rtWindow2,
-               Bytes().u16(s == 0 ? 0x06B6 : 0x00B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);
-        record(sheet, rtEOF, QByteArray());
-        sheets << sheet;
     }
 
-    // Globals.
+private:
+    QTemporaryFile m_file;
+};
+
+// The shared string table, written as it grows: it holds only the texts a cell record cannot
+// (longer than 255 characters), each in its own entry, so nothing is looked up or kept. The
+// first record waits in memory for the counts it starts with.
+class StringTable {
+public:
+    explicit StringTable(QIODevice &scratch) : m_out(scratch) {}
+
+    quint32 add(QStringView s)
+    {
+        if (kMaxRecordData - m_cur.size() < 5)
+            flushRecord();
+        appendU16(quint16(s.size()));
+        m_cur.append(char(0x01));
+        qsizetype done = 0;
+        while (done < s.size()) {
+            qsizetype room = (kMaxRecordData - m_cur.size()) / 2;
+            if (room == 0) {
+                // A text split across records starts its continuation with its option byte.
+                flushRecord();
+                m_cur.append(char(0x01));
+                room = (kMaxRecordData - 1) / 2;
+            }
+            const qsizetype n = std::min(room, s.size() - done);
+            for (QChar c : s.sliced(done, n))
+                appendU16(c.unicode());
+            done += n;
+        }
+        return m_count++;
+    }
+
+    // The first record (SST with the counts) and the CONTINUE records after it.
+    qint64 size()
+    {
+        finish();
+        return m_first.size() + m_out.size();
+    }
+    void writeTo(QIODevice &out, ScratchFile &scratch)
+    {
+        finish();
+        if (out.write(m_first) != m_first.size())
+            throw std::runtime_error(out.errorString().toStdString());
+        scratch.copyTo(out);
+    }
+
+private:
+    void appendU16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_cur.append(b, 2);
+    }
+    void flushRecord()
+    {
+        if (m_first.isEmpty()) {
+            m_first.reserve(4 + 8 + m_cur.size());
+            Bytes h;
+            h.u16(rtSST).u16(quint16(8 + m_cur.size())).u32(0).u32(0);
+            m_first = h.data + m_cur;
+        } else {
+            m_out.header(rtContinue, m_cur.size());
+            m_out.raw(m_cur);
+        }
+        m_cur.clear();
+    }
+    void finish()
+    {
+        if (m_finished)
+            return;
+        if (m_first.isEmpty() || !m_cur.isEmpty())
+            flushRecord();
+        qToLittleEndian(m_count, m_first.data() + 4); // every use
+        qToLittleEndian(m_count, m_first.data() + 8); // entries
+        m_out.flush();
+        m_finished = true;
+    }
+
+    Sink m_out;
+    QByteArray m_first;
+    QByteArray m_cur;
+    quint32 m_count = 0;
+    bool m_finished = false;
+};
+
+// The cell records of the sheets, written as the rows come.
+class SheetWriter {
+public:
+    SheetWriter(Sink &out, StringTable &sst) : m_out(out), m_sst(sst) {}
+
+    void number(int row, int col, quint16 xfIndex, double v)
+    {
+        m_out.header(rtNumber, 14);
+        cell(row, col, xfIndex);
+        m_out.f64(v);
+    }
+    void boolean(int row, int col, bool v)
+    {
+        m_out.header(rtBoolErr, 8);
+        cell(row, col, xfDefault);
+        m_out.u8(v ? 1 : 0);
+        m_out.u8(0);
+    }
+    // A text as the source handed it over, UTF-8: plain ASCII goes straight into the record.
+    void text(int row, int col, quint16 xfIndex, QByteArrayView utf8)
+    {
+        if (utf8.size() <= kMaxLabelChars && plainAscii(utf8)) {
+            m_out.header(rtLabel, 9 + utf8.size());
+            cell(row, col, xfIndex);
+            m_out.u16(quint16(utf8.size()));
+            m_out.u8(0x00);
+            m_out.raw(utf8);
+            return;
+        }
+        text(row, col, xfIndex, QString::fromUtf8(utf8));
+    }
+    void text(int row, int col, quint16 xfIndex, const QString &shown)
+    {
+        const QString str = cellString(shown);
+        if (str.isEmpty())
+            return;
+        if (str.contains(u'\n') && xfIndex == xfDefault)
+            xfIndex = xfWrap;
+        if (str.size() > kMaxLabelChars) {
+            m_out.header(rtLabelSst, 10);
+            cell(row, col, xfIndex);
+            m_out.u32(m_sst.add(str));
+            return;
+        }
+        // One byte a character where every character fits in one, else UTF-16.
+        const bool narrow = std::all_of(str.begin(), str.end(), [](QChar c) { return c.unicode() < 0x100; });
+        m_out.header(rtLabel, 9 + str.size() * (narrow ? 1 : 2));
+        cell(row, col, xfIndex);
+        m_out.u16(quint16(str.size()));
+        m_out.u8(narrow ? 0x00 : 0x01);
+        for (QChar c : str)
+            narrow ? m_out.u8(quint8(c.unicode())) : m_out.u16(c.unicode());
+    }
+
+private:
+    // Excel keeps a cell's own text record to this many characters; longer ones go to the
+    // shared string table.
+    static constexpr qsizetype kMaxLabelChars = 255;
+
+    static bool plainAscii(QByteArrayView s)
+    {
+        for (char c : s)
+            if (static_cast<unsigned char>(c) >= 0x80 || c == '\r' || c == '\n')
+                return false;
+        return true;
+    }
+    void cell(int row, int col, quint16 xfIndex)
+    {
+        m_out.u16(quint16(row));
+        m_out.u16(quint16(col));
+        m_out.u16(xfIndex);
+    }
+
+    Sink &m_out;
+    StringTable &m_sst;
+};
+
+// One row's cells into their records: typed values where the column keeps a type, else text.
+void writeRowCells(SheetWriter &w, const ExportTable &layout, const QList<ExportCell> &cells, int xr)
+{
+    const int nCols = int(layout.columns.size());
+    for (int c = 0; c < nCols && c < cells.size(); ++c) {
+        const ExportCell &cell = cells[c];
+        const ColumnKind kind = layout.columns[c].kind;
+        if (!cell.utf8.isEmpty()) {
+            // Handed over as text: a whole number of a number column stays a number.
+            if (kind == ColumnKind::Number) {
+                qint64 n = 0;
+                const auto [end, ec] = std::from_chars(cell.utf8.data(), cell.utf8.data() + cell.utf8.size(), n);
+                if (ec == std::errc() && end == cell.utf8.data() + cell.utf8.size()) {
+                    w.number(xr, c, xfDefault, double(n));
+                    continue;
+                }
+            }
+            w.text(xr, c, xfDefault, cell.utf8);
+            continue;
+        }
+        const QVariant &v = cell.value;
+        const bool isNull = v.isNull() || !v.isValid();
+        if (isNull && cell.text.isEmpty())
+            continue;
+        if (!isNull && kind == ColumnKind::Boolean) {
+            w.boolean(xr, c, v.toBool());
+            continue;
+        }
+        if (!isNull && (kind == ColumnKind::Date || kind == ColumnKind::DateTime)) {
+            QDateTime dt;
+            if (v.typeId() == QMetaType::QDate)
+                dt = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.canConvert<QDateTime>())
+                dt = v.toDateTime();
+            // Day numbers start in 1900 and are ambiguous before March 1900: earlier dates
+            // stay text, so they read back as they were.
+            if (dt.isValid() && dt.date() >= QDate(1900, 3, 1)) {
+                const bool withTime = kind == ColumnKind::DateTime;
+                w.number(xr, c, withTime ? xfDateTime : xfDate, excelSerial(dt));
+                continue;
+            }
+        }
+        if (!isNull && kind == ColumnKind::Number) {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok && std::isfinite(d)) {
+                w.number(xr, c, xfDefault, d);
+                continue;
+            }
+        }
+        w.text(xr, c, xfDefault, cellText(cell, kind));
+    }
+}
+
+// The workbook's globals up to its string table: fonts, formats, cell formats and one
+// BOUNDSHEET per sheet, whose offsets are filled in once the sheets' places are known.
+QByteArray globalsHead(const QString &sheetName, int nSheets, QList<int> &boundSheetPos)
+{
     QByteArray globals;
     record(globals, rtBOF, bof(0x0005));
     record(globals, rtCodePage, Bytes().u16(1200).data);
@@ -296,7 +467,6 @@ QByteArray biffWorkbookStream(const ExportTable &layout, const ExportRows &rows,
     record(globals, rtStyle, Bytes().u16(0x8000).u8(0).u8(0xFF).data);
 
     const QString base = sheetNameFor(sheetName);
-    QList<int> boundSheetPos;
     for (int s = 0; s < nSheets; ++s) {
         // "Name", "Name (2)", "Name (3)"...: names stay within 31 characters and apart.
         const QString suffix = s == 0 ? QString() : QStringLiteral(" (%1)").arg(s + 1);
@@ -306,40 +476,26 @@ QByteArray biffWorkbookStream(const ExportTable &layout, const ExportRows &rows,
         boundSheetPos << int(globals.size()) + 4;
         record(globals, rtBoundSheet, bs.data);
     }
-    globals.append(sst.records());
-    record(globals, rtEOF, QByteArray());
-
-    qint64 at = globals.size();
-    for (int s = 0; s < nSheets; ++s) {
-        qToLittleEndian(quint32(at), globals.data() + boundSheetPos[s]);
-        at += sheets[s].size();
-    }
-    QByteArray out = globals;
-    out.reserve(at);
-    for (const QByteArray &sheet : std::as_const(sheets))
-        out += sheet;
-    return out;
+    return globals;
 }
 
-QByteArray biffWorkbookStream(const ExportTable &table, const QString &sheetName)
-{
-    return biffWorkbookStream(table, ExportTableRows(table), sheetName);
-}
+// The compound file around one stream named "Workbook" of streamSize bytes (512-byte sectors, no
+// mini stream: a shorter stream is padded to 4096 bytes): what comes before the stream, and
+// what comes after it, its padding first.
+struct CompoundParts {
+    QByteArray head;
+    QByteArray tail;
+};
 
-QByteArray compoundFile(const QByteArray &workbookStream)
+CompoundParts compoundParts(qint64 streamSize)
 {
     constexpr int kSector = 512;
     constexpr quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFat = 0xFFFFFFFD, kDif = 0xFFFFFFFC;
     constexpr int kPerFat = kSector / 4;
 
-    QByteArray stream = workbookStream;
-    // Streams under 4096 bytes would belong to the mini stream; padding keeps them in the main one.
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const quint32 streamSize = quint32(stream.size());
-    if (stream.size() % kSector)
-        stream.append(QByteArray(kSector - stream.size() % kSector, '\0'));
-    const int nStream = int(stream.size() / kSector);
+    const qint64 stored = std::max<qint64>(streamSize, 4096);
+    const qint64 padded = (stored + kSector - 1) / kSector * kSector;
+    const int nStream = int(padded / kSector);
     const int nDir = 1;
 
     // Enough FAT sectors (and DIFAT sectors past the 109 the header lists) to map every sector.
@@ -382,20 +538,19 @@ QByteArray compoundFile(const QByteArray &workbookStream)
         e.raw(QByteArray(16, '\0')).u32(start).u32(size).u32(0);
         return e.data;
     };
-    QByteArray dir;
-    dir += dirEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
-    dir += dirEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, streamSize);
-    dir += dirEntry(QString(), 0, 0xFFFFFFFF, 0, 0);
-    dir += dirEntry(QString(), 0, 0xFFFFFFFF, 0, 0);
-
-    QByteArray out = h.data;
-    out.reserve(kSector * (1 + nStream + nDir + nFat + nDif));
-    out += stream;
-    out += dir;
+    CompoundParts parts;
+    parts.head = h.data;
+    QByteArray &tail = parts.tail;
+    tail.reserve(padded - streamSize + kSector * (nDir + nFat + nDif));
+    tail.append(QByteArray(padded - streamSize, '\0'));
+    tail += dirEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
+    tail += dirEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, quint32(stored));
+    tail += dirEntry(QString(), 0, 0xFFFFFFFF, 0, 0);
+    tail += dirEntry(QString(), 0, 0xFFFFFFFF, 0, 0);
     Bytes fatBytes;
     for (quint32 v : fat)
         fatBytes.u32(v);
-    out += fatBytes.data;
+    tail += fatBytes.data;
     // DIFAT sectors: 127 FAT sector numbers each, then the next DIFAT sector.
     for (int d = 0; d < nDif; ++d) {
         Bytes s;
@@ -404,19 +559,104 @@ QByteArray compoundFile(const QByteArray &workbookStream)
             s.u32(idx < nFat ? quint32(fatStart + idx) : kFree);
         }
         s.u32(d + 1 < nDif ? quint32(difStart + d + 1) : kEnd);
-        out += s.data;
+        tail += s.data;
     }
-    return out;
+    return parts;
+}
+
+void put(QIODevice &out, const QByteArray &bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        throw std::runtime_error(out.errorString().toStdString());
+}
+
+} // namespace
+
+void writeXls(const ExportTable &layout, const ExportRows &rows, QIODevice &out, const QString &sheetName)
+{
+    const int nCols = int(layout.columns.size());
+    if (nCols > kXlsMaxColumns)
+        throw std::runtime_error("An XLS sheet holds at most 256 columns.");
+    // Each sheet repeats the header row above as many rows as it holds; a longer list goes on
+    // in the next sheet.
+    constexpr int perSheet = kXlsMaxRows - 1;
+    const int total = rows.count();
+    const int nSheets = std::max(1, (total + perSheet - 1) / perSheet);
+
+    QList<int> widths = exportColumnChars(layout, rows);
+    for (int &chars : widths)
+        chars = std::clamp(chars + 1, 4, 80);
+
+    // The globals, which come first, end with the string table and name where each sheet
+    // starts: the sheets go to a scratch file as the rows are read, the long texts to another.
+    ScratchFile sheetFile, stringFile;
+    StringTable sst(stringFile.device());
+    QList<qint64> sheetStart;
+    {
+        Sink sheet(sheetFile.device());
+        SheetWriter cellsOut(sheet, sst);
+        QList<ExportCell> cells;
+        for (int s = 0; s < nSheets; ++s) {
+            sheetStart << sheet.size();
+            const int first = s * perSheet;
+            const int last = std::min(total, first + perSheet);
+            sheet.record(rtBOF, bof(0x0010));
+            sheet.record(rtDimensions,
+                         Bytes().u32(0).u32(quint32(last - first + 1)).u16(0).u16(quint16(nCols)).u16(0).data);
+            for (int c = 0; c < nCols; ++c)
+                sheet.record(rtColInfo, Bytes()
+                                            .u16(quint16(c))
+                                            .u16(quint16(c))
+                                            .u16(quint16(widths[c] * 256))
+                                            .u16(xfDefault)
+                                            .u16(0)
+                                            .u16(0)
+                                            .data);
+            for (int c = 0; c < nCols; ++c)
+                cellsOut.text(0, c, xfHeader, layout.columns[c].title);
+            for (int r = first; r < last; ++r) {
+                rows.cells(r, cells);
+                writeRowCells(cellsOut, layout, cells, r - first + 1);
+            }
+            // Only the first sheet is selected and shown when the file opens.
+            sheet.record(rtWindow2,
+                         Bytes().u16(s == 0 ? 0x06B6 : 0x00B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);
+            sheet.record(rtEOF, QByteArray());
+        }
+        sheet.flush();
+        sheetStart << sheet.size();
+    }
+
+    QList<int> boundSheetPos;
+    QByteArray globals = globalsHead(sheetName, nSheets, boundSheetPos);
+    const qint64 globalsSize = globals.size() + sst.size() + 4;
+    for (int s = 0; s < nSheets; ++s)
+        qToLittleEndian(quint32(globalsSize + sheetStart[s]), globals.data() + boundSheetPos[s]);
+    const qint64 streamSize = globalsSize + sheetStart.last();
+    if (streamSize > qint64(std::numeric_limits<quint32>::max()) - 4096)
+        throw std::runtime_error("The list is too long for an XLS file.");
+
+    const CompoundParts parts = compoundParts(streamSize);
+    put(out, parts.head);
+    put(out, globals);
+    sst.writeTo(out, stringFile);
+    QByteArray eof;
+    record(eof, rtEOF, QByteArray());
+    put(out, eof);
+    sheetFile.copyTo(out);
+    put(out, parts.tail);
 }
 
 QByteArray writeXls(const ExportTable &layout, const ExportRows &rows, const QString &sheetName)
 {
-    return compoundFile(biffWorkbookStream(layout, rows, sheetName));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeXls(layout, rows, buffer, sheetName);
+    return buffer.data();
 }
 
 QByteArray writeXls(const ExportTable &table, const QString &sheetName)
 {
     return writeXls(table, ExportTableRows(table), sheetName);
 }
-
 } // namespace platform::widgets

@@ -1,6 +1,7 @@
 // The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
 // order, set deletion without orphans, new numbers, and the search over stored trees.
 #include "tests/disks/catalogue/DiskFixture.h"
+#include "kit/catalogue/CatalogueData.h"
 
 #include "disks/DiskLogic.h"
 #include "disks/DiskSearch.h"
@@ -89,8 +90,14 @@ private slots:
         QCOMPARE(bar.value(), 0);
         QCOMPARE(dm->MainQuery->RecordCount(), 5); // main disks only
         for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->tblCategory, dm->tblStates, dm->tblPlace, dm->tblParams,
-                                                              dm->tblParamValue, dm->tblCrParams, dm->tblDisk,
-                                                              dm->qChildDisk, dm->tblDiskStru, dm->tblImage})
+                                                              dm->tblParamValue, dm->tblDisk})
+            QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+        // A set's members, parameters, trees and pictures are read for the disk editor only.
+        const std::initializer_list<TDataSet *> members{dm->tblCrParams, dm->qChildDisk, dm->tblDiskStru, dm->tblImage};
+        for (TDataSet *ds : members)
+            QVERIFY2(!ds->Active(), qPrintable(ds->objectName()));
+        dm->OpenMemberData();
+        for (TDataSet *ds : members)
             QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
         // The progress runs over these components in this order; fields do not count.
         QStringList names;
@@ -141,6 +148,7 @@ private slots:
         c.seed();
         drive::RunForm(11, nullptr);
         TDDM *dm = G().DDM;
+        dm->OpenMemberData(); // as the disk editor does
         QVERIFY(dm->MainQuery->Locate(QStringLiteral("F_DISKID"), 3));
         TQuery *q = dm->qChildDisk;
         QCOMPARE(q->RecordCount(), 3);
@@ -427,7 +435,7 @@ private slots:
         Catalogue c;
         for (const QString &n : numbers)
             c.withSession([&](TSession &s) { s.ExecSQL(QStringLiteral("insert into T_DISKS(F_DISKNUM) values (?)"), {n}); });
-        QCOMPARE(NextDiskNumber(c.value(MaxDiskNumberSql())), next);
+        QCOMPARE(kit::NextNumber(c.value(MaxDiskNumberSql())), next);
     }
 
     // A new disk gets the default state of the settings when that state exists, none else: a

@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Aliases.h"
+#include "catalogs/Catalogues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,9 +14,12 @@
 #include <QLabel>
 #include <QDir>
 #include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/fixtures/HeldFile.h"
 #include "tests/host/fakes/FakeLog.h"
 
 #include <memory>
@@ -426,6 +430,93 @@ private slots:
         QVERIFY(!isLoaded(prog->filePath(QStringLiteral("pln_fbooks.so"))));
         QDir::setCurrent(cwd);
         QVERIFY(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    // A catalogue file held by another program at start-up: its check says that the file is in
+    // use, never that it is damaged, and offers to try again. Retry, once the other program has
+    // let go, checks it (the index dropped meanwhile is there again); Cancel leaves the file as
+    // it was. Either way the other catalogues are checked and start-up ends.
+    void catalogueInUseAtStartUp_data()
+    {
+        QTest::addColumn<int>("catalogue");
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("books, retry") << 1 << true;
+        QTest::newRow("video, retry") << 2 << true;
+        QTest::newRow("cd, retry") << 3 << true;
+        QTest::newRow("disks, retry") << 4 << true;
+        QTest::newRow("disks, cancel") << 4 << false;
+    }
+    void catalogueInUseAtStartUp()
+    {
+        QFETCH(int, catalogue);
+        QFETCH(bool, retry);
+        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fvideo.so"), QStringLiteral("pln_fcd.so"),
+                     QStringLiteral("pln_fdisks.so")},
+                    false);
+        if (QTest::currentTestFailed())
+            return;
+        for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues) {
+            QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(c.schemaFile), prog->path()));
+            platform::Settings().WriteBool(QLatin1String(c.checkOnLoad), true);
+        }
+        QVERIFY(started());
+        QCOMPARE(ui.messages(), QStringList());
+
+        const QString file = platform::db::aliasDatabaseFile(catalogs::catalogueAlias(catalogue));
+        const auto indexCount = [&file] {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-indexes"));
+            db.setDatabaseName(file);
+            int n = -1;
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                    && q.next())
+                    n = q.value(0).toInt();
+            }
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("test-indexes"));
+            return n;
+        };
+        const int indexes = indexCount();
+        QVERIFY(indexes > 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-drop"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")) && q.next());
+            const QString name = q.value(0).toString();
+            q.finish();
+            QVERIFY(q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test-drop"));
+        QCOMPARE(indexCount(), indexes - 1);
+
+        testfixture::HeldFile other(file);
+        QVERIFY(other.held());
+        ui.requests.clear();
+        ui.handler = [&](const platform::UiRequest &) {
+            platform::UiAnswer a;
+            a.button = platform::BtnCancel;
+            if (retry) {
+                other.release();
+                a.button = platform::BtnRetry;
+            }
+            return a;
+        };
+        auto form = started();
+        ui.handler = nullptr;
+        QVERIFY(form);
+        QCOMPARE(ui.messages().size(), 1);
+        const QString text = ui.messages().first();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(file)) && text.contains(QStringLiteral("in use by another program"))
+                     && !text.contains(QStringLiteral("damaged")),
+                 qPrintable(text));
+        QCOMPARE(ui.requests.first().buttons, unsigned(platform::BtnRetry | platform::BtnCancel));
+        for (int n = 0; n < catalogs::kCatalogueCount; ++n)
+            QVERIFY(form->acDLL[n]->isEnabled());
+        other.release();
+        QCOMPARE(indexCount(), retry ? indexes : indexes - 1);
     }
 
     void desktopShortcut()

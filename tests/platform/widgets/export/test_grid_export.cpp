@@ -329,6 +329,57 @@ print(json.dumps([sh.nrows, len(bad)]))
         QCOMPARE(res[1].toInt(), 0);
     }
 
+    // Texts of every length a cell can hold, in one byte a character and in two, around the
+    // 255 characters a cell's own record keeps and across the string table's records, also
+    // handed over as UTF-8 the way a grid hands them: read back whole, each in its cell.
+    void xlsTextsOfEveryLength()
+    {
+        const QString py = pythonWith(QStringLiteral("xlrd"));
+        if (py.isEmpty())
+            QSKIP("python3 with xlrd is not installed: the XLS read-back needs it");
+        const QList<int> lengths{1, 254, 255, 256, 4111, 4112, 9000, 32767};
+        const QStringList pieces{QStringLiteral("a"), QStringLiteral("é"), QStringLiteral("Ж"), QStringLiteral("%_'\"")};
+        QStringList texts;
+        for (int n : lengths)
+            for (const QString &p : pieces)
+                texts << p.repeated(n / p.size() + 1).left(n);
+        texts << QStringLiteral("Café \"Zoë\"") << QStringLiteral("Две\nстроки") << QStringLiteral("plain ascii 100%_");
+        ExportTable layout;
+        layout.addColumn(QStringLiteral("N"), ColumnKind::Number);
+        layout.addColumn(QStringLiteral("Text"));
+        layout.addColumn(QStringLiteral("UTF-8"));
+        struct Source : ExportRows {
+            QStringList texts;
+            mutable QByteArray utf8, number;
+            int count() const override { return int(texts.size()); }
+            void cells(int r, QList<ExportCell> &out) const override
+            {
+                utf8 = texts[r].toUtf8();
+                number = QByteArray::number(r);
+                out = {ExportCell{QVariant(), QString(), number}, ExportCell{texts[r], QString()},
+                       ExportCell{QVariant(), QString(), utf8}};
+            }
+        } source;
+        source.texts = texts;
+        const QString file = artifactsDir() + QStringLiteral("/texts.xls");
+        exportToFile(layout, source, ExportFormat::Xls, file);
+        const char *script = R"PY(
+import json, sys, xlrd
+sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[sh.cell(r, c).ctype for c in range(3)] + [sh.cell_value(r, c) for c in range(3)]
+                  for r in range(sh.nrows)]))
+)PY";
+        const QJsonArray res = runPython(py, script, file);
+        QCOMPARE(res.size(), texts.size() + 1);
+        for (int r = 0; r < texts.size(); ++r) {
+            const QJsonArray row = res[r + 1].toArray();
+            const QString where = QStringLiteral("row %1, %2 characters").arg(r).arg(texts[r].size());
+            QVERIFY2(row[0].toInt() == 2 && row[3].toDouble() == r, qPrintable(where)); // a number
+            QVERIFY2(row[1].toInt() == 1 && row[4].toString() == texts[r], qPrintable(where));
+            QVERIFY2(row[2].toInt() == 1 && row[5].toString() == texts[r], qPrintable(where));
+        }
+    }
+
     // A list longer than a sheet holds goes on in further sheets, each under the header row;
     // read back, the sheets hold every row once, in order.
     void xlsSheets_data()

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QClipboard>
@@ -82,6 +83,13 @@ void runGridScript(platform::ScriptedUiService &ui, TDBGrid &grid, QWidget &othe
             QFAIL(qPrintable("unknown step " + step));
         QCoreApplication::processEvents();
     }
+}
+
+// The row is shown from its top to its bottom.
+bool rowFullyShown(const TDBGrid &grid, int row)
+{
+    const QRect r = grid.visualRect(grid.datasetModel()->index(row, 0));
+    return r.height() > 0 && r.top() >= 0 && r.bottom() < grid.viewport()->height();
 }
 
 // A grid on the books table with another control of its window to leave it for.
@@ -347,6 +355,50 @@ private slots:
         }
     }
 
+    // On a long list the rows grow with a larger font and a smaller row height chosen later;
+    // Ctrl+End then brings the last row fully into view.
+    void rowHeightOverALongList()
+    {
+        wtest::Books db;
+        db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                           "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n"));
+        db.books->Close();
+        db.books->Open();
+        TDBGrid grid;
+        grid.resize(500, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.SetRowHeight(15);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int before = grid.rowHeight(0);
+        QFont big = grid.font();
+        big.setPointSize(big.pointSize() * 2);
+        grid.setFont(big);
+        QCoreApplication::processEvents();
+        const int grown = grid.rowHeight(0);
+        QVERIFY(grown > before);
+        QVERIFY(grown >= QFontMetrics(big).height());
+        QCOMPARE(grid.rowHeight(1000), grown);
+        QCOMPARE(grid.rowViewportPosition(1) - grid.rowViewportPosition(0), grown);
+
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const int last = grid.datasetModel()->rowCount() - 1;
+        QCOMPARE(last, 3004);
+        QCOMPARE(grid.currentIndex().row(), last);
+        QVERIFY(rowFullyShown(grid, last));
+        QCOMPARE(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+
+        grid.SetRowHeight(60);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.rowHeight(last), 60);
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(rowFullyShown(grid, last));
+    }
+
     // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
     // chose current, also when it is not the top visible row.
     void titlePressKeepsTheCurrentRecord_data()
@@ -440,6 +492,16 @@ private slots:
         QCOMPARE(db.books->RecNo(), 5);
         QTest::qWait(QApplication::doubleClickInterval() + 300);
         QCOMPARE(bar->value(), sideways);
+        // Ctrl and Shift select rows there as on the grid's other cells.
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(5, frozen->rowViewportPosition(1) + 3));
+        QCOMPARE(grid.SelectedCount(), 1);
+        QVERIFY(grid.IsRowSelected(1));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(5, frozen->rowViewportPosition(3) + 3));
+        QCOMPARE(grid.SelectedCount(), 3);
+        QVERIFY(grid.IsRowSelected(2) && grid.IsRowSelected(3));
+        QCOMPARE(db.books->RecNo(), 4);
         int sorts = 0;
         grid.OnSortMarkingChanged = [&](TDBGrid &) { ++sorts; };
         QTest::mouseClick(frozen->horizontalHeader()->viewport(), Qt::LeftButton, Qt::NoModifier,
