@@ -10,6 +10,7 @@
 #include "kit/controls/FormFont.h"
 #include "kit/controls/Language.h"
 #include "kit/controls/mx_formcaption.h"
+#include "kit/editors/PostEdits.h"
 #include "platform/core/Help.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -30,6 +31,7 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
@@ -561,6 +563,17 @@ void TMainForm::HelpClick()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A row being typed in a catalogue's window is saved, dropped or gone back to first. The
+    // question is asked outside the close: a window closing while it waits would count as
+    // gone, and the program would end under the answer.
+    if (!m_closed && kit::EditedRowsPending()) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            if (kit::LeaveEditedRows())
+                close();
+        });
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

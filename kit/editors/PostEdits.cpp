@@ -22,7 +22,7 @@ bool PostWindowEdits(QWidget *window, const QList<TDataSet *> &datasets)
         return false;
     }
     for (TDBGrid *grid : window->findChildren<TDBGrid *>())
-        if (!grid->ReadOnly() && !grid->PostRow())
+        if (!grid->LeaveRow())
             return false;
     for (TDataSet *ds : datasets) {
         if (!IsEditing(ds))
@@ -70,6 +70,33 @@ void PostEditsOnClose(QWidget *window, std::function<QList<TDataSet *>()> datase
 {
     new PostsOnClose(window, std::move(datasets));
 }
+
+namespace {
+
+// The grids of every open window, whichever module made them: each plug-in carries its own copy
+// of the grid class, so they are found by class name and asked through their meta-object.
+bool askOpenGrids(const char *method, bool stopOn)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->inherits("platform::widgets::TDBGrid"))
+                continue;
+            bool answer = !stopOn;
+            QMetaObject::invokeMethod(w, method, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+            if (answer == stopOn)
+                return stopOn;
+        }
+    }
+    return !stopOn;
+}
+
+} // namespace
+
+bool EditedRowsPending() { return askOpenGrids("RowPending", true); }
+
+bool LeaveEditedRows() { return askOpenGrids("LeaveRow", false); }
 
 void CloseAndDelete(QWidget *window)
 {

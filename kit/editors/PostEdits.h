@@ -25,13 +25,18 @@ void PostIfEditing(platform::db::TDataSet *ds);
 
 // Ends what a window still edits, as leaving it does: the row of each editable grid (its open
 // cell first), then each of datasets being edited; a box whose text cannot be stored stops it
-// first (StoppingBox). The first that cannot be posted is told and
-// stops it, everything typed left in place: false.
+// first (StoppingBox). A grid row that cannot be saved asks whether to drop it or go back to it;
+// going back, or a dataset that cannot be posted (told), stops it with everything typed left in
+// place: false.
 bool PostWindowEdits(QWidget *window, const QList<platform::db::TDataSet *> &datasets = {});
 // A reference-list window posts what it still edits when it closes (close box, exit button,
 // the program closing): its grids' rows and datasets() (the rows of its other controls). What
 // cannot be posted is told and keeps the window open.
 void PostEditsOnClose(QWidget *window, std::function<QList<platform::db::TDataSet *>()> datasets = {});
+// The program closing: the edited rows of the grids of every open window saved, or dropped
+// or gone back to as the user says (false: the program stays); and whether there are any.
+bool LeaveEditedRows();
+bool EditedRowsPending();
 // The program closing: the window closes as by its close box, so it posts what it edits (or
 // says why it cannot), and goes.
 void CloseAndDelete(QWidget *window);

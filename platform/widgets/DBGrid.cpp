@@ -19,11 +19,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <array>
 #include <charconv>
+#include <utility>
 
 using namespace platform::db;
 
@@ -32,6 +35,19 @@ namespace platform::widgets {
 namespace {
 constexpr int kSearchPauseMs = 2000;
 } // namespace
+
+void BringPageForward(QWidget *widget)
+{
+    for (QWidget *child = widget, *p = widget->parentWidget(); p && !child->isWindow(); child = p, p = p->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(p);
+        if (!stack)
+            continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
 
 ColumnKind exportKindOf(TFieldType type)
 {
@@ -621,13 +637,6 @@ void TDBGrid::updateFrozen()
     m_frozenView->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_frozenView && m_frozen && watched == viewport() && event->type() == QEvent::Paint)
-        m_frozenView->viewport()->update();
-    return QTableView::eventFilter(watched, event);
-}
-
 void TDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!m_frozenView || !m_frozen || !index.isValid()) {
@@ -804,19 +813,29 @@ void TDBGrid::CancelRow()
 bool TDBGrid::PostRow()
 {
     // A cell still open ends first; one whose text its field cannot hold stops the post.
-    if (m_cellEditor && state() == EditingState) {
-        const QString problem = cellProblem();
-        if (!problem.isEmpty()) {
-            refuseCell(problem);
-            return false;
-        }
+    const QString problem = cellProblem();
+    if (!problem.isEmpty()) {
+        refuseCell(problem);
+        return false;
+    }
+    const QString failure = postQuietly();
+    if (!failure.isEmpty()) {
+        platform::ui().error(this, failure);
+        return false;
+    }
+    return true;
+}
+
+QString TDBGrid::postQuietly()
+{
+    if (cellEditorOpen() && state() == EditingState) {
         QWidget *editor = m_cellEditor;
         commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        endEditor(editor, QAbstractItemDelegate::NoHint);
     }
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
-        return true;
+        return QString();
     try {
         // A new row the user left empty is dropped, whatever defaults it got.
         if (ds->State() == dsInsert && !m_rowTouched)
@@ -824,16 +843,106 @@ bool TDBGrid::PostRow()
         else
             ds->CheckBrowseMode();
     } catch (const std::exception &e) {
-        platform::ui().error(this, QString::fromUtf8(e.what()));
-        return false;
+        return QString::fromUtf8(e.what());
     }
     syncCurrentFromDataset(m_model->currentRow());
-    return true;
+    return QString();
+}
+
+void TDBGrid::endEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter reaches the grid before the delegate's queued commit and close of the same editor:
+    // those find it ended. A commit that changed the rows (a lookup refused, its row dropped)
+    // has taken the editor from the view already.
+    if (cellEditorOpen())
+        closeEditor(editor, hint);
+    else if (editor == m_cellEditor)
+        m_cellEditor = nullptr;
+    if (editor != m_cellEditor)
+        m_endedEditor = editor;
+}
+
+bool TDBGrid::cellEditorOpen() const
+{
+    // A reset of the rows takes the view's editors away without closing them through the grid.
+    return m_cellEditor && m_cellIndex.isValid() && indexWidget(m_cellIndex) == m_cellEditor;
+}
+
+bool TDBGrid::RowPending() const
+{
+    TDataSet *ds = DataSet();
+    return !m_readOnly && (cellEditorOpen() || (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)));
+}
+
+bool TDBGrid::LeaveRow()
+{
+    if (m_readOnly || !RowPending())
+        return true;
+    QString problem = cellProblem();
+    if (problem.isEmpty())
+        problem = postQuietly();
+    if (problem.isEmpty())
+        return true;
+    m_untold.clear(); // the question says why
+    const QString question = problem + QStringLiteral("\n\n")
+                             + widgetText(QStringLiteral("RowNotSavedQ"),
+                                          QStringLiteral("This row cannot be saved. Drop what was typed in it? "
+                                                         "No goes back to it."));
+    if (platform::ui().message(this, question, platform::MsgIcon::Question, platform::BtnYes | platform::BtnNo)
+        == platform::BtnYes) {
+        DropRow();
+        return true;
+    }
+    BackToRow();
+    return false;
+}
+
+void TDBGrid::DropRow()
+{
+    if (QWidget *editor = cellEditorOpen() ? m_cellEditor.data() : nullptr) {
+        m_refusedEditor = nullptr;
+        endEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+    CancelRow();
+}
+
+void TDBGrid::BackToRow()
+{
+    BringPageForward(this);
+    QWidget *w = window();
+    if (w->isMinimized())
+        w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    auto focusRow = [this] {
+        if (cellEditorOpen())
+            m_cellEditor->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    };
+    focusRow();
+    // A window coming back to the front gives the focus to the grid itself when it is active
+    // again; the open cell takes it back.
+    QTimer::singleShot(0, this, focusRow);
+}
+
+void TDBGrid::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    // Put away with its page while its window stays: the row is saved, or the user says
+    // whether to drop it or go back to it. A window that closes has asked already.
+    if (m_readOnly || !RowPending())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && window()->isVisible() && RowPending())
+            LeaveRow();
+    });
 }
 
 QString TDBGrid::cellProblem() const
 {
-    if (!m_cellEditor || !m_cellIndex.isValid())
+    if (!cellEditorOpen())
         return QString();
     TField *f = ColumnField(m_cellIndex.column());
     if (!f || f->Lookup())
@@ -852,21 +961,71 @@ void TDBGrid::refuseCell(const QString &problem)
 {
     // The cell keeps its editor and the typed text. The reason is told once for what the user
     // did, though one key may ask to commit twice (the view takes the focus, then moves) and the
-    // message box itself takes the focus from the editor.
+    // message box itself takes the focus from the editor. A grid put away with its page is
+    // asked about when it is hidden, not told here; nor is a cell left for another window,
+    // where it waits for the user (a close there asks about the row).
     m_refusedEditor = m_cellEditor;
-    if (m_telling)
+    if (m_telling || !isVisible() || QApplication::activeWindow() != window())
         return;
     m_telling = true;
-    platform::ui().error(this, problem);
+    m_untold = problem;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // A click elsewhere in the window (its Exit button) goes through first; the reason is
+        // told after it, unless the click closed the window or asked about the row.
+        qApp->installEventFilter(this);
+        return;
+    }
+    tellRefusal();
+}
+
+void TDBGrid::tellRefusal()
+{
+    qApp->removeEventFilter(this);
+    const QString problem = std::exchange(m_untold, QString());
+    if (!problem.isEmpty() && m_refusedEditor && isVisible())
+        platform::ui().error(this, problem);
     QTimer::singleShot(0, this, [this] {
         m_telling = false;
-        if (m_refusedEditor)
+        if (m_refusedEditor && isVisible())
             m_refusedEditor->setFocus(Qt::OtherFocusReason);
     });
 }
 
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_frozenView && m_frozen && watched == viewport() && type == QEvent::Paint)
+        m_frozenView->viewport()->update();
+    if (!m_untold.isEmpty() && (type == QEvent::MouseButtonRelease || type == QEvent::KeyPress)) {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { tellRefusal(); });
+    } else if (watched == m_watchedWindow && type == QEvent::Close && !cellProblem().isEmpty()) {
+        // A window closed over a cell it cannot store asks about the row before it does
+        // anything of its own with it.
+        if (!LeaveRow()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    QWidget *w = window();
+    if (w != this && w != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = w;
+        w->installEventFilter(this);
+    }
+}
+
 void TDBGrid::commitData(QWidget *editor)
 {
+    if (editor && editor == m_endedEditor)
+        return; // the delegate's own late commit of a cell the grid ended already
     if (editor == m_cellEditor) {
         const QString problem = cellProblem();
         if (!problem.isEmpty()) {
@@ -880,22 +1039,24 @@ void TDBGrid::commitData(QWidget *editor)
 
 void TDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A refused text stays in its open cell until it is mended or dropped with Esc.
+    if (editor && editor == m_endedEditor)
+        return;
+    // A refused text stays in its open cell until it is mended or dropped with Esc. Esc drops
+    // the cell's text only; a second Esc, on the row, drops the row's edit.
     if (editor == m_refusedEditor && hint != QAbstractItemDelegate::RevertModelCache)
         return;
-    m_refusedEditor = nullptr;
+    if (editor == m_refusedEditor)
+        m_refusedEditor = nullptr;
     if (editor == m_cellEditor)
         m_cellEditor = nullptr;
     QTableView::closeEditor(editor, hint);
-    // Esc in a cell drops the row's edit, as Esc on the row does.
-    if (hint == QAbstractItemDelegate::RevertModelCache)
-        CancelRow();
 }
 
 void TDBGrid::focusMoved(QWidget *from, QWidget *to)
 {
     // Leaving the grid for another control of its window posts the row; a dialog or a pop-up
     // over it does not.
+    // A grid whose page was put away leaves its row when it is hidden (hideEvent).
     if (!from || !to || !isVisible() || to->window() != window())
         return;
     if (m_refusedEditor)
@@ -1183,9 +1344,18 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     try {
         // Enter in a cell's editor comes here too, before the editor's text is in the field:
-        // it only ends the cell's edit (the next Enter posts the row).
+        // the cell's text is taken and the row posted at once (a refused text keeps the cell
+        // open with its reason).
         if (state() == EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
             event->accept();
+            if (PostOnEnter) {
+                PostRow();
+            } else if (const QString problem = cellProblem(); !problem.isEmpty()) {
+                refuseCell(problem);
+            } else if (QWidget *editor = m_cellEditor) {
+                commitData(editor);
+                endEditor(editor, QAbstractItemDelegate::NoHint);
+            }
             return;
         }
         TDataSet *keyDs = DataSet();

@@ -134,6 +134,14 @@ public:
     bool DeleteRow();              // Ctrl+Delete: asks "Delete record?" first when ConfirmDelete
     void CancelRow();              // Esc: drops the row's edit or the new row
     bool PostRow();                // leaving the row or the grid, Enter
+    // A row of an editable grid is being edited, or a cell's editor is open.
+    Q_INVOKABLE bool RowPending() const;
+    // The row being edited, when its window or the program closes or its page is put away:
+    // saved when it can be; otherwise the user is asked once whether to drop it (false: the
+    // page is brought forward with the cell, for the user to mend it). Both are invokable: a
+    // plug-in has its own copy of this class, which the program reaches by name only.
+    Q_INVOKABLE bool LeaveRow();
+    void DropRow();                // the open cell and the row's edit dropped
 
     // Clipboard and exports.
     QString SelectionText() const; // selected rows (or the current one), tab-separated
@@ -182,6 +190,8 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget *editor) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     class Model;
@@ -197,6 +207,11 @@ private:
     bool canChangeRows() const;
     QString cellProblem() const;
     void refuseCell(const QString &problem);
+    QString postQuietly(); // the cell's text taken and the row posted; the failure, if any
+    void BackToRow();
+    void tellRefusal();
+    bool cellEditorOpen() const;
+    void endEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint);
     bool rowKey(QKeyEvent *event);
     void syncCurrentFromDataset(int row);
     void sectionMoved(int logical, int oldVisual, int newVisual);
@@ -225,6 +240,9 @@ private:
     QPersistentModelIndex m_cellIndex;
     QPointer<QWidget> m_refusedEditor;
     bool m_telling = false; // a refusal is being told (until the event loop turns)
+    QString m_untold;       // a refusal waiting for the click that left the cell to end
+    QPointer<QWidget> m_endedEditor; // an editor the grid closed itself
+    QPointer<QWidget> m_watchedWindow; // the window whose close asks about a refused cell
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;
@@ -251,6 +269,9 @@ private:
     decltype(TDBGrid::OnColumnMoved) m_moved;
     decltype(TDBGrid::OnColWidthsChanged) m_widths;
 };
+
+// Every page (tab or stack) on the way to a widget brought forward, as clicking their tabs does.
+void BringPageForward(QWidget *widget);
 
 // The export column kind of a field type.
 ColumnKind exportKindOf(platform::db::TFieldType type);

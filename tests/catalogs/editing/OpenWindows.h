@@ -21,6 +21,7 @@
 #include "video/UMyVar.h"
 #include "video/UVideo.h"
 #include "catalogs/Catalogues.h"
+#include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -142,18 +143,7 @@ inline void open(Opened &o, const QString &catalogue, const QString &window)
 }
 
 // Brings the page that holds a widget to the front, as a click on its tab does.
-inline void showPageOf(QWidget *w)
-{
-    for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(p);
-        if (!stack)
-            continue;
-        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-            tabs->setCurrentWidget(child);
-        else
-            stack->setCurrentWidget(child);
-    }
-}
+inline void showPageOf(QWidget *w) { platform::widgets::BringPageForward(w); }
 
 // Typed characters as the keyboard sends them (QTest only types ASCII).
 inline void typeText(const QString &text)

@@ -7,6 +7,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 using platform::widgets::TDBGrid;
 using namespace platform::db;
@@ -44,6 +45,22 @@ int rowShowing(TDBGrid *g, int column, const QString &text)
         if (m->data(m->index(r, column), Qt::DisplayRole).toString() == text)
             return r;
     return -1;
+}
+
+// The catalogue's window open and active, the grid's page in front, the grid with the focus.
+void openGrid(Opened &o, const QString &catalogue, const QString &window, const QString &grid, TDBGrid *&g)
+{
+    open(o, catalogue, window);
+    QVERIFY(o.window);
+    g = o.window->findChild<TDBGrid *>(grid);
+    QVERIFY2(g, qPrintable(grid + " not found"));
+    o.window->show();
+    showPageOf(g);
+    o.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(o.window));
+    g->setFocus();
+    QTRY_VERIFY(g->hasFocus());
+    QVERIFY(g->DataSet() && g->DataSet()->Active());
 }
 
 } // namespace
@@ -125,18 +142,11 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QString, count);
         Opened o;
-        open(o, catalogue, window);
-        QVERIFY(o.window);
-        auto *g = o.window->findChild<TDBGrid *>(grid);
-        QVERIFY2(g, qPrintable(grid + " not found"));
-        o.window->show();
-        showPageOf(g);
-        o.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(o.window));
-        g->setFocus();
-        QTRY_VERIFY(g->hasFocus());
+        TDBGrid *g = nullptr;
+        openGrid(o, catalogue, window, grid, g);
+        if (QTest::currentTestFailed())
+            return;
         TDataSet *ds = g->DataSet();
-        QVERIFY(ds && ds->Active());
         auto *ui = &static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui;
         ui->requests.clear();
 
@@ -173,10 +183,9 @@ private slots:
         auto typeInto = [&](int r, const QString &v) {
             g->setCurrentIndex(g->datasetModel()->index(r, col));
             typeText(v);
-            key(Qt::Key_Return); // the cell
         };
         if (kind == "rows") {
-            // Down on the last row appends; Enter posts.
+            // Down on the last row appends; one Enter takes the cell's text and posts the row.
             if (rows)
                 g->setCurrentIndex(g->datasetModel()->index(rows - 1, col));
             key(Qt::Key_Down);
@@ -189,16 +198,16 @@ private slots:
             QCOMPARE(stored(values[0]), before[0] + 1);
             // The new row belongs to the record the window shows (it is still listed).
             QVERIFY(rowShowing(g, col, values[0]) >= 0);
-            // Insert before the first row; leaving the row posts it.
+            // Insert before the first row; one Enter posts it too.
             g->setCurrentIndex(g->datasetModel()->index(0, col));
             key(Qt::Key_Insert);
             QCOMPARE(ds->State(), dsInsert);
             typeInto(g->currentIndex().row(), values[1]);
-            key(Qt::Key_Down);
+            key(Qt::Key_Return);
             QCOMPARE(ds->State(), dsBrowse);
             QCOMPARE(stored(values[1]), before[1] + (values[1] == values[0] ? 2 : 1));
         }
-        // Typing over a row changes it.
+        // Typing over a row and one Enter changes it.
         int r = kind == "rows" ? rowShowing(g, col, values[1]) : 0;
         QVERIFY(r >= 0);
         const int rowsNow = ds->RecordCount();
@@ -211,13 +220,29 @@ private slots:
         QVERIFY(r >= 0);
         QCOMPARE(stored(was), wasStored - 1 + (was == values[2] ? 1 : 0));
         const int changed = stored(values[2]);
-        // Esc drops what was typed.
+        // Esc drops what was typed into the cell.
         typeInto(r, values[3]);
-        QCOMPARE(ds->State() == dsEdit, true);
         key(Qt::Key_Escape);
         QCOMPARE(ds->State(), dsBrowse);
         QCOMPARE(stored(values[2]), changed);
+        QCOMPARE(rowShowing(g, col, values[2]), r);
         QCOMPARE(ds->RecordCount(), rowsNow);
+        if (kind == "rows") {
+            // In a new row Esc drops the cell's text and keeps the row; a second Esc drops the row.
+            const int had = stored(values[3]);
+            g->setCurrentIndex(g->datasetModel()->index(g->datasetModel()->rowCount() - 1, col));
+            key(Qt::Key_Down);
+            QCOMPARE(ds->State(), dsInsert);
+            typeText(values[3]);
+            key(Qt::Key_Escape);
+            QCOMPARE(ds->State(), dsInsert);
+            QCOMPARE(g->datasetModel()->rowCount(), rowsNow + 1);
+            key(Qt::Key_Escape);
+            QCOMPARE(ds->State(), dsBrowse);
+            QCOMPARE(g->datasetModel()->rowCount(), rowsNow);
+            QCOMPARE(stored(values[3]), had);
+        }
+        QVERIFY(ui->requests.isEmpty());
         // Ctrl+Delete asks; No keeps the row, Yes deletes it.
         r = rowShowing(g, col, values[2]);
         g->setCurrentIndex(g->datasetModel()->index(r, col));
@@ -231,6 +256,75 @@ private slots:
         QVERIFY(!ui->requests.isEmpty());
         QCOMPARE(stored(values[2]), changed - 1);
         QCOMPARE(ds->RecordCount(), rowsNow - 1);
+    }
+
+    // A row the database refuses, in every grid of the reference lists and of the editors that
+    // save their grids' rows when they close: Enter tells why and keeps the row; closing the
+    // window asks once whether to drop it or go back to it. No goes back (the window stays on
+    // the row), Yes drops it and the window closes with nothing of the row stored.
+    void refusedRowOnClose_data() { rows_data(); }
+    void refusedRowOnClose()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(QString, kind);
+        QFETCH(QString, column);
+        QFETCH(QStringList, values);
+        QFETCH(QString, count);
+        if (kind != "rows")
+            return; // a list to look at: nothing typed
+        if (window != "spr" && window != "cassette" && window != "disk")
+            return; // these editors save or give up their rows by rules of their own when they close
+        Opened o;
+        TDBGrid *g = nullptr;
+        openGrid(o, catalogue, window, grid, g);
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<QWidget> w = o.window;
+        TDataSet *ds = g->DataSet();
+        TField *f = column.isEmpty() ? typingField(g) : ds->FindField(column);
+        QVERIFY2(f, "no column to type in");
+        const int col = g->ColumnOf(f->FieldName());
+        const QString table = tableOf(ds);
+        QVERIFY2(!table.isEmpty(), "the grid's table");
+        const QString value = values.isEmpty() ? QStringLiteral("Ёж «5»_%").left(f->Size() > 0 ? f->Size() : 20) : values[3];
+        if (count.isEmpty())
+            count = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(table, f->FieldName());
+        const int before = o.folder->value(count, {value}).toInt();
+        const int rows = o.folder->value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
+        o.folder->exec({QStringLiteral("create trigger refuse_insert before insert on \"%1\" begin select raise(abort, "
+                                       "'the disk is write-protected'); end")
+                            .arg(table)});
+        auto *ui = &static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui;
+        const int shown = g->datasetModel()->rowCount();
+        if (shown)
+            g->setCurrentIndex(g->datasetModel()->index(shown - 1, col));
+        key(Qt::Key_Down);
+        QCOMPARE(ds->State(), dsInsert);
+        g->setCurrentIndex(g->datasetModel()->index(g->currentIndex().row(), col));
+        ui->requests.clear();
+        typeText(value);
+        key(Qt::Key_Return);
+        QCOMPARE(ds->State(), dsInsert);
+        QCOMPARE(ui->messages().size(), 1);
+        QVERIFY2(ui->messages().first().contains(QStringLiteral("write-protected")), qPrintable(ui->messages().first()));
+        ui->requests.clear();
+        ui->pushButton(platform::BtnNo);
+        w->close();
+        QCoreApplication::processEvents();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(ui->messages().size(), 1);
+        QVERIFY2(ui->messages().first().contains(QStringLiteral("This row cannot be saved")), qPrintable(ui->messages().first()));
+        QCOMPARE(ds->State(), dsInsert);
+        QVERIFY(g->isVisible());
+        ui->requests.clear();
+        w->close(); // unanswered: Yes
+        QCoreApplication::processEvents();
+        QVERIFY(!w || !w->isVisible());
+        QCOMPARE(ui->messages().size(), 1);
+        QCOMPARE(o.folder->value(count, {value}).toInt(), before);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt(), rows);
     }
 };
 

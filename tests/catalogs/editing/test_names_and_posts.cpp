@@ -10,6 +10,7 @@
 #include "cd/UNewUnit.h"
 #include "disks/UData.h"
 #include "disks/UState.h"
+#include "host/shell/UMain.h"
 #include "kit/editors/UNewItem.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -17,7 +18,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
 
 using platform::widgets::TDBGrid;
 using namespace platform::db;
@@ -460,7 +464,8 @@ private slots:
     }
 
     // A row typed into a reference list and not yet saved, the window then closed (close box) or
-    // the program closed: the row is saved; a row the database refuses keeps the window open.
+    // the program closed: the row is saved. A row the database refuses asks once whether to drop
+    // it or go back to it: No keeps the window open on it, Yes drops it.
     void referenceListsKeepTypedRows_data()
     {
         QTest::addColumn<QString>("catalogue");
@@ -470,7 +475,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("how");    // close, program, refused
         auto row = [](const char *cat, const char *box, const char *column, const char *table, const char *field) {
-            for (const char *how : {"close", "program", "refused"})
+            for (const char *how : {"close", "program", "refused", "dropped"})
                 QTest::addRow("%s %s %s", cat, box, how) << QString(cat) << QString(box) << QString(column)
                                                          << QString(table) << QString(field) << QString(how);
         };
@@ -505,9 +510,8 @@ private slots:
             QTRY_VERIFY(grid->hasFocus());
             QVERIFY(grid->datasetModel()->rowCount() > 0);
             grid->setCurrentIndex(grid->datasetModel()->index(0, grid->ColumnOf(column)));
-            typeText(typed);
-            key(Qt::Key_Return); // the cell ends; the row is still being edited
-            QCOMPARE(grid->DataSet()->State(), dsEdit);
+            typeText(typed); // the cell is still open: the row is not saved yet
+            QCOMPARE(grid->DataSet()->State(), dsBrowse);
         } else {
             auto *edit = qobject_cast<QLineEdit *>(target);
             QVERIFY(edit);
@@ -518,13 +522,24 @@ private slots:
         }
         QCOMPARE(o.folder->value(count, {typed}).toInt(), 0);
         uiOf(o).requests.clear();
+        if (how == "dropped") {
+            refuseChanges(o, table);
+            window->close(); // the question unanswered: Yes, drop it
+            QCoreApplication::processEvents();
+            QVERIFY(!window || !window->isVisible());
+            QCOMPARE(uiOf(o).messages().size(), 1);
+            QVERIFY2(uiOf(o).messages().last().contains(kRefused), qPrintable(uiOf(o).messages().join('\n')));
+            QCOMPARE(o.folder->value(count, {typed}).toInt(), 0);
+            return;
+        }
         if (how == "refused") {
             refuseChanges(o, table);
+            uiOf(o).pushButton(platform::BtnNo); // go back to the row
             window->close();
             QCoreApplication::processEvents();
             QVERIFY(window && window->isVisible());
-            QVERIFY2(!uiOf(o).messages().isEmpty() && uiOf(o).messages().last().contains(kRefused),
-                     qPrintable(uiOf(o).messages().join('\n')));
+            QCOMPARE(uiOf(o).messages().size(), 1);
+            QVERIFY2(uiOf(o).messages().last().contains(kRefused), qPrintable(uiOf(o).messages().join('\n')));
             QCOMPARE(o.folder->value(count, {typed}).toInt(), 0);
             acceptChanges(o);
             uiOf(o).requests.clear();
@@ -540,6 +555,113 @@ private slots:
         }
         QCOMPARE(uiOf(o).messages(), QStringList());
         QCOMPARE(o.folder->value(count, {typed}).toInt(), 1);
+    }
+
+    // Books reference lists, "Conditions": letters typed into Number and Enter are refused with
+    // the reason, the cell left open. Esc drops the cell's text. Every way of leaving (another
+    // page, the window's Exit button, its close box, Ctrl+Q, the program's Exit button) asks
+    // once whether to drop the row or go back to it: No shows the cell again, Yes drops it
+    // and goes on. Nothing of the refused row is stored.
+    void refusedCellNeverTraps_data()
+    {
+        QTest::addColumn<QString>("leave");
+        for (const char *leave : {"Ctrl+1", "Exit", "close box", "Ctrl+Q", "program Exit"})
+            QTest::newRow(leave) << QString(leave);
+    }
+    void refusedCellNeverTraps()
+    {
+        QFETCH(QString, leave);
+        Opened o;
+        open(o, "books", "spr");
+        QVERIFY(o.window);
+        QPointer<QWidget> window = o.window;
+        showAndActivate(window);
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("eName"));
+        auto *lists = window->findChild<QComboBox *>(QStringLiteral("cbPubSpr"));
+        auto *grid = window->findChild<TDBGrid *>(QStringLiteral("DBGridEh2"));
+        auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        QVERIFY(name && lists && grid && tabs);
+        key(Qt::Key_0, Qt::ControlModifier);
+        QTRY_VERIFY(grid->isVisible());
+        const int editions = tabs->currentIndex();
+        lists->setCurrentIndex(3); // Conditions
+        const QString condition = QStringLiteral("Как новая «1» 5%_");
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        typeText(condition);
+        key(Qt::Key_Return);
+        const QString stored = QStringLiteral("select count(*) from Condition where Name = ? and Number is null");
+        QCOMPARE(o.folder->value(stored, {condition}).toInt(), 1);
+        auto &ui = uiOf(o);
+        ui.requests.clear();
+
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        const int row = grid->datasetModel()->rowCount() - 1;
+        auto openCell = [&] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
+        auto typeNumber = [&] {
+            grid->setCurrentIndex(grid->datasetModel()->index(row, grid->ColumnOf(QStringLiteral("Number"))));
+            typeText(QStringLiteral("abc"));
+            key(Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(ui.messages(), QStringList{QStringLiteral("\"abc\" is not a number.")});
+            QVERIFY(openCell() && grid->isAncestorOf(openCell()));
+            QCOMPARE(openCell()->text(), QStringLiteral("abc"));
+            ui.requests.clear();
+        };
+        typeNumber();
+        // Esc drops the cell's text; nothing is asked or stored.
+        key(Qt::Key_Escape);
+        QVERIFY(!openCell());
+        QCOMPARE(grid->DataSet()->State(), dsBrowse);
+        QVERIFY(ui.requests.isEmpty());
+        typeNumber();
+
+        auto *mainWindow = leave == "program Exit" ? new host::TMainForm() : nullptr;
+        std::unique_ptr<QWidget> ownedMain(mainWindow);
+        if (mainWindow)
+            mainWindow->show();
+        auto doLeave = [&] {
+            if (leave == "Ctrl+1")
+                key(Qt::Key_1, Qt::ControlModifier);
+            else if (leave == "Exit")
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
+            else if (leave == "close box")
+                window->close();
+            else if (leave == "Ctrl+Q")
+                key(Qt::Key_Q, Qt::ControlModifier);
+            else
+                QTest::mouseClick(mainWindow->MainToolBar->widgetForAction(mainWindow->acExit), Qt::LeftButton);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        // No: back to the cell, on its page, its text kept.
+        ui.pushButton(platform::BtnNo);
+        doLeave();
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY2(ui.messages().first().startsWith(QStringLiteral("\"abc\" is not a number.")), qPrintable(ui.messages().first()));
+        QVERIFY2(ui.messages().first().contains(QStringLiteral("This row cannot be saved")), qPrintable(ui.messages().first()));
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!mainWindow || mainWindow->isVisible());
+        QCOMPARE(tabs->currentIndex(), editions);
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+        QTRY_VERIFY(openCell() && grid->isAncestorOf(openCell()));
+        QCOMPARE(openCell()->text(), QStringLiteral("abc"));
+        // Yes: the row is dropped and the user goes where he was going.
+        ui.requests.clear();
+        doLeave();
+        QCOMPARE(ui.messages().size(), 1);
+        QVERIFY(ui.messages().first().contains(QStringLiteral("This row cannot be saved")));
+        if (leave == "Ctrl+1") {
+            QCOMPARE(tabs->currentIndex(), 0);
+            QCOMPARE(grid->DataSet()->State(), dsBrowse);
+        } else if (leave == "program Exit") {
+            QVERIFY(!mainWindow->isVisible());
+        } else {
+            QVERIFY(!window || !window->isVisible());
+        }
+        QCOMPARE(o.folder->value(stored, {condition}).toInt(), 1);
+        QCOMPARE(o.folder->value(QStringLiteral("select count(*) from Condition where Number is not null")).toInt(), 0);
     }
 };
 

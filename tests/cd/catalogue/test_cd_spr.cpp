@@ -404,9 +404,14 @@ private slots:
             QVERIFY(c.ui.messages().isEmpty());
         } else {
             QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("Can be 1 or 2")});
-            // Closing keeps the window open while the row cannot be saved; cancelling lets it go.
+            // Closing asks whether to drop the row that cannot be saved: No keeps the window
+            // open on it; cancelling the row lets it go.
+            c.ui.requests.clear();
+            c.ui.pushButton(platform::BtnNo);
             f->close();
             QVERIFY(f->isVisible());
+            QCOMPARE(c.ui.messages().size(), 1);
+            QVERIFY(c.ui.messages().first().contains(QStringLiteral("This row cannot be saved")));
             types->Cancel();
             f->close();
             QVERIFY(!f->isVisible());

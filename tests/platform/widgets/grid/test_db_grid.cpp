@@ -875,22 +875,31 @@ private slots:
         QTest::addColumn<QString>("state");    // dataset state afterwards: browse, edit, insert
         QTest::addColumn<int>("questions");
         const QString all = "Война и мир|Анна Каренина|Вишнёвый сад|Бесы|воскресение";
-        QTest::newRow("Down on the last row appends, Enter posts")
-            << false << "row:4 col:Title key:Down type:Идиот key:Return key:Return" << all + "|Идиот" << "browse" << 0;
+        QTest::newRow("Down on the last row appends, one Enter posts")
+            << false << "row:4 col:Title key:Down type:Идиот key:Return" << all + "|Идиот" << "browse" << 0;
+        QTest::newRow("one Enter posts a changed row")
+            << false << "row:3 col:Title type:Демоны key:Return"
+            << "Война и мир|Анна Каренина|Вишнёвый сад|Демоны|воскресение" << "browse" << 0;
         QTest::newRow("Insert adds a row, leaving the row posts it")
-            << false << "row:1 col:Title key:Insert type:Игрок key:Return key:Down" << all + "|Игрок" << "browse" << 0;
+            << false << "row:1 col:Title key:Insert type:Игрок key:Down" << all + "|Игрок" << "browse" << 0;
         QTest::newRow("leaving the grid posts")
-            << false << "row:2 col:Title key:Insert type:Нос key:Return leave" << all + "|Нос" << "browse" << 0;
+            << false << "row:2 col:Title key:Insert type:Нос leave" << all + "|Нос" << "browse" << 0;
         QTest::newRow("an untouched new row is not followed by another")
             << false << "row:4 key:Down key:Down key:Down" << all << "insert" << 0;
-        QTest::newRow("Esc drops the new row")
-            << false << "row:4 col:Title key:Down type:Шинель key:Return key:Escape leave" << all << "browse" << 0;
+        QTest::newRow("Esc in the cell keeps the new row")
+            << false << "row:4 col:Title key:Down type:Шинель key:Escape" << all << "insert" << 0;
+        QTest::newRow("a second Esc drops the new row")
+            << false << "row:4 col:Title key:Down type:Шинель key:Escape key:Escape leave" << all << "browse" << 0;
         QTest::newRow("Esc in the cell drops the new row")
             << false << "row:0 col:Title key:Insert type:Шинель key:Escape leave" << all << "browse" << 0;
-        QTest::newRow("typing edits, Esc drops the edit")
-            << false << "row:3 col:Title type:Демоны key:Return key:Escape key:Up" << all << "browse" << 0;
+        QTest::newRow("typing edits, Esc drops the cell's text")
+            << false << "row:3 col:Title type:Демоны key:Escape key:Up" << all << "browse" << 0;
+        QTest::newRow("Esc in the next cell keeps the row's edit")
+            << false << "row:3 col:Title type:Демоны key:Tab type:X key:Escape" << all << "edit" << 0;
+        QTest::newRow("a second Esc drops the row's edit")
+            << false << "row:3 col:Title type:Демоны key:Tab type:X key:Escape key:Escape leave" << all << "browse" << 0;
         QTest::newRow("typing edits, moving on posts")
-            << false << "row:3 col:Title type:Демоны key:Return key:Up"
+            << false << "row:3 col:Title type:Демоны key:Up"
             << "Война и мир|Анна Каренина|Вишнёвый сад|Демоны|воскресение" << "browse" << 0;
         QTest::newRow("Ctrl+Delete answered No keeps the row")
             << false << "row:1 no cdel" << all << "browse" << 1;
@@ -943,7 +952,7 @@ private slots:
         QTest::newRow("a new row with letters stores nothing")
             << "row:4 col:PubYear key:Down type:19x5 key:Return" << "\"19x5\" is not a number." << "19x5" << years;
         QTest::newRow("mended after the refusal")
-            << "row:0 col:PubYear type:19x5 key:Return key:Backspace key:Backspace key:Backspace type:905 key:Return key:Return"
+            << "row:0 col:PubYear type:19x5 key:Return key:Backspace key:Backspace key:Backspace type:905 key:Return"
             << "\"19x5\" is not a number." << "" << "1905|1877|1904|1872|1899";
         QTest::newRow("Esc after the refusal drops the edit")
             << "row:3 col:PubYear type:18y2 key:Return key:Escape leave" << "\"18y2\" is not a number." << "" << years;
@@ -952,7 +961,7 @@ private slots:
         QTest::newRow("leaving the grid keeps the cell and posts nothing")
             << "row:2 col:PubYear type:19o4 leave" << "\"19o4\" is not a number." << "19o4" << years;
         QTest::newRow("a good number is stored")
-            << "row:3 col:PubYear type:1873 key:Return key:Return" << "" << "" << "1869|1877|1904|1873|1899";
+            << "row:3 col:PubYear type:1873 key:Return" << "" << "" << "1869|1877|1904|1873|1899";
     }
     void typedNumbersInCells()
     {
