@@ -78,9 +78,10 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
                                  },
                                  field(&TDDM::tblCategory, "F_CATEGORYNAME")};
     kit::TRefListPage states{"tsStates", QStringLiteral("2. Состояния"), table(&TDDM::tblStates),
-                             field(&TDDM::tblStates, "NAME")};
+                             field(&TDDM::tblStates, "NAME"), {}, {}};
     kit::AddsInto(states, table(&TDDM::tblStates), QStringLiteral("NAME"));
-    kit::TRefListPage other{"tsOther", QStringLiteral("3. Прочее"), table(&TDDM::tblParams), field(&TDDM::tblParams, "Name")};
+    kit::TRefListPage other{"tsOther", QStringLiteral("3. Прочее"), table(&TDDM::tblParams), field(&TDDM::tblParams, "Name"),
+                            {}, {}};
     kit::AddsInto(other, table(&TDDM::tblParams), QStringLiteral("Name"));
     setup.Pages = {categories, states, other};
     setup.Bar = {kit::TRefListBarItem::CountCaption, kit::TRefListBarItem::Count, kit::TRefListBarItem::Spacing,
