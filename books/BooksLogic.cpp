@@ -10,17 +10,6 @@
 
 namespace leaf {
 
-namespace {
-
-bool isSet(const TFltCond &c, const QString &fltrAll) { return kit::CondIsSet(c, fltrAll); }
-
-// A LIKE pattern for "begins with".
-QString startsWith(const QString &v) { return kit::LikeStarts(v); }
-
-QString authorsLike() { return QStringLiteral("Select ID From Authors Where ShortName Like ? or FullName Like ?"); }
-
-} // namespace
-
 void ResetFilter(TBookFltRec &rec, const QString &fltrAllText)
 {
     const TFltCond rating = rec.Rating;
@@ -49,149 +38,74 @@ QList<qint64> ParseIdList(const QString &list)
     return ids;
 }
 
-namespace {
-
-// A condition on names that begin with the typed text: the record's condition, the positive
-// clause, the negated one (empty: "Not" before the positive one) and how often the pattern binds.
-struct TNameCondition {
-    TFltCond TBookFltRec::*Cond;
-    QString Plain, Negated;
-    int Binds = 1;
-};
-
-// The matching authors are found once and used for both the book and the work links.
-const TNameCondition &authorCondition()
-{
-    static const TNameCondition c{
-        &TBookFltRec::Author,
-        QStringLiteral(" Books.ID in (With A(ID) as (%1) Select BookID From Cr_Content Where UnitID in (Select ID From "
-                       "Cr_Authors Where Type='2' and AuthorID in A) Union Select ID From Cr_Authors Where Type='1' and "
-                       "AuthorID in A)")
-            .arg(authorsLike()),
-        QString(), 2};
-    return c;
-}
-
-const TNameCondition kSeries{
-    &TBookFltRec::Series,
-    QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And SeriesName Like ?)"),
-    QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And Not SeriesName Like ?)")};
-const TNameCondition kLiterarySeries{
-    &TBookFltRec::LSeries,
-    QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cont_Unit Where "
-                   "LiterarySerie in (Select ID From Series Where Literary = 1 And SeriesName Like ?)))"),
-    QString()};
-const TNameCondition kTranslator{
-    &TBookFltRec::Trans,
-    QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From Cr_Trans Where "
-                   "TransID in (Select ID From Trans Where Name Like ?)))"),
-    QString()};
-const TNameCondition kPublisher{&TBookFltRec::Publisher,
-                                QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
-                                QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)")};
-const TNameCondition kState{&TBookFltRec::State,
-                            QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"),
-                            QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)")};
-
-// One filter record turned into clauses, a condition at a time.
-class TBookWhere {
-public:
-    TBookWhere(const TBookFltRec &rec, const QString &fltrAll) : m_rec(rec), m_all(fltrAll) {}
-
-    void names(const TNameCondition &c)
-    {
-        const TFltCond &cond = m_rec.*c.Cond;
-        if (!isSet(cond, m_all))
-            return;
-        const QString v = startsWith(cond.CondText.trimmed());
-        QVariantList params;
-        for (int i = 0; i < c.Binds; ++i)
-            params << v;
-        m_w.add(cond, c.Plain, c.Negated.isEmpty() ? QStringLiteral(" Not") + c.Plain : c.Negated, params);
-    }
-    void genres()
-    {
-        const QList<qint64> ids = ParseIdList(m_rec.Genre.CondText);
-        if (ids.isEmpty())
-            return;
-        QStringList marks;
-        QVariantList params;
-        for (qint64 id : ids) {
-            marks << QStringLiteral("?");
-            params << id;
-        }
-        const QString plain = QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))")
-                                  .arg(marks.join(QLatin1Char(',')));
-        m_w.add(m_rec.Genre, plain, QStringLiteral(" Not") + plain, params);
-    }
-    void place()
-    {
-        if (!isSet(m_rec.Place, m_all))
-            return;
-        const QString plain = QStringLiteral(
-            " Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and Coalesce(\"Position\", '') Like ?)");
-        m_w.add(m_rec.Place, plain, QStringLiteral(" Not") + plain,
-                {startsWith(m_rec.Place.CondText.trimmed()), startsWith(m_rec.Position.trimmed())});
-    }
-    void parameter()
-    {
-        if (!isSet(m_rec.Param, m_all))
-            return;
-        bool ok = false;
-        const qint64 typeId = m_rec.Param.CondText.trimmed().toLongLong(&ok);
-        if (!ok)
-            return;
-        const QString plain =
-            QStringLiteral(" Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') Like ?)");
-        m_w.add(m_rec.Param, plain, QStringLiteral(" Not") + plain, {typeId, startsWith(m_rec.ParamValueText.trimmed())});
-    }
-    void rating()
-    {
-        bool ok = false;
-        const int r = m_rec.Rating.CondText.trimmed().toInt(&ok);
-        if (ok)
-            m_w.add(m_rec.Rating, QStringLiteral(" Books.Rating = ?"), QStringLiteral(" Not Books.Rating = ?"), {r});
-    }
-    // In the title or in a work's name; negated, the whole positive test.
-    void title()
-    {
-        const QString v = m_rec.Title.CondText.trimmed();
-        if (v.isEmpty())
-            return;
-        const QString plain = QStringLiteral(
-            " (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where Cr_Content.UnitID = "
-            "Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like ?)))");
-        m_w.add(m_rec.Title, plain, kit::NotOf(plain),
-                {QLatin1Char('%') + v + QLatin1Char('%'), startsWith(v), startsWith(v)});
-    }
-    const kit::TWhereBuilder &builder() const { return m_w; }
-
-private:
-    const TBookFltRec &m_rec;
-    const QString &m_all;
-    kit::TWhereBuilder m_w;
-};
-
-} // namespace
-
 TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
 {
+    // Names match from their beginning.
+    auto starts = [](const TFltCond &c) { return kit::LikeStarts(c.CondText.trimmed()); };
+    // The matching authors are found once and used for both the book and the work links.
+    const QString authors = QStringLiteral(
+        " Books.ID in (With A(ID) as (Select ID From Authors Where ShortName Like ? or FullName Like ?) Select BookID "
+        "From Cr_Content Where UnitID in (Select ID From Cr_Authors Where Type='2' and AuthorID in A) Union Select ID "
+        "From Cr_Authors Where Type='1' and AuthorID in A)");
+    const QList<qint64> genres = ParseIdList(rec.Genre.CondText);
+    QStringList genreMarks;
+    QVariantList genreIds;
+    for (qint64 id : genres) {
+        genreMarks << QStringLiteral("?");
+        genreIds << id;
+    }
+    bool paramOk = false;
+    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
+    bool ratingOk = false;
+    const int rating = rec.Rating.CondText.trimmed().toInt(&ratingOk);
+    const QString title = rec.Title.CondText.trimmed();
     // In the filter window's order.
-    TBookWhere w(rec, fltrAll);
-    w.names(authorCondition());
-    w.names(kSeries);
-    w.names(kLiterarySeries);
-    w.names(kTranslator);
-    w.names(kPublisher);
-    w.genres();
-    w.names(kState);
-    w.place();
-    w.parameter();
-    w.rating();
-    w.title();
-    if (anySet)
-        *anySet = w.builder().any();
-    return w.builder().where(BooksBaseCondition());
+    return kit::WhereOf(
+        {
+            kit::WhereRow(rec.Author, fltrAll, authors, {starts(rec.Author), starts(rec.Author)}),
+            kit::WhereRow(rec.Series, fltrAll,
+                          QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And "
+                                         "SeriesName Like ?)"),
+                          {starts(rec.Series)},
+                          QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And "
+                                         "Not SeriesName Like ?)")),
+            kit::WhereRow(rec.LSeries, fltrAll,
+                          QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From "
+                                         "Cont_Unit Where LiterarySerie in (Select ID From Series Where Literary = 1 And "
+                                         "SeriesName Like ?)))"),
+                          {starts(rec.LSeries)}),
+            kit::WhereRow(rec.Trans, fltrAll,
+                          QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From "
+                                         "Cr_Trans Where TransID in (Select ID From Trans Where Name Like ?)))"),
+                          {starts(rec.Trans)}),
+            kit::WhereRow(rec.Publisher, fltrAll,
+                          QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
+                          {starts(rec.Publisher)},
+                          QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)")),
+            {&rec.Genre, !genres.isEmpty(),
+             QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))")
+                 .arg(genreMarks.join(QLatin1Char(','))),
+             QString(), genreIds},
+            kit::WhereRow(rec.State, fltrAll,
+                          QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"), {starts(rec.State)},
+                          QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)")),
+            kit::WhereRow(rec.Place, fltrAll,
+                          QStringLiteral(" Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and "
+                                         "Coalesce(\"Position\", '') Like ?)"),
+                          {starts(rec.Place), kit::LikeStarts(rec.Position.trimmed())}),
+            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
+             QStringLiteral(" Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') "
+                            "Like ?)"),
+             QString(), {paramType, kit::LikeStarts(rec.ParamValueText.trimmed())}},
+            {&rec.Rating, ratingOk, QStringLiteral(" Books.Rating = ?"), QString(), {rating}},
+            // In the title or in a work's name.
+            {&rec.Title, !title.isEmpty(),
+             QStringLiteral(" (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where "
+                            "Cr_Content.UnitID = Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like "
+                            "?)))"),
+             QString(), {kit::LikeContains(title), kit::LikeStarts(title), kit::LikeStarts(title)}},
+        },
+        BooksBaseCondition(), anySet);
 }
 
 QStringList BookQueryLines()

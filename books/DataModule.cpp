@@ -26,13 +26,7 @@ TBDM::TBDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TBDM::~TBDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_book)
-        Sess_book->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_book;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_book);
 }
 
 namespace {

@@ -47,10 +47,10 @@ struct TLeafGlobals {
     TBDM *BDM = nullptr;
     TBooksForm *BooksForm = nullptr;
     TBookSettings Settings;
-    TBookFltRec Filter;
     QString FltrAllText;
     bool FilterShown = false;
     bool NewBookMode = false;
+    int ContentAuthorWidth = 0; // the works grid's author column, as last set in a book card
 };
 
 TLeafGlobals &G();

@@ -11,6 +11,7 @@
 #include "books/UFilter.h"
 #include "books/UState.h"
 #include "catalogs/SettingsCatalogue.h"
+#include "kit/catalogue/CatalogueLife.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/lending/Lending.h"
@@ -42,7 +43,7 @@ using platform::widgets::TDBGrid;
 
 namespace {
 
-kit::TListFrameSetup frameSetup()
+kit::TListFrameSetup frameSetup(TBooksForm *form)
 {
     TBDM *dm = G().BDM;
     kit::TListFrameSetup s;
@@ -76,7 +77,7 @@ kit::TListFrameSetup frameSetup()
     s.NameField = QStringLiteral("Title");
     s.WhereLine = kWhereLine;
     s.OrderLine = kOrderLine;
-    s.Where = [](bool *any) { return BuildBookWhere(G().Filter, G().FltrAllText, any); };
+    s.Where = [form](bool *any) { return BuildBookWhere(form->Filter, G().FltrAllText, any); };
     s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); };
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutBookColor; };
@@ -116,7 +117,7 @@ kit::TListFrameSetup frameSetup()
 
 } // namespace
 
-TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
+TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
 {
     TLeafGlobals &g = G();
     TBDM *dm = g.BDM;
@@ -140,7 +141,7 @@ TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
                           {g.Settings.BookInfo, g.Settings.BookContent, g.Settings.BookNote, g.Settings.BookPlace}, 4);
 
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
-    ResetFilter(g.Filter, g.FltrAllText);
+    ResetFilter(Filter, g.FltrAllText);
     Panel6->setText(Msg(QStringLiteral("MFltOff")));
 
     kit::Guarded(this, [&] {
@@ -170,11 +171,9 @@ TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
 TBooksForm::~TBooksForm()
 {
     delete FilterForm;
-    if (TBDM *dm = G().BDM) {
+    if (TBDM *dm = G().BDM)
         dm->dsBAName->OnDataChange = nullptr;
-        if (dm->MainWindow == this)
-            dm->MainWindow = nullptr;
-    }
+    kit::ForgetMainWindow(G().BDM, this);
 }
 
 void TBooksForm::BuildPages()
@@ -365,21 +364,13 @@ void TBooksForm::SaveGridSettings()
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i), i == 1 ? ContentAuthorWidth : DBContent->columnWidth(i));
 }
 
-void TBooksForm::ShowFilterOnTabs(bool any)
-{
-    if (!any) {
-        const QSignalBlocker block(TabControl1);
-        TabControl1->setCurrentIndex(0);
-    }
-}
-
 void TBooksForm::TabControl1Change(int index)
 {
     TLeafGlobals &g = G();
-    g.Filter.Author.CondText = index <= 0 ? g.FltrAllText : TabControl1->tabText(index);
-    g.Filter.Author.Negate = false;
+    Filter.Author.CondText = index <= 0 ? g.FltrAllText : TabControl1->tabText(index);
+    Filter.Author.Negate = false;
     if (FilterForm)
-        FilterForm->ShowAuthor(g.Filter.Author.CondText);
+        FilterForm->ShowAuthor(Filter.Author.CondText);
     ApplyFilter();
 }
 
@@ -460,8 +451,12 @@ void TBooksForm::OpenLending()
 
 void TBooksForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
+    kit::ToggleFilterWindow(
+        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilterB(this, Filter); }, Msg(QStringLiteral("CFltOn")),
+        Msg(QStringLiteral("CFltOff")), [this](TfrmFilterB &window) {
+            Filter = window.Record;
+            ApplyFilter();
+        });
 }
 
 void TBooksForm::cmdReadClick()

@@ -3,6 +3,7 @@
 // layout and row colours, the detail pages of the current book, and the actions on books, on
 // the kit's list window frame.
 #include "kit/listwindow/ListFrame.h"
+#include "books/BooksLogic.h"
 
 #include <QPointer>
 
@@ -51,6 +52,9 @@ public:
     // The works page's author column width while the column is hidden.
     int ContentAuthorWidth = 0;
     QPointer<TfrmFilterB> FilterForm;
+    // The conditions the list shows: the filter window's record as last applied, with the
+    // letter tab's.
+    TBookFltRec Filter;
 
     void LoadSettings();
     // The frame's layout and the works page's column widths.
@@ -74,7 +78,6 @@ public:
 
 protected:
     void BuildPages() override;
-    void ShowFilterOnTabs(bool any) override;
     void AddOwnMenus(QMenu *popup) override;
     void ListPopup(const QPoint &globalPos) override;
 

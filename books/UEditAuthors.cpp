@@ -2,7 +2,6 @@
 
 #include "books/BookEditLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Guard.h"
@@ -66,7 +65,7 @@ void FillCheckList(platform::widgets::TCheckList *list, const QList<QVariantList
     list->setUpdatesEnabled(true);
 }
 
-TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
+TEdAuthorForm::TEdAuthorForm(int itemId, QWidget *owner) : QDialog(owner), m_itemId(itemId)
 {
     build();
     kit::TranslateForm(this, Language);
@@ -77,7 +76,7 @@ TEdAuthorForm::TEdAuthorForm(QWidget *owner) : QDialog(owner)
     // Every author is one entry with its own record id, so two people of the same short name
     // stay two entries. A list that cannot be read is reported; the dialog opens without it.
     try {
-        m_chosen = LinkedAuthors(*dm->Sess_book, type, EV().AuthorsItemID);
+        m_chosen = LinkedAuthors(*dm->Sess_book, type, m_itemId);
         FillCheckList(AList, AuthorEntries(*dm->Sess_book), m_chosen);
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
@@ -119,7 +118,7 @@ void TEdAuthorForm::cmdSaveClick()
     }
     // A book's new author is main as the card's "main by default" box says; a work's author is
     // an author of the book the work was opened from.
-    SaveAuthorMarks(*dm->Sess_book, ofBook, EV().AuthorsItemID, G().FromLists ? QVariant() : book, G().MainDefault, changed);
+    SaveAuthorMarks(*dm->Sess_book, ofBook, m_itemId, G().FromLists ? QVariant() : book, G().MainDefault, changed);
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblCAName),
                          static_cast<TDataSet *>(dm->tblCrAuthors)})
         if (ds->Active())

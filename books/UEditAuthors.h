@@ -32,8 +32,8 @@ void FitAuthorColumn(platform::widgets::TDBGrid *grid, int gridWidth);
 class TEdAuthorForm : public QDialog {
     Q_OBJECT
 public:
-    // Edits AuthorsItemID's authors: a book's with AuthorsOfBook, else a work's.
-    explicit TEdAuthorForm(QWidget *owner = nullptr);
+    // Edits the authors of itemId: a book's with AuthorsOfBook, else a work's.
+    explicit TEdAuthorForm(int itemId, QWidget *owner = nullptr);
 
     kit::TLanguage *Language = nullptr;
     platform::widgets::TCheckList *AList = nullptr;
@@ -44,6 +44,7 @@ public:
 
 private:
     void build();
+    int m_itemId;              // the book or work
     std::set<qint64> m_chosen; // the authors linked when the dialog opened
 };
 

@@ -4,7 +4,6 @@
 #include "books/BookReports.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/FileLaunch.h"
 #include "books/RatingPictures.h"
@@ -127,7 +126,7 @@ private:
 };
 } // namespace
 
-TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
+TEdBookForm::TEdBookForm(QWidget *owner) : kit::TEditorDialog(owner)
 {
     TBDM *dm = G().BDM;
     m_changesAtOpen = platform::db::rowsChanged(dm->Sess_book->database());
@@ -157,8 +156,8 @@ TEdBookForm::TEdBookForm(QWidget *owner) : QDialog(owner)
         if (w > 0)
             DBContent->setColumnWidth(i, w);
     }
-    if (EV().ContentAuthorWidth <= 0)
-        EV().ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), DBContent->columnWidth(1));
+    if (G().ContentAuthorWidth <= 0)
+        G().ContentAuthorWidth = st.ReadInteger(QStringLiteral("DBContentCol1"), DBContent->columnWidth(1));
     ApplyWorksAuthorRule();
 
     const bool newBook = G().NewBookMode;
@@ -876,16 +875,16 @@ void TEdBookForm::ApplyWorksAuthorRule()
     const int least = std::max(DBContent->charsToPixels(2), DBContent->horizontalHeader()->minimumSectionSize() + 1);
     if (single) {
         if (!DBContent->isColumnHidden(col) && DBContent->columnWidth(col) >= least)
-            EV().ContentAuthorWidth = DBContent->columnWidth(col);
+            G().ContentAuthorWidth = DBContent->columnWidth(col);
         DBContent->setColumnHidden(col, true);
         return;
     }
     if (DBContent->isColumnHidden(col))
         DBContent->setColumnHidden(col, false);
-    if (EV().ContentAuthorWidth < least)
-        EV().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
-    if (DBContent->columnWidth(col) != EV().ContentAuthorWidth)
-        DBContent->setColumnWidth(col, EV().ContentAuthorWidth);
+    if (G().ContentAuthorWidth < least)
+        G().ContentAuthorWidth = DBContent->charsToPixels(kContentAuthorChars);
+    if (DBContent->columnWidth(col) != G().ContentAuthorWidth)
+        DBContent->setColumnWidth(col, G().ContentAuthorWidth);
 }
 
 QString TEdBookForm::WorksHint() const
@@ -943,7 +942,7 @@ void TEdBookForm::cmdAddClick()
         ~Controls() { q->EnableControls(); }
     } controls(dm->ContQuery);
     while (adder.exec() == QDialog::Accepted) {
-        EV().EditWorkID = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
+        const int workId = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
         TTable *books = dm->tblBooks;
         if (!kit::IsEditing(books))
             books->Edit();
@@ -957,9 +956,9 @@ void TEdBookForm::cmdAddClick()
             title->AsString = bName->text().isEmpty() ? work : title->AsString().trimmed() + QLatin1Char('/') + work;
         }
         if (editor) {
-            editor->LoadWork();
+            editor->LoadWork(workId);
         } else {
-            editor = std::make_unique<TEdPosForm>(this);
+            editor = std::make_unique<TEdPosForm>(workId, this);
             editor->setFont(font());
         }
         editor->exec();
@@ -974,11 +973,11 @@ void TEdBookForm::cmdEditClick()
     TBDM *dm = G().BDM;
     if (!dm->ContQuery->Active() || dm->ContQuery->IsEmpty())
         return;
-    EV().EditWorkID = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
+    const int workId = dm->ContQuery->FieldValue(QStringLiteral("ID")).toInt();
     G().FromLists = false;
     dm->ContQuery->DisableControls();
     try {
-        TEdPosForm editor(this);
+        TEdPosForm editor(workId, this);
         editor.setFont(font());
         editor.exec();
     } catch (...) {
@@ -1090,8 +1089,7 @@ void TEdBookForm::cmdEdAuthorClick()
 {
     TBDM *dm = G().BDM;
     dm->AuthorsOfBook = true;
-    EV().AuthorsItemID = dm->tblBooks->FieldValue(QStringLiteral("ID")).toInt();
-    TEdAuthorForm dlg(this);
+    TEdAuthorForm dlg(dm->tblBooks->FieldValue(QStringLiteral("ID")).toInt(), this);
     dlg.setFont(font());
     dlg.exec();
     ApplyWorksAuthorRule();
@@ -1408,7 +1406,7 @@ void TEdBookForm::saveLayout()
     platform::Settings st;
     for (int i = 0; i < kWorksColumns && i < DBContent->ColumnCount(); ++i)
         st.WriteInteger(QStringLiteral("DBContentCol%1").arg(i),
-                        i == 1 ? EV().ContentAuthorWidth : DBContent->columnWidth(i));
+                        i == 1 ? G().ContentAuthorWidth : DBContent->columnWidth(i));
     const Qt::CheckState remember = chkRememberBook->checkState();
     if (remember == Qt::Checked)
         st.WriteInteger(QStringLiteral("RememberBook"), G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toInt());
@@ -1461,22 +1459,6 @@ bool TEdBookForm::finishEditing()
     if (Preview)
         Preview->close();
     return true;
-}
-
-void TEdBookForm::closeEvent(QCloseEvent *e)
-{
-    if (!finishEditing()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TEdBookForm::reject()
-{
-    // Esc and the close box behave as the exit button.
-    if (finishEditing())
-        QDialog::reject();
 }
 
 } // namespace leaf

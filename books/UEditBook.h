@@ -1,7 +1,8 @@
 #pragma once
 // The book card editor: one book with its authors, lookups, genres, works, edition data, cover,
 // location, additional parameters, rating, notes and printed card.
-#include <QDialog>
+#include "kit/controls/EditorDialog.h"
+
 #include <QHash>
 
 class QTreeWidgetItem;
@@ -51,7 +52,7 @@ class TFieldDataLink;
 namespace leaf {
 
 
-class TEdBookForm : public QDialog {
+class TEdBookForm : public kit::TEditorDialog {
     Q_OBJECT
 public:
     explicit TEdBookForm(QWidget *owner = nullptr);
@@ -152,11 +153,7 @@ public:
     void grdMoreInfoPickList();
     void GenreTreeSpace();
 
-public slots:
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,7 +184,7 @@ private:
     void showPlaceType();
     void showConditionNumber();
     void browse(int step);
-    bool finishEditing();
+    bool finishEditing() override;
     void saveLayout();
     void reopenList();
     template <class F> void guarded(F &&f);

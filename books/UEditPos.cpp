@@ -2,7 +2,6 @@
 
 #include "books/BookEditLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
 #include "books/UEditTrans.h"
@@ -51,7 +50,7 @@ QVariant pageValue(const QString &text)
 
 template <class F> void TEdPosForm::guarded(F &&f) { kit::Guarded(this, std::forward<F>(f)); }
 
-TEdPosForm::TEdPosForm(QWidget *owner) : QDialog(owner)
+TEdPosForm::TEdPosForm(int workId, QWidget *owner) : QDialog(owner), m_workId(workId)
 {
     TBDM *dm = G().BDM;
     m_keptAuthorsPage = dm->AuthorsPageActive;
@@ -257,6 +256,12 @@ void TEdPosForm::build()
     grdTrans->installEventFilter(this);
 }
 
+void TEdPosForm::LoadWork(int workId)
+{
+    m_workId = workId;
+    LoadWork();
+}
+
 void TEdPosForm::LoadWork()
 {
     TBDM *dm = G().BDM;
@@ -266,7 +271,7 @@ void TEdPosForm::LoadWork()
         dm->AuthorsPageActive = false;
         m_restored = false;
     }
-    const int work = EV().EditWorkID;
+    const int work = m_workId;
     if (!dm->Works()->Locate(QStringLiteral("ID"), work))
         throw EDatabaseError(Language->GetMessageText(QStringLiteral("NoWork")));
     if (dm->tblCAName->Active())
@@ -332,16 +337,14 @@ void TEdPosForm::cmdAuthorsClick()
 {
     TBDM *dm = G().BDM;
     dm->AuthorsOfBook = false;
-    EV().AuthorsItemID = EV().EditWorkID;
-    TEdAuthorForm dlg(this);
+    TEdAuthorForm dlg(m_workId, this);
     dlg.setFont(font());
     dlg.exec();
 }
 
 void TEdPosForm::cmdTransClick()
 {
-    EV().TransItemID = EV().EditWorkID;
-    TEdTransForm dlg(this);
+    TEdTransForm dlg(m_workId, this);
     dlg.setFont(font());
     dlg.exec();
 }
@@ -363,7 +366,7 @@ void TEdPosForm::cmdSaveClick()
                 f->AsString = f->AsString().trimmed();
         }
     }
-    const int work = EV().EditWorkID;
+    const int work = m_workId;
     TTransaction t(*dm->Sess_book);
     if (editing(works))
         works->Post();

@@ -32,8 +32,8 @@ namespace leaf {
 class TEdPosForm : public QDialog {
     Q_OBJECT
 public:
-    // Opens the work EditWorkID; FromLists tells whether there is a book around it.
-    explicit TEdPosForm(QWidget *owner = nullptr);
+    // Opens the work workId; FromLists tells whether there is a book around it.
+    explicit TEdPosForm(int workId, QWidget *owner = nullptr);
     ~TEdPosForm() override;
 
     kit::TLanguage *Language = nullptr;
@@ -53,8 +53,10 @@ public:
     platform::db::TQuery *qBooks = nullptr;
     platform::db::TDataSource *dsBooks = nullptr;
 
-    // Positions on EditWorkID and shows its pages in the book (again when the adder chose another).
+    // Positions on the work and shows its pages in the book (again with another work when the
+    // adder chose one).
     void LoadWork();
+    void LoadWork(int workId);
     // The part edit, "X" and the label follow whether a literary series is chosen.
     void UpdateSeriesControls();
     // The series' volume count after a part number was typed (errors are ignored).
@@ -82,6 +84,7 @@ private:
     bool m_keptAuthorsPage = false;
     qint64 m_savedAuthorID = 0;
     bool m_restored = false;
+    int m_workId = 0;
 };
 
 } // namespace leaf

@@ -4,7 +4,6 @@
 
 #include "books/BookEditLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Language.h"
@@ -22,7 +21,7 @@ namespace leaf {
 
 using namespace platform::db;
 
-TEdTransForm::TEdTransForm(QWidget *owner) : QDialog(owner)
+TEdTransForm::TEdTransForm(int workId, QWidget *owner) : QDialog(owner), m_workId(workId)
 {
     build();
     kit::TranslateForm(this, Language);
@@ -31,7 +30,7 @@ TEdTransForm::TEdTransForm(QWidget *owner) : QDialog(owner)
     TBDM *dm = G().BDM;
     // A list that cannot be read is reported; the dialog opens without it.
     try {
-        FillCheckList(TList, TranslatorEntries(*dm->Sess_book), LinkedTranslators(*dm->Sess_book, EV().TransItemID));
+        FillCheckList(TList, TranslatorEntries(*dm->Sess_book), LinkedTranslators(*dm->Sess_book, m_workId));
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
     }
@@ -55,7 +54,7 @@ void TEdTransForm::cmdSaveClick()
     QList<TCheckMark> marks;
     for (int i = 0; i < TList->count(); ++i)
         marks.append({TList->item(i)->data(Qt::UserRole).toLongLong(), TList->item(i)->checkState() == Qt::Checked});
-    SaveTranslatorMarks(*dm->Sess_book, EV().TransItemID, marks);
+    SaveTranslatorMarks(*dm->Sess_book, m_workId, marks);
     if (dm->tblCrTrans->Active())
         dm->tblCrTrans->Refresh();
     accept();

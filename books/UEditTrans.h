@@ -13,11 +13,11 @@ class TCheckList;
 
 namespace leaf {
 
-// The translators of a work (TransItemID).
+// The translators of a work.
 class TEdTransForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TEdTransForm(QWidget *owner = nullptr);
+    explicit TEdTransForm(int workId, QWidget *owner = nullptr);
 
     kit::TLanguage *Language = nullptr;
     platform::widgets::TCheckList *TList = nullptr;
@@ -27,6 +27,7 @@ public:
 
 private:
     void build();
+    int m_workId;
 };
 
 } // namespace leaf

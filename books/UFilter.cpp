@@ -17,7 +17,7 @@ namespace leaf {
 
 using namespace platform::db;
 
-TfrmFilterB::TfrmFilterB(QWidget *owner)
+TfrmFilterB::TfrmFilterB(QWidget *owner, const TBookFltRec &record)
     : kit::TFilterWindow(owner, [] {
           kit::TFilterWindowSetup s{QStringLiteral("frmFilterB"), QStringLiteral("BookFilter"), LanguageFile(),
                                     QStringLiteral("BFilter"), QStringLiteral("Н е  с о д е р ж и т"), G().FltrAllText,
@@ -26,7 +26,8 @@ TfrmFilterB::TfrmFilterB(QWidget *owner)
           s.FindText = QStringLiteral("Применить");
           s.ClearText = QStringLiteral("Очистить");
           return s;
-      }())
+      }()),
+      Record(record)
 {
     platform::setHelpContext(this, 2090);
     build();
@@ -132,8 +133,7 @@ void TfrmFilterB::FillLists()
 
 void TfrmFilterB::ShowRecord()
 {
-    const TLeafGlobals &g = G();
-    const TBookFltRec &r = g.Filter;
+    const TBookFltRec &r = Record;
     chkAuthor->setChecked(r.Author.Negate);
     chkSeries->setChecked(r.Series.Negate);
     chkLSeries->setChecked(r.LSeries.Negate);
@@ -182,7 +182,7 @@ void TfrmFilterB::cmbGenreCloseUp()
 
 void TfrmFilterB::TakeConditions()
 {
-    TBookFltRec &r = G().Filter;
+    TBookFltRec &r = Record;
     const QString all = AllText();
     if (cmbMoreValue->isEnabled() && cmbMoreValue->currentText().isEmpty() && cmbMoreValue->count() > 0)
         cmbMoreValue->setCurrentIndex(0);
@@ -247,9 +247,9 @@ void TfrmFilterB::ClearConditions()
     for (QCheckBox *c : {chkAuthor, chkSeries, chkLSeries, chkTrans, chkPublish, chkGenre, chkState, chkPlace, chkMore,
                          chkRating, chkName})
         c->setChecked(false);
-    g.Filter = TBookFltRec();
-    ResetFilter(g.Filter, g.FltrAllText);
-    g.Filter.Rating = TFltCond();
+    Record = TBookFltRec();
+    ResetFilter(Record, g.FltrAllText);
+    Record.Rating = TFltCond();
 }
 
 } // namespace leaf

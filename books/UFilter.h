@@ -20,8 +20,12 @@ namespace leaf {
 class TfrmFilterB : public kit::TFilterWindow {
     Q_OBJECT
 public:
-    explicit TfrmFilterB(QWidget *owner);
+    // Shows record; the list takes Record when it is applied.
+    TfrmFilterB(QWidget *owner, const TBookFltRec &record);
     ~TfrmFilterB() override;
+
+    // The conditions as the window shows and takes them.
+    TBookFltRec Record;
 
     QComboBox *cmbAuthors = nullptr, *cmbSeries = nullptr, *cmbLSeries = nullptr, *cmbTrans = nullptr,
               *cmbPublish = nullptr, *cmbState = nullptr, *cmbPlace = nullptr,

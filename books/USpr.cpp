@@ -3,7 +3,6 @@
 #include "books/AuthorMerge.h"
 #include "books/BookReports.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/SprLogic.h"
 #include "books/UEditPos.h"
@@ -840,7 +839,7 @@ void TfrmSpr::RefreshWorks(const QVariant &workId)
     BitBtn3->setEnabled(n > 0);
 }
 
-void TfrmSpr::runWorkEditor(TQuery *query, const std::function<void()> &afterwards)
+void TfrmSpr::runWorkEditor(TQuery *query, int workId, const std::function<void()> &afterwards)
 {
     TLeafGlobals &g = G();
     g.FromLists = true;
@@ -848,7 +847,7 @@ void TfrmSpr::runWorkEditor(TQuery *query, const std::function<void()> &afterwar
         ~Reset() { G().FromLists = false; }
     } reset;
     {
-        TEdPosForm editor(query == QSeries ? static_cast<QWidget *>(this) : parentWidget() ? parentWidget() : this);
+        TEdPosForm editor(workId, query == QSeries ? static_cast<QWidget *>(this) : parentWidget() ? parentWidget() : this);
         editor.setFont(font());
         editor.exec();
     }
@@ -864,15 +863,15 @@ void TfrmSpr::BitBtn1Click()
         ~Reset() { G().FromLists = false; }
     } reset;
     PostIfEditing(dm->tblAuthor);
+    QVariant keep;
     if (TMPQuery->Active() && !TMPQuery->IsEmpty())
-        EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
+        keep = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
     {
         // The adder opens on the current author (the authors page is active).
         TNewUnitForm adder(this);
         adder.setFont(font());
         adder.exec();
     }
-    const QVariant keep = EV().EditWorkID;
     TMPQuery->Close();
     TMPQuery->Open();
     RefreshWorks(keep);
@@ -884,9 +883,9 @@ void TfrmSpr::BitBtn2Click()
         return;
     TBDM *dm = G().BDM;
     PostIfEditing(dm->tblAuthor);
-    EV().EditWorkID = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
-    runWorkEditor(TMPQuery, [this] {
-        const QVariant keep = EV().EditWorkID;
+    const int workId = TMPQuery->FieldValue(QStringLiteral("ID")).toInt();
+    runWorkEditor(TMPQuery, workId, [this, workId] {
+        const QVariant keep = workId;
         TMPQuery->Close();
         TMPQuery->Open();
         RefreshWorks(keep);
@@ -1140,14 +1139,14 @@ void TfrmSpr::DBGridEh1DblClick()
     TBDM *dm = G().BDM;
     if (!QSeries->Active() || QSeries->IsEmpty())
         return;
-    EV().EditWorkID = QSeries->FieldValue(QStringLiteral("ID")).toInt();
+    const int workId = QSeries->FieldValue(QStringLiteral("ID")).toInt();
     QSeries->DisableControls();
     struct Enable {
         TQuery *q;
         ~Enable() { q->EnableControls(); }
     } enable{QSeries};
-    runWorkEditor(QSeries, [this] {
-        const QVariant keep = EV().EditWorkID;
+    runWorkEditor(QSeries, workId, [this, workId] {
+        const QVariant keep = workId;
         QSeries->Close();
         QSeries->Open();
         QSeries->Locate(QStringLiteral("ID"), keep);

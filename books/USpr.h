@@ -164,7 +164,7 @@ private:
     void updatePhotoButtons();
     void treeContextMenu(trees::TDBTreeView *tree, const QPoint &pos);
     bool confirmDelete(const QString &name);
-    void runWorkEditor(platform::db::TQuery *query, const std::function<void()> &afterwards);
+    void runWorkEditor(platform::db::TQuery *query, int workId, const std::function<void()> &afterwards);
     void openAddress(const QString &address);
     template <class F> bool guarded(F &&f);
 

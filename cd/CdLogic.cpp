@@ -1,5 +1,6 @@
 #include "cd/CdLogic.h"
 
+#include "kit/catalogue/CatalogueData.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
@@ -20,54 +21,56 @@ void ResetCdFilter(TCdFltRec &rec, const QString &fltrAll)
 
 TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    kit::TWhereBuilder w;
-    // "Not" of a disc-level test: no track, place or value of the disc matches.
-    auto whole = [&](const TFltCond &c, const QString &plain, const QVariantList &params) {
-        if (CondIsSet(c, fltrAll))
-            w.add(c, plain, kit::NotOf(plain), params);
-    };
-    // "Not" of a reference: the disc's publisher (genre, state) does not match.
-    auto inner = [&](const TFltCond &c, const QString &plain, const QString &negated) {
-        if (CondIsSet(c, fltrAll))
-            w.add(c, plain, negated, {LikeContains(c.CondText)});
-    };
-    whole(rec.Band,
-          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Bands Where "
-                         "BandID in (Select BandID From Bands Where Band Like ?)))"),
-          {LikeStarts(rec.Band.CondText)});
-    whole(rec.Album,
-          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Albums Where "
-                         "AlbumID in (Select AlbumID From Albums Where Album Like ?)))"),
-          {LikeContains(rec.Album.CondText)});
-    inner(rec.Publisher, QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Name Like ?)"),
-          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Not Name Like ?)"));
-    inner(rec.Genre, QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where Genres.Name Like ?)"),
-          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where Genres.Name Not Like ?)"));
-    inner(rec.State, QStringLiteral(" CD.StateID in (Select ID From States Where Name Like ?)"),
-          QStringLiteral(" CD.StateID in (Select ID From States Where Not Name Like ?)"));
-    if (CondIsSet(rec.Param, fltrAll)) {
-        bool ok = false;
-        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
-        if (ok)
-            whole(rec.Param,
-                  QStringLiteral(" CD.DiscID in (Select DiscID From CrossParam Where TypeID = ? and ParamValue Like ?)"),
-                  {typeId, LikeContains(rec.ParamValue)});
-    }
-    whole(rec.Place,
-          QStringLiteral(" CD.DiscID in (Select DiscID From Places Where Place Like ? and Places.\"Position\" Like ?)"),
-          {LikeContains(rec.Place.CondText), LikeContains(rec.Position)});
-    if (!rec.Name.CondText.trimmed().isEmpty()) {
-        const QString p = LikeContains(rec.Name.CondText);
-        // A disc matches by its own name or by the title of one of its songs; "not" is the
-        // negation of that whole test (a disc without a name counts as not matching by name).
-        const QString test = QStringLiteral(
-            "Coalesce(CD.Name, '') Like ? or CD.DiscID in (Select DiscID From Cr_CD, Songs Where Cr_CD.SongID = "
-            "Songs.SongID And Songs.Song Like ?)");
-        w.add(rec.Name, QStringLiteral(" (") + test + QLatin1Char(')'), kit::NotOf(test), {p, p});
-    }
-    if (anySet)
-        *anySet = w.any();
-    return w.where();
+    auto contains = [](const TFltCond &c) { return LikeContains(c.CondText); };
+    bool paramOk = false;
+    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
+    const QString name = LikeContains(rec.Name.CondText);
+    // "Not" of a disc-level test: no track, place or value of the disc matches; of a reference:
+    // the disc's publisher (genre, state) does not match.
+    return kit::WhereOf({
+                            kit::WhereRow(rec.Band, fltrAll,
+                                          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in "
+                                                         "(Select SongID From Cr_Bands Where BandID in (Select BandID "
+                                                         "From Bands Where Band Like ?)))"),
+                                          {LikeStarts(rec.Band.CondText)}),
+                            kit::WhereRow(rec.Album, fltrAll,
+                                          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in "
+                                                         "(Select SongID From Cr_Albums Where AlbumID in (Select "
+                                                         "AlbumID From Albums Where Album Like ?)))"),
+                                          {contains(rec.Album)}),
+                            kit::WhereRow(rec.Publisher, fltrAll,
+                                          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Name "
+                                                         "Like ?)"),
+                                          {contains(rec.Publisher)},
+                                          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Not "
+                                                         "Name Like ?)")),
+                            kit::WhereRow(rec.Genre, fltrAll,
+                                          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where "
+                                                         "Genres.Name Like ?)"),
+                                          {contains(rec.Genre)},
+                                          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where "
+                                                         "Genres.Name Not Like ?)")),
+                            kit::WhereRow(rec.State, fltrAll,
+                                          QStringLiteral(" CD.StateID in (Select ID From States Where Name Like ?)"),
+                                          {contains(rec.State)},
+                                          QStringLiteral(" CD.StateID in (Select ID From States Where Not Name Like "
+                                                         "?)")),
+                            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
+                             QStringLiteral(" CD.DiscID in (Select DiscID From CrossParam Where TypeID = ? and "
+                                            "ParamValue Like ?)"),
+                             QString(), {paramType, LikeContains(rec.ParamValue)}},
+                            kit::WhereRow(rec.Place, fltrAll,
+                                          QStringLiteral(" CD.DiscID in (Select DiscID From Places Where Place Like ? "
+                                                         "and Places.\"Position\" Like ?)"),
+                                          {contains(rec.Place), LikeContains(rec.Position)}),
+                            // A disc matches by its own name or by the title of one of its songs (a disc
+                            // without a name counts as not matching by name).
+                            {&rec.Name, !rec.Name.CondText.trimmed().isEmpty(),
+                             QStringLiteral(" (Coalesce(CD.Name, '') Like ? or CD.DiscID in (Select DiscID From "
+                                            "Cr_CD, Songs Where Cr_CD.SongID = Songs.SongID And Songs.Song Like ?))"),
+                             QString(), {name, name}},
+                        },
+                        QString(), anySet);
 }
 
 QStringList MainQueryLines()
@@ -139,19 +142,7 @@ const kit::TGridLayoutNames &CdLayoutNames()
     return n;
 }
 
-QString MaxDiscNumberSql()
-{
-    return QStringLiteral(
-        "Select Max(Cast(Trim(DiscNum) As Integer)) From CD Where Trim(DiscNum) <> '' And "
-        "Length(Trim(DiscNum)) <= 9 And Trim(DiscNum) Not Glob '*[^0-9]*'");
-}
-
-QString NextDiscNumber(const QVariant &maxNumber)
-{
-    bool ok = false;
-    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
-    return QString::number((ok && n > 0 ? n : 0) + 1);
-}
+QString MaxDiscNumberSql() { return kit::MaxNumberSql(QStringLiteral("CD"), QStringLiteral("DiscNum"), 9); }
 
 QString PickerBandsSql() { return QStringLiteral("Select Band, BandID From Bands"); }
 

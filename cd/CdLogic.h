@@ -55,10 +55,8 @@ kit::TOrderFields CdOrderFields(const QStringList &listFieldNames);
 // The names under which the list's column layout is stored.
 const kit::TGridLayoutNames &CdLayoutNames();
 
-// The greatest all-digit disc number (blanks around it allowed); null when there is none.
+// The greatest all-digit disc number (kit::NextNumber gives the next one).
 QString MaxDiscNumberSql();
-// One more than the greatest number; "1" for a catalogue without one.
-QString NextDiscNumber(const QVariant &maxNumber);
 
 // The song picker. The band list (name, key); a band's songs or albums (ID, Name; the band bound
 // as :band); the title list's empty shape before a band is chosen.

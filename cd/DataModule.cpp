@@ -44,13 +44,7 @@ TCDDM::TCDDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TCDDM::~TCDDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_cd)
-        Sess_cd->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_cd;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_cd);
 }
 
 void TCDDM::build()

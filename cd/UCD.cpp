@@ -8,6 +8,8 @@
 #include "cd/UFilter.h"
 #include "cd/UMyVar.h"
 #include "cd/UState.h"
+#include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/CatalogueLife.h"
 #include "kit/controls/Guard.h"
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
@@ -33,7 +35,7 @@ using namespace platform::db;
 
 namespace {
 
-kit::TListFrameSetup frameSetup()
+kit::TListFrameSetup frameSetup(TCDForm *form)
 {
     TCDDM *dm = G().CDDM;
     kit::TListFrameSetup s;
@@ -55,7 +57,7 @@ kit::TListFrameSetup frameSetup()
     s.NameField = QStringLiteral("Name");
     s.WhereLine = kWhereLine;
     s.OrderLine = kOrderLine;
-    s.Where = [](bool *any) { return BuildCdWhere(G().Filter, G().FltrAllText, any); };
+    s.Where = [form](bool *any) { return BuildCdWhere(form->Filter, G().FltrAllText, any); };
     s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); };
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutAudioColor; };
@@ -66,7 +68,7 @@ kit::TListFrameSetup frameSetup()
     s.SortErrorKey = QStringLiteral("SortMark");
     s.ItemTable = dm->tblDisc;
     s.NewValues = [dm] {
-        return QVariantMap{{QStringLiteral("DiscNum"), NextDiscNumber(dm->Sess_cd->SelectValue(MaxDiscNumberSql()))},
+        return QVariantMap{{QStringLiteral("DiscNum"), kit::NextNumber(dm->Sess_cd->SelectValue(MaxDiscNumberSql()))},
                            {QStringLiteral("StateID"), kit::NewItemState(*dm->Sess_cd, G().Settings.DefaultCDState)}};
     };
     s.Editor = [] { return std::function<void(QWidget *)>(EditDisc); };
@@ -95,7 +97,7 @@ kit::TListFrameSetup frameSetup()
 
 } // namespace
 
-TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
+TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
 {
     TDiscGlobals &g = G();
     TCDDM *dm = g.CDDM;
@@ -112,7 +114,7 @@ TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
     PageControl1->setVisible(g.Settings.ShowAddCDInfo);
     kit::SetupDetailPages(PageControl1, {g.Settings.CDInfo, g.Settings.CDContent, g.Settings.CDNote}, 3);
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
-    ResetCdFilter(g.Filter, g.FltrAllText);
+    ResetCdFilter(Filter, g.FltrAllText);
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
     connect(dm, &TCDDM::BandsListChanged, this, [this] { kit::Guarded(this, [&] { RefreshLetterTabs(); }); });
@@ -135,9 +137,7 @@ TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
 TCDForm::~TCDForm()
 {
     delete FilterForm;
-    if (TCDDM *dm = G().CDDM)
-        if (dm->MainWindow == this)
-            dm->MainWindow = nullptr;
+    kit::ForgetMainWindow(G().CDDM, this);
 }
 
 void TCDForm::RefreshLetterTabs()
@@ -240,17 +240,17 @@ void TCDForm::SaveSettings()
 void TCDForm::ShowFilterOnTabs(bool)
 {
     // The filter window may have changed or cleared the band's letter.
-    const auto &band = G().Filter.Band;
+    const auto &band = Filter.Band;
     kit::ShowLetterTab(TabControl1, band.Negate || band.CondText == G().FltrAllText ? QString() : band.CondText);
 }
 
 void TCDForm::TabControl1Change(int index)
 {
     TDiscGlobals &g = G();
-    g.Filter.Band.CondText = index > 0 ? TabControl1->tabText(index) : g.FltrAllText;
-    g.Filter.Band.Negate = false;
+    Filter.Band.CondText = index > 0 ? TabControl1->tabText(index) : g.FltrAllText;
+    Filter.Band.Negate = false;
     if (FilterForm)
-        FilterForm->ShowBand(g.Filter.Band.CondText);
+        FilterForm->ShowBand(Filter.Band.CondText);
     ApplyFilter();
 }
 
@@ -265,8 +265,12 @@ void TCDForm::PageControl1Change()
 
 void TCDForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
+    kit::ToggleFilterWindow(
+        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilter(this, Filter); }, Msg(QStringLiteral("CFltOn")),
+        Msg(QStringLiteral("CFltOff")), [this](TfrmFilter &window) {
+            Filter = window.Record;
+            ApplyFilter();
+        });
 }
 
 } // namespace disc

@@ -3,6 +3,7 @@
 // layout and row colours, the pages of the current disc, and the actions on discs, on the kit's
 // list window frame.
 #include "kit/listwindow/ListFrame.h"
+#include "cd/CdLogic.h"
 
 #include <QPointer>
 
@@ -35,6 +36,9 @@ public:
     QMenu *PopupMenu1 = nullptr;
 
     QPointer<TfrmFilter> FilterForm;
+    // The conditions the list shows: the filter window's record as last applied, with the
+    // letter tab's.
+    TCdFltRec Filter;
 
     void LoadSettings();
     void SaveSettings();

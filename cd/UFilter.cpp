@@ -12,10 +12,11 @@ namespace disc {
 
 using namespace platform::db;
 
-TfrmFilter::TfrmFilter(QWidget *owner)
+TfrmFilter::TfrmFilter(QWidget *owner, const TCdFltRec &record)
     : kit::TFilterWindow(owner, {QStringLiteral("frmFilter"), QStringLiteral("CDFilter"), LanguageFile(),
                                  QStringLiteral("BFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
-                                 [](const QFont &f) { return UserFont(f); }})
+                                 [](const QFont &f) { return UserFont(f); }}),
+      Record(record)
 {
     build();
     Finish();
@@ -98,7 +99,7 @@ void TfrmFilter::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreValu
 
 void TfrmFilter::TakeConditions()
 {
-    TCdFltRec &r = G().Filter;
+    TCdFltRec &r = Record;
     const QString all = AllText();
     kit::TakeComboCondition(cmbBands, chkBands, r.Band, all);
     kit::TakeComboCondition(cmbAlbum, chkAlbum, r.Album, all);

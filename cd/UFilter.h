@@ -1,5 +1,6 @@
 #pragma once
 // The modeless filter window of the disc list: its conditions on the kit's filter window.
+#include "cd/CdLogic.h"
 #include "kit/filter/FilterWindow.h"
 
 class QCheckBox;
@@ -11,8 +12,12 @@ namespace disc {
 class TfrmFilter : public kit::TFilterWindow {
     Q_OBJECT
 public:
-    explicit TfrmFilter(QWidget *owner);
+    // Shows record; the list takes Record when it is applied.
+    TfrmFilter(QWidget *owner, const TCdFltRec &record);
     ~TfrmFilter() override;
+
+    // The conditions as the window shows and takes them.
+    TCdFltRec Record;
 
     QComboBox *cmbBands = nullptr, *cmbAlbum = nullptr, *cmbPublish = nullptr, *cmbGenre = nullptr,
               *cmbState = nullptr, *cmbPlace = nullptr, *cmbMoreParam = nullptr, *cmbMoreValue = nullptr;

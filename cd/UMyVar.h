@@ -32,7 +32,6 @@ struct TDiscGlobals {
     int FontSize = 8;
     int FontStyle = 0;
     TCdSettings Settings;
-    TCdFltRec Filter;
     QString FltrAllText;
     bool CDFormCreated = false;
     bool SprFormCreated = false;

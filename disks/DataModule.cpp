@@ -28,12 +28,7 @@ TDDM::~TDDM()
             qChildDisk->Close();
     } catch (...) {
     }
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    m_components.DeleteDataSets();
-    if (Main_Sess)
-        Main_Sess->Close();
-    delete Main_Sess;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Main_Sess);
 }
 
 void TDDM::build()

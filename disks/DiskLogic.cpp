@@ -1,5 +1,6 @@
 #include "disks/DiskLogic.h"
 
+#include "kit/catalogue/CatalogueData.h"
 #include "disks/DiskInfo.h"
 
 #include "platform/core/DosDateTime.h"
@@ -48,19 +49,7 @@ const kit::TGridLayoutNames &DiskLayoutNames()
     return n;
 }
 
-QString MaxDiskNumberSql()
-{
-    return QStringLiteral(
-        "Select Max(Cast(Trim(F_DISKNUM) As Integer)) From T_DISKS Where Trim(F_DISKNUM) <> '' And "
-        "Length(Trim(F_DISKNUM)) <= 18 And Trim(F_DISKNUM) Not Glob '*[^0-9]*'");
-}
-
-QString NextDiskNumber(const QVariant &maxNumber)
-{
-    bool ok = false;
-    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
-    return QString::number((ok && n > 0 ? n : 0) + 1);
-}
+QString MaxDiskNumberSql() { return kit::MaxNumberSql(QStringLiteral("T_DISKS"), QStringLiteral("F_DISKNUM"), 18); }
 
 void SaveScannedDisk(TSession &session, qint64 diskId, const TDiskInfo &volume, const QByteArray &tree)
 {

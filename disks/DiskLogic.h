@@ -28,10 +28,8 @@ kit::TOrderFields DiskOrderFields(const QStringList &listFieldNames);
 // Registry names of the list's column layout.
 const kit::TGridLayoutNames &DiskLayoutNames();
 
-// The greatest all-digit disk number (blanks around it allowed); null when there is none.
+// The greatest all-digit disk number (kit::NextNumber gives the next one).
 QString MaxDiskNumberSql();
-// One more than that number; "1" when there is none.
-QString NextDiskNumber(const QVariant &maxNumber);
 
 // Stores a scan on a disk's row: its volume data (sizes in whole kilobytes, the drive letter or
 // null) and its packed folder tree in place of the one stored before, in one transaction.

@@ -6,6 +6,7 @@
 #include "disks/UFind.h"
 #include "disks/UMyVar.h"
 #include "disks/UState.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "kit/controls/Guard.h"
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
@@ -79,7 +80,7 @@ kit::TListFrameSetup frameSetup()
     s.ItemTable = dm->tblDisk;
     s.NewValues = [dm] {
         return QVariantMap{
-            {QStringLiteral("F_DISKNUM"), NextDiskNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()))},
+            {QStringLiteral("F_DISKNUM"), kit::NextNumber(dm->Main_Sess->SelectValue(MaxDiskNumberSql()))},
             {QStringLiteral("F_DISKNOM"), 1},
             {QStringLiteral("F_DISKCOUNT"), 1},
             {QStringLiteral("F_STATEID"), kit::NewItemState(*dm->Main_Sess, G().Settings.DefaultDataState)}};

@@ -34,13 +34,7 @@ TVDM::TVDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TVDM::~TVDM()
 {
-    m_cascade = kit::TCascade(); // an unfinished cascade rolls back while the session is there
-    m_parking.reset();
-    if (Sess_video)
-        Sess_video->Close();
-    // Datasets go before the session they use.
-    m_components.DeleteDataSets();
-    delete Sess_video;
+    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_video);
 }
 
 TField *TVDM::lookupField(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,

@@ -56,7 +56,7 @@ void EditCassette(QWidget *owner)
     f.exec();
 }
 
-TEdCassetForm::TEdCassetForm(QWidget *owner) : QDialog(owner)
+TEdCassetForm::TEdCassetForm(QWidget *owner) : kit::TEditorDialog(owner)
 {
     build();
     PageControl1->setCurrentIndex(0);
@@ -376,7 +376,7 @@ void TEdCassetForm::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-bool TEdCassetForm::finish()
+bool TEdCassetForm::finishEditing()
 {
     if (m_closed)
         return true;
@@ -397,21 +397,6 @@ bool TEdCassetForm::finish()
     if (Preview)
         Preview->close();
     return true;
-}
-
-void TEdCassetForm::closeEvent(QCloseEvent *e)
-{
-    if (!finish()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void TEdCassetForm::reject()
-{
-    if (finish())
-        QDialog::reject();
 }
 
 } // namespace reel

@@ -2,7 +2,8 @@
 // The cassette editor: the cassette's own fields, the films on it, where it is kept, its extra
 // parameters, its cover picture and its note. It edits the data module's rows in place; the
 // cassette row is posted when the window closes.
-#include <QDialog>
+#include "kit/controls/EditorDialog.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -25,7 +26,7 @@ class TDBLookupComboBox;
 
 namespace reel {
 
-class TEdCassetForm : public QDialog {
+class TEdCassetForm : public kit::TEditorDialog {
     Q_OBJECT
 public:
     explicit TEdCassetForm(QWidget *owner = nullptr);
@@ -67,14 +68,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void reject() override;
     void rowsDeleted();
     void showEvent(QShowEvent *e) override;
 
 private:
     void build();
-    bool finish(); // false: a row could not be posted, the window stays
+    bool finishEditing() override; // false: a row could not be posted, the window stays
     template <class F> void guarded(F &&f);
     bool m_closed = false;
     QString m_caption; // the window's own caption, for a cassette without a name

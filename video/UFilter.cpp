@@ -12,11 +12,12 @@ namespace reel {
 
 using namespace platform::db;
 
-TfrmFilterV::TfrmFilterV(QWidget *owner)
+TfrmFilterV::TfrmFilterV(QWidget *owner, const TVideoFltRec &record)
     : kit::TFilterWindow(owner, {QStringLiteral("frmFilterV"), QStringLiteral("VideoFilter"), LanguageFile(),
                                  QStringLiteral("VFilter"), QStringLiteral("Н е   с о д е р ж и т"), G().FltrAllText,
                                  [](const QFont &f) { return UserFont(f); }, true,
-                                 kit::TFilterWindowSetup::TClear::ApplyAndClose})
+                                 kit::TFilterWindowSetup::TClear::ApplyAndClose}),
+      Record(record)
 {
     build();
     Finish();
@@ -97,7 +98,7 @@ void TfrmFilterV::FillLists()
 
 void TfrmFilterV::ShowRecord()
 {
-    const TVideoFltRec &r = G().Filter;
+    const TVideoFltRec &r = Record;
     const std::pair<QComboBox *, const TFltCond *> combos[] = {
         {cmbPeople, &r.People}, {cmbPublish, &r.Publisher}, {cmbGenre, &r.Genre},   {cmbState, &r.State},
         {cmbCompany, &r.Company}, {cmbSystem, &r.System},   {cmbTrans, &r.Trans},   {cmbSound, &r.Sound},
@@ -141,7 +142,7 @@ void TfrmFilterV::cmbMoreParamClick() { kit::ParamClick(cmbMoreParam, cmbMoreVal
 
 void TfrmFilterV::TakeConditions()
 {
-    TVideoFltRec &r = G().Filter;
+    TVideoFltRec &r = Record;
     const QString all = AllText();
     kit::TakeComboCondition(cmbPeople, chkPeople, r.People, all);
     kit::TakeComboCondition(cmbCompany, chkCompany, r.Company, all);
@@ -190,7 +191,7 @@ void TfrmFilterV::ClearConditions()
     cmbMoreParamClick();
     for (QCheckBox *c : findChildren<QCheckBox *>())
         c->setChecked(false);
-    ResetVideoFilter(G().Filter, AllText(), true);
+    ResetVideoFilter(Record, AllText(), true);
 }
 
 } // namespace reel

@@ -1,5 +1,6 @@
 #pragma once
 // The modeless filter window of the cassette list: its conditions on the kit's filter window.
+#include "video/VideoLogic.h"
 #include "kit/filter/FilterWindow.h"
 
 class QCheckBox;
@@ -11,8 +12,12 @@ namespace reel {
 class TfrmFilterV : public kit::TFilterWindow {
     Q_OBJECT
 public:
-    explicit TfrmFilterV(QWidget *owner);
+    // Shows record; the list takes Record when it is applied.
+    TfrmFilterV(QWidget *owner, const TVideoFltRec &record);
     ~TfrmFilterV() override;
+
+    // The conditions as the window shows and takes them.
+    TVideoFltRec Record;
 
     QComboBox *cmbPeople = nullptr, *cmbPublish = nullptr, *cmbGenre = nullptr, *cmbState = nullptr,
               *cmbCompany = nullptr, *cmbSystem = nullptr, *cmbTrans = nullptr, *cmbSound = nullptr,

@@ -30,7 +30,6 @@ struct TReelGlobals {
     int FontSize = 8;
     int FontStyle = 0;
     TVideoSettings Settings;
-    TVideoFltRec Filter;
     QString FltrAllText;
     bool VideoFormCreated = false;
     bool SprFormCreated = false;

@@ -1,6 +1,7 @@
 #include "video/UVideo.h"
 
 #include "catalogs/SettingsCatalogue.h"
+#include "kit/catalogue/CatalogueLife.h"
 #include "kit/controls/Guard.h"
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
@@ -33,7 +34,7 @@ using namespace platform::db;
 
 namespace {
 
-kit::TListFrameSetup frameSetup()
+kit::TListFrameSetup frameSetup(TVideoForm *form)
 {
     TVDM *dm = G().VDM;
     kit::TListFrameSetup s;
@@ -58,7 +59,7 @@ kit::TListFrameSetup frameSetup()
     s.NameField = QStringLiteral("Name");
     s.WhereLine = kWhereLine;
     s.OrderLine = kOrderLine;
-    s.Where = [](bool *any) { return BuildVideoWhere(G().Filter, G().FltrAllText, any); };
+    s.Where = [form](bool *any) { return BuildVideoWhere(form->Filter, G().FltrAllText, any); };
     s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); };
     s.LineColorField = QStringLiteral("LineColor");
     s.OutColor = [] { return G().Settings.OutVideoColor; };
@@ -114,7 +115,7 @@ std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
     return editor;
 }
 
-TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
+TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
 {
     TReelGlobals &g = G();
     TVDM *dm = g.VDM;
@@ -131,7 +132,7 @@ TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
                           2);
     TranslateFrame();
     g.FltrAllText = Msg(QStringLiteral("FltrAll"));
-    ResetVideoFilter(g.Filter, g.FltrAllText, false);
+    ResetVideoFilter(Filter, g.FltrAllText, false);
     g.FilterShown = false;
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
@@ -159,9 +160,7 @@ TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
 TVideoForm::~TVideoForm()
 {
     delete FilterForm;
-    if (TVDM *dm = G().VDM)
-        if (dm->MainWindow == this)
-            dm->MainWindow = nullptr;
+    kit::ForgetMainWindow(G().VDM, this);
 }
 
 void TVideoForm::BuildPages()
@@ -247,26 +246,17 @@ void TVideoForm::SaveSettings()
     st.WriteBool(QStringLiteral("AddQuery"), G().Settings.AddQuery);
 }
 
-void TVideoForm::ShowFilterOnTabs(bool any)
-{
-    if (!any) {
-        const QSignalBlocker block(TabControl1);
-        TabControl1->setCurrentIndex(0);
-    }
-}
-
 void TVideoForm::TabControl1Change(int index)
 {
-    TReelGlobals &g = G();
     if (index > 0) {
-        g.Filter.BeginsWith = true;
-        g.Filter.Name.CondText = TabControl1->tabText(index);
+        Filter.BeginsWith = true;
+        Filter.Name.CondText = TabControl1->tabText(index);
     } else {
-        g.Filter.Name.CondText.clear();
+        Filter.Name.CondText.clear();
     }
-    g.Filter.Name.Negate = false;
+    Filter.Name.Negate = false;
     if (FilterForm)
-        FilterForm->ShowName(g.Filter.Name.CondText, g.Filter.BeginsWith);
+        FilterForm->ShowName(Filter.Name.CondText, Filter.BeginsWith);
     ApplyFilter();
 }
 
@@ -283,8 +273,12 @@ void TVideoForm::PageControl1Change()
 
 void TVideoForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(cmdFilter, G().FilterShown, FilterForm, this, Msg(QStringLiteral("CFltOn")),
-                            Msg(QStringLiteral("CFltOff")), [this] { ApplyFilter(); });
+    kit::ToggleFilterWindow(
+        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilterV(this, Filter); }, Msg(QStringLiteral("CFltOn")),
+        Msg(QStringLiteral("CFltOff")), [this](TfrmFilterV &window) {
+            Filter = window.Record;
+            ApplyFilter();
+        });
 }
 
 } // namespace reel

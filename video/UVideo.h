@@ -3,6 +3,7 @@
 // layout and row colours, the pages of the current cassette, and the actions on cassettes, on
 // the kit's list window frame.
 #include "kit/listwindow/ListFrame.h"
+#include "video/VideoLogic.h"
 
 #include <QPointer>
 
@@ -38,6 +39,9 @@ public:
     QMenu *popMain = nullptr;
 
     QPointer<TfrmFilterV> FilterForm;
+    // The conditions the list shows: the filter window's record as last applied, with the
+    // letter tab's.
+    TVideoFltRec Filter;
     // The cassette editor, when the build has one; without it the editor's place says so.
     static std::function<void(QWidget *owner)> &CassetteEditor();
 
@@ -51,7 +55,6 @@ public:
 
 protected:
     void BuildPages() override;
-    void ShowFilterOnTabs(bool any) override;
 };
 
 } // namespace reel

@@ -22,84 +22,81 @@ void ResetVideoFilter(TVideoFltRec &rec, const QString &fltrAll, bool beginsWith
 
 TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    kit::TWhereBuilder w;
-    // Conditions on a film or a row of the cassette: "not" means no film or row matches.
-    auto whole = [&](const TFltCond &c, const QString &plain, const QVariantList &params) {
-        if (CondIsSet(c, fltrAll))
-            w.add(c, plain, QStringLiteral(" Not") + plain, params);
-    };
-    // Conditions whose "not" sits inside the sub-select: some film (or the state, the type)
-    // does not match.
-    auto inner = [&](const TFltCond &c, const QString &plain, const QString &negated) {
-        if (CondIsSet(c, fltrAll))
-            w.add(c, plain, negated, {LikeContains(c.CondText)});
-    };
-    whole(rec.People,
-          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_People Where "
-                         "PeopleID in (Select ID From Peoples Where Name Like ?)))"),
-          {LikeContains(rec.People.CondText)});
-    whole(rec.Company,
-          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select FilmID From Cr_Creator Where "
-                         "CompanyID in (Select ID From Company Where Type='c' and Name Like ?)))"),
-          {LikeContains(rec.Company.CondText)});
-    whole(rec.Publisher,
-          QStringLiteral(" Cassette.PublishID in (Select ID From Company Where Type='p' and Name Like ?)"),
-          {LikeContains(rec.Publisher.CondText)});
-    whole(rec.Genre,
-          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_Genre Where "
-                         "GenreID in (Select ID From Genres Where Genre Like ?)))"),
-          {LikeContains(rec.Genre.CondText)});
-    inner(rec.State, QStringLiteral(" Cassette.StateID in (Select ID From States Where State Like ?)"),
-          QStringLiteral(" Cassette.StateID in (Select ID From States Where Not State Like ?)"));
-    if (!rec.Name.CondText.isEmpty()) {
-        const QString v = rec.Name.CondText;
-        const QString p = rec.BeginsWith ? LikeStarts(v) : LikeContains(v);
-        // A cassette matches by its own name or by the title or original title of one of its
-        // films; "not" is the negation of that whole test.
-        const QString test = QStringLiteral(
-            "Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select Cr_Films.ID From Cr_Films, Films Where "
-            "Cr_Films.FilmID = Films.ID And (Films.Name Like ? or Films.OriginalName Like ?))");
-        w.add(rec.Name, QStringLiteral(" (") + test + QLatin1Char(')'), kit::NotOf(test), {p, p, p});
-    }
+    auto contains = [](const TFltCond &c) { return LikeContains(c.CondText); };
+    // A condition on a film's column; "not": some film of the cassette does not match.
     auto film = [](const char *column, bool negated) {
         return QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where %1\"%2\" Like ?)")
             .arg(negated ? QStringLiteral("Not ") : QString(), QLatin1String(column));
     };
-    inner(rec.Trans, film("Trans", false), film("Trans", true));
-    inner(rec.System, film("System", false), film("System", true));
-    inner(rec.Sound, film("Sound", false), film("Sound", true));
-    inner(rec.Speed, film("Speed", false), film("Speed", true));
-    inner(rec.CType, QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where \"Type\" Like ?)"),
-          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where Not \"Type\" Like ?)"));
-    if (CondIsSet(rec.Place, fltrAll)) {
-        // An empty position means any position, also none.
-        QString plain = QStringLiteral(" Cassette.ID in (Select ID From Places Where Place Like ?");
-        QVariantList params{LikeContains(rec.Place.CondText)};
-        if (!rec.Position.isEmpty()) {
-            plain += QStringLiteral(" and \"Position\" Like ?");
-            params << LikeContains(rec.Position);
-        }
-        plain += QLatin1Char(')');
-        whole(rec.Place, plain, params);
-    }
-    if (CondIsSet(rec.Param, fltrAll)) {
-        bool ok = false;
-        const qint64 typeId = rec.Param.CondText.trimmed().toLongLong(&ok);
-        if (ok) {
-            // An empty value means any value, also none.
-            QString plain = QStringLiteral(" Cassette.ID in (Select ID From CrossParam Where TypeID = ?");
-            QVariantList params{typeId};
-            if (!rec.ParamValueText.isEmpty()) {
-                plain += QStringLiteral(" and ParamValue Like ?");
-                params << LikeContains(rec.ParamValueText);
-            }
-            plain += QLatin1Char(')');
-            whole(rec.Param, plain, params);
-        }
-    }
-    if (anySet)
-        *anySet = w.any();
-    return w.where();
+    auto filmRow = [&](const TFltCond &c, const char *column) {
+        return kit::WhereRow(c, fltrAll, film(column, false), {contains(c)}, film(column, true));
+    };
+    // A cassette matches by its own name or by the title or original title of one of its films.
+    const QString name = rec.BeginsWith ? LikeStarts(rec.Name.CondText) : LikeContains(rec.Name.CondText);
+    // An empty position means any position, also none; an empty value any value, also none.
+    QVariantList placeParams{contains(rec.Place)};
+    if (!rec.Position.isEmpty())
+        placeParams << LikeContains(rec.Position);
+    bool paramOk = false;
+    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
+    QVariantList paramParams{paramType};
+    if (!rec.ParamValueText.isEmpty())
+        paramParams << LikeContains(rec.ParamValueText);
+    // Conditions on a film or a row of the cassette: "not" means no film or row matches; the state
+    // and the type: the cassette's does not match.
+    return kit::WhereOf({
+                            kit::WhereRow(rec.People, fltrAll,
+                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
+                                                         "(Select ID From Cr_People Where PeopleID in (Select ID From "
+                                                         "Peoples Where Name Like ?)))"),
+                                          {contains(rec.People)}),
+                            kit::WhereRow(rec.Company, fltrAll,
+                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
+                                                         "(Select FilmID From Cr_Creator Where CompanyID in (Select ID "
+                                                         "From Company Where Type='c' and Name Like ?)))"),
+                                          {contains(rec.Company)}),
+                            kit::WhereRow(rec.Publisher, fltrAll,
+                                          QStringLiteral(" Cassette.PublishID in (Select ID From Company Where "
+                                                         "Type='p' and Name Like ?)"),
+                                          {contains(rec.Publisher)}),
+                            kit::WhereRow(rec.Genre, fltrAll,
+                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
+                                                         "(Select ID From Cr_Genre Where GenreID in (Select ID From "
+                                                         "Genres Where Genre Like ?)))"),
+                                          {contains(rec.Genre)}),
+                            kit::WhereRow(rec.State, fltrAll,
+                                          QStringLiteral(" Cassette.StateID in (Select ID From States Where State "
+                                                         "Like ?)"),
+                                          {contains(rec.State)},
+                                          QStringLiteral(" Cassette.StateID in (Select ID From States Where Not State "
+                                                         "Like ?)")),
+                            {&rec.Name, !rec.Name.CondText.isEmpty(),
+                             QStringLiteral(" (Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select "
+                                            "Cr_Films.ID From Cr_Films, Films Where Cr_Films.FilmID = Films.ID And "
+                                            "(Films.Name Like ? or Films.OriginalName Like ?)))"),
+                             QString(), {name, name, name}},
+                            filmRow(rec.Trans, "Trans"),
+                            filmRow(rec.System, "System"),
+                            filmRow(rec.Sound, "Sound"),
+                            filmRow(rec.Speed, "Speed"),
+                            kit::WhereRow(rec.CType, fltrAll,
+                                          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where \"Type\" "
+                                                         "Like ?)"),
+                                          {contains(rec.CType)},
+                                          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where Not "
+                                                         "\"Type\" Like ?)")),
+                            kit::WhereRow(rec.Place, fltrAll,
+                                          QStringLiteral(" Cassette.ID in (Select ID From Places Where Place Like ?%1)")
+                                              .arg(rec.Position.isEmpty() ? QString()
+                                                                          : QStringLiteral(" and \"Position\" Like ?")),
+                                          placeParams),
+                            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
+                             QStringLiteral(" Cassette.ID in (Select ID From CrossParam Where TypeID = ?%1)")
+                                 .arg(rec.ParamValueText.isEmpty() ? QString()
+                                                                   : QStringLiteral(" and ParamValue Like ?")),
+                             QString(), paramParams},
+                        },
+                        QString(), anySet);
 }
 
 QStringList VideoQueryLines()

@@ -6,7 +6,6 @@
 #include "bench/WindowOpen.h"
 #include "books/BooksLogic.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UEditAuthors.h"
 #include "catalogs/Catalogues.h"
@@ -76,12 +75,11 @@ int main(int argc, char **argv)
     // beside one statement reading every author in this process.
     {
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 1;
         double opening = 1e9, saving = 1e9;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer t;
             t.start();
-            auto dialog = std::make_unique<TEdAuthorForm>();
+            auto dialog = std::make_unique<TEdAuthorForm>(1);
             opening = std::min(opening, double(t.nsecsElapsed()) / 1e9);
             t.restart();
             dialog->cmdSave->click();

@@ -1,4 +1,5 @@
 #include "kit/catalogue/CatalogueData.h"
+#include "kit/catalogue/ComponentList.h"
 #include "kit/controls/Language.h"
 #include "platform/db/Aliases.h"
 
@@ -22,6 +23,21 @@ QString OpenFailureText(const TLanguage &language, const QString &alias)
 }
 
 using namespace platform::db;
+
+QString MaxNumberSql(const QString &table, const QString &column, int digits)
+{
+    return QStringLiteral("Select Max(Cast(Trim(%2) As Integer)) From %1 Where Trim(%2) <> '' And "
+                          "Length(Trim(%2)) <= %3 And Trim(%2) Not Glob '*[^0-9]*'")
+        .arg(table, column)
+        .arg(digits);
+}
+
+QString NextNumber(const QVariant &maxNumber)
+{
+    bool ok = false;
+    const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
+    return QString::number((ok && n > 0 ? n : 0) + 1);
+}
 
 void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
 {
@@ -128,6 +144,18 @@ void TListParking::Run(TDataSource &source, TQuery &list, const std::function<vo
         source.SetDataSet(&list);
         m_holder->Close();
     }
+}
+
+void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
+                     platform::db::TSession *&session)
+{
+    cascade = TCascade();
+    parking.reset();
+    if (session)
+        session->Close();
+    components.DeleteDataSets();
+    delete session;
+    session = nullptr;
 }
 
 } // namespace kit

@@ -12,6 +12,7 @@
 
 namespace kit {
 
+class TComponentList;
 class TLanguage;
 
 // The one message shown when a catalogue's database cannot be opened (damaged, not a catalogue
@@ -28,6 +29,12 @@ template <class DataModule> void DropUnopened(DataModule *&dm)
         dm = nullptr;
     }
 }
+
+// The greatest all-digit number in column of table (blanks around it allowed, at most digits
+// long, so that it fits an integer); null when there is none.
+QString MaxNumberSql(const QString &table, const QString &column, int digits);
+// One more than that number; "1" when there is none.
+QString NextNumber(const QVariant &maxNumber);
 
 // Scratch query: close, clear, one statement, open.
 void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
@@ -72,5 +79,11 @@ public:
 private:
     platform::db::TQuery *m_holder;
 };
+
+// The end of a data module: an unfinished cascade rolls back while the session is there, the
+// list's stand-in goes, the session closes, the datasets go before the session they use, and the
+// session last.
+void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
+                     platform::db::TSession *&session);
 
 } // namespace kit

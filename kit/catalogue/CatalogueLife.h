@@ -57,6 +57,14 @@ template <class W> void FreeMadeOnce(W *&window, bool &made)
     made = false;
 }
 
+// A main window going: the data module (when there is one) no longer points at it, so that
+// nothing reaches the window while its parts are freed.
+template <class D, class W> void ForgetMainWindow(D *data, const W *window)
+{
+    if (data && data->MainWindow == window)
+        data->MainWindow = nullptr;
+}
+
 // A launch request: mode is the catalogue's main-window or reference-list mode.
 template <class D, class M> void RunCatalogue(const TCatalogueLife<D, M> &c, int mode, QProgressBar *progress)
 {

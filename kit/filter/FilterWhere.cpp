@@ -45,6 +45,23 @@ TSqlPart TWhereBuilder::where(const QString &base) const
     return out;
 }
 
+TWhereRow WhereRow(const TFltCond &c, const QString &fltrAll, const QString &plain, const QVariantList &params,
+                   const QString &negated)
+{
+    return {&c, CondIsSet(c, fltrAll), plain, negated, params};
+}
+
+TSqlPart WhereOf(const QList<TWhereRow> &rows, const QString &base, bool *anySet)
+{
+    TWhereBuilder w;
+    for (const TWhereRow &r : rows)
+        if (r.Set)
+            w.add(*r.Cond, r.Plain, r.Negated.isEmpty() ? NotOf(r.Plain) : r.Negated, r.Params);
+    if (anySet)
+        *anySet = w.any();
+    return w.where(base);
+}
+
 void BindWhere(platform::db::TQuery &q, const TSqlPart &where)
 {
     for (int i = 0; i < where.Params.size(); ++i)

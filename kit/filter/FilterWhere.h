@@ -49,6 +49,24 @@ private:
     QVariantList m_params;
 };
 
+// One condition of a catalogue's filter as a row of its WHERE table: whether it takes part, its
+// test, the test when negated (empty: the negation of the whole test, NotOf), and the values of
+// its "?"s in order.
+struct TWhereRow {
+    const TFltCond *Cond;
+    bool Set;
+    QString Plain, Negated;
+    QVariantList Params;
+};
+// The common row: it takes part when its condition is set (CondIsSet).
+TWhereRow WhereRow(const TFltCond &c, const QString &fltrAllText, const QString &plain, const QVariantList &params,
+                   const QString &negated = QString());
+
+// The WHERE clause of a filter table: one conjunct per row that takes part, in the table's order,
+// after the base condition when there is one (see TWhereBuilder::where). anySet tells whether a
+// row took part.
+TSqlPart WhereOf(const QList<TWhereRow> &rows, const QString &baseCondition = QString(), bool *anySet = nullptr);
+
 // Binds ":f1".. of the query from the part's values.
 void BindWhere(platform::db::TQuery &query, const TSqlPart &where);
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class QAbstractButton;
 class QComboBox;
@@ -118,18 +119,20 @@ void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &windo
 void FollowFilterWindow(TFilterWindow *window, QAbstractButton *button, bool &shown, const QString &offCaption,
                         const std::function<void()> &apply);
 
-// The filter button of a list window whose filter window is F(owner), kept in window.
-template <class F>
-void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, QWidget *owner,
-                        const QString &onCaption, const QString &offCaption, const std::function<void()> &apply)
+// The filter button of a list window whose filter window make() makes, kept in window: Applied
+// runs apply with the window, whose record the list takes.
+template <class F, class Make>
+void ToggleFilterWindow(QAbstractButton *button, bool &shown, QPointer<F> &window, Make make,
+                        const QString &onCaption, const QString &offCaption,
+                        const std::type_identity_t<std::function<void(F &)>> &apply)
 {
-    const auto make = [&]() -> QWidget * {
-        auto *made = new F(owner);
-        window = made;
-        FollowFilterWindow(made, button, shown, offCaption, apply);
-        return made;
+    const auto made = [&]() -> QWidget * {
+        F *w = make();
+        window = w;
+        FollowFilterWindow(w, button, shown, offCaption, [w, apply] { apply(*w); });
+        return w;
     };
-    ToggleFilterWindow(button, shown, window, make, onCaption, offCaption);
+    ToggleFilterWindow(button, shown, window, made, onCaption, offCaption);
 }
 
 } // namespace kit

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -263,13 +264,13 @@ void TListFrame::RefreshCount()
         PageControl1->tabBar()->setEnabled(count > 0);
 }
 
-bool TListFrame::ReopenList(const QString *order)
+bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
 {
     // The grid's columns are made again; that is no move or resize by the user.
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     TQuery *q = m_setup.List;
     const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
-    const TSqlPart where = m_setup.Where ? m_setup.Where(nullptr) : TSqlPart();
+    const TSqlPart where = filter ? *filter : m_setup.Where ? m_setup.Where(nullptr) : TSqlPart();
     auto reopen = [&](const QString *orderLine) {
         m_setup.Reopen([&] {
             q->Close();
@@ -304,17 +305,25 @@ void TListFrame::ApplyFilter()
 {
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     bool any = false;
-    m_setup.Where(&any);
+    const TSqlPart where = m_setup.Where(&any);
     if (Panel5)
         Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
     ShowFilterOnTabs(any);
     try {
-        ReopenList();
+        ReopenList(nullptr, &where);
     } catch (...) {
         RefreshCount();
         throw;
     }
     RefreshCount();
+}
+
+void TListFrame::ShowFilterOnTabs(bool any)
+{
+    if (!any && TabControl1) {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(0);
+    }
 }
 
 void TListFrame::LoadGridSettings() { ListLayout->Load(Msg(m_setup.LayoutKey), Language->Separator()); }

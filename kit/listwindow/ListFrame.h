@@ -157,10 +157,10 @@ public:
     void ApplyGridSettings();
     void PutOverdueFirst();
     void ApplyFilter();
-    // The list reopened with the filter's WHERE line (and a new ORDER BY line when given); it
-    // stays on the same item when that is still there. False: the order could not run and the
-    // list opened unsorted (with SortFailedKey).
-    bool ReopenList(const QString *order = nullptr);
+    // The list reopened with the filter's WHERE line (the one given, else the filter's as it
+    // stands) and a new ORDER BY line when given; it stays on the same item when that is still
+    // there. False: the order could not run and the list opened unsorted (with SortFailedKey).
+    bool ReopenList(const QString *order = nullptr, const TSqlPart *filter = nullptr);
     void RefreshCount();
     QString Msg(const QString &id) const;
 
@@ -196,8 +196,9 @@ protected:
     virtual void BuildOwnButtons(QVBoxLayout *) {}
     // A button of the column at the buttons' least width.
     QPushButton *ColumnButton(QVBoxLayout *column, const QString &name, const QString &text);
-    // The letter tabs after the filter changed (any: a condition is set).
-    virtual void ShowFilterOnTabs(bool) {}
+    // The letter tabs after the filter changed (any: a condition is set): without a condition
+    // the first tab ("all") is shown, without running its change handler.
+    virtual void ShowFilterOnTabs(bool any);
     // The catalogue's own popup menu entries, after "Save as".
     virtual void AddOwnMenus(QMenu *) {}
     // The popup menu asked for over the list.

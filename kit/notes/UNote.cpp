@@ -109,7 +109,7 @@ template <class F> void TNoteForm::guarded(F &&f)
         kit::Guarded(this, std::forward<F>(f));
 }
 
-TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : QDialog(owner)
+TNoteForm::TNoteForm(QWidget *owner, const QString &languageFile) : TEditorDialog(owner)
 {
     setObjectName(QStringLiteral("NoteForm"));
     setWindowTitle(QStringLiteral("Примечание"));
@@ -584,20 +584,10 @@ void TNoteForm::cmdExitClick()
         accept();
 }
 
-void TNoteForm::reject()
+bool TNoteForm::finishEditing()
 {
-    if (SaveNote())
-        QDialog::reject();
-}
-
-void TNoteForm::closeEvent(QCloseEvent *e)
-{
-    // The close box saves like cmdExit: the callers do not post afterwards.
-    if (!SaveNote()) {
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
+    // The callers do not post afterwards.
+    return SaveNote();
 }
 
 void TNoteForm::showEvent(QShowEvent *e)

@@ -5,6 +5,7 @@
 // the catalogue does so, make sure the record has a note row, bind Editor (SetDataSource, or
 // SetBinding), exec(), delete. Closing by cmdExit or by the window's close box posts the bound
 // record when it is being edited.
+#include "kit/controls/EditorDialog.h"
 #include "kit/notes/NoteEditor.h"
 #include "kit/notes/NoteRuler.h"
 
@@ -29,7 +30,7 @@ QString ColorDisplayName(const QColor &color, bool automatic = false);
 // The 16 standard colours in menu order.
 const QList<QPair<QString, QColor>> &StandardNoteColors();
 
-class TNoteForm : public QDialog {
+class TNoteForm : public TEditorDialog {
     Q_OBJECT
 public:
     // languageFile: empty = the user's.
@@ -69,11 +70,10 @@ public:
 
 public slots:
     void cmdExitClick();
-    // Escape closes like the close box: the edited note is kept.
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    // Escape and the close box close like cmdExit: the edited note is kept.
+    bool finishEditing() override;
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

@@ -3,7 +3,6 @@
 //   book_editor_showcase <folder>
 #include "showcase/ShowcaseFolder.h"
 #include "books/DataModule.h"
-#include "books/EditVars.h"
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
@@ -156,7 +155,6 @@ int main(int argc, char **argv)
             }
         });
         driver.start(20);
-        leaf::EV().EditWorkID = 0; // nothing edited since the program started
         ed.cmdAdd->click();
         driver.stop();
         shot(&ed, out + QStringLiteral("/add_start_card_after.png"));
@@ -172,23 +170,20 @@ int main(int argc, char **argv)
             shot(&ed, out + QStringLiteral("/book_page%1.png").arg(p + 1));
         }
         ed.PageControl1->setCurrentIndex(0);
-        leaf::EV().EditWorkID = 1;
         leaf::G().FromLists = false;
         {
-            leaf::TEdPosForm pos(&ed);
+            leaf::TEdPosForm pos(1, &ed);
             pos.resize(620, 480);
             for (int p = 0; p < pos.PageControl1->count(); ++p) {
                 pos.PageControl1->setCurrentIndex(p);
                 shot(&pos, out + QStringLiteral("/work_page%1.png").arg(p + 1));
             }
-            leaf::EV().TransItemID = 1;
-            leaf::TEdTransForm trans(&pos);
+            leaf::TEdTransForm trans(1, &pos);
             shot(&trans, out + QStringLiteral("/translators.png"));
         }
         dm->AuthorsOfBook = true;
-        leaf::EV().AuthorsItemID = 11;
         {
-            leaf::TEdAuthorForm authors(&ed);
+            leaf::TEdAuthorForm authors(11, &ed);
             shot(&authors, out + QStringLiteral("/authors.png"));
         }
         {

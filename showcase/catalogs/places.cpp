@@ -7,7 +7,6 @@
 #include "tests/cd/catalogue/CdFixture.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "books/EditVars.h"
 #include "books/UBooks.h"
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
@@ -78,17 +77,17 @@ int main(int argc, char **argv)
             [](QWidget *) { leaf::DestroyForm(); });
         leaf::RunForm(1, nullptr, nullptr);
         QWidget *main = leaf::G().BooksForm;
-        cycle("books filter", [main] { return new leaf::TfrmFilterB(main); });
+        cycle("books filter", [main] { return new leaf::TfrmFilterB(main, leaf::G().BooksForm->Filter); });
         leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 1);
         leaf::G().BDM->ContentsActive = true;
         leaf::G().BDM->tblBooksAfterScroll();
         auto card = std::make_unique<leaf::TEdBookForm>(main);
-        leaf::EV().EditWorkID = c.value("select min(ID) from Cont_Unit").toInt();
+        const int workId = c.value("select min(ID) from Cont_Unit").toInt();
         leaf::G().FromLists = false;
         QWidget *cardWindow = card.get();
         card->show(); // the work editor opens over the book card
         wait(500);
-        cycle("work editor", [cardWindow] { return new leaf::TEdPosForm(cardWindow); });
+        cycle("work editor", [cardWindow, workId] { return new leaf::TEdPosForm(workId, cardWindow); });
         card.reset();
     }
     {
@@ -103,7 +102,7 @@ int main(int argc, char **argv)
             [](QWidget *) { reel::DestroyForm(); });
         reel::RunForm(4, nullptr);
         QWidget *main = reel::G().VideoForm;
-        cycle("video filter", [main] { return new reel::TfrmFilterV(main); });
+        cycle("video filter", [main] { return new reel::TfrmFilterV(main, reel::G().VideoForm->Filter); });
         cycle("film adder", [main] { return new reel::TNewUnitForm(main); });
     }
     {

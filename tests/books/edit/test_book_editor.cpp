@@ -5,7 +5,6 @@
 #include "tests/fixtures/StatementCount.h"
 
 #include "books/BookEditLogic.h"
-#include "books/EditVars.h"
 #include "books/FileLaunch.h"
 #include "books/RatingPictures.h"
 #include "books/UBooks.h"
@@ -303,7 +302,7 @@ private slots:
             platform::Settings().WriteInteger(QStringLiteral("DBContentCol1"),
                                               stored < 0 ? probe.minimumSectionSize() : stored);
         }
-        EV().ContentAuthorWidth = 0; // as after start-up
+        G().ContentAuthorWidth = 0; // as after start-up
         e.editor = std::make_unique<TEdBookForm>(G().BooksForm);
         TEdBookForm *ed = e.editor.get();
         ed->show();
@@ -668,7 +667,7 @@ private slots:
         const int col = ed->DBContent->ColumnOf("ShortName");
         QVERIFY(col >= 0);
         QVERIFY(ed->DBContent->isColumnHidden(col)); // one author
-        EV().ContentAuthorWidth = 177;
+        G().ContentAuthorWidth = 177;
         TTable *ba = e.dm()->tblBAName;
         ba->Append();
         ba->FieldByName("AuthorID")->AsInteger = 4;
@@ -882,9 +881,8 @@ private slots:
         s.OpenAlias(kAlias);
         s.ExecSQL("update Series set Volumes = ? where ID = 2", {volumes});
         s.Close();
-        EV().EditWorkID = 2;
         G().FromLists = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         QVERIFY(pos.ePart->isEnabled());
         pos.ePart->setValue(typed);
         pos.ePartExit();
@@ -912,9 +910,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QString, row);
         Editing e(3, linked ? QStringList{} : QStringList{"delete from Cr_Content where BookID = 3"});
-        EV().EditWorkID = 2;
         G().FromLists = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         QCOMPARE(pos.ePosStart->text(), linked ? QStringLiteral("1") : QString());
         pos.ePosStart->setText(from);
         pos.ePosEnd->setText(to);
@@ -929,10 +926,9 @@ private slots:
         TBDM *dm = e.dm();
         dm->AuthorsPageActive = true;
         dm->tblAuthor->Locate("ID", 4);
-        EV().EditWorkID = 2;
         G().FromLists = true;
         {
-            TEdPosForm pos(e.editor.get());
+            TEdPosForm pos(2, e.editor.get());
             QVERIFY(!dm->AuthorsPageActive);
             QVERIFY(pos.ePosStart->isHidden() && pos.lblPages->isHidden());
             QCOMPARE(pos.SavedAuthorID(), 4);
@@ -958,9 +954,8 @@ private slots:
         Editing e(3);
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(3, e.editor.get());
             run.clear();
             QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -982,9 +977,8 @@ private slots:
         Editing e(3, {"insert into Authors(ID, ShortName) values (5, 'Смирнов А.'), (6, 'Иванов Б.')"});
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         const QStringList before = e.c.column("select AuthorID from Cr_Authors where ID = 3 and Type = '1' order by AuthorID");
-        TEdAuthorForm dlg(e.editor.get());
+        TEdAuthorForm dlg(3, e.editor.get());
         for (int i = 0; i < dlg.AList->count(); ++i)
             if (dlg.AList->item(i)->data(Qt::UserRole).toInt() == 6)
                 dlg.AList->item(i)->setCheckState(Qt::Checked);
@@ -1003,10 +997,8 @@ private slots:
                       "insert into Cr_Content(BookID, UnitID) values (3, 20)"});
         TBDM *dm = e.dm();
         dm->AuthorsOfBook = false;
-        EV().AuthorsItemID = 20;
-        EV().EditWorkID = 20;
         G().FromLists = false;
-        TEdAuthorForm dlg(e.editor.get());
+        TEdAuthorForm dlg(20, e.editor.get());
         int twins = 0, checkedRow = -1;
         for (int i = 0; i < dlg.AList->count(); ++i)
             if (dlg.AList->item(i)->text() == QStringLiteral("Смирнов А.")) {
@@ -1023,7 +1015,7 @@ private slots:
         QVERIFY(dm->ContQuery->Locate("UnitID", 20));
         QCOMPARE(dm->ContQuery->FieldValue("ShortName").toString(), QStringLiteral("Смирнов А."));
         // Unchecking leaves the book's authors alone.
-        TEdAuthorForm again(e.editor.get());
+        TEdAuthorForm again(20, e.editor.get());
         for (int i = 0; i < again.AList->count(); ++i)
             again.AList->item(i)->setCheckState(Qt::Unchecked);
         again.cmdSaveClick();
@@ -1056,19 +1048,16 @@ private slots:
                     dlg.AList->item(i)->setCheckState(Qt::Checked);
         };
         dm->AuthorsOfBook = true;
-        EV().AuthorsItemID = 3;
         G().FromLists = false;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(3, e.editor.get());
             check(dlg, 5);
             dlg.cmdSaveClick();
         }
         QCOMPARE(e.c.column("select Main from Cr_Authors where ID = 3 and Type = '1' and AuthorID = 5"), QStringList{main});
         dm->AuthorsOfBook = false;
-        EV().AuthorsItemID = 20;
-        EV().EditWorkID = 20;
         {
-            TEdAuthorForm dlg(e.editor.get());
+            TEdAuthorForm dlg(20, e.editor.get());
             check(dlg, 6);
             dlg.cmdSaveClick();
         }
@@ -1078,10 +1067,9 @@ private slots:
     void workTypeOfBlanksRefused()
     {
         Editing e(3);
-        EV().EditWorkID = 2;
         G().FromLists = false;
         G().Settings.AddSprQuery = false;
-        TEdPosForm pos(e.editor.get());
+        TEdPosForm pos(2, e.editor.get());
         const int types = e.c.value("select count(*) from Types").toInt();
         e.c.ui.requests.clear();
         pos.cmbType->setEditText(QStringLiteral("   "));
@@ -1101,7 +1089,6 @@ private slots:
     {
         Editing e(3);
         TEdBookForm *ed = e.editor.get();
-        EV().EditWorkID = 0; // no work edited since the program started
         ed->show();
         QString shownWork;
         ModalScript user({

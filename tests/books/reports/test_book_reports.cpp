@@ -46,7 +46,7 @@ struct ListWindow {
                 "insert into Cr_Authors(ID, AuthorID, Type, Main) values (7, 1, '1', 1)"});
         leaf::RunForm(1, nullptr, nullptr);
         G().BReportPath = QStringLiteral(CATALOG_SOURCE_DIR "/data/reports/books");
-        G().Filter.Publisher.CondText = QStringLiteral("Нау");
+        G().BooksForm->Filter.Publisher.CondText = QStringLiteral("Нау");
         const QString order = QStringLiteral("ORDER BY \"Title\" DESC");
         G().BooksForm->ReopenList(&order);
         G().BDM->BookQuery->Locate(QStringLiteral("ID"), 7);

@@ -6,7 +6,6 @@
 #include "tests/disks/catalogue/DiskFixture.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "books/EditVars.h"
 #include "books/UBooks.h"
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
@@ -81,9 +80,9 @@ inline void open(Opened &o, const QString &catalogue, const QString &window)
         o.owned.reset(book);
         o.window = book;
         if (window == "work") {
-            leaf::EV().EditWorkID = c->value("select min(ID) from Cont_Unit").toInt();
+            const int workId = c->value("select min(ID) from Cont_Unit").toInt();
             leaf::G().FromLists = false;
-            auto *work = new leaf::TEdPosForm(book);
+            auto *work = new leaf::TEdPosForm(workId, book);
             o.window = work;
         }
     } else if (catalogue == "video") {

@@ -113,7 +113,7 @@ private slots:
             auto *w = leaf::G().BooksForm;
             main = w, tabs = w->TabControl1, add = w->cmdNew, list = leaf::G().BDM->BookQuery;
             nameFilter = [w](const QString &t) {
-                leaf::G().Filter.Title.CondText = t;
+                w->Filter.Title.CondText = t;
                 w->ApplyFilter();
             };
         } else if (catalogue == "video") {
@@ -125,8 +125,8 @@ private slots:
             auto *w = reel::G().VideoForm;
             main = w, tabs = w->TabControl1, add = w->cmdAdd, list = reel::G().VDM->VideoQuery;
             nameFilter = [w](const QString &t) {
-                reel::G().Filter.Name.CondText = t;
-                reel::G().Filter.BeginsWith = false;
+                w->Filter.Name.CondText = t;
+                w->Filter.BeginsWith = false;
                 w->ApplyFilter();
             };
         } else if (catalogue == "cd") {
@@ -138,7 +138,7 @@ private slots:
             auto *w = disc::G().CDForm;
             main = w, tabs = w->TabControl1, add = w->cmdAdd, list = disc::G().CDDM->MainQuery;
             nameFilter = [w](const QString &t) {
-                disc::G().Filter.Name.CondText = t;
+                w->Filter.Name.CondText = t;
                 w->ApplyFilter();
             };
         } else {

@@ -4,7 +4,6 @@
 #include "tests/cd/catalogue/CdFixture.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "books/EditVars.h"
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"
 #include "books/UNewUnit.h"
@@ -129,8 +128,7 @@ private slots:
             leaf::RunForm(1, nullptr, nullptr);
             if (list == "books authors dialog") {
                 leaf::G().BDM->AuthorsOfBook = true;
-                leaf::EV().AuthorsItemID = 1;
-                leaf::TEdAuthorForm dlg(leaf::G().BooksForm);
+                leaf::TEdAuthorForm dlg(1, leaf::G().BooksForm);
                 shown = listTexts(dlg.AList);
             } else {
                 leaf::G().FromLists = true;

@@ -5,7 +5,6 @@
 #include "tests/cd/catalogue/CdFixture.h"
 #include "tests/video/catalogue/VideoFixture.h"
 
-#include "books/EditVars.h"
 #include "books/UBooks.h"
 #include "books/UEditBook.h"
 #include "books/UEditPos.h"
@@ -44,7 +43,7 @@ Case caseOf(const QString &window)
         leaf::RunForm(1, nullptr, nullptr);
         QWidget *main = leaf::G().BooksForm;
         if (window == "books filter") {
-            c.make = [main] { return std::make_unique<leaf::TfrmFilterB>(main); };
+            c.make = [main] { return std::make_unique<leaf::TfrmFilterB>(main, leaf::G().BooksForm->Filter); };
         } else {
             if (!(leaf::G().BDM->BookQuery->Locate(QStringLiteral("ID"), 1))) {
                 QTest::qFail("no book", __FILE__, __LINE__);
@@ -54,9 +53,9 @@ Case caseOf(const QString &window)
             leaf::G().BDM->tblBooksAfterScroll();
             c.owner = std::make_unique<leaf::TEdBookForm>(main);
             QWidget *card = c.owner.get();
-            leaf::EV().EditWorkID = f->value("select min(ID) from Cont_Unit").toInt();
+            const int workId = f->value("select min(ID) from Cont_Unit").toInt();
             leaf::G().FromLists = false;
-            c.make = [card] { return std::make_unique<leaf::TEdPosForm>(card); };
+            c.make = [card, workId] { return std::make_unique<leaf::TEdPosForm>(workId, card); };
         }
     } else if (window.startsWith("video")) {
         auto f = std::make_shared<videotest::Catalogue>();
@@ -65,7 +64,7 @@ Case caseOf(const QString &window)
         reel::RunForm(4, nullptr);
         QWidget *main = reel::G().VideoForm;
         if (window == "video filter")
-            c.make = [main] { return std::make_unique<reel::TfrmFilterV>(main); };
+            c.make = [main] { return std::make_unique<reel::TfrmFilterV>(main, reel::G().VideoForm->Filter); };
         else
             c.make = [main] { return std::make_unique<reel::TNewUnitForm>(main); };
     } else {
@@ -75,7 +74,7 @@ Case caseOf(const QString &window)
         disc::RunForm(7, nullptr);
         QWidget *main = disc::G().CDForm;
         if (window == "cd filter") {
-            c.make = [main] { return std::make_unique<disc::TfrmFilter>(main); };
+            c.make = [main] { return std::make_unique<disc::TfrmFilter>(main, disc::G().CDForm->Filter); };
         } else if (window == "cd picker") {
             disc::G().PickerBandID = 2;
             c.make = [main] { return std::make_unique<disc::TNewUnitForm>(main); };

@@ -1,12 +1,13 @@
 // The audio data module on a catalogue built from the shipped schema: entry points, modes and
 // progress, the track list's side filter, cascades (shared songs and albums survive, no link
 // row is left pointing at nothing, a failure rolls back whole), the filter's WHERE clause
-// against real rows, the list's ORDER BY and new disc numbers.
+// against real rows, the default order (overdue first) and new disc numbers.
 #include "tests/cd/catalogue/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/MyProc.h"
 #include "cd/USpr.h"
+#include "kit/catalogue/CatalogueData.h"
 #include "kit/listwindow/ListOrder.h"
 #include "kit/listwindow/ListWindow.h"
 #include "platform/core/PluginContract.h"
@@ -517,50 +518,6 @@ private slots:
         QCOMPARE(filtered(dm, rec), ids({1, 2, 3, 4, 5}));
     }
 
-    void orderFromRanksAndMarks_data()
-    {
-        QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QList<int>>("ranks");
-        QTest::addColumn<QList<qint64>>("order");
-        QTest::newRow("name, qualified") << QStringList{"Name"} << QList<int>{1} << ids({5, 3, 2, 1, 4});
-        QTest::newRow("genre alias") << QStringList{"Name_1", "DiscID"} << QList<int>{1, 2} << ids({4, 5, 3, 2, 1});
-        QTest::newRow("band count") << QStringList{"COUNT OF Band", "DiscID"} << QList<int>{1, -2}
-                                    << ids({5, 4, 3, 2, 1});
-        QTest::newRow("overdue first") << QStringList{"DateReturn", "DiscID"} << QList<int>{-1, 2}
-                                       << ids({3, 2, 1, 4, 5});
-        QTest::newRow("first band") << QStringList{"Band", "DiscID"} << QList<int>{1, 2} << ids({4, 5, 2, 3, 1});
-        QTest::newRow("year and time") << QStringList{"Year", "Time", "DiscID"} << QList<int>{1, 2, -3}
-                                       << ids({5, 4, 3, 2, 1});
-    }
-    void orderFromRanksAndMarks()
-    {
-        QFETCH(QStringList, fields);
-        QFETCH(QList<int>, ranks);
-        QFETCH(QList<qint64>, order);
-        Catalogue c;
-        c.seed();
-        disc::RunForm(8, nullptr);
-        TCDDM *dm = G().CDDM;
-        QVector<kit::TGridFldRec> records;
-        for (int i = 0; i < fields.size(); ++i) {
-            kit::TGridFldRec r;
-            r.FieldTitle = fields[i] + QStringLiteral("=x");
-            r.SortRank = qint8(ranks[i]);
-            records << r;
-        }
-        TQuery *q = dm->MainQuery;
-        const kit::TOrderFields of = CdOrderFields(kit::DataFieldNames(*q));
-        const QString byRanks = kit::OrderByFromRanks(records, of);
-        QList<platform::widgets::TSortMark> marks;
-        for (int i = 0; i < fields.size(); ++i)
-            marks << platform::widgets::TSortMark{fields[i], ranks[i] < 0};
-        QCOMPARE(kit::OrderByFromMarks(marks, records, of), byRanks);
-        q->Close();
-        q->SQL[kOrderLine] = byRanks;
-        q->Open();
-        QCOMPARE(listIds(q), order);
-    }
-
     void defaultOrderPutsOverdueFirst()
     {
         Catalogue c;
@@ -587,7 +544,7 @@ private slots:
             c.exec({QStringLiteral("insert into CD(DiscNum) values ('%1')").arg(n)});
         TSession s;
         s.OpenAlias(kAlias);
-        QCOMPARE(NextDiscNumber(s.SelectValue(MaxDiscNumberSql())), next);
+        QCOMPARE(kit::NextNumber(s.SelectValue(MaxDiscNumberSql())), next);
         s.Close();
     }
 

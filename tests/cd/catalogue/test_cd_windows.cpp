@@ -216,7 +216,7 @@ private slots:
         w->cmbGenre->setEditText(QStringLiteral("Рок"));
         w->chkGenre->setChecked(true);
         w->cmdFindClick();
-        QVERIFY(G().Filter.Genre.Negate);
+        QVERIFY(f->Filter.Genre.Negate);
         QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("2"));
         // The parameter with an empty value: discs that have a value of it.

@@ -499,7 +499,7 @@ private slots:
         TCDForm *main = openOn(c, 1);
         TCDDM *dm = G().CDDM;
         if (!state.isEmpty())
-            G().Filter.State.CondText = state;
+            main->Filter.State.CondText = state;
         main->ReopenList(order.isEmpty() ? nullptr : &order);
         QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 5));
         const QString orderLine = dm->MainQuery->SQL[kOrderLine];

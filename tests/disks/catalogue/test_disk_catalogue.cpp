@@ -1,6 +1,7 @@
 // The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
 // order, set deletion without orphans, new numbers, and the search over stored trees.
 #include "tests/disks/catalogue/DiskFixture.h"
+#include "kit/catalogue/CatalogueData.h"
 
 #include "disks/DiskLogic.h"
 #include "disks/DiskSearch.h"
@@ -427,7 +428,7 @@ private slots:
         Catalogue c;
         for (const QString &n : numbers)
             c.withSession([&](TSession &s) { s.ExecSQL(QStringLiteral("insert into T_DISKS(F_DISKNUM) values (?)"), {n}); });
-        QCOMPARE(NextDiskNumber(c.value(MaxDiskNumberSql())), next);
+        QCOMPARE(kit::NextNumber(c.value(MaxDiskNumberSql())), next);
     }
 
     // A new disk gets the default state of the settings when that state exists, none else: a

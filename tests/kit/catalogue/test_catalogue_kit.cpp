@@ -1,7 +1,7 @@
 // The kit pieces each catalogue is made of, one row per catalogue, on the catalogue's own data
 // module and windows: the data module's components and teardown, list parking, the cascade of a
-// deleted parameter, the column layout of the list, the lending dialog, the reference-list
-// helpers and the editors' parameter and place lists.
+// deleted parameter, the column layout and the ORDER BY of the list, the lending dialog, the
+// reference-list helpers and the editors' parameter and place lists.
 #include "tests/books/catalogue/BooksFixture.h"
 #include "tests/cd/catalogue/CdFixture.h"
 #include "tests/disks/catalogue/DiskFixture.h"
@@ -11,6 +11,7 @@
 #include "books/Globals.h"
 #include "books/UBooks.h"
 #include "books/USpr.h"
+#include "cd/CdLogic.h"
 #include "cd/DataModule.h"
 #include "cd/UCD.h"
 #include "cd/UState.h"
@@ -27,6 +28,7 @@
 #include "kit/lending/LendingDialog.h"
 #include "kit/catalogue/CatalogueData.h"
 #include "kit/listwindow/ListOrder.h"
+#include "kit/listwindow/ListWindow.h"
 #include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/Settings.h"
@@ -38,6 +40,7 @@
 #include "video/UState.h"
 #include "video/USpr.h"
 #include "video/UVideo.h"
+#include "video/VideoLogic.h"
 
 #include <QApplication>
 #include <QFile>
@@ -71,6 +74,7 @@ struct Opened {
     TTable *params = nullptr, *states = nullptr;
     QString stateName; // the states' shown field
     int orderLine = -1; // the list statement's ORDER BY line
+    std::function<kit::TOrderFields(const QStringList &)> orderFields; // the list's fields for ORDER BY
     std::function<void(const std::function<void()> &)> reopen; // the list reopened, parked
     std::function<bool()> deleteParam;
     std::function<std::unique_ptr<kit::TLendingDialog>(QWidget *)> lending; // none: the catalogue has its own
@@ -126,6 +130,7 @@ Opened open(const QString &name)
         o.lending = [](QWidget *owner) { return std::make_unique<reel::TStateForm>(owner); };
         o.destroy = [] { reel::DestroyForm(); };
         o.orderLine = reel::kOrderLine;
+        o.orderFields = reel::VideoOrderFields;
         o.currentList = [] { return reel::G().VDM->VideoQuery; };
     } else if (name == "cd") {
         o.folder = seeded<cdtest::Catalogue>();
@@ -146,6 +151,7 @@ Opened open(const QString &name)
         o.lending = [](QWidget *owner) { return std::make_unique<disc::TStateForm>(owner); };
         o.destroy = [] { disc::DestroyForm(); };
         o.orderLine = disc::kOrderLine;
+        o.orderFields = disc::CdOrderFields;
         o.currentList = [] { return disc::G().CDDM->MainQuery; };
     } else {
         o.folder = seeded<disktest::Catalogue>();
@@ -433,6 +439,64 @@ private slots:
         QCOMPARE(list->SQL.Strings(o.orderLine), order);
         QCOMPARE(list->RecordCount(), rows);
         QCOMPARE(list->valueAt(0, list->FieldByName(o.key)), first);
+    }
+
+    // The list's ORDER BY made from the layout's sort ranks and from the grid's sort marks is the
+    // same, and the list runs it: qualified names, aliases, counts, overdue first.
+    void orderFromRanksAndMarks_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<int>>("ranks");
+        QTest::addColumn<QList<qint64>>("order");
+        const auto ids = [](std::initializer_list<qint64> l) { return QList<qint64>(l); };
+        // Number text order (blank-padded), then the qualified bare names.
+        QTest::newRow("video: number") << "video" << QStringList{"Number"} << QList<int>{1} << ids({5, 1, 2, 3, 4});
+        QTest::newRow("video: name descending")
+            << "video" << QStringList{"Name"} << QList<int>{-1} << ids({4, 1, 2, 3, 5});
+        QTest::newRow("video: type, then id descending")
+            << "video" << QStringList{"Type", "ID"} << QList<int>{1, -2} << ids({5, 4, 2, 3, 1});
+        QTest::newRow("video: overdue first")
+            << "video" << QStringList{"DateReturn", "ID"} << QList<int>{-1, 2} << ids({3, 2, 1, 4, 5});
+        QTest::newRow("video: publisher alias")
+            << "video" << QStringList{"Publisher", "ID"} << QList<int>{1, 2} << ids({3, 4, 5, 2, 1});
+        QTest::newRow("cd: name, qualified") << "cd" << QStringList{"Name"} << QList<int>{1} << ids({5, 3, 2, 1, 4});
+        QTest::newRow("cd: genre alias")
+            << "cd" << QStringList{"Name_1", "DiscID"} << QList<int>{1, 2} << ids({4, 5, 3, 2, 1});
+        QTest::newRow("cd: band count")
+            << "cd" << QStringList{"COUNT OF Band", "DiscID"} << QList<int>{1, -2} << ids({5, 4, 3, 2, 1});
+        QTest::newRow("cd: overdue first")
+            << "cd" << QStringList{"DateReturn", "DiscID"} << QList<int>{-1, 2} << ids({3, 2, 1, 4, 5});
+        QTest::newRow("cd: first band")
+            << "cd" << QStringList{"Band", "DiscID"} << QList<int>{1, 2} << ids({4, 5, 2, 3, 1});
+        QTest::newRow("cd: year and time")
+            << "cd" << QStringList{"Year", "Time", "DiscID"} << QList<int>{1, 2, -3} << ids({5, 4, 3, 2, 1});
+    }
+    void orderFromRanksAndMarks()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<int>, ranks);
+        QFETCH(QList<qint64>, order);
+        Opened o = open(catalogue);
+        QVector<kit::TGridFldRec> records;
+        for (int i = 0; i < fields.size(); ++i) {
+            kit::TGridFldRec r;
+            r.FieldTitle = fields[i] + QStringLiteral("=x");
+            r.SortRank = qint8(ranks[i]);
+            records << r;
+        }
+        TQuery *q = o.list;
+        const kit::TOrderFields of = o.orderFields(kit::DataFieldNames(*q));
+        const QString byRanks = kit::OrderByFromRanks(records, of);
+        QList<platform::widgets::TSortMark> marks;
+        for (int i = 0; i < fields.size(); ++i)
+            marks << platform::widgets::TSortMark{fields[i], ranks[i] < 0};
+        QCOMPARE(kit::OrderByFromMarks(marks, records, of), byRanks);
+        q->Close();
+        q->SQL[o.orderLine] = byRanks;
+        q->Open();
+        QCOMPARE(cataloguetest::listIds(*q, o.key), order);
     }
 
     // The lending dialog: another state sets today's return date, Save stores both and the list

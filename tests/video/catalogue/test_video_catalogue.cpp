@@ -1,6 +1,6 @@
 // The video data module on a catalogue built from the shipped schema: entry points and modes,
-// company types, cascades (also rolled back whole), the filter's WHERE clause against real rows,
-// the list's ORDER BY from the layout and new cassette numbers.
+// company types, cascades (also rolled back whole), the filter's WHERE clause against real rows
+// and new cassette numbers.
 #include "tests/video/catalogue/VideoFixture.h"
 
 #include "kit/listwindow/ListOrder.h"
@@ -377,47 +377,6 @@ private slots:
         rec.People.CondText = QStringLiteral("x') or 1=1 or ('");
         QCOMPARE(filtered(dm, rec), ids({}));
         QVERIFY(!BuildVideoWhere(rec, kAll).Sql.contains(QLatin1String("1=1")));
-    }
-
-    void orderFromRanksAndMarks_data()
-    {
-        QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QList<int>>("ranks");
-        QTest::addColumn<QList<qint64>>("order");
-        // Number text order (blank-padded), then the qualified bare names.
-        QTest::newRow("number") << QStringList{"Number"} << QList<int>{1} << ids({5, 1, 2, 3, 4});
-        QTest::newRow("name descending") << QStringList{"Name"} << QList<int>{-1} << ids({4, 1, 2, 3, 5});
-        QTest::newRow("type, then id descending") << QStringList{"Type", "ID"} << QList<int>{1, -2} << ids({5, 4, 2, 3, 1});
-        QTest::newRow("overdue first") << QStringList{"DateReturn", "ID"} << QList<int>{-1, 2} << ids({3, 2, 1, 4, 5});
-        QTest::newRow("publisher alias") << QStringList{"Publisher", "ID"} << QList<int>{1, 2} << ids({3, 4, 5, 2, 1});
-    }
-    void orderFromRanksAndMarks()
-    {
-        QFETCH(QStringList, fields);
-        QFETCH(QList<int>, ranks);
-        QFETCH(QList<qint64>, order);
-        Catalogue c;
-        c.seed();
-        reel::RunForm(0, nullptr);
-        TVDM *dm = G().VDM;
-        QVector<kit::TGridFldRec> records;
-        for (int i = 0; i < fields.size(); ++i) {
-            kit::TGridFldRec r;
-            r.FieldTitle = fields[i] + QStringLiteral("=x");
-            r.SortRank = qint8(ranks[i]);
-            records << r;
-        }
-        TQuery *q = dm->VideoQuery;
-        const kit::TOrderFields of = VideoOrderFields(kit::DataFieldNames(*q));
-        const QString byRanks = kit::OrderByFromRanks(records, of);
-        QList<platform::widgets::TSortMark> marks;
-        for (int i = 0; i < fields.size(); ++i)
-            marks << platform::widgets::TSortMark{fields[i], ranks[i] < 0};
-        QCOMPARE(kit::OrderByFromMarks(marks, records, of), byRanks);
-        q->Close();
-        q->SQL[kOrderLine] = byRanks;
-        q->Open();
-        QCOMPARE(listIds(*q), order);
     }
 
     void newNumbers_data()

@@ -160,8 +160,8 @@ private slots:
         w->cmbState->setEditText(QStringLiteral("Иванов"));
         w->chkState->setChecked(true);
         w->cmdFindClick();
-        QCOMPARE(G().Filter.Genre.CondText, QStringLiteral("Комед"));
-        QVERIFY(G().Filter.State.Negate);
+        QCOMPARE(f->Filter.Genre.CondText, QStringLiteral("Комед"));
+        QVERIFY(f->Filter.State.Negate);
         QCOMPARE(sorted(listIds()), (QList<qint64>{1}));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter on"));
         QCOMPARE(f->lblCount->text(), QStringLiteral("1"));
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
         QCOMPARE(listIds().size(), 5);
         QCOMPARE(f->TabControl1->currentIndex(), 0);
-        QVERIFY(G().Filter.BeginsWith);
+        QVERIFY(f->Filter.BeginsWith);
     }
 
     void newCassetteAndDelete()
