@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a CDDB server's answer to a query and to a read, in reads of the size
 // the first byte gives, straight into the client's line handling: every answer ends within its
 // caps, and what was read is a match list or a parsed entry.
-// Run: build-fuzz/fuzz/fuzz_cddb -max_len=4096
+// Run: build-fuzz/fuzz/fuzz_cddb -max_len=2048
 #include "platform/cddb/CddbClient.h"
 
 #include <QCoreApplication>
