@@ -2,6 +2,8 @@
 
 #include "platform/db/Db.h"
 
+#include <QStringList>
+
 namespace kit {
 
 bool CondIsSet(const TFltCond &c, const QString &fltrAll)
@@ -22,8 +24,22 @@ void TWhereBuilder::add(const TFltCond &c, const QString &plain, const QString &
 
 void TWhereBuilder::addPlain(const QString &clause, const QVariantList &params)
 {
-    m_clauses += QStringLiteral(" And ") + clause;
-    m_params += params;
+    // A list value takes one "?" per item.
+    QString sql;
+    int k = 0;
+    for (const QChar c : clause) {
+        if (c != QLatin1Char('?') || k >= params.size() || params[k].typeId() != QMetaType::QVariantList) {
+            sql += c;
+            if (c == QLatin1Char('?') && k < params.size())
+                m_params << params[k++];
+            continue;
+        }
+        const QVariantList items = params[k++].toList();
+        sql += QStringList(items.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        m_params += items;
+    }
+    m_params += params.mid(k);
+    m_clauses += QStringLiteral(" And ") + sql;
 }
 
 TSqlPart TWhereBuilder::where(const QString &base) const

@@ -31,7 +31,8 @@ QString LikeStarts(const QString &v);   // "v%"
 // " Not (" + the positive test + ")": the negation of a whole test.
 QString NotOf(const QString &plain);
 
-// Collects the conjuncts; each "?" in a clause takes the next bound value.
+// Collects the conjuncts; each "?" in a clause takes the next bound value, a value that is a
+// list one "?" per item.
 class TWhereBuilder {
 public:
     // Appends " And " (after the first) and the positive or negated form.
