@@ -61,12 +61,6 @@ TSqlPart TWhereBuilder::where(const QString &base) const
     return out;
 }
 
-TWhereRow WhereRow(const TFltCond &c, const QString &fltrAll, const QString &plain, const QVariantList &params,
-                   const QString &negated)
-{
-    return {&c, CondIsSet(c, fltrAll), plain, negated, params};
-}
-
 TSqlPart WhereOf(const QList<TWhereRow> &rows, const QString &base, bool *anySet)
 {
     TWhereBuilder w;
