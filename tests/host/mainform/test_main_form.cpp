@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "tests/fixtures/HeldFile.h"
+#include "fixtures/HeldFile.h"
 #include "tests/host/fakes/FakeLog.h"
 
 #include <memory>
