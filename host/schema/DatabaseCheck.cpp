@@ -14,9 +14,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace host {
 
@@ -47,21 +52,49 @@ void repaint()
 }
 
 // A message of the language in use; fallback when the language file lacks it.
-QString languageText(const char *id, const QString &fallback)
+QString languageText(const kit::TLanguage &lang, const char *id, const QString &fallback)
 {
-    kit::TLanguage lang(nullptr);
-    lang.setLanguageFile(kit::languageFilePath());
     const QString text = lang.GetMessageText(QLatin1String(id));
     if (text == QLatin1String(id) || text.trimmed().isEmpty())
         return fallback;
     return text.trimmed();
 }
 
-// A pack failure, followed by the table's file name.
-QString packErrorText(const QString &name)
+QString languageText(const char *id, const QString &fallback)
 {
-    return languageText("PackErr", QStringLiteral("Ошибка сжатия")) + QLatin1Char(' ') + name;
+    kit::TLanguage lang(nullptr);
+    lang.setLanguageFile(kit::languageFilePath());
+    return languageText(lang, id, fallback);
 }
+
+QString inUseText()
+{
+    return languageText("CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."));
+}
+
+// What a check may have to say, in the language in use. Looked up on the GUI thread before the
+// work starts: a check running on a thread of its own reads no settings or language file.
+struct CheckTexts {
+    QString packErr, inUse, malformed, readOnly, backupErr, backup, tableMade;
+
+    static CheckTexts load()
+    {
+        kit::TLanguage lang(nullptr);
+        lang.setLanguageFile(kit::languageFilePath());
+        CheckTexts t;
+        t.packErr = languageText(lang, "PackErr", QStringLiteral("Ошибка сжатия"));
+        t.inUse = languageText(lang, "CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."));
+        t.malformed = languageText(lang, "DbMalformed", QStringLiteral("The catalogue database %1 is damaged (%2)."));
+        t.readOnly = languageText(lang, "DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."));
+        t.backupErr = languageText(lang, "DbBackupErr", QStringLiteral("The catalogue could not be copied to %1 (%2)."));
+        t.backup = languageText(lang, "DbBackup", QStringLiteral("Copy of the catalogue saved: %1"));
+        t.tableMade = languageText(lang, "DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."));
+        return t;
+    }
+
+    // A pack failure, followed by the table's file name.
+    QString packError(const QString &name) const { return packErr + QLatin1Char(' ') + name; }
+};
 
 void setStatusText(const QString &text)
 {
@@ -79,28 +112,40 @@ QString backupName(const QString &databaseFile)
     return name;
 }
 
-// One connection of our own on an alias, closed and forgotten when it goes.
-class AliasConnection {
+// The database file of an alias, its folder made when asked. Runs on the GUI thread: the alias
+// list is a settings file.
+QString aliasFile(const QString &alias, bool create)
+{
+    const QString folder = platform::db::checkedAliasFolder(alias);
+    if (folder.isEmpty())
+        throw std::runtime_error(QStringLiteral("Unknown alias: %1").arg(alias).toStdString());
+    if (create && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
+    return platform::db::aliasDatabaseFile(alias);
+}
+
+constexpr int kCheckCacheKiB = 16 * 1024;
+
+// One connection of our own on a database file, made, used and closed on one thread.
+class FileConnection {
 public:
-    AliasConnection(const QString &alias, bool create)
+    FileConnection(const QString &file, bool create)
     {
-        const QString folder = platform::db::checkedAliasFolder(alias);
-        if (folder.isEmpty())
-            throw std::runtime_error(QStringLiteral("Unknown alias: %1").arg(alias).toStdString());
-        if (create && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
-            throw std::runtime_error(
-                QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
         m_name = platform::db::uniqueConnectionName(QStringLiteral("BaseMaker"));
-        m_db = platform::db::openConnection(platform::db::aliasDatabaseFile(alias), m_name, create);
+        m_db = platform::db::openConnection(file, m_name, create);
+        // Index rebuilds sort in memory as far as the page cache's size allows; SQLite's default
+        // of 2 MB sends the sort of an index over 100,000 rows through temporary files. Taken
+        // only while the check runs, freed when the connection goes.
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCheckCacheKiB));
     }
-    ~AliasConnection()
+    ~FileConnection()
     {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
     }
-    AliasConnection(const AliasConnection &) = delete;
-    AliasConnection &operator=(const AliasConnection &) = delete;
+    FileConnection(const FileConnection &) = delete;
+    FileConnection &operator=(const FileConnection &) = delete;
 
     QSqlDatabase &db() { return m_db; }
 
@@ -109,8 +154,83 @@ private:
     QSqlDatabase m_db;
 };
 
+// Where a check tells what it is doing and what the user must read.
+class CheckReport {
+public:
+    virtual ~CheckReport() = default;
+    virtual void progress(int frame) = 0;
+    virtual void table(const QString &text) = 0;
+    virtual void status(const QString &text) = 0;
+    virtual void message(const QString &text, platform::MsgIcon icon) = 0;
+    // Paint the splash now; let pending window messages be processed.
+    virtual void repaintNow() {}
+    virtual void processMessages() {}
+};
+
+// A check on the GUI thread: the splash and the message boxes at once.
+class ShownReport : public CheckReport {
+public:
+    void progress(int frame) override { setProgress(frame); }
+    void table(const QString &text) override { setTableText(text); }
+    void status(const QString &text) override { setStatusText(text); }
+    void message(const QString &text, platform::MsgIcon icon) override { platform::ui().message(nullptr, text, icon); }
+    void repaintNow() override { repaint(); }
+    void processMessages() override { ProcessMessages(); }
+};
+
+// A check on a thread of its own: what it reports is kept, under a lock, for the GUI thread to
+// show; the messages in the order they came.
+class KeptReport : public CheckReport {
+public:
+    struct Note {
+        bool isStatus = false;
+        QString text;
+        platform::MsgIcon icon = platform::MsgIcon::None;
+    };
+
+    void progress(int frame) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_frame = frame;
+    }
+    void table(const QString &text) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_table = text;
+    }
+    void status(const QString &text) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_notes.push_back({true, text, platform::MsgIcon::None});
+    }
+    void message(const QString &text, platform::MsgIcon icon) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_notes.push_back({false, text, icon});
+    }
+
+    void now(int &frame, QString &table) const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        frame = m_frame;
+        table = m_table;
+    }
+    std::vector<Note> takeNotes()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_notes, {});
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_frame = 0;
+    QString m_table;
+    std::vector<Note> m_notes;
+};
+
 // Both passes over the tables of an open file; file is its name as shown.
-void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly);
+void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly,
+                 const CheckTexts &texts, CheckReport &report);
 
 QString schemaPath(const QString &schemaFile)
 {
@@ -119,13 +239,53 @@ QString schemaPath(const QString &schemaFile)
     return platform::joinPath(platform::programDir(), schemaFile);
 }
 
+// The check of one catalogue's file against the schema file at path (its full name); file is
+// empty when the schema file is missing. Touches no settings, language or window: everything
+// goes through report, so it may run on any thread.
+bool checkFile(const QString &path, const QString &file, bool packAfter, bool packOnly, const CheckTexts &texts,
+               CheckReport &report)
+{
+    report.progress(0);
+    report.processMessages();
+    report.table(QStringLiteral(" "));
+
+    if (!QFileInfo(path).isFile()) {
+        report.message(QStringLiteral("File Not Found - ") + path, platform::MsgIcon::Error);
+        return false;
+    }
+    Schema schema = readSchemaFile(path);
+
+    FileConnection conn(file, true);
+    const QString shown = QDir::toNativeSeparators(conn.db().databaseName());
+    try {
+        checkTables(schema, conn.db(), shown, packAfter, packOnly, texts, report);
+    } catch (const InUseError &) {
+        // Whatever step met the lock, nothing of the file was changed.
+        throw CatalogueInUse(shown, texts.inUse.arg(shown));
+    }
+    return true;
+}
+
+// The database file a check of the alias works on; none while the schema file is missing, which
+// the check says first.
+QString checkedFile(const QString &path, const QString &alias)
+{
+    return QFileInfo(path).isFile() ? aliasFile(alias, true) : QString();
+}
+
+bool askRetryInUse(const CatalogueInUse &e)
+{
+    kit::TLanguage lang(nullptr);
+    lang.setLanguageFile(kit::languageFilePath());
+    return kit::AskRetryInUse(lang, e.file());
+}
+
 } // namespace
 
-CatalogueInUse::CatalogueInUse(const QString &file)
-    : std::runtime_error(languageText("CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."))
-                             .arg(file)
-                             .toStdString()),
-      m_file(file)
+CatalogueInUse::CatalogueInUse(const QString &file) : CatalogueInUse(file, inUseText().arg(file)) {}
+
+CatalogueInUse::CatalogueInUse(const QString &file, const QString &text)
+    : std::runtime_error(text.toStdString()), m_file(file)
 {
 }
 
@@ -167,27 +327,9 @@ void ShowProgress(int i, int n)
 
 bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly)
 {
-    setProgress(0);
-    ProcessMessages();
-    setTableText(QStringLiteral(" "));
-
     const QString path = schemaPath(schemaFile);
-    if (!QFileInfo(path).isFile()) {
-        platform::ui().message(nullptr, QStringLiteral("File Not Found - ") + path,
-                               platform::MsgIcon::Error);
-        return false;
-    }
-    Schema schema = readSchemaFile(path);
-
-    AliasConnection conn(alias, true);
-    const QString file = QDir::toNativeSeparators(conn.db().databaseName());
-    try {
-        checkTables(schema, conn.db(), file, packAfter, packOnly);
-    } catch (const InUseError &) {
-        // Whatever step met the lock, nothing of the file was changed.
-        throw CatalogueInUse(file);
-    }
-    return true;
+    ShownReport report;
+    return checkFile(path, checkedFile(path, alias), packAfter, packOnly, CheckTexts::load(), report);
 }
 
 bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly)
@@ -196,35 +338,106 @@ bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool pa
         try {
             return CheckDatabase(schemaFile, alias, packAfter, packOnly);
         } catch (const CatalogueInUse &e) {
-            kit::TLanguage lang(nullptr);
-            lang.setLanguageFile(kit::languageFilePath());
-            if (!kit::AskRetryInUse(lang, e.file()))
+            if (!askRetryInUse(e))
                 return false;
         }
     }
 }
 
+// --- SideBySideCheck ---------------------------------------------------------------------------
+
+struct SideBySideCheck::Running {
+    Job job;
+    std::exception_ptr failed; // before the start: the alias could not be resolved
+    KeptReport report;
+    std::future<bool> result;
+};
+
+SideBySideCheck::SideBySideCheck(const std::vector<Job> &jobs)
+{
+    const CheckTexts texts = CheckTexts::load();
+    for (const Job &job : jobs) {
+        auto r = std::make_unique<Running>();
+        r->job = job;
+        try {
+            const QString path = schemaPath(job.schemaFile);
+            const QString file = checkedFile(path, job.alias);
+            KeptReport *report = &r->report;
+            r->result = std::async(std::launch::async, [path, file, pack = job.packAfter, texts, report] {
+                return checkFile(path, file, pack, false, texts, *report);
+            });
+        } catch (...) {
+            r->failed = std::current_exception();
+        }
+        m_running.push_back(std::move(r));
+    }
+}
+
+SideBySideCheck::~SideBySideCheck()
+{
+    for (const auto &r : m_running)
+        if (r->result.valid())
+            r->result.wait();
+}
+
+bool SideBySideCheck::finish(std::size_t i)
+{
+    Running &r = *m_running.at(i);
+    setStatusText(r.job.statusText);
+    if (r.failed)
+        std::rethrow_exception(r.failed);
+
+    // The splash follows this catalogue's check and stays alive until it ends.
+    int frame = -1;
+    QString table;
+    const auto follow = [&] {
+        int f = 0;
+        QString t;
+        r.report.now(f, t);
+        if (f != frame)
+            setProgress(frame = f);
+        if (t != table)
+            setTableText(table = t);
+    };
+    follow();
+    while (r.result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        follow();
+        ProcessMessages();
+    }
+    follow();
+    repaint();
+    for (const KeptReport::Note &note : r.report.takeNotes()) {
+        if (note.isStatus)
+            setStatusText(note.text);
+        else
+            platform::ui().message(nullptr, note.text, note.icon);
+    }
+    try {
+        return r.result.get();
+    } catch (const CatalogueInUse &e) {
+        if (!askRetryInUse(e))
+            return false;
+    }
+    // Once the other program has let go: again, here, as a check on its own would.
+    return CheckDatabaseOrAsk(r.job.schemaFile, r.job.alias, r.job.packAfter, false);
+}
+
 namespace {
 
-void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly)
+void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool packAfter, bool packOnly,
+                 const CheckTexts &texts, CheckReport &report)
 {
     TableBuilder builder(db);
 
     // A damaged file is only read: rebuilding indexes over a bad page could make it worse.
-    auto damaged = [&file](const QString &problem) {
-        return std::runtime_error(
-            languageText("DbMalformed", QStringLiteral("The catalogue database %1 is damaged (%2)."))
-                .arg(file, problem)
-                .toStdString());
+    auto damaged = [&file, &texts](const QString &problem) {
+        return std::runtime_error(texts.malformed.arg(file, problem).toStdString());
     };
     QString problem;
     if (!builder.schemaReadable(&problem))
         throw damaged(problem);
     if (builder.readOnly())
-        throw std::runtime_error(
-            languageText("DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."))
-                .arg(file)
-                .toStdString());
+        throw std::runtime_error(texts.readOnly.arg(file).toStdString());
 
     // Pass 1: what each table needs.
     if (!packOnly)
@@ -248,16 +461,12 @@ void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool pac
         const QString copy = backupName(db.databaseName());
         QString why;
         if (!builder.backupTo(copy, &why))
-            throw std::runtime_error(
-                languageText("DbBackupErr", QStringLiteral("The catalogue could not be copied to %1 (%2)."))
-                    .arg(QDir::toNativeSeparators(copy), why)
-                    .toStdString());
-        setStatusText(languageText("DbBackup", QStringLiteral("Copy of the catalogue saved: %1"))
-                          .arg(QDir::toNativeSeparators(copy)));
+            throw std::runtime_error(texts.backupErr.arg(QDir::toNativeSeparators(copy), why).toStdString());
+        report.status(texts.backup.arg(QDir::toNativeSeparators(copy)));
     }
 
-    setProgress(0);
-    repaint();
+    report.progress(0);
+    report.repaintNow();
 
     // A table gone from a catalogue is made anew, empty, and the user is told which. The file
     // keeps how many of its schema's tables it held; a table a newer schema adds comes after all
@@ -280,22 +489,23 @@ void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool pac
     // Pass 2, in schema order.
     const int last = static_cast<int>(schema.Tables.size()) - 1;
     bool packed = false;
-    QStringList packFailures;
     try {
         if (!rewrites)
             builder.begin();
         for (int n = 0; n <= last; ++n) {
             const SchemaTable &t = schema.Tables[n];
-            setTableText(t.DisplayName);
+            report.table(t.DisplayName);
             if (!packOnly)
                 builder.apply(t, n);
             if (packOnly || packAfter) {
                 if (builder.reindex(t.sqlName()) != 0)
-                    platform::ui().message(nullptr, packErrorText(t.FileName), platform::MsgIcon::Error);
+                    report.message(texts.packError(t.FileName), platform::MsgIcon::Error);
                 else
                     packed = true;
             }
-            ShowProgress(n, last);
+            report.progress(progressFrame(n, last));
+            report.repaintNow();
+            report.processMessages();
         }
         if (!rewrites)
             builder.commit();
@@ -311,18 +521,13 @@ void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool pac
     if (!packOnly && last + 1 > recorded)
         builder.recordTables(last + 1);
     if (!missing.isEmpty())
-        platform::ui().message(nullptr,
-                               languageText("DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."))
-                                   .arg(file, missing.join(QStringLiteral(", "))),
-                               platform::MsgIcon::Warning);
+        report.message(texts.tableMade.arg(file, missing.join(QStringLiteral(", "))), platform::MsgIcon::Warning);
     // Compacting works on the whole file, so it runs once after the last table.
     if (packed) {
         QString why;
         if (builder.vacuum(&why) != 0)
-            platform::ui().message(nullptr,
-                                   packErrorText(QFileInfo(db.databaseName()).fileName())
-                                       + QStringLiteral("\n") + why,
-                                   platform::MsgIcon::Error);
+            report.message(texts.packError(QFileInfo(db.databaseName()).fileName()) + QStringLiteral("\n") + why,
+                           platform::MsgIcon::Error);
     }
 }
 
@@ -334,7 +539,7 @@ int PackTable(const QString &tableName, const QString &alias)
         if (platform::db::aliasFolder(alias).isEmpty()
             || !QFileInfo::exists(platform::db::aliasDatabaseFile(alias)))
             return 1;
-        AliasConnection conn(alias, false);
+        FileConnection conn(aliasFile(alias, false), false);
         TableBuilder builder(conn.db());
         QString name = tableName;
         const qsizetype dot = name.indexOf(QLatin1Char('.'));

@@ -2,8 +2,11 @@
 // The start-up check of every catalogue's tables against its schema file, with their packing.
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 
 namespace host {
@@ -29,6 +32,7 @@ void ProcessMessages();
 class CatalogueInUse : public std::runtime_error {
 public:
     explicit CatalogueInUse(const QString &file);
+    CatalogueInUse(const QString &file, const QString &text); // text: the message, in the language in use
     QString file() const { return m_file; } // as shown
 
 private:
@@ -50,6 +54,32 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
 // again on Retry. False when the schema file is missing or the user gave up on a file in use
 // (nothing of it was changed).
 bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
+
+// The checks of several catalogues side by side, as start-up runs them: each file on a connection
+// of its own in a thread of its own, all started at once. finish() then takes them in the order
+// given, each as CheckDatabaseOrAsk would end: the splash follows the one waited for and stays
+// alive, what its check has to say is shown, a file in use asks to try again (and is checked
+// again here on Retry), a failure is thrown.
+class SideBySideCheck {
+public:
+    struct Job {
+        QString schemaFile;
+        QString alias;
+        bool packAfter = false;
+        QString statusText; // the splash's status line while this check is waited for
+    };
+
+    explicit SideBySideCheck(const std::vector<Job> &jobs);
+    ~SideBySideCheck(); // waits for every check still running
+    SideBySideCheck(const SideBySideCheck &) = delete;
+    SideBySideCheck &operator=(const SideBySideCheck &) = delete;
+
+    bool finish(std::size_t i);
+
+private:
+    struct Running;
+    std::vector<std::unique_ptr<Running>> m_running;
+};
 
 // Rebuilds the indexes of one table and compacts the catalogue's database file. Close the
 // datasets of the table first. Returns 0 or the database's error code (non-zero also when the

@@ -314,10 +314,13 @@ bool TMainForm::FormCreate()
         platform::ui().warning(nullptr, message("RegDamaged").arg(platform::RegistryStore::defaultPath(),
                                                                   damagedAside, damagedWhy));
     step([this] { Init(); });
+    // The catalogues' files are checked side by side, each on a thread of its own; what each
+    // check says is shown in catalogue order.
+    std::vector<SideBySideCheck::Job> checks;
     for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
         if (!Slots.isFound(n))
             continue;
-        step([this, n] {
+        step([this, n, &checks] {
             const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
             const QString alias = QLatin1String(c.alias);
             try {
@@ -335,9 +338,13 @@ bool TMainForm::FormCreate()
                 platform::ui().error(nullptr, message("AliasNotFull").arg(e.alias(), e.folder()));
                 return;
             }
-            showStatus(message(c.statusId));
-            CheckDatabaseOrAsk(QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], false);
+            checks.push_back({QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], message(c.statusId)});
         });
+    }
+    {
+        SideBySideCheck check(checks);
+        for (std::size_t i = 0; i < checks.size(); ++i)
+            step([&check, i] { check.finish(i); });
     }
     step([this] { CheckPlugin(); });
     repaint();

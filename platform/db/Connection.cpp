@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -317,9 +318,9 @@ void registerFunctions(QSqlDatabase &db)
 
 QString uniqueConnectionName(const QString &prefix)
 {
-    // The counter only keeps the names short; uniqueness comes from Qt's list. All connections
-    // are made in the GUI thread, so nothing can take the name between this check and addDatabase.
-    static quint64 counter = 0;
+    // Each number is taken once, by whichever thread asks (checks run side by side, each making
+    // its connection on its own thread); Qt's list keeps out names made some other way.
+    static std::atomic<quint64> counter{0};
     QString name;
     do
         name = prefix + QString::number(++counter);

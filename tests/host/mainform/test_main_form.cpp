@@ -11,17 +11,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QScopeGuard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QDir>
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "fixtures/HeldFile.h"
 #include "tests/host/fakes/FakeLog.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace host;
@@ -34,6 +38,44 @@ namespace {
 bool copyInto(const QString &from, const QString &toDir)
 {
     return QFile::copy(from, QDir(toDir).filePath(QFileInfo(from).fileName()));
+}
+
+// How many indexes a catalogue file holds (-1 when it cannot be read).
+int indexCount(const QString &file)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-indexes"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                && q.next())
+                n = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-indexes"));
+    return n;
+}
+
+// Drops the first index of a catalogue file, as a damaged or older file may lack one.
+bool dropAnIndex(const QString &file)
+{
+    bool dropped = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-drop"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")) && q.next()) {
+                const QString name = q.value(0).toString();
+                q.finish();
+                dropped = q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-drop"));
+    return dropped;
 }
 
 } // namespace
@@ -68,6 +110,23 @@ class TestMainForm : public QObject {
         if (!form->FormCreate())
             return nullptr;
         return form;
+    }
+
+    // A program folder of the four catalogues with their schema files, each checked at start-up,
+    // started once so that their files exist.
+    void startFourCheckedCatalogues()
+    {
+        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fvideo.so"), QStringLiteral("pln_fcd.so"),
+                     QStringLiteral("pln_fdisks.so")},
+                    false);
+        if (QTest::currentTestFailed())
+            return;
+        for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues) {
+            QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(c.schemaFile), prog->path()));
+            platform::Settings().WriteBool(QLatin1String(c.checkOnLoad), true);
+        }
+        QVERIFY(started());
+        QCOMPARE(ui.messages(), QStringList());
     }
 
     static QStringList menuTexts(QMenu *menu)
@@ -450,47 +509,15 @@ private slots:
     {
         QFETCH(int, catalogue);
         QFETCH(bool, retry);
-        makeProgram({QStringLiteral("pln_fbooks.so"), QStringLiteral("pln_fvideo.so"), QStringLiteral("pln_fcd.so"),
-                     QStringLiteral("pln_fdisks.so")},
-                    false);
+        startFourCheckedCatalogues();
         if (QTest::currentTestFailed())
             return;
-        for (const catalogs::CatalogueInfo &c : catalogs::kCatalogues) {
-            QVERIFY(copyInto(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + QLatin1String(c.schemaFile), prog->path()));
-            platform::Settings().WriteBool(QLatin1String(c.checkOnLoad), true);
-        }
-        QVERIFY(started());
-        QCOMPARE(ui.messages(), QStringList());
 
         const QString file = platform::db::aliasDatabaseFile(catalogs::catalogueAlias(catalogue));
-        const auto indexCount = [&file] {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-indexes"));
-            db.setDatabaseName(file);
-            int n = -1;
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
-                    && q.next())
-                    n = q.value(0).toInt();
-            }
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("test-indexes"));
-            return n;
-        };
-        const int indexes = indexCount();
+        const int indexes = indexCount(file);
         QVERIFY(indexes > 0);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-drop"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")) && q.next());
-            const QString name = q.value(0).toString();
-            q.finish();
-            QVERIFY(q.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("test-drop"));
-        QCOMPARE(indexCount(), indexes - 1);
+        QVERIFY(dropAnIndex(file));
+        QCOMPARE(indexCount(file), indexes - 1);
 
         testfixture::HeldFile other(file);
         QVERIFY(other.held());
@@ -516,7 +543,82 @@ private slots:
         for (int n = 0; n < catalogs::kCatalogueCount; ++n)
             QVERIFY(form->acDLL[n]->isEnabled());
         other.release();
-        QCOMPARE(indexCount(), retry ? indexes : indexes - 1);
+        QCOMPARE(indexCount(file), retry ? indexes : indexes - 1);
+    }
+
+    // The catalogues are checked side by side: while one file is held by another program (its
+    // check waits for the lock), the splash stays alive and the others are checked. Each still
+    // says what it says alone, in catalogue order: the file in use asks to try again and, on
+    // Cancel, is left as it was; the damaged file is named as damaged and not written to; the
+    // sound ones get their indexes back.
+    void lockedAndDamagedFilesSideBySide()
+    {
+        startFourCheckedCatalogues();
+        if (QTest::currentTestFailed())
+            return;
+
+        QStringList files;
+        QList<int> indexes;
+        for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
+            files << platform::db::aliasDatabaseFile(catalogs::catalogueAlias(n));
+            indexes << indexCount(files.last());
+            QVERIFY(indexes.last() > 0);
+            QVERIFY(dropAnIndex(files.last()));
+        }
+        const int held = 0, damaged = 2;
+        // The next start makes that catalogue anew.
+        const auto removeDamaged = qScopeGuard([&] { QFile::remove(files[damaged]); });
+        QFile bad(files[damaged]);
+        QVERIFY(bad.open(QIODevice::ReadWrite));
+        QByteArray bytes = bad.readAll();
+        bytes.replace(0, 16, QByteArray("not a database!!"));
+        QVERIFY(bad.seek(0));
+        QCOMPARE(bad.write(bytes), qint64(bytes.size()));
+        bad.close();
+
+        testfixture::HeldFile other(files[held]);
+        QVERIFY(other.held());
+        ui.requests.clear();
+        ui.handler = [](const platform::UiRequest &) {
+            platform::UiAnswer a;
+            a.button = platform::BtnCancel;
+            return a;
+        };
+        // Window messages are processed all along: no gap as long as the wait for the lock.
+        QElapsedTimer clock;
+        qint64 last = 0, longestGap = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        tick.start();
+        auto form = started();
+        tick.stop();
+        ui.handler = nullptr;
+        QVERIFY(form);
+        QVERIFY2(longestGap < 2500, qPrintable(QStringLiteral("no window message for %1 ms").arg(longestGap)));
+
+        const QStringList said = ui.messages();
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said[0].contains(QDir::toNativeSeparators(files[held])) && said[0].contains(QStringLiteral("in use by another program"))
+                     && !said[0].contains(QStringLiteral("damaged")),
+                 qPrintable(said[0]));
+        QCOMPARE(ui.requests.first().buttons, unsigned(platform::BtnRetry | platform::BtnCancel));
+        QVERIFY2(said[1].contains(QDir::toNativeSeparators(files[damaged])) && said[1].contains(QStringLiteral("damaged")),
+                 qPrintable(said[1]));
+        other.release();
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), bytes);
+        bad.close();
+        QVERIFY(!QFileInfo::exists(files[damaged] + QStringLiteral("-journal")));
+        QCOMPARE(indexCount(files[held]), indexes[held] - 1);
+        for (int i : {1, 3})
+            QCOMPARE(indexCount(files[i]), indexes[i]);
+        for (int n = 0; n < catalogs::kCatalogueCount; ++n)
+            QVERIFY(form->acDLL[n]->isEnabled());
     }
 
     void desktopShortcut()
