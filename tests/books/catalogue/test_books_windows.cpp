@@ -1,6 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"

@@ -1,8 +1,8 @@
 // The audio windows on a small catalogue: list, band tabs, sorting, row colours, the filter
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"

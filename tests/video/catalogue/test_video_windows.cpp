@@ -1,7 +1,7 @@
 // The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
 // new numbers, the lending dialog and the texts of english.lng.
-#include "tests/fixtures/StatementCount.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/StatementCount.h"
+#include "fixtures/VideoFixture.h"
 
 #include "kit/grid/GridLayout.h"
 #include "platform/core/Settings.h"
