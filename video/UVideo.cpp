@@ -257,7 +257,7 @@ void TVideoForm::TabControl1Change(int index)
     }
     Filter.Name.Negate = false;
     if (FilterForm)
-        FilterForm->ShowName(Filter.Name.CondText, Filter.BeginsWith);
+        FilterForm->ShowCondition(&TVideoFltRec::Name, Filter);
     ApplyFilter();
 }
 
