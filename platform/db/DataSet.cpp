@@ -368,28 +368,36 @@ void TDataSet::readRows()
         Row r;
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
         char *out = blocks.start();
+        // A column is read through the statement's own value of it: one call into SQLite a
+        // column instead of two or three, each taking the connection's mutex. That leaves the
+        // value to this thread alone, as the statement is: it is stepped and read here only.
         for (int c = first; c < n; ++c) {
-            const int type = sqlite3_column_type(stmt, c);
+            sqlite3_value *value = sqlite3_column_value(stmt, c);
+            const int type = sqlite3_value_type(value);
             switch (type) {
             case SQLITE_NULL:
                 out = blocks.room(out, 1);
                 *out++ = tagNull;
                 continue;
             case SQLITE_INTEGER:
-                out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_column_int64(stmt, c));
+                out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_value_int64(value));
                 break;
             case SQLITE_FLOAT:
-                out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_column_double(stmt, c));
+                out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
                 break;
             case SQLITE_TEXT: {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int bytes = sqlite3_column_bytes(stmt, c);
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                const int bytes = sqlite3_value_bytes(value);
+                if (!p && bytes > 0)
+                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
                 out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagText, p, bytes);
                 break;
             }
             default: {
-                const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, c));
-                const int bytes = sqlite3_column_bytes(stmt, c);
+                const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+                const int bytes = sqlite3_value_bytes(value);
+                if (!p && bytes > 0)
+                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
                 out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagBlob, p, bytes);
                 break;
             }
