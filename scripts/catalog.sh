@@ -96,6 +96,8 @@ case "${1:-}" in
     # side at the lowest priority, for the given number of seconds each (default 60). Each starts
     # from the project's own files of its kind and first runs its kept inputs
     # (fuzz/*/regressions), which must all pass. Logs and findings land in build-fuzz/findings.
+    # A target's own libFuzzer settings (the longest input it is given) are in its .options file
+    # beside it, "name = value" lines under [libfuzzer].
     packages+=(clang)
     install_missing
     seconds="${2:-60}"
@@ -112,7 +114,7 @@ case "${1:-}" in
     [ -s $made/film.avi ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=5 -t 0.4 -c:v mpeg4 $made/film.avi
     seeds() {
       case "$1" in
-        fuzz_rtf | fuzz_rtf_round_trip) ls tests/platform/rtf/fixtures/*.rtf ;;
+        fuzz_rtf | fuzz_rtf_round_trip) ls tests/platform/rtf/fixtures/*.rtf fuzz/rtf/seeds/* ;;
         fuzz_ini | fuzz_ini_write | fuzz_registry | fuzz_registry_write) ls data/*.ini data/*.lng ;;
         fuzz_xmcd_round_trip) ls fuzz/xmcd/seeds/* ;;
         fuzz_schema) ls data/*.ini ;;
@@ -120,6 +122,9 @@ case "${1:-}" in
         fuzz_avi) ls $made/film.avi ;;
       esac
       ls fuzz/*/seeds/"$1"-* fuzz/*/regressions/"$1"-* 2>/dev/null || true
+    }
+    options() {
+      sed -n 's/^ *\([a-z_]*\) *= *\([^ ]*\) *$/-\1=\2/p' fuzz/*/"$1".options 2>/dev/null || true
     }
     failed=0
     for t in "${targets[@]}"; do
@@ -134,7 +139,7 @@ case "${1:-}" in
       mkdir -p "build-fuzz/corpus/$t"
       seeds "$t" | while read -r f; do cp -n "$f" "build-fuzz/corpus/$t/" 2>/dev/null || true; done
       (cd build-fuzz/findings && nice -n 19 ../fuzz/"$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
-        -max_len=8192 -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
+        -max_len=8192 $(options "$t") -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
     done
     wait
     # Per target: runs, inputs a second, coverage at the end, and what it found.

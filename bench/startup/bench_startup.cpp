@@ -15,7 +15,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
-#include "tests/fixtures/PrivateFolders.h"
+#include "fixtures/PrivateFolders.h"
 
 #include <QApplication>
 #include <QDir>

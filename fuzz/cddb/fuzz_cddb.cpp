@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a CDDB server's answer to a query and to a read, in reads of the size
 // the first byte gives, straight into the client's line handling: every answer ends within its
 // caps, and what was read is a match list or a parsed entry.
-// Run: build-fuzz/fuzz/fuzz_cddb -max_len=65536
+// Run: build-fuzz/fuzz/fuzz_cddb -max_len=2048
 #include "platform/cddb/CddbClient.h"
 
 #include <QCoreApplication>
@@ -46,13 +46,21 @@ public:
     static void run(const QByteArray &bytes, qsizetype chunk)
     {
         static CddbClient c; // made once: each answer starts from a state of its own
-        c.m_matches.clear();
-        c.m_entry = XmcdEntry{};
         answer(c, CddbClient::State::Querying, CddbClient::Expect::Query, bytes, chunk);
         answer(c, CddbClient::State::Reading, CddbClient::Expect::Read, bytes, chunk);
         if (c.state() == CddbClient::State::EntryRead)
             (void)c.entry().trackTitles.size();
         QCoreApplication::removePostedEvents(&c); // the offers no event loop will deliver
+        // What this answer left is freed with it: memory held over to the next input reads as a
+        // leak, and libFuzzer runs every such input again to look for one.
+        c.m_matches = {};
+        c.m_entry = XmcdEntry{};
+        c.m_entryBytes = {};
+        c.m_lastStatus = {};
+        c.m_firstLine = {};
+        c.m_lineBuffer = {};
+        c.m_pending = {};
+        c.m_pendingEntry = {};
     }
 };
 

@@ -1,5 +1,5 @@
 // What the RTF reader made of arbitrary bytes must survive writing and reading again.
-// Run: build-fuzz/fuzz/fuzz_rtf_round_trip -max_len=65536 tests/platform/rtf/fixtures
+// Run: build-fuzz/fuzz/fuzz_rtf_round_trip -max_len=2048 fuzz/rtf/seeds
 #include "fuzz/rtf/RtfInput.h"
 
 #include <cstdio>

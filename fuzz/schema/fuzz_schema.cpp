@@ -1,6 +1,6 @@
 // A schema file from arbitrary bytes, built into an empty database; the input may hold a
 // second schema after a line "=====", which then alters what the first one built.
-// Run: build-fuzz/fuzz/fuzz_schema -max_len=8192 data/bookdb.ini
+// Run: build-fuzz/fuzz/fuzz_schema -max_len=4096 data/bookdb.ini
 #include "host/schema/SchemaFile.h"
 #include "host/schema/TableBuilder.h"
 #include "platform/db/Connection.h"

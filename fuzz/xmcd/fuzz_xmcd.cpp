@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the CDDB entry parser: any entry reads, whatever it holds.
-// Run: build-fuzz/fuzz/fuzz_xmcd -max_len=8192
+// Run: build-fuzz/fuzz/fuzz_xmcd -max_len=2048
 #include "platform/cddb/Xmcd.h"
 
 #include <cstdint>

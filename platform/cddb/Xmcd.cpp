@@ -193,10 +193,10 @@ XmcdEntry parseXmcd(const QString &text)
         qsizetype nl = all.indexOf(u'\n', from);
         if (nl < 0)
             nl = all.size();
-        const QStringView line = all.mid(from, nl - from);
+        const QStringView line = all.sliced(from, nl - from);
         from = nl + 1;
         if (line.startsWith(u'#')) {
-            const QStringView c = line.mid(1);
+            const QStringView c = line.sliced(1);
             e.comments.append(c.toString());
             static const QStringMatcher offsetsLabel(QStringLiteral("Track frame offsets"), Qt::CaseInsensitive);
             if (offsetsLabel.indexIn(c) >= 0) {
@@ -220,15 +220,16 @@ XmcdEntry parseXmcd(const QString &text)
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        const QStringView name = eq > 0 ? line.left(eq).trimmed() : QStringView();
+        const QStringView name = eq > 0 ? line.first(eq).trimmed() : QStringView();
         QString upper;
         if (!keyword(name, upper))
             continue; // blank, or not an entry line
-        keyLines.push_back({name, std::move(upper), line.mid(eq + 1)});
+        keyLines.push_back({name, std::move(upper), line.sliced(eq + 1)});
     }
 
     // The lines of one keyword joined in file order, the keywords in the order first seen.
     QList<QPair<QString, QString>> raw;
+    raw.reserve(qsizetype(keyLines.size()));
     // Keyword -> its place in raw + 1 (0: free), open addressing: no allocation per keyword.
     std::vector<qsizetype> rawAt(std::bit_ceil(keyLines.size() * 2 + 2), 0);
     const size_t mask = rawAt.size() - 1;

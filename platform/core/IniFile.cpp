@@ -129,21 +129,35 @@ Parsed parseLines(const QStringList &lines)
             e.value = valueRule(line.mid(eq + 1));
             e.written = valueRule(raw.mid(raw.indexOf(QLatin1Char('=')) + 1), true);
         }
-        current->entries.append(e);
+        current->entries.append(std::move(e));
     }
     return p;
 }
 
-// General/Charset out of a file that is not UTF-8: section and key names are ASCII.
+// General/Charset out of a file that is not UTF-8: section and key names are ASCII. Read as
+// the parser would (the first [General] counts, its first Charset line), without building
+// every entry of the file.
 int charsetOf(const QByteArray &bytes)
 {
-    const Parsed p = parseLines(splitLines(QString::fromLatin1(bytes)));
-    if (const Section *g = p.find(QStringLiteral("General"))) {
-        for (const Entry &e : g->entries) {
-            if (e.key.compare(QLatin1String("Charset"), Qt::CaseInsensitive) == 0) {
-                int n = 0;
-                return parseInt32(e.value, n) ? n : 0;
-            }
+    bool inGeneral = false;
+    for (const QString &raw : splitLines(QString::fromLatin1(bytes))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || isComment(line))
+            continue;
+        QString name;
+        if (sectionHeader(line, name)) {
+            if (inGeneral)
+                break;
+            inGeneral = name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inGeneral)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? line : line.left(eq).trimmed();
+        if (key.compare(QLatin1String("Charset"), Qt::CaseInsensitive) == 0) {
+            int n = 0;
+            return eq >= 0 && parseInt32(valueRule(line.mid(eq + 1)), n) ? n : 0;
         }
     }
     return 0;

@@ -15,6 +15,8 @@
 #include <cctype>
 #include <climits>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::rtf {
@@ -216,7 +218,8 @@ private:
             ++p;
         while (p < end && std::isalpha(static_cast<unsigned char>(*p))) // over-long word: drop the rest
             ++p;
-        const QByteArray word(w, int(std::min<qsizetype>(p - w, kMaxWordLength)));
+        // A view into the input: control words are many, and compared by size first.
+        const QByteArrayView word(w, std::min<qsizetype>(p - w, kMaxWordLength));
         bool hasParam = false;
         bool negative = false;
         long long value = 0;
@@ -304,7 +307,7 @@ private:
 
     void setDest(Dest d) { top().dest = d; }
 
-    void controlWord(const QByteArray &w, bool hasParam, int v)
+    void controlWord(QByteArrayView w, bool hasParam, int v)
     {
         const bool star = m_starPending;
         m_starPending = false;
@@ -359,37 +362,33 @@ private:
         documentWord(w, hasParam, v, s);
     }
 
-    static bool isSkippedDestination(const QByteArray &w)
+    static bool isSkippedDestination(QByteArrayView w)
     {
-        static const std::vector<QByteArrayView> names = [] {
-            std::vector<QByteArrayView> sorted{
-                "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
-                "headerf", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-                "atnauthor", "atndate", "atnref", "bkmkstart", "bkmkend", "xe", "tc", "txe", "rxe",
-                "filetbl", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
-                "latentstyles", "datastore", "xmlnstbl", "mmathPr", "pgdsctbl", "pntxta", "pntxtb",
-                "shppict", "nonshppict", "shp", "shpinst", "sp", "sn", "sv", "template", "userprops",
-                "docvar", "fchars", "lchars", "listpicture", "protusertbl", "wgrffmtfilter", "ftnsep",
-                "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "printim", "objdata", "objclass",
-                "result", "password", "passwordhash", "blipuid", "falt", "panose", "fname", "leveltext",
-                "levelnumbers", "listname", "liststylename", "pgdsc", "author", "operator", "title",
-                "subject", "keywords", "comment", "doccomm", "company", "category", "manager",
-                "hlinkbase", "creatim", "revtim", "buptim", "formfield", "datafield", "mhtmltag",
-                "htmltag", "background", "upr", "ud"};
-            std::sort(sorted.begin(), sorted.end());
-            return sorted;
-        }();
-        // A look-up in order: every control word of a document passes here.
-        return std::binary_search(names.begin(), names.end(), QByteArrayView(w));
+        static const std::unordered_set<std::string_view> names{
+            "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
+            "headerf", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+            "atnauthor", "atndate", "atnref", "bkmkstart", "bkmkend", "xe", "tc", "txe", "rxe",
+            "filetbl", "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
+            "latentstyles", "datastore", "xmlnstbl", "mmathPr", "pgdsctbl", "pntxta", "pntxtb",
+            "shppict", "nonshppict", "shp", "shpinst", "sp", "sn", "sv", "template", "userprops",
+            "docvar", "fchars", "lchars", "listpicture", "protusertbl", "wgrffmtfilter", "ftnsep",
+            "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "printim", "objdata", "objclass",
+            "result", "password", "passwordhash", "blipuid", "falt", "panose", "fname", "leveltext",
+            "levelnumbers", "listname", "liststylename", "pgdsc", "author", "operator", "title",
+            "subject", "keywords", "comment", "doccomm", "company", "category", "manager",
+            "hlinkbase", "creatim", "revtim", "buptim", "formfield", "datafield", "mhtmltag",
+            "htmltag", "background", "upr", "ud"};
+        // Hashed: every control word of a document passes here.
+        return names.contains(std::string_view(w.data(), size_t(w.size())));
     }
 
     // Starred destinations that carry something we read.
-    static bool isKnownStarred(const QByteArray &w)
+    static bool isKnownStarred(QByteArrayView w)
     {
         return w == "pn" || w == "fldinst" || w == "listtable" || w == "listoverridetable";
     }
 
-    void fontTableWord(const QByteArray &w, bool hasParam, int v)
+    void fontTableWord(QByteArrayView w, bool hasParam, int v)
     {
         if (w == "f" && hasParam) {
             finishFontName();
@@ -420,7 +419,7 @@ private:
         f.done = true;
     }
 
-    void colorTableWord(const QByteArray &w, int v)
+    void colorTableWord(QByteArrayView w, int v)
     {
         const int value = std::clamp(v, 0, 255);
         if (w == "red") {
@@ -435,7 +434,7 @@ private:
         }
     }
 
-    void listTableWord(const QByteArray &w, int v)
+    void listTableWord(QByteArrayView w, int v)
     {
         if (w == "list") {
             m_lists.push_back(ListDef{});
@@ -450,7 +449,7 @@ private:
         }
     }
 
-    void listOverrideWord(const QByteArray &w, int v)
+    void listOverrideWord(QByteArrayView w, int v)
     {
         if (w == "listoverride")
             m_overrideListId = 0;
@@ -460,7 +459,7 @@ private:
             m_overrides[v] = m_overrideListId;
     }
 
-    void pnWord(const QByteArray &w, State &s)
+    void pnWord(QByteArrayView w, State &s)
     {
         if (w == "pnlvlblt")
             s.pnStyle = QTextListFormat::ListDisc;
@@ -478,7 +477,7 @@ private:
             s.pnStyle = QTextListFormat::ListLowerRoman;
     }
 
-    void documentWord(const QByteArray &w, bool hasParam, int v, State &s)
+    void documentWord(QByteArrayView w, bool hasParam, int v, State &s)
     {
         CharState &c = s.ch;
         ParaState &pa = s.para;

@@ -3,6 +3,7 @@
 #include "platform/core/CodePage.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -208,7 +209,11 @@ private:
             } else if (u < 0x20) {
                 continue;
             } else {
-                out += "\\u" + QByteArray::number(int(qint16(u))) + fallback(ch);
+                // A character's escape is the same each time: made once per document.
+                auto it = m_escapes.constFind(u);
+                if (it == m_escapes.cend())
+                    it = m_escapes.insert(u, "\\u" + QByteArray::number(int(qint16(u))) + fallback(ch));
+                out += *it;
             }
         }
     }
@@ -228,6 +233,7 @@ private:
 
     const QTextDocument *m_doc;
     QStringEncoder m_encoder;
+    QHash<char16_t, QByteArray> m_escapes;
     QString m_defaultFamily;
     double m_defaultSize = 12.0;
     QStringList m_fonts;

@@ -61,6 +61,15 @@ private slots:
             << QByteArray("[General]\nCharset=204\n[S]\nk=\xcf\xf0\xe8\xe2\xe5\xf2\n") << "S" << "k" << QString::fromUtf8("Привет");
         QTest::newRow("not utf-8, no Charset: windows-1252")
             << QByteArray("[S]\nk=caf\xe9\n") << "S" << "k" << QString::fromUtf8("café");
+        // Where Charset is looked for: as any value is read, in the first [General] only.
+        QTest::newRow("not utf-8: Charset case and blanks")
+            << QByteArray("[S]\nk=\xcf\xf0\xe8\xe2\xe5\xf2\n[ general ]\n charset = '204' \n") << "S" << "k" << QString::fromUtf8("Привет");
+        QTest::newRow("not utf-8: Charset of a repeated [General] ignored")
+            << QByteArray("[General]\n[S]\nk=caf\xe9\n[General]\nCharset=204\n") << "S" << "k" << QString::fromUtf8("café");
+        QTest::newRow("not utf-8: the first Charset line counts")
+            << QByteArray("[General]\nCharset\nCharset=204\n[S]\nk=caf\xe9\n") << "S" << "k" << QString::fromUtf8("café");
+        QTest::newRow("not utf-8: Charset of another section ignored")
+            << QByteArray("[S]\nCharset=204\nk=caf\xe9\n") << "S" << "k" << QString::fromUtf8("café");
     }
     void readString()
     {
