@@ -10,14 +10,13 @@
 
 namespace leaf {
 
+using namespace Qt::StringLiterals;
+
 void ResetFilter(TBookFltRec &rec, const QString &fltrAllText)
 {
     const TFltCond rating = rec.Rating;
-    rec = TBookFltRec();
+    kit::ResetRecord(BookFilterTable(), rec, fltrAllText);
     rec.Rating = rating;
-    for (TFltCond *c : {&rec.Author, &rec.Series, &rec.LSeries, &rec.Trans, &rec.Publisher, &rec.State, &rec.Place,
-                        &rec.Param})
-        c->CondText = fltrAllText;
 }
 
 QString BooksBaseCondition()
@@ -38,74 +37,113 @@ QList<qint64> ParseIdList(const QString &list)
     return ids;
 }
 
+const kit::TFilterTable<TBookFltRec> &BookFilterTable()
+{
+    using R = TBookFltRec;
+    using kit::TCondKind;
+    const auto starts = kit::BindStarts;
+    // Each list of names from a table: "key, name".
+    static const kit::TFilterTable<R> table{
+        // The matching authors are found once and used for both the book and the work links.
+        {.View = kit::NamesOf("chkAuthor", "lblAuthor", "cmbAuthors", "Автор", "Authors", "ID, ShortName"),
+         .Cond = &R::Author,
+         .Plain = u" Books.ID in (With A(ID) as (Select ID From Authors Where ShortName Like ? or FullName Like ?) "
+                  "Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors Where Type='2' and AuthorID "
+                  "in A) Union Select ID From Cr_Authors Where Type='1' and AuthorID in A)"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList {
+             return {kit::LikeStarts(c.CondText.trimmed()), kit::LikeStarts(c.CondText.trimmed())};
+         }},
+        {.View = kit::NamesOf("chkSeries", "lblSeries", "cmbSeries", "Серия", "Series", "ID, SeriesName",
+                       "WHERE Coalesce(Literary, 0) = 0"),
+         .Cond = &R::Series,
+         .Plain = u" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And SeriesName Like ?)"_s,
+         .Negated = u" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And Not SeriesName Like ?)"_s,
+         .Bind = starts},
+        {.View = kit::NamesOf("chkLSeries", "lblLSeries", "cmbLSeries", "Цикл", "Series", "ID, SeriesName", "WHERE Literary = 1"),
+         .Cond = &R::LSeries,
+         .Plain = u" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From Cont_Unit Where "
+                  "LiterarySerie in (Select ID From Series Where Literary = 1 And SeriesName Like ?)))"_s,
+         .Bind = starts},
+        {.View = kit::NamesOf("chkTrans", "lblTrans", "cmbTrans", "Переводчик", "Trans", "ID, Name"),
+         .Cond = &R::Trans,
+         .Plain = u" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From Cr_Trans Where "
+                  "TransID in (Select ID From Trans Where Name Like ?)))"_s,
+         .Bind = starts},
+        {.View = kit::NamesOf("chkPublish", "lblPublish", "cmbPublish", "Издательство", "Publisher", "ID, Name"),
+         .Cond = &R::Publisher,
+         .Plain = u" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"_s,
+         .Negated = u" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)"_s,
+         .Bind = starts},
+        // The genre tree of the window; the record holds the ids of the genre and those below it.
+        {.View = {.Check = u"chkGenre"_s, .Label = u"lblGenre"_s, .Field = u"cmbGenre"_s, .Text = u"Жанр"_s,
+                  .Kind = TCondKind::Own},
+         .Cond = &R::Genre,
+         .Unset = kit::TUnset::Empty,
+         .Plain = u" Books.ID in (Select BookID From Cr_Genre Where GenreID in (?))"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList {
+             QVariantList ids;
+             for (qint64 id : ParseIdList(c.CondText))
+                 ids << id;
+             return {QVariant(ids)};
+         },
+         .Valid = [](const R &, const TFltCond &c) { return !ParseIdList(c.CondText).isEmpty(); }},
+        {.View = kit::NamesOf("chkState", "lblState", "cmbState", "Состояние", "States", "ID, Name"),
+         .Cond = &R::State,
+         .Plain = u" Books.StateID in (Select ID From States Where Name Like ?)"_s,
+         .Negated = u" Books.StateID in (Select ID From States Where Not Name Like ?)"_s,
+         .Bind = starts},
+        {.View = {.Check = u"chkPlace"_s, .Label = u"lblPlace"_s, .Field = u"cmbPlace"_s, .Text = u"Место"_s,
+                  .Kind = TCondKind::Place, .Table = u"Places"_s, .Fields = u"Place, Place"_s,
+                  .Where = u"WHERE Place IS NOT NULL GROUP BY Place"_s, .Extra = u"ePlace"_s,
+                  .ExtraText = u"Позиция (№)"_s},
+         .Cond = &R::Place,
+         .Plain = u" Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and "
+                  "Coalesce(\"Position\", '') Like ?)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             return {kit::LikeStarts(c.CondText.trimmed()), kit::LikeStarts(r.Position.trimmed())};
+         },
+         .Second = &R::Position},
+        {.View = {.Check = u"chkMore"_s, .Label = u"lblMore"_s, .Field = u"cmbMoreParam"_s, .Text = u"Параметр"_s,
+                  .Kind = TCondKind::Param, .Table = u"Parameters"_s, .Fields = u"ID, Name"_s,
+                  .Extra = u"cmbMoreValue"_s, .Trim = false, .EmptyTakesFirst = true},
+         .Cond = &R::Param,
+         .Plain = u" Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') Like ?)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             return {c.CondText.trimmed().toLongLong(), kit::LikeStarts(r.ParamValueText.trimmed())};
+         },
+         .Second = &R::ParamValueText,
+         .Valid = kit::IdIsNumber},
+        // The rating picker of the window: "0".."5".
+        {.View = {.Check = u"chkRating"_s, .Label = u"lblRating"_s, .Field = u"cmbRating"_s, .Text = u"Рейтинг"_s,
+                  .Kind = TCondKind::Own},
+         .Cond = &R::Rating,
+         .Unset = kit::TUnset::Empty,
+         .Plain = u" Books.Rating = ?"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList { return {c.CondText.trimmed().toInt()}; },
+         .Valid = [](const R &, const TFltCond &c) {
+             bool ok = false;
+             c.CondText.trimmed().toInt(&ok);
+             return ok;
+         }},
+        // In the title or in a work's name.
+        {.View = {.Check = u"chkName"_s, .Label = u"lblName"_s, .Field = u"Edit1"_s, .Text = u"Название"_s,
+                  .Kind = TCondKind::Text},
+         .Cond = &R::Title,
+         .Unset = kit::TUnset::Empty,
+         .Plain = u" (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where "
+                  "Cr_Content.UnitID = Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like ?)))"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList {
+             const QString title = c.CondText.trimmed();
+             return {kit::LikeContains(title), kit::LikeStarts(title), kit::LikeStarts(title)};
+         },
+         .Valid = kit::NotBlank},
+    };
+    return table;
+}
+
 TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    // Names match from their beginning.
-    auto starts = [](const TFltCond &c) { return kit::LikeStarts(c.CondText.trimmed()); };
-    // The matching authors are found once and used for both the book and the work links.
-    const QString authors = QStringLiteral(
-        " Books.ID in (With A(ID) as (Select ID From Authors Where ShortName Like ? or FullName Like ?) Select BookID "
-        "From Cr_Content Where UnitID in (Select ID From Cr_Authors Where Type='2' and AuthorID in A) Union Select ID "
-        "From Cr_Authors Where Type='1' and AuthorID in A)");
-    const QList<qint64> genres = ParseIdList(rec.Genre.CondText);
-    QStringList genreMarks;
-    QVariantList genreIds;
-    for (qint64 id : genres) {
-        genreMarks << QStringLiteral("?");
-        genreIds << id;
-    }
-    bool paramOk = false;
-    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
-    bool ratingOk = false;
-    const int rating = rec.Rating.CondText.trimmed().toInt(&ratingOk);
-    const QString title = rec.Title.CondText.trimmed();
-    // In the filter window's order.
-    return kit::WhereOf(
-        {
-            kit::WhereRow(rec.Author, fltrAll, authors, {starts(rec.Author), starts(rec.Author)}),
-            kit::WhereRow(rec.Series, fltrAll,
-                          QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And "
-                                         "SeriesName Like ?)"),
-                          {starts(rec.Series)},
-                          QStringLiteral(" Books.SerieID in (Select ID From Series Where Coalesce(Literary, 0) = 0 And "
-                                         "Not SeriesName Like ?)")),
-            kit::WhereRow(rec.LSeries, fltrAll,
-                          QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select ID From "
-                                         "Cont_Unit Where LiterarySerie in (Select ID From Series Where Literary = 1 And "
-                                         "SeriesName Like ?)))"),
-                          {starts(rec.LSeries)}),
-            kit::WhereRow(rec.Trans, fltrAll,
-                          QStringLiteral(" Books.ID in (Select BookID From Cr_Content Where UnitID in (Select UnitID From "
-                                         "Cr_Trans Where TransID in (Select ID From Trans Where Name Like ?)))"),
-                          {starts(rec.Trans)}),
-            kit::WhereRow(rec.Publisher, fltrAll,
-                          QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Name Like ?)"),
-                          {starts(rec.Publisher)},
-                          QStringLiteral(" Books.PublisherID in (Select ID From Publisher Where Not Name Like ?)")),
-            {&rec.Genre, !genres.isEmpty(),
-             QStringLiteral(" Books.ID in (Select BookID From Cr_Genre Where GenreID in (%1))")
-                 .arg(genreMarks.join(QLatin1Char(','))),
-             QString(), genreIds},
-            kit::WhereRow(rec.State, fltrAll,
-                          QStringLiteral(" Books.StateID in (Select ID From States Where Name Like ?)"), {starts(rec.State)},
-                          QStringLiteral(" Books.StateID in (Select ID From States Where Not Name Like ?)")),
-            kit::WhereRow(rec.Place, fltrAll,
-                          QStringLiteral(" Books.ID in (Select BookID From Places Where Coalesce(Place, '') Like ? and "
-                                         "Coalesce(\"Position\", '') Like ?)"),
-                          {starts(rec.Place), kit::LikeStarts(rec.Position.trimmed())}),
-            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
-             QStringLiteral(" Books.ID in (Select BookID From CrossParam Where TypeID = ? and Coalesce(ParamValue, '') "
-                            "Like ?)"),
-             QString(), {paramType, kit::LikeStarts(rec.ParamValueText.trimmed())}},
-            {&rec.Rating, ratingOk, QStringLiteral(" Books.Rating = ?"), QString(), {rating}},
-            // In the title or in a work's name.
-            {&rec.Title, !title.isEmpty(),
-             QStringLiteral(" (Books.Title Like ? or Books.ID in (Select BookID From Cr_Content, Cont_Unit Where "
-                            "Cr_Content.UnitID = Cont_Unit.ID And (Cont_Unit.Name Like ? or Cont_Unit.OriginName Like "
-                            "?)))"),
-             QString(), {kit::LikeContains(title), kit::LikeStarts(title), kit::LikeStarts(title)}},
-        },
-        BooksBaseCondition(), anySet);
+    return kit::WhereOf(BookFilterTable(), rec, fltrAll, BooksBaseCondition(), anySet);
 }
 
 QStringList BookQueryLines()

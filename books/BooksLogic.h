@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the books catalogue that need no window: the filter record and its WHERE clause,
 // the ORDER BY texts of the list, the overdue-first rule, row colours and the lending history.
-#include "kit/filter/FilterWhere.h"
+#include "kit/filter/FilterTable.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 #include "platform/widgets/SortMarking.h"
@@ -35,6 +35,9 @@ struct TBookFltRec {
     QString ParamValueText;
     TFltCond Title; // not set when empty
 };
+
+// The books filter's conditions: the filter window's rows, the record's fields, the SQL.
+const kit::TFilterTable<TBookFltRec> &BookFilterTable();
 
 // Every condition but the rating back to "not set".
 void ResetFilter(TBookFltRec &rec, const QString &fltrAllText);

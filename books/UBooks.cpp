@@ -370,7 +370,7 @@ void TBooksForm::TabControl1Change(int index)
     Filter.Author.CondText = index <= 0 ? g.FltrAllText : TabControl1->tabText(index);
     Filter.Author.Negate = false;
     if (FilterForm)
-        FilterForm->ShowAuthor(Filter.Author.CondText);
+        FilterForm->ShowCondition(&TBookFltRec::Author, Filter);
     ApplyFilter();
 }
 

@@ -7,70 +7,86 @@
 
 namespace disc {
 
-using kit::CondIsSet;
+using namespace Qt::StringLiterals;
+
 using kit::LikeContains;
 using kit::LikeStarts;
 using platform::db::TFilterExpr;
 
-void ResetCdFilter(TCdFltRec &rec, const QString &fltrAll)
+const kit::TFilterTable<TCdFltRec> &CdFilterTable()
 {
-    rec = TCdFltRec();
-    for (TFltCond *c : {&rec.Band, &rec.Album, &rec.Publisher, &rec.Genre, &rec.State, &rec.Place, &rec.Param})
-        c->CondText = fltrAll;
+    using R = TCdFltRec;
+    using kit::TCondKind;
+    const auto contains = kit::BindContains;
+    // "Not" of a disc-level test: no track, place or value of the disc matches; of a reference:
+    // the disc's publisher (genre, state) does not match.
+    static const kit::TFilterTable<R> table{
+        {.View = kit::NamesOf("chkBands", "lblBands", "cmbBands", "Исполнитель", "Bands", "BandID, Band"),
+         .Cond = &R::Band,
+         .Plain = u" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Bands Where BandID "
+                  "in (Select BandID From Bands Where Band Like ?)))"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList { return {LikeStarts(c.CondText)}; }},
+        {.View = kit::NamesOf("chkAlbum", "lblAlbum", "cmbAlbum", "Альбом", "Albums", "AlbumID, Album"),
+         .Cond = &R::Album,
+         .Plain = u" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Albums Where "
+                  "AlbumID in (Select AlbumID From Albums Where Album Like ?)))"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkPublish", "lblPublish", "cmbPublish", "Издатель", "Publisher", "ID, Name"),
+         .Cond = &R::Publisher,
+         .Plain = u" CD.PublisherID in (Select ID From Publisher Where Name Like ?)"_s,
+         .Negated = u" CD.PublisherID in (Select ID From Publisher Where Not Name Like ?)"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkGenre", "lblGenre", "cmbGenre", "Стиль", "Genres", "GenreID, Name"),
+         .Cond = &R::Genre,
+         .Plain = u" CD.GenreID in (Select GenreID From Genres Where Genres.Name Like ?)"_s,
+         .Negated = u" CD.GenreID in (Select GenreID From Genres Where Genres.Name Not Like ?)"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkState", "lblState", "cmbState", "Состояние", "States", "ID, Name"),
+         .Cond = &R::State,
+         .Plain = u" CD.StateID in (Select ID From States Where Name Like ?)"_s,
+         .Negated = u" CD.StateID in (Select ID From States Where Not Name Like ?)"_s,
+         .Bind = contains},
+        {.View = {.Check = u"chkPlace"_s, .Label = u"lblPlace"_s, .Field = u"cmbPlace"_s, .Text = u"Местоположение"_s,
+                  .Kind = TCondKind::Place, .Table = u"Places"_s, .Fields = u"Place, Place"_s,
+                  .Where = u"WHERE Place IS NOT NULL GROUP BY Place"_s, .Extra = u"ePlace"_s},
+         .Cond = &R::Place,
+         .Plain = u" CD.DiscID in (Select DiscID From Places Where Place Like ? and Places.\"Position\" Like ?)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             return {LikeContains(c.CondText), LikeContains(r.Position)};
+         },
+         .Second = &R::Position},
+        {.View = {.Check = u"chkMoreInfo"_s, .Label = u"lblMore"_s, .Field = u"cmbMoreParam"_s,
+                  .Text = u"Дополнителные параметры"_s, .Kind = TCondKind::Param, .Table = u"Parameters"_s,
+                  .Fields = u"ID, Name"_s, .Extra = u"cmbMoreValue"_s, .Trim = false},
+         .Cond = &R::Param,
+         .Plain = u" CD.DiscID in (Select DiscID From CrossParam Where TypeID = ? and ParamValue Like ?)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             return {c.CondText.trimmed().toLongLong(), LikeContains(r.ParamValue)};
+         },
+         .Second = &R::ParamValue,
+         .Valid = kit::IdIsNumber},
+        // A disc matches by its own name or by the title of one of its songs (a disc without a
+        // name counts as not matching by name).
+        {.View = {.Check = u"chkName"_s, .Label = u"lblName"_s, .Field = u"Edit1"_s,
+                  .Text = u"Название (Диск/Композиция)"_s, .Kind = TCondKind::Text},
+         .Cond = &R::Name,
+         .Unset = kit::TUnset::Empty,
+         .Plain = u" (Coalesce(CD.Name, '') Like ? or CD.DiscID in (Select DiscID From Cr_CD, Songs Where "
+                  "Cr_CD.SongID = Songs.SongID And Songs.Song Like ?))"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList {
+             const QString name = LikeContains(c.CondText);
+             return {name, name};
+         },
+         .Valid = kit::NotBlank},
+    };
+    return table;
 }
+
+void ResetCdFilter(TCdFltRec &rec, const QString &fltrAll) { kit::ResetRecord(CdFilterTable(), rec, fltrAll); }
 
 TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    auto contains = [](const TFltCond &c) { return LikeContains(c.CondText); };
-    bool paramOk = false;
-    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
-    const QString name = LikeContains(rec.Name.CondText);
-    // "Not" of a disc-level test: no track, place or value of the disc matches; of a reference:
-    // the disc's publisher (genre, state) does not match.
-    return kit::WhereOf({
-                            kit::WhereRow(rec.Band, fltrAll,
-                                          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in "
-                                                         "(Select SongID From Cr_Bands Where BandID in (Select BandID "
-                                                         "From Bands Where Band Like ?)))"),
-                                          {LikeStarts(rec.Band.CondText)}),
-                            kit::WhereRow(rec.Album, fltrAll,
-                                          QStringLiteral(" CD.DiscID in (Select DiscID From Cr_CD Where SongID in "
-                                                         "(Select SongID From Cr_Albums Where AlbumID in (Select "
-                                                         "AlbumID From Albums Where Album Like ?)))"),
-                                          {contains(rec.Album)}),
-                            kit::WhereRow(rec.Publisher, fltrAll,
-                                          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Name "
-                                                         "Like ?)"),
-                                          {contains(rec.Publisher)},
-                                          QStringLiteral(" CD.PublisherID in (Select ID From Publisher Where Not "
-                                                         "Name Like ?)")),
-                            kit::WhereRow(rec.Genre, fltrAll,
-                                          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where "
-                                                         "Genres.Name Like ?)"),
-                                          {contains(rec.Genre)},
-                                          QStringLiteral(" CD.GenreID in (Select GenreID From Genres Where "
-                                                         "Genres.Name Not Like ?)")),
-                            kit::WhereRow(rec.State, fltrAll,
-                                          QStringLiteral(" CD.StateID in (Select ID From States Where Name Like ?)"),
-                                          {contains(rec.State)},
-                                          QStringLiteral(" CD.StateID in (Select ID From States Where Not Name Like "
-                                                         "?)")),
-                            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
-                             QStringLiteral(" CD.DiscID in (Select DiscID From CrossParam Where TypeID = ? and "
-                                            "ParamValue Like ?)"),
-                             QString(), {paramType, LikeContains(rec.ParamValue)}},
-                            kit::WhereRow(rec.Place, fltrAll,
-                                          QStringLiteral(" CD.DiscID in (Select DiscID From Places Where Place Like ? "
-                                                         "and Places.\"Position\" Like ?)"),
-                                          {contains(rec.Place), LikeContains(rec.Position)}),
-                            // A disc matches by its own name or by the title of one of its songs (a disc
-                            // without a name counts as not matching by name).
-                            {&rec.Name, !rec.Name.CondText.trimmed().isEmpty(),
-                             QStringLiteral(" (Coalesce(CD.Name, '') Like ? or CD.DiscID in (Select DiscID From "
-                                            "Cr_CD, Songs Where Cr_CD.SongID = Songs.SongID And Songs.Song Like ?))"),
-                             QString(), {name, name}},
-                        },
-                        QString(), anySet);
+    return kit::WhereOf(CdFilterTable(), rec, fltrAll, QString(), anySet);
 }
 
 QStringList MainQueryLines()

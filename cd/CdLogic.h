@@ -3,7 +3,7 @@
 // clause, the list and track queries, the track list's side filter, the sortable fields of the
 // list, the column layout's names, new disc numbers and the statements of the song picker, the
 // album editor and the disc editor's track removal.
-#include "kit/filter/FilterWhere.h"
+#include "kit/filter/FilterTable.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 #include "platform/db/Filter.h"
@@ -29,6 +29,9 @@ struct TCdFltRec {
     QString ParamValue;
     TFltCond Name; // not set when empty
 };
+
+// The audio filter's conditions: the filter window's rows, the record's fields, the SQL.
+const kit::TFilterTable<TCdFltRec> &CdFilterTable();
 
 // Every condition back to "not set": not negated, the "all" text (the name, the position and
 // the parameter value empty).

@@ -250,7 +250,7 @@ void TCDForm::TabControl1Change(int index)
     Filter.Band.CondText = index > 0 ? TabControl1->tabText(index) : g.FltrAllText;
     Filter.Band.Negate = false;
     if (FilterForm)
-        FilterForm->ShowBand(Filter.Band.CondText);
+        FilterForm->ShowCondition(&TCdFltRec::Band, Filter);
     ApplyFilter();
 }
 

@@ -30,13 +30,13 @@ function(catalog_add_test)
 endfunction()
 
 # catalog_private_folders(dir): every program built in dir keeps its settings, data and home in a
-# private temporary folder, made before main() runs (tests/fixtures/PrivateFolders.h).
+# private temporary folder, made before main() runs (fixtures/PrivateFolders.h).
 function(catalog_private_folders dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fixtures/PrivateFolders.cpp)
+      target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/fixtures/PrivateFolders.cpp)
       target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
       target_link_libraries(${t} PRIVATE Qt6::Core)
     endif()

@@ -8,7 +8,9 @@ each may use") names, per library, its folder and the libraries it may use. This
 - when a source file includes a file of a library that its own library may not use;
 - when a folder of sources is no library of the list, or a library of the list has no folder;
 - when a library links a project library that none of its files includes (a link kept by habit);
-- when a file includes from another sub-folder of its library that its sub-folder may not use.
+- when a file includes from another sub-folder of its library that its sub-folder may not use;
+- when a file outside tests/ (a library, a showcase, a benchmark) includes a file under tests/:
+  what the tests share with the rest is a library of the list (fixtures/).
   The second list of README.md (under "Sub-folders and what each may use") names them for the
   libraries split into sub-folders (kit/, host/); it must have no circle, and every sub-folder of
   such a library that holds sources is in it.
@@ -27,6 +29,7 @@ LIBRARY_CALL = re.compile(r'catalog_add_library\(\s*(\S+)((?:[^)]|\n)*)\)')
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".c")
 LIST_TITLE = "Libraries and what each may use"
 SUB_TITLE = "Sub-folders and what each may use"
+TESTS = "tests"
 
 
 def read_block(root, title):
@@ -209,6 +212,26 @@ def main():
                             faults.append("%s:%d: %s must not include %s (%s); it may use %s"
                                           % (os.path.relpath(path, root), number, lib, into, m.group(1),
                                              " ".join(sorted(rows[lib][1])) or "nothing else"))
+    # Only the tests build on tests/; build trees and hidden folders are no sources.
+    for top in sorted(os.listdir(root)):
+        if top == TESTS or top.startswith((".", "build")) or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for dirpath, dirnames, files in os.walk(os.path.join(root, top)):
+            dirnames.sort()
+            for f in sorted(files):
+                if not f.endswith(SOURCE):
+                    continue
+                path = os.path.join(dirpath, f)
+                with open(path, encoding="utf-8", errors="replace") as src:
+                    for number, line in enumerate(src, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = resolve(root, path, m.group(1), tops | {TESTS})
+                        if target and os.path.relpath(target, root).replace(os.sep, "/").startswith(TESTS + "/"):
+                            faults.append("%s:%d: includes %s, a file of the tests; only tests/ builds on tests/"
+                                          % (os.path.relpath(path, root), number, m.group(1)))
+
     for lib, (folder, _) in sorted(rows.items()):
         name, deps = linked(root, folder)
         for dep in sorted(deps - included[lib]):

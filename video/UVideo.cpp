@@ -125,7 +125,6 @@ TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(thi
     acFilter = FilterAction, acExit = ExitAction, acGridSetup = GridSetupAction, N9 = PrintListAction;
     popMain = Popup;
     LoadSettings();
-    kit::Guarded(this, [&] { kit::FillLetterTabs(TabControl1, *dm->TMPQuery, kit::LetterTabsSql(QStringLiteral("Cassette"), QStringLiteral("Name"))); });
     PageControl1->setVisible(g.Settings.ShowAddVideoInfo);
     kit::SetupDetailPages(PageControl1,
                           {g.Settings.VideoInfo, g.Settings.VideoContent, false, g.Settings.VideoNote, g.Settings.VideoPlace},
@@ -152,6 +151,8 @@ TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(thi
         PutOverdueFirst();
         ApplyGridSettings();
     });
+    // The list as it opens holds every cassette: the tabs are made from its rows.
+    kit::Guarded(this, [&] { kit::FillLetterTabsFromRows(TabControl1, *dm->VideoQuery, QStringLiteral("Name")); });
     kit::Guarded(this, [&] { PageControl1Change(); });
     RefreshCount();
     platform::attachPlacement(this, QStringLiteral("VMain"));
@@ -256,7 +257,7 @@ void TVideoForm::TabControl1Change(int index)
     }
     Filter.Name.Negate = false;
     if (FilterForm)
-        FilterForm->ShowName(Filter.Name.CondText, Filter.BeginsWith);
+        FilterForm->ShowCondition(&TVideoFltRec::Name, Filter);
     ApplyFilter();
 }
 

@@ -7,96 +7,117 @@
 
 namespace reel {
 
-using kit::CondIsSet;
+using namespace Qt::StringLiterals;
+
 using kit::LikeContains;
 using kit::LikeStarts;
 
+const kit::TFilterTable<TVideoFltRec> &VideoFilterTable()
+{
+    using R = TVideoFltRec;
+    using kit::TCondKind;
+    const auto contains = kit::BindContains;
+    // A column of the cassette's films, from a fixed list; "not": some film of the cassette does
+    // not match.
+    const auto film = [&](const char *check, const char *label, const char *field, const char *text, TFltCond R::*cond,
+                          const char *column, const QStringList &items) {
+        kit::TCondView v = kit::NamesOf(check, label, field, text, "", "");
+        v.Items = items;
+        const QString test = QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where %2\"%1\" Like ?)")
+                                 .arg(QLatin1String(column));
+        return kit::TFilterCond<R>{.View = v, .Cond = cond, .Plain = test.arg(QString()),
+                                   .Negated = test.arg(u"Not "_s), .Bind = contains};
+    };
+    // Conditions on a film or a row of the cassette: "not" means no film or row matches; the state
+    // and the type: the cassette's does not match.
+    static const kit::TFilterTable<R> table{
+        {.View = kit::NamesOf("chkPeople", "lblPeople", "cmbPeople", "Актер/Режиссер/...", "Peoples", "ID, Name"),
+         .Cond = &R::People,
+         .Plain = u" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_People Where "
+                  "PeopleID in (Select ID From Peoples Where Name Like ?)))"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkPublish", "lblPublish", "cmbPublish", "Издатель", "Company", "ID, Name", "WHERE Type = 'p'"),
+         .Cond = &R::Publisher,
+         .Plain = u" Cassette.PublishID in (Select ID From Company Where Type='p' and Name Like ?)"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkGenre", "lblGenre", "cmbGenre", "Жанр", "Genres", "ID, Genre"),
+         .Cond = &R::Genre,
+         .Plain = u" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select ID From Cr_Genre Where GenreID "
+                  "in (Select ID From Genres Where Genre Like ?)))"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkState", "lblState", "cmbState", "Состояние", "States", "ID, State"),
+         .Cond = &R::State,
+         .Plain = u" Cassette.StateID in (Select ID From States Where State Like ?)"_s,
+         .Negated = u" Cassette.StateID in (Select ID From States Where Not State Like ?)"_s,
+         .Bind = contains},
+        {.View = kit::NamesOf("chkCompany", "lblCompany", "cmbCompany", "Кинокомпания", "Company", "ID, Name", "WHERE Type = 'c'"),
+         .Cond = &R::Company,
+         .Plain = u" Cassette.ID in (Select ID From Cr_Films Where FilmID in (Select FilmID From Cr_Creator Where "
+                  "CompanyID in (Select ID From Company Where Type='c' and Name Like ?)))"_s,
+         .Bind = contains},
+        film("chkSystem", "lblSystem", "cmbSystem", "Система цветности", &R::System, "System",
+             {u"PAL"_s, u"SECAM"_s, u"NTSC"_s}),
+        film("chkTrans", "lblTrans", "cmbTrans", "Тип перевода", &R::Trans, "Trans",
+             {u"синхронный перевод"_s, u"закадровый дубляж"_s, u"дубляж"_s, u"язык оригинала"_s, u"субтитры"_s}),
+        film("chkSound", "lblSound", "cmbSound", "Звук", &R::Sound, "Sound", {u"MONO"_s, u"STEREO"_s, u"DOLBY"_s}),
+        film("chkSpeed", "lblSpeed", "cmbSpeed", "Скорость", &R::Speed, "Speed", {u"SP"_s, u"LP"_s, u"EP"_s}),
+        // A cassette matches by its own name or by the title or original title of one of its films.
+        {.View = {.Check = u"chkName"_s, .Label = u"lblName"_s, .Field = u"Edit1"_s, .Text = u"Название"_s,
+                  .Kind = TCondKind::Text, .Extra = u"chkBegining"_s, .ExtraText = u"начинается"_s, .Trim = false},
+         .Cond = &R::Name,
+         .Unset = kit::TUnset::Empty,
+         .Plain = u" (Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select Cr_Films.ID From Cr_Films, Films "
+                  "Where Cr_Films.FilmID = Films.ID And (Films.Name Like ? or Films.OriginalName Like ?)))"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             const QString name = r.BeginsWith ? LikeStarts(c.CondText) : LikeContains(c.CondText);
+             return {name, name, name};
+         },
+         .Begins = &R::BeginsWith},
+        // An empty position means any position, also none; an empty value any value, also none.
+        {.View = {.Check = u"chkPlace"_s, .Label = u"lblPlace"_s, .Field = u"cmbPlace"_s, .Text = u"Местоположение"_s,
+                  .Kind = TCondKind::Place, .Table = u"Places"_s, .Fields = u"Place, Place"_s,
+                  .Where = u"WHERE Place IS NOT NULL GROUP BY Place"_s, .Extra = u"ePlace"_s},
+         .Cond = &R::Place,
+         .Plain = u" Cassette.ID in (Select ID From Places Where Place Like ?%1)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             QVariantList params{LikeContains(c.CondText)};
+             if (!r.Position.isEmpty())
+                 params << LikeContains(r.Position);
+             return params;
+         },
+         .Second = &R::Position,
+         .SecondTest = u" and \"Position\" Like ?"_s},
+        {.View = {.Check = u"chkMore"_s, .Label = u"lblMore"_s, .Field = u"cmbMoreParam"_s,
+                  .Text = u"Дополнителные параметры"_s, .Kind = TCondKind::Param, .Table = u"Parameters"_s,
+                  .Fields = u"ID, Name"_s, .Extra = u"cmbMoreValue"_s},
+         .Cond = &R::Param,
+         .Plain = u" Cassette.ID in (Select ID From CrossParam Where TypeID = ?%1)"_s,
+         .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
+             QVariantList params{c.CondText.trimmed().toLongLong()};
+             if (!r.ParamValueText.isEmpty())
+                 params << LikeContains(r.ParamValueText);
+             return params;
+         },
+         .Second = &R::ParamValueText,
+         .SecondTest = u" and ParamValue Like ?"_s,
+         .Valid = kit::IdIsNumber},
+        {.View = kit::NamesOf("chkType", "lblType", "cmbType", "Носитель", "CTypes", "ID, Type"),
+         .Cond = &R::CType,
+         .Plain = u" Cassette.TypeID in (Select ID From CTypes Where \"Type\" Like ?)"_s,
+         .Negated = u" Cassette.TypeID in (Select ID From CTypes Where Not \"Type\" Like ?)"_s,
+         .Bind = contains},
+    };
+    return table;
+}
+
 void ResetVideoFilter(TVideoFltRec &rec, const QString &fltrAll, bool beginsWith)
 {
-    rec = TVideoFltRec();
-    for (TFltCond *c : {&rec.People, &rec.Trans, &rec.Company, &rec.Publisher, &rec.Genre, &rec.System, &rec.Sound,
-                        &rec.Speed, &rec.CType, &rec.State, &rec.Place, &rec.Param})
-        c->CondText = fltrAll;
-    rec.BeginsWith = beginsWith;
+    kit::ResetRecord(VideoFilterTable(), rec, fltrAll, beginsWith);
 }
 
 TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAll, bool *anySet)
 {
-    auto contains = [](const TFltCond &c) { return LikeContains(c.CondText); };
-    // A condition on a film's column; "not": some film of the cassette does not match.
-    auto film = [](const char *column, bool negated) {
-        return QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where %1\"%2\" Like ?)")
-            .arg(negated ? QStringLiteral("Not ") : QString(), QLatin1String(column));
-    };
-    auto filmRow = [&](const TFltCond &c, const char *column) {
-        return kit::WhereRow(c, fltrAll, film(column, false), {contains(c)}, film(column, true));
-    };
-    // A cassette matches by its own name or by the title or original title of one of its films.
-    const QString name = rec.BeginsWith ? LikeStarts(rec.Name.CondText) : LikeContains(rec.Name.CondText);
-    // An empty position means any position, also none; an empty value any value, also none.
-    QVariantList placeParams{contains(rec.Place)};
-    if (!rec.Position.isEmpty())
-        placeParams << LikeContains(rec.Position);
-    bool paramOk = false;
-    const qint64 paramType = rec.Param.CondText.trimmed().toLongLong(&paramOk);
-    QVariantList paramParams{paramType};
-    if (!rec.ParamValueText.isEmpty())
-        paramParams << LikeContains(rec.ParamValueText);
-    // Conditions on a film or a row of the cassette: "not" means no film or row matches; the state
-    // and the type: the cassette's does not match.
-    return kit::WhereOf({
-                            kit::WhereRow(rec.People, fltrAll,
-                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
-                                                         "(Select ID From Cr_People Where PeopleID in (Select ID From "
-                                                         "Peoples Where Name Like ?)))"),
-                                          {contains(rec.People)}),
-                            kit::WhereRow(rec.Company, fltrAll,
-                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
-                                                         "(Select FilmID From Cr_Creator Where CompanyID in (Select ID "
-                                                         "From Company Where Type='c' and Name Like ?)))"),
-                                          {contains(rec.Company)}),
-                            kit::WhereRow(rec.Publisher, fltrAll,
-                                          QStringLiteral(" Cassette.PublishID in (Select ID From Company Where "
-                                                         "Type='p' and Name Like ?)"),
-                                          {contains(rec.Publisher)}),
-                            kit::WhereRow(rec.Genre, fltrAll,
-                                          QStringLiteral(" Cassette.ID in (Select ID From Cr_Films Where FilmID in "
-                                                         "(Select ID From Cr_Genre Where GenreID in (Select ID From "
-                                                         "Genres Where Genre Like ?)))"),
-                                          {contains(rec.Genre)}),
-                            kit::WhereRow(rec.State, fltrAll,
-                                          QStringLiteral(" Cassette.StateID in (Select ID From States Where State "
-                                                         "Like ?)"),
-                                          {contains(rec.State)},
-                                          QStringLiteral(" Cassette.StateID in (Select ID From States Where Not State "
-                                                         "Like ?)")),
-                            {&rec.Name, !rec.Name.CondText.isEmpty(),
-                             QStringLiteral(" (Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select "
-                                            "Cr_Films.ID From Cr_Films, Films Where Cr_Films.FilmID = Films.ID And "
-                                            "(Films.Name Like ? or Films.OriginalName Like ?)))"),
-                             QString(), {name, name, name}},
-                            filmRow(rec.Trans, "Trans"),
-                            filmRow(rec.System, "System"),
-                            filmRow(rec.Sound, "Sound"),
-                            filmRow(rec.Speed, "Speed"),
-                            kit::WhereRow(rec.CType, fltrAll,
-                                          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where \"Type\" "
-                                                         "Like ?)"),
-                                          {contains(rec.CType)},
-                                          QStringLiteral(" Cassette.TypeID in (Select ID From CTypes Where Not "
-                                                         "\"Type\" Like ?)")),
-                            kit::WhereRow(rec.Place, fltrAll,
-                                          QStringLiteral(" Cassette.ID in (Select ID From Places Where Place Like ?%1)")
-                                              .arg(rec.Position.isEmpty() ? QString()
-                                                                          : QStringLiteral(" and \"Position\" Like ?")),
-                                          placeParams),
-                            {&rec.Param, kit::CondIsSet(rec.Param, fltrAll) && paramOk,
-                             QStringLiteral(" Cassette.ID in (Select ID From CrossParam Where TypeID = ?%1)")
-                                 .arg(rec.ParamValueText.isEmpty() ? QString()
-                                                                   : QStringLiteral(" and ParamValue Like ?")),
-                             QString(), paramParams},
-                        },
-                        QString(), anySet);
+    return kit::WhereOf(VideoFilterTable(), rec, fltrAll, QString(), anySet);
 }
 
 QStringList VideoQueryLines()

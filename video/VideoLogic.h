@@ -2,7 +2,7 @@
 // The rules of the video catalogue that need no window: the filter record and its WHERE
 // clause, the list and contents queries, the sortable fields of the list and new cassette
 // numbers, and the film picker's statements.
-#include "kit/filter/FilterWhere.h"
+#include "kit/filter/FilterTable.h"
 #include "kit/listwindow/ListOrder.h"
 
 #include <QString>
@@ -28,6 +28,9 @@ struct TVideoFltRec {
     TFltCond Name;    // not set when empty
     bool BeginsWith = false;
 };
+
+// The video filter's conditions: the filter window's rows, the record's fields, the SQL.
+const kit::TFilterTable<TVideoFltRec> &VideoFilterTable();
 
 // Every condition back to "not set": not negated, the "all" text (the name, the position and
 // the parameter value empty).

@@ -1,8 +1,8 @@
 // Start-up as the user waits for it: from launching the program `catalog` to its main window
 // mapped on the X display, with four catalogues of 100,000 records beside the same with four empty
 // catalogues. Each set has settings, data and runtime folders of its own. Then what grows with the
-// catalogues: the check of each catalogue (its index rebuild) timed in this process on both sets,
-// and the whole-file integrity check that start-up no longer runs.
+// catalogues: the check of each catalogue (its index rebuild) timed on its own in this process on
+// both sets, and the whole-file integrity check that start-up no longer runs.
 //
 // Uses $DISPLAY when set, else an Xvfb of its own.
 #include "bench/CatalogueFill.h"
@@ -15,7 +15,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
-#include "tests/fixtures/PrivateFolders.h"
+#include "fixtures/PrivateFolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -300,7 +300,10 @@ int main(int argc, char **argv)
                     "the whole-file integrity check it no longer runs at start-up would add %.4f s\n",
                     c.alias, took[0], took[1], quick);
     }
-    std::printf("startup grows: the four checks account for %.4f s of the %.4f s\n", checks, f - e);
+    std::printf("startup grows: the four checks take %.4f s one after another; start-up runs them side by side, "
+                "each from the moment its plug-in is found, so they add at most the longest beyond the "
+                "plug-ins' loading (here %.4f s)\n",
+                checks, f - e);
     std::fflush(stdout);
     platform::setUi(nullptr);
     return 0;

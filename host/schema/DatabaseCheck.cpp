@@ -353,24 +353,29 @@ struct SideBySideCheck::Running {
     std::future<bool> result;
 };
 
-SideBySideCheck::SideBySideCheck(const std::vector<Job> &jobs)
+struct SideBySideCheck::Texts : CheckTexts {
+};
+
+SideBySideCheck::SideBySideCheck() = default;
+
+std::size_t SideBySideCheck::start(const Job &job)
 {
-    const CheckTexts texts = CheckTexts::load();
-    for (const Job &job : jobs) {
-        auto r = std::make_unique<Running>();
-        r->job = job;
-        try {
-            const QString path = schemaPath(job.schemaFile);
-            const QString file = checkedFile(path, job.alias);
-            KeptReport *report = &r->report;
-            r->result = std::async(std::launch::async, [path, file, pack = job.packAfter, texts, report] {
-                return checkFile(path, file, pack, false, texts, *report);
-            });
-        } catch (...) {
-            r->failed = std::current_exception();
-        }
-        m_running.push_back(std::move(r));
+    if (!m_texts)
+        m_texts = std::make_unique<Texts>(Texts{CheckTexts::load()});
+    auto r = std::make_unique<Running>();
+    r->job = job;
+    try {
+        const QString path = schemaPath(job.schemaFile);
+        const QString file = checkedFile(path, job.alias);
+        KeptReport *report = &r->report;
+        r->result = std::async(std::launch::async, [path, file, pack = job.packAfter, texts = CheckTexts(*m_texts), report] {
+            return checkFile(path, file, pack, false, texts, *report);
+        });
+    } catch (...) {
+        r->failed = std::current_exception();
     }
+    m_running.push_back(std::move(r));
+    return m_running.size() - 1;
 }
 
 SideBySideCheck::~SideBySideCheck()

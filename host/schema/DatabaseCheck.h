@@ -56,8 +56,8 @@ bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAft
 bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
 
 // The checks of several catalogues side by side, as start-up runs them: each file on a connection
-// of its own in a thread of its own, all started at once. finish() then takes them in the order
-// given, each as CheckDatabaseOrAsk would end: the splash follows the one waited for and stays
+// of its own in a thread of its own, started as soon as it is known. finish() then takes them one
+// by one, each as CheckDatabaseOrAsk would end: the splash follows the one waited for and stays
 // alive, what its check has to say is shown, a file in use asks to try again (and is checked
 // again here on Retry), a failure is thrown.
 class SideBySideCheck {
@@ -69,15 +69,19 @@ public:
         QString statusText; // the splash's status line while this check is waited for
     };
 
-    explicit SideBySideCheck(const std::vector<Job> &jobs);
+    SideBySideCheck();
     ~SideBySideCheck(); // waits for every check still running
     SideBySideCheck(const SideBySideCheck &) = delete;
     SideBySideCheck &operator=(const SideBySideCheck &) = delete;
 
+    // Starts the check at once; its number for finish().
+    std::size_t start(const Job &job);
     bool finish(std::size_t i);
 
 private:
     struct Running;
+    struct Texts;
+    std::unique_ptr<Texts> m_texts; // looked up once, on the GUI thread
     std::vector<std::unique_ptr<Running>> m_running;
 };
 

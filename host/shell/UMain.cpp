@@ -313,44 +313,66 @@ bool TMainForm::FormCreate()
     if (!damagedAside.isEmpty())
         platform::ui().warning(nullptr, message("RegDamaged").arg(platform::RegistryStore::defaultPath(),
                                                                   damagedAside, damagedWhy));
+    // Each catalogue's file is checked on a thread of its own from the moment its plug-in is
+    // found, while the other plug-ins are still looked at; what each check says is shown
+    // afterwards, in catalogue order.
+    m_checks = std::make_unique<SideBySideCheck>();
+    m_startUpChecks = {};
     step([this] { Init(); });
-    // The catalogues' files are checked side by side, each on a thread of its own; what each
-    // check says is shown in catalogue order.
-    std::vector<SideBySideCheck::Job> checks;
     for (int n = 1; n <= catalogs::kCatalogueCount; ++n) {
         if (!Slots.isFound(n))
             continue;
-        step([this, n, &checks] {
-            const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
-            const QString alias = QLatin1String(c.alias);
-            try {
-                if (!platform::db::aliasExists(alias))
-                    platform::db::AddStandardAlias(alias, platform::joinPath(platform::writableDataDir(),
-                                                                             QLatin1String(c.folder)));
-                // A folder that is no full path would make a new catalogue wherever the program
-                // was started: refused here, once, and the catalogue's later steps are left out.
-                const QString folder = platform::db::checkedAliasFolder(alias);
-                if (!CheckOnLoad[n - 1])
-                    return;
-                if (!folder.isEmpty() && !QFileInfo::exists(folder))
-                    QDir().mkpath(folder);
-            } catch (const platform::db::AliasError &e) {
-                platform::ui().error(nullptr, message("AliasNotFull").arg(e.alias(), e.folder()));
-                return;
-            }
-            checks.push_back({QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], message(c.statusId)});
+        step([this, n] {
+            startCheck(n);
+            finishCheck(n);
         });
     }
-    {
-        SideBySideCheck check(checks);
-        for (std::size_t i = 0; i < checks.size(); ++i)
-            step([&check, i] { check.finish(i); });
-    }
+    m_checks.reset();
     step([this] { CheckPlugin(); });
     repaint();
     step([this] { CheckVersion(); });
     SetSplashSink(SplashSink());
     return true;
+}
+
+void TMainForm::startCheck(int n)
+{
+    StartUpCheck &check = m_startUpChecks[n - 1];
+    if (!m_checks || check.tried)
+        return;
+    check.tried = true;
+    try {
+        const catalogs::CatalogueInfo &c = catalogs::catalogueInfo(n);
+        const QString alias = QLatin1String(c.alias);
+        if (!platform::db::aliasExists(alias))
+            platform::db::AddStandardAlias(alias, platform::joinPath(platform::writableDataDir(), QLatin1String(c.folder)));
+        // A folder that is no full path would make a new catalogue wherever the program was
+        // started: refused (once, when the check is finished), and the catalogue's later steps
+        // are left out.
+        const QString folder = platform::db::checkedAliasFolder(alias);
+        if (!CheckOnLoad[n - 1])
+            return;
+        if (!folder.isEmpty() && !QFileInfo::exists(folder))
+            QDir().mkpath(folder);
+        check.job = m_checks->start({QLatin1String(c.schemaFile), alias, PackOnCheck[n - 1], message(c.statusId)});
+    } catch (...) {
+        check.failed = std::current_exception();
+    }
+}
+
+void TMainForm::finishCheck(int n)
+{
+    const StartUpCheck &check = m_startUpChecks[n - 1];
+    if (check.failed) {
+        try {
+            std::rethrow_exception(check.failed);
+        } catch (const platform::db::AliasError &e) {
+            platform::ui().error(nullptr, message("AliasNotFull").arg(e.alias(), e.folder()));
+            return;
+        }
+    }
+    if (m_checks && check.job)
+        m_checks->finish(*check.job);
 }
 
 void TMainForm::applyUserFont(const QFont &font)
@@ -405,6 +427,7 @@ void TMainForm::Init()
             SplashForm->AnimateModuleIcon(n);
         acDLL[n - 1]->setEnabled(true);
         acSpr[n - 1]->setEnabled(true);
+        startCheck(n);
     };
     hooks.skipped = [](const QString &file, const QString &why) {
         qWarning("%s is no catalogue plug-in: %s", qPrintable(file), qPrintable(why));

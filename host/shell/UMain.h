@@ -1,13 +1,18 @@
 #pragma once
 // The program's main window: the catalogues' launch buttons, the menus and the start-up.
 #include "catalogs/Catalogues.h"
+#include "host/schema/DatabaseCheck.h"
 #include "host/shell/CatalogSlots.h"
 #include "platform/core/UtilityPlugins.h"
 
 #include <QMainWindow>
 
+#include <array>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -104,8 +109,19 @@ private:
     void applyUserFont(const QFont &font);
     void showStatus(const QString &text);
     QString message(const char *id) const;
+    // The start-up check of catalogue n: started on a thread of its own as soon as its plug-in is
+    // found, finished (what it says shown) after the discovery, in catalogue order.
+    void startCheck(int n);
+    void finishCheck(int n);
 
     std::unique_ptr<platform::Settings> m_settings;
+    struct StartUpCheck {
+        bool tried = false;
+        std::optional<std::size_t> job; // in m_checks
+        std::exception_ptr failed;      // the catalogue's folder could not be set up
+    };
+    std::unique_ptr<SideBySideCheck> m_checks; // only while FormCreate runs
+    std::array<StartUpCheck, catalogs::kCatalogueCount> m_startUpChecks;
     bool m_closed = false;
 };
 

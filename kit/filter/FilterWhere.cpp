@@ -2,6 +2,8 @@
 
 #include "platform/db/Db.h"
 
+#include <QStringList>
+
 namespace kit {
 
 bool CondIsSet(const TFltCond &c, const QString &fltrAll)
@@ -22,8 +24,22 @@ void TWhereBuilder::add(const TFltCond &c, const QString &plain, const QString &
 
 void TWhereBuilder::addPlain(const QString &clause, const QVariantList &params)
 {
-    m_clauses += QStringLiteral(" And ") + clause;
-    m_params += params;
+    // A list value takes one "?" per item.
+    QString sql;
+    int k = 0;
+    for (const QChar c : clause) {
+        if (c != QLatin1Char('?') || k >= params.size() || params[k].typeId() != QMetaType::QVariantList) {
+            sql += c;
+            if (c == QLatin1Char('?') && k < params.size())
+                m_params << params[k++];
+            continue;
+        }
+        const QVariantList items = params[k++].toList();
+        sql += QStringList(items.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        m_params += items;
+    }
+    m_params += params.mid(k);
+    m_clauses += QStringLiteral(" And ") + sql;
 }
 
 TSqlPart TWhereBuilder::where(const QString &base) const
@@ -43,12 +59,6 @@ TSqlPart TWhereBuilder::where(const QString &base) const
     else if (!named.isEmpty())
         out.Sql = QStringLiteral(" Where ") + named.mid(5); // without the first " And "
     return out;
-}
-
-TWhereRow WhereRow(const TFltCond &c, const QString &fltrAll, const QString &plain, const QVariantList &params,
-                   const QString &negated)
-{
-    return {&c, CondIsSet(c, fltrAll), plain, negated, params};
 }
 
 TSqlPart WhereOf(const QList<TWhereRow> &rows, const QString &base, bool *anySet)

@@ -31,7 +31,8 @@ QString LikeStarts(const QString &v);   // "v%"
 // " Not (" + the positive test + ")": the negation of a whole test.
 QString NotOf(const QString &plain);
 
-// Collects the conjuncts; each "?" in a clause takes the next bound value.
+// Collects the conjuncts; each "?" in a clause takes the next bound value, a value that is a
+// list one "?" per item.
 class TWhereBuilder {
 public:
     // Appends " And " (after the first) and the positive or negated form.
@@ -58,9 +59,6 @@ struct TWhereRow {
     QString Plain, Negated;
     QVariantList Params;
 };
-// The common row: it takes part when its condition is set (CondIsSet).
-TWhereRow WhereRow(const TFltCond &c, const QString &fltrAllText, const QString &plain, const QVariantList &params,
-                   const QString &negated = QString());
 
 // The WHERE clause of a filter table: one conjunct per row that takes part, in the table's order,
 // after the base condition when there is one (see TWhereBuilder::where). anySet tells whether a

@@ -1,12 +1,14 @@
 #pragma once
 // The modeless filter window every catalogue's list has: rows of negatable conditions over
-// Apply, Clear and Close, the window's keys, and the lists filled from the catalogue. The
-// catalogue adds its rows and says how its conditions are shown, taken and cleared; the window
-// tells its owner through signals, never by reaching into it.
+// Apply, Clear and Close, the window's keys, and the lists filled from the catalogue. The rows,
+// and how each condition is shown, taken and cleared, come from the catalogue's filter table;
+// the window tells its owner through signals, never by reaching into it.
 #include "kit/filter/FilterForm.h"
+#include "kit/filter/FilterTable.h"
 
 #include <QFont>
 #include <QPointer>
+#include <QSqlDatabase>
 #include <QWidget>
 
 #include <functional>
@@ -14,8 +16,10 @@
 #include <type_traits>
 
 class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -41,6 +45,23 @@ struct TFilterWindowSetup {
     } Clear = TClear::TakeCleared;
     bool FixedFrame = false; // the frame cannot be resized (else only the maximize button goes)
     QString FindText = QStringLiteral("Применть"), ClearText = QStringLiteral("Убрать");
+    QSqlDatabase Lists{};    // where the conditions' lists come from
+    bool ShowsRecord = true; // a new window shows the record (else it starts on "all")
+};
+
+// A condition of the window's record with its row's controls.
+struct TCondRow {
+    TCondView View;
+    TUnset Unset = TUnset::AllText;
+    TFltCond *Cond = nullptr;
+    QString *Second = nullptr;
+    bool *Begins = nullptr;
+    QCheckBox *Not = nullptr;
+    QWidget *Field = nullptr;        // the control
+    QComboBox *Box = nullptr;        // a combo, the place or the parameter list
+    QLineEdit *Edit = nullptr;       // the free text or the position
+    QComboBox *Value = nullptr;      // the parameter's value
+    QCheckBox *BeginsBox = nullptr;  // "begins with"
 };
 
 class TFilterWindow : public QWidget {
@@ -54,6 +75,8 @@ public:
     QPushButton *cmdFind = nullptr, *cmdCancel = nullptr, *cmdRestore = nullptr;
     // The extra parameters' names and values.
     TParamLists Params;
+    // The conditions' rows, in the table's order.
+    QList<TCondRow> Conds;
 
     // Apply: the lists' exit rules, the conditions taken into the filter record, Applied.
     void cmdFindClick();
@@ -69,31 +92,90 @@ signals:
     void Closed();
 
 protected:
-    // The catalogue's rows go here, then Finish() is called at the end of its constructor.
-    TFilterRows &Rows() { return *m_rows; }
     QString AllText() const { return m_setup.AllText; }
-    // Adds the buttons, translates the window, fills the lists, shows the record, places it.
+    // Called at the end of the catalogue's constructor: the conditions' rows, the buttons, the
+    // window translated, the lists filled, the record shown, the window placed.
     void Finish();
 
-    // The combos whose typed text the exit rule checks.
-    virtual QList<QComboBox *> EditableCombos() const = 0;
-    // The lists from the catalogue (errors are shown; the window opens anyway).
-    virtual void FillLists() = 0;
-    // The filter record into the controls.
-    virtual void ShowRecord() {}
+    // The lists of the rows (errors are shown; the window opens anyway); a catalogue adds the
+    // parameters' values and lists of its own controls.
+    virtual void FillLists();
+    // A condition's row from the record.
+    void ShowRow(TCondRow &row);
+    // The record into the controls (when the window shows it).
+    virtual void ShowRecord();
     // The controls into the filter record.
-    virtual void TakeConditions() = 0;
-    // The controls (and, where Clear applies the record, the record) cleared.
-    virtual void ClearConditions() = 0;
+    virtual void TakeConditions();
+    // The controls cleared; the "not" boxes too unless Clear takes the cleared controls.
+    virtual void ClearConditions();
+    bool ClearTakesControls() const { return m_setup.Clear == TFilterWindowSetup::TClear::TakeCleared; }
+
+    // A control of the catalogue's own (TCondKind::Own): made for its row, shown, taken, cleared.
+    virtual QWidget *MakeOwn(const TCondView &) { return nullptr; }
+    virtual void ShowOwn(TCondRow &) {}
+    virtual void TakeOwn(TCondRow &) {}
+    virtual void ClearOwn(TCondRow &) {}
 
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildRows();
+    QList<QComboBox *> exitCombos() const;
+
     TFilterWindowSetup m_setup;
     QVBoxLayout *m_column = nullptr;
     QGridLayout *m_grid = nullptr;
     std::unique_ptr<TFilterRows> m_rows;
+};
+
+// The filter window of a catalogue's record Rec, its conditions read from the catalogue's table.
+template <class Rec>
+class TFilterWindowOf : public TFilterWindow {
+public:
+    // Shows record; the list takes Record when it is applied.
+    TFilterWindowOf(QWidget *owner, const TFilterWindowSetup &setup, const TFilterTable<Rec> &table, const Rec &record)
+        : TFilterWindow(owner, setup), Record(record), m_table(table)
+    {
+        for (const TFilterCond<Rec> &t : m_table) {
+            TCondRow row;
+            row.View = t.View;
+            row.Unset = t.Unset;
+            row.Cond = &(Record.*t.Cond);
+            row.Second = t.Second ? &(Record.*t.Second) : nullptr;
+            row.Begins = t.Begins ? &(Record.*t.Begins) : nullptr;
+            Conds << row;
+        }
+    }
+
+    // The conditions as the window shows and takes them.
+    Rec Record;
+
+    // One condition of record (a letter tab's) into the window's record and its row.
+    void ShowCondition(TFltCond Rec::*cond, const Rec &record)
+    {
+        for (qsizetype i = 0; i < m_table.size(); ++i) {
+            const TFilterCond<Rec> &t = m_table[i];
+            if (t.Cond != cond)
+                continue;
+            Record.*cond = record.*cond;
+            if (t.Begins)
+                Record.*t.Begins = record.*t.Begins;
+            ShowRow(Conds[i]);
+        }
+    }
+
+protected:
+    void ClearConditions() override
+    {
+        TFilterWindow::ClearConditions();
+        // A cleared name starts at its beginning.
+        if (!ClearTakesControls())
+            ResetRecord(m_table, Record, AllText(), true);
+    }
+
+private:
+    const TFilterTable<Rec> m_table;
 };
 
 // The filter button: closes the shown filter window, else makes one with make() and shows it;

@@ -48,6 +48,9 @@ void TListFrame::BuildFrame()
     const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), QStringLiteral(","), s.PaintedCaption});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
+    // The user's font before the list: a font set after the rows lays every row out again.
+    if (s.Font)
+        setFont(s.Font(font()));
 
     auto *outer = new QVBoxLayout(this);
     auto *root = new QHBoxLayout();
@@ -73,7 +76,6 @@ void TListFrame::BuildFrame()
     }
     const TListArea area = NewListArea(this, s.GridName, s.PagesName, s.ListSource);
     DBGrid1 = area.Grid;
-    DBGrid1->SetRowHeight(15);
     PageControl1 = area.Pages;
     left->addWidget(area.Split, 1);
     BuildPages();
@@ -228,7 +230,9 @@ void TListFrame::buildStatus(QBoxLayout *below)
         auto *listPart = new QWidget(this);
         auto *listBox = new QVBoxLayout(listPart);
         listBox->setContentsMargins(0, 0, 0, 0);
-        split->replaceWidget(split->indexOf(DBGrid1), listPart);
+        // The grid goes from the splitter straight into its part: taken out with replaceWidget it
+        // would have no parent for a moment, and each change of its font lays every row out again.
+        split->insertWidget(split->indexOf(DBGrid1), listPart);
         listBox->addWidget(DBGrid1, 1);
         listBox->addLayout(status);
         return;
@@ -296,7 +300,9 @@ bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
         platform::ui().error(this, Msg(m_setup.SortFailedKey) + QLatin1Char('\n') + e.message());
         sorted = false;
     }
-    if (!id.isNull())
+    // The list's own reopening may have found the record already: a second search of the same
+    // field would index every row.
+    if (!id.isNull() && !(hasRows() && q->FieldValue(m_setup.KeyField) == id))
         q->Locate(m_setup.KeyField, id);
     return sorted;
 }

@@ -48,6 +48,8 @@ TListArea NewListArea(QWidget *form, const QString &gridName, const QString &pag
     a.Grid->setObjectName(gridName);
     a.Grid->SetReadOnly(true);
     a.Grid->MultiSelect = true;
+    // The rows' height before the rows: set afterwards, it is set row by row.
+    a.Grid->SetRowHeight(15);
     a.Grid->SetDataSource(list);
     a.Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     a.Split->addWidget(a.Grid);

@@ -3,6 +3,7 @@
 #include "kit/listwindow/ListOrder.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
+#include "platform/db/RowEncoding.h"
 #include "platform/db/Statement.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/GridPrint.h"
@@ -50,19 +51,15 @@ void ShowLetterTab(QTabBar *tabs, const QString &letter)
     tabs->setCurrentIndex(index);
 }
 
-void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
+namespace {
+
+// Appends the tabs of first letters given in dictionary order, without change events.
+void addLetterTabs(QTabBar *tabs, const QStringList &letters)
 {
-    scratch.Filtered = false;
-    scratch.Filter = QString();
-    scratch.Close();
-    scratch.SQL.Clear();
-    scratch.SQL.Add(sql);
-    scratch.Open();
     const QSignalBlocker block(tabs);
     // One tab for a letter in either case (its filter matches both), shown in capitals.
     QSet<QString> seen;
-    for (scratch.First(); !scratch.Eof(); scratch.Next()) {
-        const QString letter = scratch.FieldByNumber(0)->AsString();
+    for (const QString &letter : letters) {
         if (letter.trimmed().isEmpty())
             continue;
         const QString upper = letter.toUpper();
@@ -72,7 +69,51 @@ void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
             tabs->addTab(shown);
         }
     }
+}
+
+} // namespace
+
+void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
+{
+    scratch.Filtered = false;
+    scratch.Filter = QString();
     scratch.Close();
+    scratch.SQL.Clear();
+    scratch.SQL.Add(sql);
+    scratch.Open();
+    QStringList letters;
+    for (scratch.First(); !scratch.Eof(); scratch.Next())
+        letters << scratch.FieldByNumber(0)->AsString();
+    scratch.Close();
+    addLetterTabs(tabs, letters);
+}
+
+void FillLetterTabsFromRows(QTabBar *tabs, TDataSet &list, const QString &field)
+{
+    const TField *f = list.Active() ? list.FindField(field) : nullptr;
+    if (!f)
+        return;
+    // The first characters as the letter tabs' statement gathers them, then in its order.
+    FirstCharacters firsts;
+    TDataSet::StoredView v;
+    for (int row = 0, rows = list.RecordCount(); row < rows; ++row) {
+        if (!list.storedViewAt(row, f, v) || v.tag == rowcode::tagNull)
+            continue;
+        if (v.tag == rowcode::tagText || v.tag == rowcode::tagBlob) {
+            firsts.add(v.text.data(), int(v.text.size()));
+        } else {
+            const QByteArray number = list.valueAt(row, f).toString().toUtf8();
+            firsts.add(number.constData(), int(number.size()));
+        }
+    }
+    std::vector<std::string> sorted = firsts.letters();
+    std::sort(sorted.begin(), sorted.end(), [](const std::string &a, const std::string &b) {
+        return dictionaryCompare(a.data(), int(a.size()), b.data(), int(b.size())) < 0;
+    });
+    QStringList letters;
+    for (const std::string &first : sorted)
+        letters << QString::fromStdString(first);
+    addLetterTabs(tabs, letters);
 }
 
 void SetupDetailPages(QTabWidget *pages, const QList<bool> &shown, int emptyPage)

@@ -35,6 +35,9 @@ QString LetterTabsSql(const QString &table, const QString &column);
 // Appends a tab after "*" for each first value of the scratch query's statement (blank ones
 // left out), without change events.
 void FillLetterTabs(QTabBar *tabs, platform::db::TQuery &scratch, const QString &sql);
+// The same tabs from the rows a list has read, without a statement of their own: for a list that
+// holds every row of the table the tabs are made for (as it opens, before a filter or a letter).
+void FillLetterTabsFromRows(QTabBar *tabs, platform::db::TDataSet &list, const QString &field);
 // Marks the tab of the letter the list is filtered by (the first tab, "all", when there is none
 // or it has no tab) without running the tab's change handler.
 void ShowLetterTab(QTabBar *tabs, const QString &letter);

@@ -164,53 +164,30 @@ void listFinal(sqlite3_context *ctx)
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-// FIRST_LETTERS: each first character once, kept in a hash of its bytes (a character of up to
-// four bytes packed with its length) beside the list in the order met.
-struct FirstLetters {
-    std::unordered_set<quint64> seen;
-    std::vector<std::string> letters;
-};
-
 void firstLettersStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const auto *p = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
     if (!p || n == 0)
         return;
-    // As substr counts characters: a lead byte takes the continuation bytes after it.
-    int len = 1;
-    if (p[0] >= 0xc0)
-        while (len < n && (p[len] & 0xc0) == 0x80)
-            ++len;
-    auto **state = static_cast<FirstLetters **>(sqlite3_aggregate_context(ctx, int(sizeof(FirstLetters *))));
+    auto **state = static_cast<FirstCharacters **>(sqlite3_aggregate_context(ctx, int(sizeof(FirstCharacters *))));
     if (!state) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     if (!*state)
-        *state = new FirstLetters;
-    FirstLetters &f = **state;
-    if (len <= 4) {
-        quint64 key = quint64(len) << 32;
-        for (int i = 0; i < len; ++i)
-            key |= quint64(p[i]) << (8 * i);
-        if (!f.seen.insert(key).second)
-            return;
-    } else if (std::find(f.letters.begin(), f.letters.end(), std::string_view(reinterpret_cast<const char *>(p), size_t(len)))
-               != f.letters.end()) {
-        return;
-    }
-    f.letters.emplace_back(reinterpret_cast<const char *>(p), size_t(len));
+        *state = new FirstCharacters;
+    (*state)->add(reinterpret_cast<const char *>(p), n);
 }
 
 void firstLettersFinal(sqlite3_context *ctx)
 {
-    auto **state = static_cast<FirstLetters **>(sqlite3_aggregate_context(ctx, 0));
-    const std::unique_ptr<FirstLetters> f(state ? *state : nullptr);
+    auto **state = static_cast<FirstCharacters **>(sqlite3_aggregate_context(ctx, 0));
+    const std::unique_ptr<FirstCharacters> f(state ? *state : nullptr);
     if (state)
         *state = nullptr;
     std::string out = "[";
-    for (const std::string &letter : f ? f->letters : std::vector<std::string>()) {
+    for (const std::string &letter : f ? f->letters() : std::vector<std::string>()) {
         if (out.size() > 1)
             out += ',';
         out += '"';
@@ -273,6 +250,29 @@ QString firstCharacters(const QString &table, const QString &column, const QStri
 {
     return QStringLiteral("SELECT value AS %1 FROM json_each((SELECT %2(%3) FROM %4)) ORDER BY %5")
         .arg(as, QLatin1String(kFirstLettersFunction), column, table, dictionaryOrder(QStringLiteral("1")));
+}
+
+void FirstCharacters::add(const char *text, int bytes)
+{
+    if (bytes <= 0)
+        return;
+    // As substr counts characters: a lead byte takes the continuation bytes after it.
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    int len = 1;
+    if (p[0] >= 0xc0)
+        while (len < bytes && (p[len] & 0xc0) == 0x80)
+            ++len;
+    // A character of up to four bytes is kept in the hash packed with its length.
+    if (len <= 4) {
+        quint64 key = quint64(len) << 32;
+        for (int i = 0; i < len; ++i)
+            key |= quint64(p[i]) << (8 * i);
+        if (!m_seen.insert(key).second)
+            return;
+    } else if (std::find(m_letters.begin(), m_letters.end(), std::string_view(text, size_t(len))) != m_letters.end()) {
+        return;
+    }
+    m_letters.emplace_back(text, size_t(len));
 }
 
 bool likeMatch(const QString &pattern, const QString &text, QChar escape)

@@ -3,6 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 struct sqlite3;
 
 namespace platform::db {
@@ -23,6 +27,17 @@ QString dictionaryList(const QString &expression);
 // index it looks every row up in.
 inline constexpr const char *kFirstLettersFunction = "FIRST_LETTERS";
 QString firstCharacters(const QString &table, const QString &column, const QString &as);
+// The distinct first characters of UTF-8 texts (as substr(text, 1, 1) takes them, compared by
+// their bytes) in the order met: what FIRST_LETTERS gathers, for rows already read too.
+class FirstCharacters {
+public:
+    void add(const char *text, int bytes); // an empty text has none
+    const std::vector<std::string> &letters() const { return m_letters; }
+
+private:
+    std::unordered_set<quint64> m_seen;
+    std::vector<std::string> m_letters;
+};
 
 // Opens (or, with create, creates) the SQLite file under a unique connection name and
 // registers UPPER, LOWER, DICTIONARY_LIST, FIRST_LETTERS, the dictionary-order collation and a LIKE that ignores case for all letters,

@@ -264,50 +264,50 @@ QString engineColumnName(const QString &name)
 }
 
 // Rows read are packed into blocks, many rows each, so that reading a list makes no heap
-// allocation per row; each row is encoded straight into its block. Blocks grow from small (a
-// lookup table of a few rows stays small) to 1 MB; a row too long for a block gets a block of
-// its own.
+// allocation per row; each row is encoded straight into its block, value by value. Blocks grow
+// from small (a lookup table of a few rows stays small) to 1 MB; a row too long for a block gets
+// a block of its own.
 class RowBlocks {
 public:
-    // Room for a row of at most n bytes.
-    char *room(qsizetype n)
-    {
-        if (n > m_left) {
-            m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
-            const qsizetype size = std::max(n, m_size);
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
-            m_next = blocks.back().get();
-            m_left = size;
-        }
-        return m_next;
-    }
+    // Where the next value of the row being written goes, with room for n bytes: out, or the
+    // same place in a new block the row so far has been moved to.
+    char *room(char *out, qsizetype n) { return n <= m_end - out ? out : moved(out, n); }
 
-    // The row written into the room, up to end.
-    QByteArray keep(const char *end)
+    // Where a row begins.
+    char *start() const { return m_row; }
+
+    // The row written from start() up to end; the next one begins there.
+    QByteArray keep(char *end)
     {
-        const qsizetype n = end - m_next;
+        const qsizetype n = end - m_row;
         if (n == 0)
             return QByteArray("", 0); // empty, not null
-        const QByteArray view = QByteArray::fromRawData(m_next, n);
-        m_next += n;
-        m_left -= n;
+        const QByteArray view = QByteArray::fromRawData(m_row, n);
+        m_row = end;
         return view;
     }
 
     std::vector<std::unique_ptr<char[]>> blocks;
 
 private:
+    Q_NEVER_INLINE char *moved(char *out, qsizetype n)
+    {
+        const qsizetype written = out - m_row;
+        m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
+        const qsizetype size = std::max(written + n, m_size);
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+        char *block = blocks.back().get();
+        if (written > 0)
+            memcpy(block, m_row, size_t(written));
+        m_row = block;
+        m_end = block + size;
+        return block + written;
+    }
+
     static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
     qsizetype m_size = 2048;
-    char *m_next = nullptr;
-    qsizetype m_left = 0;
-};
-
-// One column of the row being read, as SQLite handed it over.
-struct ColumnValue {
-    int type;
-    int bytes;
-    const char *p;
+    char *m_row = nullptr;
+    char *m_end = nullptr;
 };
 
 } // namespace
@@ -354,44 +354,58 @@ void TDataSet::readRows()
     rows.reserve(m_rows.size()); // read again: about as many rows as last time
     RowBlocks blocks;
     const int ncols = n - first;
+    // Columns without a declared type take the type of their first value that is not null.
     std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
-    std::vector<ColumnValue> values(static_cast<size_t>(ncols));
+    std::vector<bool> typeWanted(size_t(ncols), false);
+    int typesWanted = 0;
+    for (int i = 0; i < ncols; ++i)
+        if (m_columns[size_t(i)].type == ftUnknown) {
+            typeWanted[size_t(i)] = true;
+            ++typesWanted;
+        }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
-        // The row's length first, then its values written once, into its block.
-        qsizetype need = 0;
-        for (int i = 0; i < ncols; ++i) {
-            ColumnValue &v = values[size_t(i)];
-            v.type = sqlite3_column_type(stmt, i + first);
-            switch (v.type) {
-            case SQLITE_NULL: need += 1; continue;
-            case SQLITE_INTEGER: need += kMaxIntSize; break;
-            case SQLITE_FLOAT: need += 1 + qsizetype(sizeof(double)); break;
-            case SQLITE_TEXT:
-                v.p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i + first));
-                v.bytes = sqlite3_column_bytes(stmt, i + first);
-                need += 1 + kMaxVarintSize + v.bytes;
+        char *out = blocks.start();
+        // A column is read through the statement's own value of it: one call into SQLite a
+        // column instead of two or three, each taking the connection's mutex. That leaves the
+        // value to this thread alone, as the statement is: it is stepped and read here only.
+        for (int c = first; c < n; ++c) {
+            sqlite3_value *value = sqlite3_column_value(stmt, c);
+            const int type = sqlite3_value_type(value);
+            switch (type) {
+            case SQLITE_NULL:
+                out = blocks.room(out, 1);
+                *out++ = tagNull;
+                continue;
+            case SQLITE_INTEGER:
+                out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_value_int64(value));
                 break;
-            default:
-                v.p = static_cast<const char *>(sqlite3_column_blob(stmt, i + first));
-                v.bytes = sqlite3_column_bytes(stmt, i + first);
-                need += 1 + kMaxVarintSize + v.bytes;
+            case SQLITE_FLOAT:
+                out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
+                break;
+            case SQLITE_TEXT: {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                const int bytes = sqlite3_value_bytes(value);
+                if (!p && bytes > 0)
+                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
+                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagText, p, bytes);
                 break;
             }
-            if (seenType[size_t(i)] == SQLITE_NULL)
-                seenType[size_t(i)] = v.type;
-        }
-        char *out = blocks.room(need);
-        for (int i = 0; i < ncols; ++i) {
-            const ColumnValue &v = values[size_t(i)];
-            switch (v.type) {
-            case SQLITE_NULL: *out++ = tagNull; break;
-            case SQLITE_INTEGER: out = writeInt(out, sqlite3_column_int64(stmt, i + first)); break;
-            case SQLITE_FLOAT: out = writeDouble(out, sqlite3_column_double(stmt, i + first)); break;
-            case SQLITE_TEXT: out = writeBytes(out, tagText, v.p, v.bytes); break;
-            default: out = writeBytes(out, tagBlob, v.p, v.bytes); break;
+            default: {
+                const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+                const int bytes = sqlite3_value_bytes(value);
+                if (!p && bytes > 0)
+                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
+                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagBlob, p, bytes);
+                break;
+            }
+            }
+            if (typesWanted > 0 && typeWanted[size_t(c - first)]) {
+                typeWanted[size_t(c - first)] = false;
+                seenType[size_t(c - first)] = type;
+                --typesWanted;
             }
         }
         r.data = blocks.keep(out);

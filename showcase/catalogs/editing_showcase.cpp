@@ -2,7 +2,7 @@
 // presses (Down on the last row, then typing), over a few hundred rows with Cyrillic, quotes, %
 // and _; and "Add" pressed in each catalogue's main window with a letter tab chosen (disks: a
 // category shown alone): the editor on its new record, then the list.
-#include "tests/catalogs/editing/OpenWindows.h"
+#include "fixtures/OpenWindows.h"
 
 #include "cd/UCD.h"
 #include "disks/UData.h"

@@ -3,9 +3,9 @@
 // the screen saved after the last one. Under an X server with a window manager the frame must
 // stand still (it used to climb a title bar each time). Not a test.
 // Run:  places_showcase <picture folder>
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
 #include "books/UEditBook.h"

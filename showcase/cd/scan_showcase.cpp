@@ -3,7 +3,7 @@
 // picture of the match window and of the scan window afterwards. With "flood" after the folder the
 // server floods the look-up with lines that are no matches instead.
 #include "showcase/ShowcaseFolder.h"
-#include "tests/cd/scan/ScanFixture.h"
+#include "fixtures/ScanFixture.h"
 
 #include "cd/DataModule.h"
 #include "cd/UCD.h"

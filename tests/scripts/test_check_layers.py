@@ -62,6 +62,12 @@ class LayerCheck(unittest.TestCase):
             ("a listed sub-folder that is not there", {}, README.replace("    top/high     top/low\n",
                                                                           "    top/high     top/low\n    top/gone     -\n"),
              "sub-folder top/gone/ does not exist"),
+            ("tests include from tests/, a build tree is no source",
+             {"tests/t.h": "#pragma once\n", "tests/top/test_t.cpp": '#include "tests/t.h"\n',
+              "build/gen.cpp": '#include "tests/t.h"\n'}, README, None),
+            ("a showcase includes from tests/",
+             {"tests/t.h": "#pragma once\n", "showcase/s.cpp": '#include "base/b.h"\n#include "tests/t.h"\n'},
+             README, "showcase/s.cpp:2: includes tests/t.h, a file of the tests"),
         ]
         for name, files, readme, fault in cases:
             with self.subTest(name):

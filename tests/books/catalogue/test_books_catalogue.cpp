@@ -1,12 +1,12 @@
 // The books data module on a catalogue built from the shipped schema: opening, entry points,
 // cascades, the filter's WHERE clause against real rows, and the lending history.
 #include "books/USpr.h"
-#include "tests/books/catalogue/BooksFixture.h"
+#include "fixtures/BooksFixture.h"
 
 #include "books/BooksLogic.h"
 #include "books/UBooks.h"
 #include "books/UState.h"
-#include "tests/fixtures/PluginModule.h"
+#include "fixtures/PluginModule.h"
 
 #include <QLibrary>
 #include <QProgressBar>

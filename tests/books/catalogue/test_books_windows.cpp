@@ -1,6 +1,6 @@
 // The books windows on a small catalogue: list, sorting, filter window, lending dialog.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "books/BooksLogic.h"
 #include "books/FileLaunch.h"
@@ -35,6 +35,13 @@ using namespace bookstest;
 using platform::widgets::TDBGrid;
 
 namespace {
+
+// A control of a filter window by its object name.
+template <class T = QComboBox>
+T *in(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
 
 using cataloguetest::hasCyrillic;
 using cataloguetest::sorted;
@@ -286,13 +293,13 @@ private slots:
         QVERIFY(G().FilterShown);
         TfrmFilterB *w = f->FilterForm;
         QVERIFY(w);
-        QCOMPARE(w->cmbAuthors->currentText(), QStringLiteral("(all)"));
-        QVERIFY(w->cmbPublish->findText(QStringLiteral("O'Brien Press")) > 0);
+        QCOMPARE(in(w, "cmbAuthors")->currentText(), QStringLiteral("(all)"));
+        QVERIFY(in(w, "cmbPublish")->findText(QStringLiteral("O'Brien Press")) > 0);
         QCOMPARE(w->Params.ParamNames, QStringList{"Format=1"});
         QCOMPARE(w->Params.ParamValues.value(0).size(), 2);
 
-        w->cmbPublish->setEditText(QStringLiteral("o'brien"));
-        w->chkPublish->setChecked(true);
+        in(w, "cmbPublish")->setEditText(QStringLiteral("o'brien"));
+        in<QCheckBox>(w, "chkPublish")->setChecked(true);
         QVERIFY(w->HandleKey(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier));
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 3, 6}));
         QCOMPARE(f->Panel6->text(), QStringLiteral("Filter on"));
@@ -318,18 +325,17 @@ private slots:
                 w->cmbGenre->DBTree()->setCurrentItem(n);
         w->cmbGenre->CloseUp(true);
         QCOMPARE(w->GenreIds, QStringLiteral("1,2,3"));
-        w->chkPublish->setChecked(false);
-        w->cmbPublish->setCurrentIndex(0);
+        in<QCheckBox>(w, "chkPublish")->setChecked(false);
+        in(w, "cmbPublish")->setCurrentIndex(0);
         w->cmdFindClick();
         QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3, 4, 6}));
 
         // Parameter chosen: value list follows; reopening shows it again.
-        const int fmt = w->cmbMoreParam->findText(QStringLiteral("Format"));
-        w->cmbMoreParam->setCurrentIndex(fmt);
-        w->cmbMoreParamClick();
-        QVERIFY(w->cmbMoreValue->isEnabled());
-        QCOMPARE(w->cmbMoreValue->count(), 2);
-        w->cmbMoreValue->setEditText(QStringLiteral("A5"));
+        const int fmt = in(w, "cmbMoreParam")->findText(QStringLiteral("Format"));
+        in(w, "cmbMoreParam")->setCurrentIndex(fmt);
+        QVERIFY(in(w, "cmbMoreValue")->isEnabled());
+        QCOMPARE(in(w, "cmbMoreValue")->count(), 2);
+        in(w, "cmbMoreValue")->setEditText(QStringLiteral("A5"));
         w->cmdFindClick();
         QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
         QVERIFY(!w->HandleKey(Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier));
@@ -338,8 +344,8 @@ private slots:
         QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
         f->cmdFilterClick();
         w = f->FilterForm;
-        QCOMPARE(w->cmbMoreParam->currentText(), QStringLiteral("Format"));
-        QCOMPARE(w->cmbMoreValue->currentText(), QStringLiteral("A5"));
+        QCOMPARE(in(w, "cmbMoreParam")->currentText(), QStringLiteral("Format"));
+        QCOMPARE(in(w, "cmbMoreValue")->currentText(), QStringLiteral("A5"));
         QCOMPARE(w->cmbGenre->Text(), QStringLiteral("(all)")); // unset shows the all marker
         w->cmdFindClick(); // genre dropped, parameter kept
         QCOMPARE(sorted(listIds()), (QList<qint64>{3}));
@@ -356,10 +362,40 @@ private slots:
                 tab = i;
         f->TabControl1->setCurrentIndex(tab);
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 6}));
-        QCOMPARE(w->cmbAuthors->currentText(), QStringLiteral("Т"));
+        QCOMPARE(in(w, "cmbAuthors")->currentText(), QStringLiteral("Т"));
         f->TabControl1->setCurrentIndex(0);
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QCOMPARE(f->TabControl1->currentIndex(), 0);
+    }
+
+    // A letter tab's author is not negated, whatever the author's "not" box said before: applying
+    // the window again keeps the tab's books. Clear empties the position too.
+    void filterLetterTabAndClear()
+    {
+        Catalogue c;
+        c.seed();
+        leaf::RunForm(1, nullptr, nullptr);
+        TBooksForm *f = G().BooksForm;
+        f->cmdFilterClick();
+        TfrmFilterB *w = f->FilterForm;
+        in<QCheckBox>(w, "chkAuthor")->setChecked(true);
+        for (int i = 0; i < f->TabControl1->count(); ++i)
+            if (f->TabControl1->tabText(i) == QStringLiteral("Т"))
+                f->TabControl1->setCurrentIndex(i);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 6}));
+        QVERIFY(!in<QCheckBox>(w, "chkAuthor")->isChecked());
+        QTest::keyClick(in(w, "cmbAuthors"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 6}));
+
+        in(w, "cmbPlace")->setCurrentIndex(in(w, "cmbPlace")->findText(QStringLiteral("Shelf A")));
+        in<QLineEdit>(w, "ePlace")->setText(QStringLiteral("3"));
+        in(w, "cmbAuthors")->setCurrentIndex(0);
+        QTest::keyClick(in(w, "cmbAuthors"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{4}));
+        QTest::keyClick(in(w, "cmbAuthors"), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
+        QCOMPARE(in<QLineEdit>(w, "ePlace")->text(), QString());
+        QVERIFY(!in<QLineEdit>(w, "ePlace")->isEnabled());
     }
 
     void lendingDialogSingleBook()

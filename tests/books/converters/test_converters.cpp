@@ -1,6 +1,6 @@
 // Book converters run for real: small C modules built beside this test take part in the import
 // chain, the parse step, the ISBN look-up and the export, through the C interface only.
-#include "tests/books/catalogue/BooksFixture.h"
+#include "fixtures/BooksFixture.h"
 
 #include "books/Converters.h"
 #include "books/UBooks.h"

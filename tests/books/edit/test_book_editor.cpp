@@ -1,8 +1,8 @@
 // The book card editor, the work editor, the authors dialog and the work adder on a small
 // catalogue: saving (genre links, main author, rating) in one transaction, the lookups' adding
 // question, the state's return date, works, e-book path, the card report, and closing.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "books/BookEditLogic.h"
 #include "books/FileLaunch.h"

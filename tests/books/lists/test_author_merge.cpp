@@ -1,6 +1,6 @@
 // Merging one author into another on a small catalogue: shared books and works, photos, links,
 // fields, refusals and a failure half way that must leave everything as it was.
-#include "tests/books/catalogue/BooksFixture.h"
+#include "fixtures/BooksFixture.h"
 
 #include "books/AuthorMerge.h"
 #include "books/SprLogic.h"

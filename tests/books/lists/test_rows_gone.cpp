@@ -1,7 +1,7 @@
 // Rows deleted in the books reference lists leave the books list and an open book card: the
 // list is reopened, and a card whose book went says so and closes without writing anything.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/fixtures/ModalTimeout.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/ModalTimeout.h"
 
 #include "books/UBooks.h"
 #include "books/UEditBook.h"

@@ -1,7 +1,7 @@
 // The books reference lists on a small catalogue: the volume count, the works of a literary
 // series at every level, the tree popup, deleting a work with everything that points at it, the
 // name box's search and adding, the window keys and the universal list.
-#include "tests/books/catalogue/BooksFixture.h"
+#include "fixtures/BooksFixture.h"
 
 #include "books/SprLogic.h"
 #include "books/USpr.h"

@@ -1,6 +1,6 @@
 // The books catalogue's reports: the list print in the list's filter and order, the caption
 // variables from the language file, the ex-libris picture and a missing template.
-#include "tests/books/catalogue/BooksFixture.h"
+#include "fixtures/BooksFixture.h"
 
 #include "books/BookReports.h"
 #include "books/FileLaunch.h"

@@ -1,10 +1,10 @@
 // "Add" in the main window of each catalogue, with the list as the user left it: no filter, a
 // letter tab, a name filter, a filter that matches nothing. The editor must open on the new
 // record, what is typed there lands in it, no other record changes and no second record appears.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/disks/catalogue/DiskFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/DiskFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
 #include "cd/UCD.h"

@@ -2,7 +2,7 @@
 // collector presses: Down on the last row appends, Insert inserts, typing edits, Esc drops,
 // Ctrl+Delete asks and deletes; what the database holds is checked after each step. Grids that
 // are lists to look at stay read-only.
-#include "tests/catalogs/editing/OpenWindows.h"
+#include "fixtures/OpenWindows.h"
 
 #include "platform/widgets/DBGrid.h"
 

@@ -2,10 +2,10 @@
 // its message, any other error by its text), and an abort (whoever aborted has told the user
 // already) is silent. Each window kind is driven as the user does (a letter tab, the filter
 // window's Find button, the category check box) while the list it reopens or refilters fails.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/disks/catalogue/DiskFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/DiskFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
 #include "books/UFilter.h"

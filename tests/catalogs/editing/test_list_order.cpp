@@ -1,8 +1,8 @@
 // Lists a user reads are in dictionary order: case ignored, Ё beside Е, Latin before Cyrillic.
 // Code points would put "Ёжик" before "Бриллиантовая" and every lower-case name last.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
 #include "books/UEditAuthors.h"

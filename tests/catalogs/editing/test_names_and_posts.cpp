@@ -3,7 +3,7 @@
 // lists' name box starts empty for the next name; a record that cannot be saved keeps its editor open
 // with the typed values; a row still being edited in a reference list is saved when the window
 // or the program closes, or the window stays open and says why.
-#include "tests/catalogs/editing/OpenWindows.h"
+#include "fixtures/OpenWindows.h"
 
 #include "books/UNewUnit.h"
 #include "books/UState.h"

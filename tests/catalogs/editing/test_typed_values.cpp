@@ -2,7 +2,7 @@
 // reason: number boxes left with letters, a film's length that is no duration, a parameter row
 // with a value and no parameter. A save that is refused names the box that stopped it, keeps
 // the window open on what was typed and stores nothing.
-#include "tests/catalogs/editing/OpenWindows.h"
+#include "fixtures/OpenWindows.h"
 
 #include "platform/widgets/DBGrid.h"
 

@@ -1,6 +1,6 @@
 // What the windows of every catalogue offer and show: the column setup of each list in the
 // user's font; "Add" of a reference list only where a typed name goes somewhere.
-#include "tests/catalogs/editing/OpenWindows.h"
+#include "fixtures/OpenWindows.h"
 
 #include "cd/UCD.h"
 #include "disks/UData.h"

@@ -1,9 +1,9 @@
 // Every window that remembers its place reopens where it was closed, with its frame on the
 // screen: a place stored with the title bar above the screen (as windows used to store it)
 // comes back on the screen, and opening and closing again moves the window no more.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
 #include "books/UEditBook.h"

@@ -2,7 +2,7 @@
 // progress, the track list's side filter, cascades (shared songs and albums survive, no link
 // row is left pointing at nothing, a failure rolls back whole), the filter's WHERE clause
 // against real rows, the default order (overdue first) and new disc numbers.
-#include "tests/cd/catalogue/CdFixture.h"
+#include "fixtures/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/MyProc.h"

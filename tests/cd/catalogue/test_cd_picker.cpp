@@ -1,7 +1,7 @@
 // The song picker and the album editor on a small catalogue: adding bands, songs and albums,
 // choosing songs and albums for a disc or an album, the disc's name, the typed filter, band
 // names with quotes, and the song list put back under the track list on every way out.
-#include "tests/cd/catalogue/CdFixture.h"
+#include "fixtures/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"

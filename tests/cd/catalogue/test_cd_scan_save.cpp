@@ -1,7 +1,7 @@
 // Storing a scanned disc into a catalogue built from the shipped schema: a new band, a band's
 // song found again, an album name another band already has, a failure half-way rolled back,
 // saving twice and long titles.
-#include "tests/cd/catalogue/CdFixture.h"
+#include "fixtures/CdFixture.h"
 
 #include "cd/CdScanSave.h"
 

@@ -1,7 +1,7 @@
 // The audio reference lists window: the name box's search and quick add, the page keys, the
 // band's songs and albums with their counter, deleting songs and bands, the media types' sides,
 // state colours in the main list, pictures, and when the window is made anew.
-#include "tests/cd/catalogue/CdFixture.h"
+#include "fixtures/CdFixture.h"
 
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"

@@ -1,8 +1,8 @@
 // The audio windows on a small catalogue: list, band tabs, sorting, row colours, the filter
 // window, new numbers, deleting, the lending dialog, the song editor and the texts of
 // english.lng.
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"
@@ -33,6 +33,13 @@ using namespace disc;
 using namespace cdtest;
 
 namespace {
+
+// A control of a filter window by its object name.
+template <class T = QComboBox>
+T *in(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
 
 QList<qint64> listIds() { return cataloguetest::listIds(*G().CDDM->MainQuery, kDiscKey); }
 
@@ -201,39 +208,38 @@ private slots:
         TfrmFilter *w = f->FilterForm;
         QVERIFY(w && G().FilterShown);
         QCOMPARE(f->cmdFilter->text(), QStringLiteral("Hide filter"));
-        QCOMPARE(w->cmbBands->itemText(0), QStringLiteral("(all)"));
-        QVERIFY(w->cmbBands->findText(QStringLiteral("O'Brien; 50%_x")) > 0);
-        QVERIFY(w->cmbPlace->findText(QStringLiteral("Полка")) > 0);
+        QCOMPARE(in(w, "cmbBands")->itemText(0), QStringLiteral("(all)"));
+        QVERIFY(in(w, "cmbBands")->findText(QStringLiteral("O'Brien; 50%_x")) > 0);
+        QVERIFY(in(w, "cmbPlace")->findText(QStringLiteral("Полка")) > 0);
         // A letter tab sets the band condition; the filter window shows it.
         f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("А")));
-        QCOMPARE(w->cmbBands->currentText(), QStringLiteral("А"));
+        QCOMPARE(in(w, "cmbBands")->currentText(), QStringLiteral("А"));
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2}));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter on"));
         f->TabControl1->setCurrentIndex(0);
         QCOMPARE(listIds().size(), 5);
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
         // Conditions from the window, one negated.
-        w->cmbGenre->setEditText(QStringLiteral("Рок"));
-        w->chkGenre->setChecked(true);
+        in(w, "cmbGenre")->setEditText(QStringLiteral("Рок"));
+        in<QCheckBox>(w, "chkGenre")->setChecked(true);
         w->cmdFindClick();
         QVERIFY(f->Filter.Genre.Negate);
         QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("2"));
         // The parameter with an empty value: discs that have a value of it.
-        w->cmbGenre->setCurrentIndex(0);
-        w->cmbMoreParam->setCurrentIndex(w->cmbMoreParam->findText(QStringLiteral("Качество")));
-        w->cmbMoreParamClick();
-        QVERIFY(w->cmbMoreValue->isEnabled());
-        QCOMPARE(w->cmbMoreValue->count(), 2);
+        in(w, "cmbGenre")->setCurrentIndex(0);
+        in(w, "cmbMoreParam")->setCurrentIndex(in(w, "cmbMoreParam")->findText(QStringLiteral("Качество")));
+        QVERIFY(in(w, "cmbMoreValue")->isEnabled());
+        QCOMPARE(in(w, "cmbMoreValue")->count(), 2);
         w->cmdFindClick();
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2}));
         // Clear keeps the "not" boxes ticked and shows everything.
-        w->chkName->setChecked(true);
+        in<QCheckBox>(w, "chkName")->setChecked(true);
         w->cmdRestoreClick();
-        QVERIFY(w->chkName->isChecked() && w->chkGenre->isChecked());
+        QVERIFY(in<QCheckBox>(w, "chkName")->isChecked() && in<QCheckBox>(w, "chkGenre")->isChecked());
         QCOMPARE(listIds().size(), 5);
         // The next condition uses the ticked box.
-        w->Edit1->setText(QStringLiteral("крови"));
+        in<QLineEdit>(w, "Edit1")->setText(QStringLiteral("крови"));
         w->cmdFindClick();
         QCOMPARE(sorted(listIds()), (QList<qint64>{2, 3, 4, 5}));
         // Ctrl+Q closes: the button says so, the next press makes a fresh window.
@@ -244,7 +250,7 @@ private slots:
         QCOMPARE(f->cmdFilter->text(), QStringLiteral("Filter..."));
         f->cmdFilterClick();
         QVERIFY(f->FilterForm && G().FilterShown);
-        QCOMPARE(f->FilterForm->Edit1->text(), QString());
+        QCOMPARE(in<QLineEdit>(f->FilterForm, "Edit1")->text(), QString());
     }
 
     // The letter tab follows the band condition whoever changes it, and the tabs follow the
@@ -264,7 +270,7 @@ private slots:
         // A band chosen in the filter window is no letter: the first tab.
         f->TabControl1->setCurrentIndex(tabOf(f->TabControl1, QStringLiteral("B")));
         QVERIFY(f->TabControl1->currentIndex() > 0);
-        w->cmbBands->setEditText(QStringLiteral("Кино"));
+        in(w, "cmbBands")->setEditText(QStringLiteral("Кино"));
         w->cmdFindClick();
         QCOMPARE(f->TabControl1->currentIndex(), 0);
         // A band added or deleted in the reference lists adds or takes away its letter.

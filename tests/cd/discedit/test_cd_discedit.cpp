@@ -1,7 +1,7 @@
 // The disc editor on a small catalogue: the state rule, typed values in the lookups, the tracks
 // (side selector, song editor, removing), the note, the cover, the parameter and place lists,
 // and what closing does to the disc list (also when the disc does not post).
-#include "tests/cd/catalogue/CdFixture.h"
+#include "fixtures/CdFixture.h"
 
 #include "cd/CdLogic.h"
 #include "cd/UCD.h"

@@ -2,8 +2,8 @@
 // tables of contents given here and the loopback CDDB server: scanning, look-ups over both
 // protocols with the match window, failures, closing in the middle, saving and what the disc
 // editor shows afterwards.
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/cd/scan/ScanFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/ScanFixture.h"
 
 #include "cd/UCD.h"
 #include "cd/UEditCD.h"

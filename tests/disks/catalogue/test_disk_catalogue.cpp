@@ -1,6 +1,6 @@
 // The disk catalogue on a fixture catalogue: entry points and modes, the category filter and its
 // order, set deletion without orphans, new numbers, and the search over stored trees.
-#include "tests/disks/catalogue/DiskFixture.h"
+#include "fixtures/DiskFixture.h"
 #include "kit/catalogue/CatalogueData.h"
 
 #include "disks/DiskLogic.h"

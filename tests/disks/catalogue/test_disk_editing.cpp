@@ -1,7 +1,7 @@
 // The disk editor and its scan window driven through their buttons and keys: saves that land on
 // the member the editor stands on, the member shown and its buttons after a scan, and keys that
 // press no button the user did not pick.
-#include "tests/disks/catalogue/DiskFixture.h"
+#include "fixtures/DiskFixture.h"
 
 #include "disks/DiskLogic.h"
 #include "disks/UData.h"

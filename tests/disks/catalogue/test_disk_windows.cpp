@@ -2,8 +2,8 @@
 // tree and with the volume data of a FAT image, the disk editor with its members and stored
 // trees, the reference lists and the lending dialog.
 #include "disks/DiskLogic.h"
-#include "tests/disks/catalogue/DiskFixture.h"
-#include "tests/fixtures/StatementCount.h"
+#include "fixtures/DiskFixture.h"
+#include "fixtures/StatementCount.h"
 
 #include "disks/DiskInfo.h"
 #include "disks/UData.h"

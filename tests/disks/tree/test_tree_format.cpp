@@ -4,7 +4,7 @@
 #include "disks/UEditDisk.h"
 #include "disks/UMyType.h"
 #include "platform/db/Db.h"
-#include "tests/fixtures/PeakMemory.h"
+#include "fixtures/PeakMemory.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "tests/fixtures/HeldFile.h"
+#include "fixtures/HeldFile.h"
 #include "tests/host/fakes/FakeLog.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "platform/core/Paths.h"
 #include "platform/db/Db.h"
 
-#include "tests/fixtures/PluginModule.h"
+#include "fixtures/PluginModule.h"
 
 #include <QApplication>
 #include <QDialog>

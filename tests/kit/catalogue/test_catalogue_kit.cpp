@@ -2,10 +2,10 @@
 // module and windows: the data module's components and teardown, list parking, the cascade of a
 // deleted parameter, the column layout and the ORDER BY of the list, the lending dialog, the
 // reference-list helpers and the editors' parameter and place lists.
-#include "tests/books/catalogue/BooksFixture.h"
-#include "tests/cd/catalogue/CdFixture.h"
-#include "tests/disks/catalogue/DiskFixture.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/BooksFixture.h"
+#include "fixtures/CdFixture.h"
+#include "fixtures/DiskFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "books/DataModule.h"
 #include "books/Globals.h"
@@ -36,7 +36,7 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBDateEdit.h"
 #include "platform/widgets/DBGrid.h"
-#include "tests/fixtures/HeldFile.h"
+#include "fixtures/HeldFile.h"
 #include "video/DataModule.h"
 #include "video/UState.h"
 #include "video/USpr.h"

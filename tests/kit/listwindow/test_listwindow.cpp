@@ -3,6 +3,7 @@
 #include "kit/listwindow/ListWindow.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 
 #include <QSqlQuery>
@@ -119,6 +120,7 @@ private slots:
         QTest::newRow("accented") << QString::fromUtf8("čapek Čapek capra").split(QLatin1Char(' '))
                                   << QString::fromUtf8("C Č").split(QLatin1Char(' '));
         QTest::newRow("digits and signs") << QStringList{"1984", "%off", "_x", "1Q84"} << QStringList{"%", "1", "_"};
+        QTest::newRow("missing and blank") << QStringList{QString(), "", " x", "yak", "\"q\""} << QStringList{"\"", "Y"};
     }
 
     void letterTabsFoldCase()
@@ -144,6 +146,18 @@ private slots:
         QCOMPARE(bar.currentIndex(), int(tabs.size()));
         kit::RefillLetterTabs(&bar, session, kit::LetterTabsSql(QStringLiteral("Bands"), QStringLiteral("Band")));
         QCOMPARE(bar.tabText(bar.currentIndex()), tabs.last());
+        // The same tabs from the rows of a list of every band, read once for the list.
+        platform::db::TQuery list(&session);
+        list.SQL.Add(QStringLiteral("SELECT * FROM \"Bands\" ORDER BY rowid DESC"));
+        list.Open();
+        QTabBar fromRows;
+        fromRows.addTab(QStringLiteral("(all)"));
+        kit::FillLetterTabsFromRows(&fromRows, list, QStringLiteral("band"));
+        QStringList made;
+        for (int i = 1; i < fromRows.count(); ++i)
+            made << fromRows.tabText(i);
+        QCOMPARE(made, tabs);
+        QCOMPARE(fromRows.currentIndex(), 0);
     }
 
     // The editor runs with the contents loaded (loaded only when they were not), the flag goes

@@ -4,8 +4,8 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
-#include "tests/fixtures/PeakMemory.h"
-#include "tests/platform/cddb/CddbTestServer.h"
+#include "fixtures/PeakMemory.h"
+#include "fixtures/CddbTestServer.h"
 #include "tests/platform/cddb/libcddb_ref.h"
 
 #include <QPointer>

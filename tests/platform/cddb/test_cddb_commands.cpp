@@ -1,5 +1,5 @@
 // The two command-line tools beside the benchmarks, run as a user would run them.
-#include "tests/platform/cddb/CddbTestServer.h"
+#include "fixtures/CddbTestServer.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -207,6 +207,50 @@ private slots:
         QVERIFY(!year->DisplayText().contains(QLatin1String("9223372036854775808")));
     }
 
+    // Rows are packed many to a block as they are read: every value comes back as stored, also
+    // in rows that outgrow the block they began in (a text longer than any block among them),
+    // and a column without a declared type takes the type of its first value that is not null.
+    void rowsReadIntoBlocks()
+    {
+        Fixture fx({QStringLiteral("CREATE TABLE Items (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20), \"Count\" INTEGER, "
+                                   "\"Weight\" FLOAT, \"Data\" BLOB, \"Note\" MEMO)")});
+        const auto name = [](int i) { return QString::fromUtf8("Имя \"%1\" 50%_").arg(i); };
+        const auto note = [](int i) {
+            return i % 2000 == 7 ? QString(1536 * 1024 + i, QChar(u'ж')) : QString(i % 300, QLatin1Char('n'));
+        };
+        const auto count = [](int i) { return (qint64(i) << 40) * (i % 2 ? -1 : 1); };
+        {
+            TTransaction t(*fx.session);
+            for (int i = 1; i <= 5000; ++i)
+                fx.exec(QStringLiteral("INSERT INTO Items VALUES (?, ?, ?, ?, ?, ?)"),
+                        {i, i % 11 == 0 ? QVariant() : QVariant(name(i)), count(i),
+                         i % 5 == 0 ? QVariant() : QVariant(i / 8.0), QByteArray(i % 17, char(i)), note(i)});
+            t.Commit();
+        }
+        TQuery q(fx.session.get());
+        q.SQL.Add(QStringLiteral("SELECT ID, Name, Count, Weight, Data, Note, CASE WHEN ID > 3 THEN ID / 2.0 END AS Half "
+                                 "FROM Items ORDER BY ID"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 5000);
+        QCOMPARE(q.FieldByName(QStringLiteral("Half"))->DataType(), ftFloat);
+        int i = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            ++i;
+            QCOMPARE(q.FieldByName(QStringLiteral("ID"))->getAsInteger(), i);
+            QCOMPARE(q.FieldByName(QStringLiteral("Name"))->IsNull(), i % 11 == 0);
+            if (i % 11)
+                QCOMPARE(q.FieldByName(QStringLiteral("Name"))->getAsString(), name(i));
+            QCOMPARE(q.FieldByName(QStringLiteral("Count"))->getAsLargeInt(), count(i));
+            QCOMPARE(q.FieldByName(QStringLiteral("Weight"))->IsNull(), i % 5 == 0);
+            if (i % 5)
+                QCOMPARE(q.FieldByName(QStringLiteral("Weight"))->getAsFloat(), i / 8.0);
+            QCOMPARE(q.FieldByName(QStringLiteral("Data"))->getAsBytes(), QByteArray(i % 17, char(i)));
+            QCOMPARE(q.FieldByName(QStringLiteral("Note"))->getAsString(), note(i));
+            QCOMPARE(q.FieldByName(QStringLiteral("Half"))->IsNull(), i <= 3);
+        }
+        QCOMPARE(i, 5000);
+    }
+
     void insertAppendDeleteAutoinc()
     {
         Fixture fx(peopleDdl());

@@ -1,11 +1,11 @@
 // The video data module on a catalogue built from the shipped schema: entry points and modes,
 // company types, cascades (also rolled back whole), the filter's WHERE clause against real rows
 // and new cassette numbers.
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "kit/listwindow/ListOrder.h"
 #include "kit/listwindow/ListWindow.h"
-#include "tests/fixtures/PluginModule.h"
+#include "fixtures/PluginModule.h"
 #include "video/UVideo.h"
 #include "video/VideoLogic.h"
 

@@ -1,7 +1,7 @@
 // The video windows on a small catalogue: list, letter tabs, sorting, filter window, deleting,
 // new numbers, the lending dialog and the texts of english.lng.
-#include "tests/fixtures/StatementCount.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/StatementCount.h"
+#include "fixtures/VideoFixture.h"
 
 #include "kit/grid/GridLayout.h"
 #include "platform/core/Settings.h"
@@ -25,6 +25,13 @@ using namespace reel;
 using namespace videotest;
 
 namespace {
+
+// A control of a filter window by its object name.
+template <class T = QComboBox>
+T *in(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
 
 using cataloguetest::hasCyrillic;
 using cataloguetest::sorted;
@@ -150,15 +157,15 @@ private slots:
         TfrmFilterV *w = f->FilterForm;
         QVERIFY(w && G().FilterShown);
         QCOMPARE(f->cmdFilter->text(), QStringLiteral("Hide filter"));
-        QCOMPARE(w->cmbPeople->itemText(0), QStringLiteral("(all)"));
-        QCOMPARE(w->cmbSystem->itemText(0), QStringLiteral("(all)"));
-        QVERIFY(w->cmbCompany->findText(QStringLiteral("O'Hara; Films")) > 0);
-        QCOMPARE(w->cmbPublish->findText(QStringLiteral("Мосфильм")), -1);
+        QCOMPARE(in(w, "cmbPeople")->itemText(0), QStringLiteral("(all)"));
+        QCOMPARE(in(w, "cmbSystem")->itemText(0), QStringLiteral("(all)"));
+        QVERIFY(in(w, "cmbCompany")->findText(QStringLiteral("O'Hara; Films")) > 0);
+        QCOMPARE(in(w, "cmbPublish")->findText(QStringLiteral("Мосфильм")), -1);
         // A typed value that is not in the list is the condition.
-        w->cmbGenre->setEditText(QStringLiteral("comed"));
-        w->cmbGenre->setEditText(QStringLiteral("Комед"));
-        w->cmbState->setEditText(QStringLiteral("Иванов"));
-        w->chkState->setChecked(true);
+        in(w, "cmbGenre")->setEditText(QStringLiteral("comed"));
+        in(w, "cmbGenre")->setEditText(QStringLiteral("Комед"));
+        in(w, "cmbState")->setEditText(QStringLiteral("Иванов"));
+        in<QCheckBox>(w, "chkState")->setChecked(true);
         w->cmdFindClick();
         QCOMPARE(f->Filter.Genre.CondText, QStringLiteral("Комед"));
         QVERIFY(f->Filter.State.Negate);
@@ -172,23 +179,22 @@ private slots:
                     return i;
             return -1;
         }();
-        w->cmbGenre->setCurrentIndex(0);
-        w->chkState->setChecked(false);
-        w->cmbState->setCurrentIndex(0);
+        in(w, "cmbGenre")->setCurrentIndex(0);
+        in<QCheckBox>(w, "chkState")->setChecked(false);
+        in(w, "cmbState")->setCurrentIndex(0);
         w->cmdFindClick();
         f->TabControl1->setCurrentIndex(tabK);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("L"));
-        QVERIFY(w->chkBegining->isChecked());
+        QCOMPARE(in<QLineEdit>(w, "Edit1")->text(), QStringLiteral("L"));
+        QVERIFY(in<QCheckBox>(w, "chkBegining")->isChecked());
         QCOMPARE(sorted(listIds()), (QList<qint64>{2}));
         // The parameter with an empty value: every cassette that has it.
         f->TabControl1->setCurrentIndex(0);
         QCOMPARE(listIds().size(), 5);
-        w->Edit1->clear();
-        w->cmbMoreParam->setCurrentIndex(w->cmbMoreParam->findText(QStringLiteral("Качество")));
-        w->cmbMoreParamClick();
-        QVERIFY(w->cmbMoreValue->isEnabled());
-        QCOMPARE(w->cmbMoreValue->count(), 2);
-        w->cmbMoreValue->setEditText(QString());
+        in<QLineEdit>(w, "Edit1")->clear();
+        in(w, "cmbMoreParam")->setCurrentIndex(in(w, "cmbMoreParam")->findText(QStringLiteral("Качество")));
+        QVERIFY(in(w, "cmbMoreValue")->isEnabled());
+        QCOMPARE(in(w, "cmbMoreValue")->count(), 2);
+        in(w, "cmbMoreValue")->setEditText(QString());
         w->cmdFindClick();
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3}));
         // Ctrl+R removes everything and closes the window.
@@ -342,7 +348,7 @@ private slots:
             }
         }
         auto *fw = f->FilterForm.data();
-        for (QComboBox *fixed : {fw->cmbSystem, fw->cmbTrans, fw->cmbSound, fw->cmbSpeed})
+        for (QComboBox *fixed : {in(fw, "cmbSystem"), in(fw, "cmbTrans"), in(fw, "cmbSound"), in(fw, "cmbSpeed")})
             for (int i = 0; i < fixed->count(); ++i)
                 QVERIFY2(!hasCyrillic(fixed->itemText(i)), qPrintable(fixed->itemText(i)));
         for (int i = 0; i < f->PageControl1->count(); ++i)

@@ -1,7 +1,7 @@
 // The cassette editor, the film editor, the film adder, the people dialog and the new-name
 // picker on a small catalogue (handlers called as the buttons call them; questions answered
 // through the UI service).
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "kit/notes/NoteRow.h"
 #include "kit/controls/STreeView.h"

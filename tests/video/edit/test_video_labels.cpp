@@ -1,7 +1,7 @@
 // Cassette labels: the row font rule of the long label and the line filling of the short one
 // through a measuring stand-in, the label data of a cassette, and the printed page checked with
 // pdftotext -bbox against the labels' inch positions.
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "video/EditLogic.h"
 #include "video/LabelLayout.h"

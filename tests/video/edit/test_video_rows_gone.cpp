@@ -1,8 +1,8 @@
 // A film company deleted in the video reference lists takes the films it alone made: they leave
 // the cassette's contents in the main window and in the cassette editor that opened the lists,
 // and a film editor on such a film writes nothing, neither the film nor its genres.
-#include "tests/fixtures/ModalTimeout.h"
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/ModalTimeout.h"
+#include "fixtures/VideoFixture.h"
 
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"

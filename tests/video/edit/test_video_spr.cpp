@@ -1,6 +1,6 @@
 // The video reference lists window: pages and keys, the record counter, the name box, adding,
 // the company's films (new, edit, delete), the states' colours and deleting entries.
-#include "tests/video/catalogue/VideoFixture.h"
+#include "fixtures/VideoFixture.h"
 
 #include "platform/widgets/DBGrid.h"
 #include "video/USpr.h"
