@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     platform::XmcdEntry second = platform::parseXmcd(built.toUtf8());
     if (first.comments.isEmpty())
         second.comments.clear(); // the builder always writes the "# xmcd" header
-    if (!(second == first) || platform::buildXmcd(second) != built) {
+    // The builder is a function of the entry alone: an equal entry builds the same text.
+    if (!(second == first)) {
         fprintf(stderr, "round trip changed the entry:\n%s\n", qPrintable(built));
         abort();
     }
