@@ -138,8 +138,9 @@ case "${1:-}" in
     for t in "${targets[@]}"; do
       mkdir -p "build-fuzz/corpus/$t"
       seeds "$t" | while read -r f; do cp -n "$f" "build-fuzz/corpus/$t/" 2>/dev/null || true; done
+      opts=$(options "$t") # read here: the run starts in the findings folder
       (cd build-fuzz/findings && nice -n 19 ../fuzz/"$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
-        -max_len=8192 $(options "$t") -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
+        -max_len=8192 $opts -artifact_prefix="$t-" ../corpus/"$t" >"$t.log" 2>&1; echo "$t: exit $?") &
     done
     wait
     # Per target: runs, inputs a second, coverage at the end, and what it found.
