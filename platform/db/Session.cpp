@@ -15,6 +15,10 @@ namespace platform::db {
 
 namespace {
 
+// Helper threads a statement may sort on: a list of many rows sorted in the window is sorted
+// in parts while its rows are still being read.
+constexpr int kSortThreads = 2;
+
 // The sessions of this module. The library is linked into the program and into each plug-in
 // module; a session a module leaves behind when it is unloaded could never be deleted after (its
 // code is gone), and its connection would stay in Qt's process-wide list with nobody to close it:
@@ -164,6 +168,7 @@ void TSession::OpenFile(const QString &file, bool create)
     try {
         QSqlDatabase db = openConnection(file, name, create);
         m_handle = sqliteHandle(db);
+        sqlite3_limit(m_handle, SQLITE_LIMIT_WORKER_THREADS, kSortThreads);
     } catch (const std::runtime_error &e) {
         throw EDatabaseError(QString::fromUtf8(e.what()));
     }
