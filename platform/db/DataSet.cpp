@@ -369,8 +369,8 @@ void TDataSet::readRows()
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
         char *out = blocks.start();
         // A column is read through the statement's own value of it: one call into SQLite a
-        // column instead of two or three, each taking the connection's mutex. That leaves the
-        // value to this thread alone, as the statement is: it is stepped and read here only.
+        // column instead of two or three. The value is this thread's alone, as the statement
+        // is: it is stepped and read here only.
         for (int c = first; c < n; ++c) {
             sqlite3_value *value = sqlite3_column_value(stmt, c);
             const int type = sqlite3_value_type(value);
@@ -385,20 +385,14 @@ void TDataSet::readRows()
             case SQLITE_FLOAT:
                 out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
                 break;
-            case SQLITE_TEXT: {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                const int bytes = sqlite3_value_bytes(value);
-                if (!p && bytes > 0)
-                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
-                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagText, p, bytes);
-                break;
-            }
             default: {
-                const auto *p = static_cast<const char *>(sqlite3_value_blob(value));
+                const bool text = type == SQLITE_TEXT;
+                const auto *p = text ? reinterpret_cast<const char *>(sqlite3_value_text(value))
+                                     : static_cast<const char *>(sqlite3_value_blob(value));
                 const int bytes = sqlite3_value_bytes(value);
                 if (!p && bytes > 0)
                     dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
-                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), tagBlob, p, bytes);
+                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), text ? tagText : tagBlob, p, bytes);
                 break;
             }
             }
