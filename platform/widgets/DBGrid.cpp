@@ -682,6 +682,16 @@ void TDBGrid::modelWasReset()
     }
     syncCurrentFromDataset(m_model->currentRow());
     m_header->viewport()->update();
+    // The scroll bars are shown or hidden after the reset has been handled (a queued call), so
+    // the current record was scrolled to on the viewport's old height: it may sit under the
+    // horizontal scroll bar. It is brought into sight again once they have settled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (currentIndex().isValid())
+                scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void TDBGrid::syncCurrentFromDataset(int row)

@@ -399,6 +399,42 @@ private slots:
         QVERIFY(rowFullyShown(grid, last));
     }
 
+    // A list sorted again parks its source on another dataset while its rows are read, and
+    // comes back with the record the user chose far down: that record is shown whole, not
+    // under the horizontal scroll bar that the parked dataset did not need.
+    void currentRecordInSightAfterTheRowsCameBack()
+    {
+        wtest::Books db;
+        db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                           "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n"));
+        db.books->Close();
+        db.books->Open();
+        TDBGrid grid;
+        grid.resize(300, 300);
+        grid.SetDataSource(&db.dsBooks);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(grid.horizontalScrollBar()->isVisible());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid.visualRect(grid.datasetModel()->index(7, 1)).center());
+        QCOMPARE(db.books->FieldValue(QStringLiteral("Title")).toString(), QStringLiteral("Книга 3"));
+
+        TQuery holder(db.session.get());
+        holder.SQL.Add(QStringLiteral("SELECT NULL AS ID"));
+        holder.Open();
+        db.dsBooks.SetDataSet(&holder);
+        db.books->IndexFieldNames = QStringLiteral("Title");
+        db.dsBooks.SetDataSet(db.books.get());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(db.books->FieldValue(QStringLiteral("Title")).toString(), QStringLiteral("Книга 3"));
+        const int row = grid.currentIndex().row();
+        QCOMPARE(row, db.books->RecNo() - 1);
+        QVERIFY(row > 2000);
+        QVERIFY(grid.horizontalScrollBar()->isVisible());
+        QVERIFY(rowFullyShown(grid, row));
+    }
+
     // Pressing a title (to sort, or to drag the column elsewhere) leaves the record the user
     // chose current, also when it is not the top visible row.
     void titlePressKeepsTheCurrentRecord_data()
