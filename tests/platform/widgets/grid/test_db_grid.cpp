@@ -92,6 +92,16 @@ bool rowFullyShown(const TDBGrid &grid, int row)
     return r.height() > 0 && r.top() >= 0 && r.bottom() < grid.viewport()->height();
 }
 
+// n more books, "Книга 1" to "Книга n", read into the open table.
+void addBooks(wtest::Books &db, int n)
+{
+    db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                       "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n")
+                            .arg(n));
+    db.books->Close();
+    db.books->Open();
+}
+
 // A grid on the books table with another control of its window to leave it for.
 struct GridWindow {
     QWidget window;
@@ -360,10 +370,7 @@ private slots:
     void rowHeightOverALongList()
     {
         wtest::Books db;
-        db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                           "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n"));
-        db.books->Close();
-        db.books->Open();
+        addBooks(db, 3000);
         TDBGrid grid;
         grid.resize(500, 300);
         grid.SetDataSource(&db.dsBooks);
@@ -405,10 +412,7 @@ private slots:
     void currentRecordInSightAfterTheRowsCameBack()
     {
         wtest::Books db;
-        db.session->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                           "INSERT INTO books (Title) SELECT 'Книга ' || i FROM n"));
-        db.books->Close();
-        db.books->Open();
+        addBooks(db, 3000);
         TDBGrid grid;
         grid.resize(300, 300);
         grid.SetDataSource(&db.dsBooks);
