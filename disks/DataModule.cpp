@@ -195,6 +195,7 @@ void TDDM::dmCreate(QProgressBar *progress)
         Language->Translate();
         m_opened = kit::OpenCatalogue(*Language, QLatin1String(kDiskAlias), [&] {
             Main_Sess->OpenAlias(QLatin1String(kDiskAlias));
+            kit::SetListStatementNow(*this);
             m_components.OpenDataSources(progress);
         });
     } catch (const std::exception &e) {

@@ -23,6 +23,7 @@ kit::TCatalogueLife<TDDM, TDataForm> life()
                                            catalogs::referenceListMode(catalogs::kDisks));
     c.ShowReferences = [&g] { kit::ShowMadeOnce(g.SprForm, g.SprFormCreated, [] { return new TSprFormData(); }); };
     c.FreeReferences = [&g] { kit::FreeMadeOnce(g.SprForm, g.SprFormCreated); };
+    c.FirstListStatement = &TDataForm::FirstListStatement;
     return c;
 }
 

@@ -29,9 +29,8 @@ using namespace platform::db;
 
 namespace {
 
-kit::TListFrameSetup frameSetup()
+kit::TListFrameSetup frameSetup(TDDM *dm)
 {
-    TDDM *dm = G().DDM;
     kit::TListFrameSetup s;
     s.ObjectName = QStringLiteral("DataForm");
     s.Title = QStringLiteral("Носители");
@@ -114,7 +113,13 @@ kit::TListFrameSetup frameSetup()
 
 } // namespace
 
-TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup())
+void TDataForm::FirstListStatement(TDDM &dm)
+{
+    const kit::TListFrameSetup s = frameSetup(&dm);
+    SetFirstListStatement(s, kit::TSqlPart(), s.OutFirst());
+}
+
+TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(G().DDM))
 {
     TDDM *dm = G().DDM;
     LoadSettings(); // the language file and the font come from the settings

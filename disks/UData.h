@@ -21,11 +21,16 @@ class TDBTreeView;
 
 namespace drive {
 
+class TDDM;
+
 class TDataForm : public kit::TListFrame {
     Q_OBJECT
 public:
     explicit TDataForm(QWidget *parent = nullptr);
     ~TDataForm() override;
+    // The list's statement as a new window first opens it, set on the list of a data module
+    // still being made (which opens the list).
+    static void FirstListStatement(TDDM &dm);
 
     trees::TDBTreeView *DBTreeView1 = nullptr;
     QCheckBox *CheckBox1 = nullptr;

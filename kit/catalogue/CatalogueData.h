@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kit {
 
@@ -38,6 +39,22 @@ template <class DataModule> void DropUnopened(DataModule *&dm)
         delete dm;
         dm = nullptr;
     }
+}
+
+// Set while a data module is made for its main window: the list's statement as the window
+// first opens it (see TListFrame::SetFirstListStatement), for a data module that opens the list.
+template <class DataModule> std::function<void(DataModule &)> &PendingListStatement()
+{
+    static std::function<void(DataModule &)> set;
+    return set;
+}
+
+// Called by a data module that opens the window's list itself, once its session is open and
+// before its tables: the list is opened as the window opens it, and read once.
+template <class DataModule> void SetListStatementNow(DataModule &dm)
+{
+    if (const auto set = std::exchange(PendingListStatement<DataModule>(), nullptr))
+        set(dm);
 }
 
 // The greatest all-digit number in column of table (blanks around it allowed, at most digits

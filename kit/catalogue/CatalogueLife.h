@@ -32,6 +32,9 @@ template <class DataModule, class MainWindow> struct TCatalogueLife {
     std::function<void()> FreeReferences;
     // The catalogue's own teardown, after its windows and before its data module.
     std::function<void()> Teardown;
+    // For a data module that opens the main window's list itself: the list's statement as the
+    // window first opens it, set while the data module is made for that window.
+    std::function<void(DataModule &)> FirstListStatement;
 };
 
 // Shown, raised and activated.
@@ -69,8 +72,11 @@ template <class D, class W> void ForgetMainWindow(D *data, const W *window)
 template <class D, class M> void RunCatalogue(const TCatalogueLife<D, M> &c, int mode, QProgressBar *progress)
 {
     DropUnopened(c.Data);
-    if (!c.Data)
+    if (!c.Data) {
+        PendingListStatement<D>() = mode == c.MainMode && !c.MainMade ? c.FirstListStatement : nullptr;
         c.Data = new D(progress);
+        PendingListStatement<D>() = nullptr;
+    }
     if (!c.Data->Opened())
         return; // the opening error has been shown; no window works without the data
     ReportingErrors([&] {

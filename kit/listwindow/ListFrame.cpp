@@ -31,7 +31,43 @@ namespace kit {
 using namespace platform::db;
 using platform::widgets::TDBGrid;
 
+namespace {
+
+// What separates the items of one text of the window's language file.
+QString textSeparator() { return QStringLiteral(","); }
+
+// The list's statement with the filter's WHERE line and, when given, an ORDER BY line.
+void setListStatement(const TListFrameSetup &s, const TSqlPart &where, const QString *order)
+{
+    TQuery *q = s.List;
+    if (s.Where)
+        q->SQL[s.WhereLine] = where.Sql;
+    if (order)
+        q->SQL[s.OrderLine] = *order;
+    BindWhere(*q, where);
+}
+
+} // namespace
+
 TListFrame::TListFrame(QWidget *parent, const TListFrameSetup &setup) : QWidget(parent), m_setup(setup) {}
+
+void TListFrame::SetFirstListStatement(const TListFrameSetup &s, const TSqlPart &where, bool outFirst)
+{
+    if (!s.List || s.List->Active() || !s.LayoutNames || !s.OrderFields)
+        return;
+    try {
+        // The layout's defaults as the window reads them: its language file, its separator.
+        TLanguage texts(nullptr);
+        texts.setLanguageFile(s.LanguageFile());
+        texts.setSeparator(textSeparator());
+        const std::optional<QString> order = StoredListOrder(*s.List, *s.LayoutNames, s.OrderFields,
+                                                             texts.GetMessageText(s.LayoutKey), texts.Separator(),
+                                                             outFirst, !s.NoRanksUnsorted);
+        setListStatement(s, where, order ? &*order : nullptr);
+    } catch (const std::exception &) {
+        // The catalogue still opens: the window applies its layout itself and says what is wrong.
+    }
+}
 
 TListFrame::~TListFrame() { delete Preview; }
 
@@ -45,7 +81,7 @@ void TListFrame::BuildFrame()
     setWindowTitle(s.Title);
     setMinimumSize(640, 480);
     resize(900, 640);
-    const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), QStringLiteral(","), s.PaintedCaption});
+    const TFormTexts texts = AttachFormTexts(this, {s.Section, s.LanguageFile(), textSeparator(), s.PaintedCaption});
     Language = texts.Language;
     FormCaption1 = texts.Caption;
     // The user's font before the list: a font set after the rows lays every row out again.
@@ -189,6 +225,7 @@ void TListFrame::BuildFrame()
     ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
                                                [this](const QString *order) { m_sorted = ReopenList(order); });
     ListLayout->KeepOrderWithoutRanks = !s.NoRanksUnsorted;
+    ListLayout->OrderLine = s.OrderLine;
 }
 
 void TListFrame::buildStatus(QBoxLayout *below)
@@ -278,11 +315,7 @@ bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
     auto reopen = [&](const QString *orderLine) {
         m_setup.Reopen([&] {
             q->Close();
-            if (m_setup.Where)
-                q->SQL[m_setup.WhereLine] = where.Sql;
-            if (orderLine)
-                q->SQL[m_setup.OrderLine] = *orderLine;
-            BindWhere(*q, where);
+            setListStatement(m_setup, where, orderLine);
             q->Open();
         });
     };

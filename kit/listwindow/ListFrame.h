@@ -147,6 +147,11 @@ public:
             *mCopy = nullptr, *mSelectAll = nullptr, *mSaveAs = nullptr, *PrintListAction = nullptr;
     QMenu *Popup = nullptr;
 
+    // The list's statement as a new window first opens it: the filter cleared (where) and the
+    // stored layout's order. A data module that opens the list itself opens it so, and the
+    // window does not read it again.
+    static void SetFirstListStatement(const TListFrameSetup &setup, const TSqlPart &where, bool outFirst);
+
     // The column layout of the list.
     TGridLayout Layout;
     std::unique_ptr<TListLayout> ListLayout;

@@ -8,6 +8,37 @@
 
 namespace kit {
 
+namespace {
+
+TGridLayout storedLayout(platform::db::TQuery &list, const TGridLayoutNames &names, const QString &defaultsText,
+                         const QString &separator)
+{
+    platform::Settings st;
+    return LoadLayout(st.store(), names, defaultsText, separator, LayoutFieldsOf(list));
+}
+
+QString layoutOrder(const TGridLayout &layout, platform::db::TQuery &list, const TGridLayoutNames &names,
+                    const std::function<TOrderFields(const QStringList &)> &orderFields)
+{
+    return OrderByFromRanks(layout.Records, orderFields(DataFieldNames(list)), names.Count);
+}
+
+} // namespace
+
+std::optional<QString> StoredListOrder(platform::db::TQuery &list, const TGridLayoutNames &names,
+                                       const std::function<TOrderFields(const QStringList &)> &orderFields,
+                                       const QString &defaultsText, const QString &separator, bool outFirst,
+                                       bool keepOrderWithoutRanks)
+{
+    TGridLayout layout = storedLayout(list, names, defaultsText, separator);
+    if (outFirst)
+        kit::PutOverdueFirst(layout.Records);
+    const QString order = layoutOrder(layout, list, names, orderFields);
+    if (order.isEmpty() && keepOrderWithoutRanks)
+        return std::nullopt;
+    return order;
+}
+
 TListLayout::TListLayout(TGridLayout &layout, platform::widgets::TDBGrid *grid, platform::db::TQuery *list,
                          const TGridLayoutNames &names, std::function<TOrderFields(const QStringList &)> orderFields,
                          std::function<void(const QString *)> reopen)
@@ -17,8 +48,7 @@ TListLayout::TListLayout(TGridLayout &layout, platform::widgets::TDBGrid *grid, 
 
 void TListLayout::Load(const QString &defaultsText, const QString &separator)
 {
-    platform::Settings st;
-    Layout = LoadLayout(st.store(), m_names, defaultsText, separator, LayoutFieldsOf(*m_list));
+    Layout = storedLayout(*m_list, m_names, defaultsText, separator);
 }
 
 void TListLayout::Save()
@@ -41,12 +71,15 @@ void TListLayout::Apply()
     m_grid->SetAutoFitColWidths(Layout.AutoFit);
     platform::widgets::ColumnEventsDetached detach(*m_grid);
     ApplyLayoutToFields(Layout, *m_list);
-    const QString order = OrderByFromRanks(Layout.Records, m_orderFields(DataFieldNames(*m_list)), m_names.Count);
+    const QString order = layoutOrder(Layout, *m_list, m_names, m_orderFields);
     // Without a ranked column the line keeps the order it has, unless the list then goes unsorted.
-    if (!KeepOrderWithoutRanks)
-        m_reopen(&order);
-    else if (!order.isEmpty() || !m_list->Active())
-        m_reopen(order.isEmpty() ? nullptr : &order);
+    const bool inOrder = m_list->Active() && OrderLine >= 0 && m_list->SQL[OrderLine]() == order;
+    if (!inOrder) {
+        if (!KeepOrderWithoutRanks)
+            m_reopen(&order);
+        else if (!order.isEmpty() || !m_list->Active())
+            m_reopen(order.isEmpty() ? nullptr : &order);
+    }
     m_grid->ApplyColumnWidths();
     ShowLayoutSortMarks(*m_grid, Layout);
 }

@@ -6,6 +6,7 @@
 #include "kit/listwindow/ListOrder.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +18,13 @@ class TDBGrid;
 }
 
 namespace kit {
+
+// The ORDER BY line the list first opens with under the stored layout, as Load, PutOverdueFirst
+// and Apply give it to a list not yet open (nullopt: the line the list has stays).
+std::optional<QString> StoredListOrder(platform::db::TQuery &list, const TGridLayoutNames &names,
+                                       const std::function<TOrderFields(const QStringList &)> &orderFields,
+                                       const QString &defaultsText, const QString &separator, bool outFirst,
+                                       bool keepOrderWithoutRanks);
 
 class TListLayout {
 public:
@@ -30,6 +38,9 @@ public:
     TGridLayout &Layout;
     // Without a ranked column Apply leaves the list's ORDER BY line as it is (false: empties it).
     bool KeepOrderWithoutRanks = true;
+    // The list statement's ORDER BY line: Apply does not read again a list open in its order
+    // already (one its data module opened as the window opens it).
+    int OrderLine = -1;
 
     void Load(const QString &defaultsText, const QString &separator);
     void Save();
