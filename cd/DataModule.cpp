@@ -111,6 +111,7 @@ void TCDDM::buildReferenceTables()
     m_components.field(tblBands, QStringLiteral("Comment"), ftString, 255, false);
     m_components.field(tblBands, QStringLiteral("Image"), ftGraphic, 0, false);
     dsBands = m_components.source(QStringLiteral("dsBands"), tblBands);
+    m_components.OpenOnFirstUse(tblBands);
     tblGenres = m_components.table(QStringLiteral("tblGenres"), QStringLiteral("GENRES.DB"));
     tblGenres->IndexName = QStringLiteral("Name");
     m_components.field(tblGenres, QStringLiteral("GenreID"), ftAutoInc, 0, false);

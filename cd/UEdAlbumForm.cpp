@@ -236,7 +236,7 @@ void TEdAlbumForm::BitBtn1Click()
 {
     TDiscGlobals &g = G();
     TTable *bands = g.CDDM->tblBands;
-    if (bands->Active() && !bands->IsEmpty())
+    if (bands->OpenIfWaiting() && !bands->IsEmpty())
         g.PickerBandID = bands->FieldValue(QStringLiteral("BandID")).toLongLong();
     TTable *albums = g.CDDM->tblAlbums;
     if (editing(albums))

@@ -191,6 +191,7 @@ void TVDM::buildPeopleAndContents()
     m_components.field(tblPeople, QStringLiteral("Image"), ftGraphic, 0, false);
     m_components.field(tblPeople, QStringLiteral("Note"), ftMemo, 0, false);
     dsPeople = m_components.source(QStringLiteral("dsPeople"), tblPeople);
+    m_components.OpenOnFirstUse(tblPeople);
 
     dsInfo = m_components.source(QStringLiteral("dsInfo"), nullptr);
     tblInfo = m_components.table(QStringLiteral("tblInfo"), QStringLiteral("info.DB"));

@@ -64,9 +64,14 @@ TField *TComponentList::lookup(TDataSet *ds, const QString &name, TFieldType typ
 void TComponentList::OpenDataSources(QProgressBar *progress) const
 {
     platform::plugin::runProgressProtocol(progress, int(m_items.size()), [this](int i) {
-        if (auto *s = qobject_cast<TDataSource *>(m_items[i]))
-            if (s->DataSet() && !s->DataSet()->Active() && !m_later.contains(s->DataSet()))
-                s->DataSet()->Open();
+        auto *s = qobject_cast<TDataSource *>(m_items[i]);
+        TDataSet *ds = s ? s->DataSet() : nullptr;
+        if (!ds || ds->Active() || m_later.contains(ds))
+            return;
+        if (m_onFirstUse.contains(ds))
+            ds->SetOpenOnFirstUse(true);
+        else
+            ds->Open();
     });
 }
 

@@ -37,6 +37,9 @@ public:
     // The window that shows this dataset opens it, in its own order and filter: so that the
     // list statement runs once, OpenDataSources leaves it closed.
     void OpenLater(platform::db::TDataSet *ds) { m_later << ds; }
+    // A list no window shows as the catalogue opens (people or bands with their pictures and
+    // notes): OpenDataSources leaves it to be read when something first needs it.
+    void OpenOnFirstUse(platform::db::TDataSet *ds) { m_onFirstUse << ds; }
     // Opens the dataset of every data source in component order, moving the progress bar.
     void OpenDataSources(QProgressBar *progress) const;
     // Deletes the datasets, last first (before the session they use).
@@ -47,6 +50,7 @@ private:
     platform::db::TSession *m_session;
     QList<QObject *> m_items;
     QList<platform::db::TDataSet *> m_later;
+    QList<platform::db::TDataSet *> m_onFirstUse;
 };
 
 } // namespace kit

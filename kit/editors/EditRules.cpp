@@ -111,7 +111,7 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
             refuse();
             return;
         }
-        if (!list || !list->Active())
+        if (!list || !list->OpenIfWaiting())
             return;
         list->Append();
         try {

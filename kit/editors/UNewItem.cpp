@@ -59,7 +59,7 @@ void TfrmNewItem::SetList(TDataSet *list, const QString &listField, const QStrin
     m_listField = listField;
     m_keyField = keyField;
     m_names.clear();
-    if (list && list->Active()) {
+    if (list && list->OpenIfWaiting()) {
         TField *f = list->FieldByName(listField);
         for (int r = 0; r < list->RecordCount(); ++r)
             m_names << list->valueAt(r, f).toString();

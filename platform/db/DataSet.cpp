@@ -106,10 +106,29 @@ sqlite3 *TDataSet::handle() const
     return m_session->handle();
 }
 
+bool TDataSet::OpenIfWaiting() const
+{
+    if (Active() || !m_openOnFirstUse)
+        return Active();
+    m_openOnFirstUse = false; // also keeps the opening from opening it again
+    if (!m_session || !m_session->Active())
+        return false;
+    try {
+        const_cast<TDataSet *>(this)->Open();
+    } catch (const std::exception &e) {
+        m_firstUseError = std::current_exception();
+        qWarning("%s", e.what());
+    }
+    return Active();
+}
+
 void TDataSet::checkActive() const
 {
-    if (!Active())
-        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetName(this)));
+    if (Active() || OpenIfWaiting())
+        return;
+    if (m_firstUseError)
+        std::rethrow_exception(m_firstUseError);
+    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetName(this)));
 }
 
 void TDataSet::checkInactive() const
@@ -680,6 +699,8 @@ void TDataSet::Open()
 
 void TDataSet::Close()
 {
+    m_openOnFirstUse = false;
+    m_firstUseError = nullptr;
     if (!Active())
         return;
     if (!fireBefore(BeforeClose))
@@ -709,13 +730,13 @@ void TDataSet::closeQuiet()
     setState(dsInactive);
 }
 
-int TDataSet::RecordCount() const { return Active() ? int(m_view.size()) : 0; }
+int TDataSet::RecordCount() const { return OpenIfWaiting() ? int(m_view.size()) : 0; }
 
-bool TDataSet::IsEmpty() const { return !Active() || (m_view.empty() && m_state != dsInsert); }
+bool TDataSet::IsEmpty() const { return !OpenIfWaiting() || (m_view.empty() && m_state != dsInsert); }
 
 int TDataSet::RecNo() const
 {
-    if (!Active())
+    if (!OpenIfWaiting())
         return 0;
     if (m_state == dsInsert)
         return m_insertAt + 1;
@@ -1033,7 +1054,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValue
 QVariant TDataSet::lookupValue(const TField *f, int) const
 {
     TDataSet *lds = f->LookupDataSet;
-    if (!lds || !lds->Active())
+    if (!lds || !lds->OpenIfWaiting())
         return QVariant();
     const QStringList keys = splitFieldNames(f->KeyFields);
     const QStringList lkeys = splitFieldNames(f->LookupKeyFields);
@@ -1164,7 +1185,7 @@ void TDataSet::setFieldValue(TField *f, const QVariant &value)
         TDataSet *lds = f->LookupDataSet;
         const QStringList keys = splitFieldNames(f->KeyFields);
         const QStringList lkeys = splitFieldNames(f->LookupKeyFields);
-        if (!lds || !lds->Active() || keys.size() != lkeys.size())
+        if (!lds || !lds->OpenIfWaiting() || keys.size() != lkeys.size())
             dbError(QStringLiteral("Field '%1' cannot be modified").arg(f->m_fieldName));
         QVariantList newKeys;
         if (isNullValue(value)) {

@@ -20,6 +20,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -52,6 +53,19 @@ public:
     void Close();
     bool Active() const { return m_state != dsInactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
+    // A dataset that stays closed until something first needs it: a control, detail or lookup
+    // linked to it, or a move, search, count or edit on it. A window that does not show it does
+    // not read it. Close() ends the waiting.
+    void SetOpenOnFirstUse(bool wait)
+    {
+        m_openOnFirstUse = wait;
+        m_firstUseError = nullptr;
+    }
+    bool OpenOnFirstUse() const { return m_openOnFirstUse; }
+    // Opens it now if it waits for its first use; whether it is open afterwards. Nothing is
+    // thrown (it is asked while rows are counted or painted): a failed opening leaves the dataset
+    // closed, and the next operation that needs it open reports why.
+    bool OpenIfWaiting() const;
     TDataSetState State() const { return m_state; }
     // Re-reads the rows, keeping the current record (or its position when it is gone).
     void Refresh();
@@ -290,6 +304,8 @@ private:
     QList<TField *> m_fields;
     QHash<QString, TField *> m_fieldByName; // lower-case name
     bool m_declaredFields = false;
+    mutable bool m_openOnFirstUse = false;
+    mutable std::exception_ptr m_firstUseError; // why the opening on first use failed
     int m_calcCount = 0;
     TFilterExpr m_filterExpr;
     TFilterExpr m_textFilter;

@@ -20,8 +20,10 @@ void TDataLink::SetDataSource(TDataSource *source)
     if (m_source)
         m_source->m_links.removeAll(this);
     m_source = source;
-    if (m_source)
+    if (m_source) {
         m_source->m_links.append(this);
+        m_source->openWaitingDataSet();
+    }
     const bool active = m_source && m_source->DataSet() && m_source->DataSet()->Active();
     if (active != m_active) {
         m_active = active;
@@ -58,9 +60,17 @@ void TDataSource::SetDataSet(TDataSet *ds)
     m_dataSet = ds;
     if (m_dataSet)
         m_dataSet->m_sources.append(this);
+    if (!m_links.isEmpty())
+        openWaitingDataSet();
     notify(evActive);
     if (m_dataSet && m_dataSet->Active())
         notify(evChanged);
+}
+
+void TDataSource::openWaitingDataSet() const
+{
+    if (m_dataSet)
+        m_dataSet->OpenIfWaiting();
 }
 
 TDataSetState TDataSource::State() const { return m_dataSet ? m_dataSet->State() : dsInactive; }

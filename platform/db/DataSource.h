@@ -69,6 +69,8 @@ private:
     friend class TDataSet;
     enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate };
     void notify(Event e, TField *field = nullptr, int distance = 0);
+    // Something links to this source: a dataset waiting for its first use opens.
+    void openWaitingDataSet() const;
     TDataSet *m_dataSet = nullptr;
     QList<TDataLink *> m_links;
 };

@@ -212,7 +212,7 @@ public:
 
     QStringList choices(TField *f) const
     {
-        if (f->Lookup() && f->LookupDataSet && f->LookupDataSet->Active()) {
+        if (f->Lookup() && f->LookupDataSet && f->LookupDataSet->OpenIfWaiting()) {
             QStringList out;
             TDataSet *list = f->LookupDataSet;
             TField *res = list->FindField(f->LookupResultField);
@@ -1728,7 +1728,7 @@ bool TDBGrid::lookupCommit(TField *field, const QString &text)
 {
     TDataSet *ds = DataSet();
     TDataSet *list = field->LookupDataSet;
-    if (!ds || !list || !list->Active())
+    if (!ds || !list || !list->OpenIfWaiting())
         return false;
     TField *res = list->FindField(field->LookupResultField);
     TField *listKey = list->FindField(field->LookupKeyFields);

@@ -68,8 +68,8 @@ class TestCdWindows : public QObject {
 private slots:
     void cleanup() { disc::DestroyForm(); }
 
-    // Opening the window runs the list statement once and reads no child table whole: each
-    // is read for the current record only.
+    // Opening the window runs the list statement once and reads no child table whole (each is
+    // read for the current record only), nor the list of names with their pictures it does not show.
     void openingReadsTheListOnce()
     {
         Catalogue c;
@@ -79,6 +79,9 @@ private slots:
         QVERIFY(G().CDForm);
         const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // The band names of the list and its letter tabs come with their statements; the table of
+        // bands (with their pictures) waits for a window that shows it.
+        QVERIFY2(run.count(QStringLiteral("SELECT rowid, \\* FROM \"BANDS\"")) == 0, qPrintable(run.dump(QStringLiteral("BANDS"))));
     }
 
     void listOpensWithOverdueFirstAndColours()

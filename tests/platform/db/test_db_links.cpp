@@ -47,6 +47,22 @@ struct MasterDetail {
     }
 };
 
+// Cr_Creator with each company's name looked up in Company (both closed).
+struct CreatorLinks {
+    TTable company;
+    TTable links;
+    TField *name;
+    explicit CreatorLinks(TSession *s) : company(s), links(s)
+    {
+        company.TableName = QStringLiteral("Company");
+        links.TableName = QStringLiteral("Cr_Creator");
+        links.AddField(QStringLiteral("FilmID"));
+        links.AddField(QStringLiteral("CompanyID"));
+        name = links.AddLookupField(QStringLiteral("Company"), ftString, 50, QStringLiteral("CompanyID"), &company,
+                                    QStringLiteral("ID"), QStringLiteral("Name"));
+    }
+};
+
 } // namespace
 
 class TestDbLinks : public QObject {
@@ -208,14 +224,10 @@ private slots:
         Fixture fx(ddl());
         TTable country(fx.session.get());
         country.TableName = QStringLiteral("Country");
-        TTable company(fx.session.get());
-        company.TableName = QStringLiteral("Company");
-        TTable links(fx.session.get());
-        links.TableName = QStringLiteral("Cr_Creator");
-        links.AddField(QStringLiteral("FilmID"));
-        links.AddField(QStringLiteral("CompanyID"));
-        TField *name = links.AddLookupField(QStringLiteral("Company"), ftString, 50, QStringLiteral("CompanyID"), &company,
-                                            QStringLiteral("ID"), QStringLiteral("Name"));
+        CreatorLinks cl(fx.session.get());
+        TTable &company = cl.company;
+        TTable &links = cl.links;
+        TField *name = cl.name;
         links.AddLookupField(QStringLiteral("CountryID"), ftInteger, 0, QStringLiteral("CompanyID"), &company,
                              QStringLiteral("ID"), QStringLiteral("CountryID"));
         // A chained lookup: its key is itself a lookup field.
@@ -266,6 +278,96 @@ private slots:
     }
 
     // A table that is only a lookup source reads no rows; its values are found by key.
+    // A list left to be read on its first use stays unread until something needs it, and then
+    // shows what it holds whichever way it was first needed.
+    void openOnFirstUse_data()
+    {
+        QTest::addColumn<QString>("use");
+        for (const char *use : {"control linked", "link waits on a source", "rows counted", "search", "lookup shown",
+                                "lookup picked", "row added"})
+            QTest::newRow(use) << QString::fromLatin1(use);
+    }
+
+    void openOnFirstUse()
+    {
+        QFETCH(QString, use);
+        Fixture fx(ddl());
+        CreatorLinks cl(fx.session.get());
+        TTable &company = cl.company;
+        TTable &links = cl.links;
+        TField *name = cl.name;
+        TDataSource dsCompany;
+        dsCompany.SetDataSet(&company);
+        links.Open();
+        company.SetOpenOnFirstUse(true);
+        QVERIFY(!company.Active());
+
+        CountingLink control;
+        TDataSource later;
+        if (use == QLatin1String("control linked")) {
+            control.SetDataSource(&dsCompany);
+            QCOMPARE(control.active, 1);
+        } else if (use == QLatin1String("link waits on a source")) {
+            control.SetDataSource(&later);
+            later.SetDataSet(&company);
+            QCOMPARE(control.active, 1);
+        } else if (use == QLatin1String("rows counted")) {
+            QCOMPARE(company.RecordCount(), 3);
+        } else if (use == QLatin1String("search")) {
+            QVERIFY(company.Locate(QStringLiteral("Name"), QStringLiteral("Titanus")));
+            QCOMPARE(company.FieldByName(QStringLiteral("ID"))->getAsInteger(), 2);
+        } else if (use == QLatin1String("lookup shown")) {
+            QCOMPARE(name->getAsString(), QStringLiteral("Gaumont"));
+        } else if (use == QLatin1String("lookup picked")) {
+            links.Edit();
+            name->AsString = QStringLiteral("Titanus");
+            links.Post();
+            QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Cr_Creator WHERE CompanyID=2")).toInt(), 2);
+        } else if (use == QLatin1String("row added")) {
+            company.Append();
+            company.FieldByName(QStringLiteral("ID"))->SetValue(4);
+            company.FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("Lux 100%_'x'"));
+            company.Post();
+            QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Company WHERE ID=4")).toString(), QStringLiteral("Lux 100%_'x'"));
+        }
+        QVERIFY(company.Active());
+        QVERIFY(!company.OpenOnFirstUse());
+        QCOMPARE(company.RecordCount(), use == QLatin1String("row added") ? 4 : 3);
+    }
+
+    // Closing ends the waiting; a failed opening is told later; without an open database nothing
+    // is read and nothing thrown.
+    void openOnFirstUseEnds()
+    {
+        Fixture fx(ddl());
+        TTable company(fx.session.get());
+        company.TableName = QStringLiteral("Company");
+        company.SetOpenOnFirstUse(true);
+        company.Close();
+        QCOMPARE(company.RecordCount(), 0);
+        QVERIFY(!company.Active());
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, company.First());
+
+        // An opening that fails while rows are counted throws nothing there; the next operation
+        // that needs the rows says why they are not there.
+        TTable missing(fx.session.get());
+        missing.TableName = QStringLiteral("Gone");
+        missing.SetOpenOnFirstUse(true);
+        QCOMPARE(missing.RecordCount(), 0);
+        try {
+            missing.First();
+            QFAIL("a table that cannot be opened was moved in");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(!e.message().contains(QStringLiteral("closed dataset")), qPrintable(e.message()));
+        }
+
+        company.SetOpenOnFirstUse(true);
+        fx.session->Close();
+        QVERIFY(company.IsEmpty());
+        QVERIFY(!company.OpenIfWaiting());
+        QVERIFY(!company.Active());
+    }
+
     void lookupSourceReadsByKey()
     {
         Fixture fx(ddl());

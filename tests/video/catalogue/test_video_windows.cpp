@@ -52,8 +52,8 @@ class TestVideoWindows : public QObject {
 private slots:
     void cleanup() { reel::DestroyForm(); }
 
-    // Opening the window runs the list statement once and reads no child table whole: each
-    // is read for the current record only.
+    // Opening the window runs the list statement once and reads no child table whole (each is
+    // read for the current record only), nor the list of names with their pictures it does not show.
     void openingReadsTheListOnce()
     {
         Catalogue c;
@@ -61,7 +61,7 @@ private slots:
         cataloguetest::StatementCount run;
         reel::RunForm(4, nullptr);
         QVERIFY(G().VideoForm);
-        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam"});
+        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam", "Peoples"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
