@@ -186,6 +186,7 @@ void TCDDM::buildTracksAndAlbums()
     dsTMP = m_components.source(QStringLiteral("dsTMP"), TMPQuery);
     tblCrABands = m_components.table(QStringLiteral("tblCrABands"), QStringLiteral("CR_ABANDS.DB"));
     dsCrABands = m_components.source(QStringLiteral("dsCrABands"), tblCrABands);
+    m_components.OpenOnFirstUse(tblCrABands); // refreshed after edits, shown by no window
 
     qContents = m_components.query(QStringLiteral("qContents"));
     qContents->SQL.Assign(ContentsLines());
@@ -214,6 +215,7 @@ void TCDDM::buildTracksAndAlbums()
         QStringLiteral("   ON  (Cr_abands.AlbumID = Albums.AlbumID)  "), QStringLiteral("   INNER JOIN BANDS Bands"),
         QStringLiteral("   ON  (Cr_abands.BandID = Bands.BandID)  ")});
     dsBAlbums = m_components.source(QStringLiteral("dsBAlbums"), qBAlbums);
+    m_components.OpenOnFirstUse(qBAlbums); // every album with its bands: read for a song's albums
     tblCrAlbums = m_components.table(QStringLiteral("tblCrAlbums"), QStringLiteral("CR_ALBUMS.DB"));
     tblCrAlbums->IndexName = QStringLiteral("Songs");
     tblCrAlbums->SetMasterSource(dsCrBands);

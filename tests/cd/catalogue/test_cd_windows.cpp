@@ -77,10 +77,11 @@ private slots:
         cataloguetest::StatementCount run;
         disc::RunForm(7, nullptr);
         QVERIFY(G().CDForm);
-        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam"});
+        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam", "CR_ABANDS"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // The band names of the list and its letter tabs come with their statements; the table of
-        // bands (with their pictures) waits for a window that shows it.
+        // bands (with their pictures) and the albums with their bands wait for a window that
+        // shows them.
         QVERIFY2(run.count(QStringLiteral("SELECT rowid, \\* FROM \"BANDS\"")) == 0, qPrintable(run.dump(QStringLiteral("BANDS"))));
     }
 

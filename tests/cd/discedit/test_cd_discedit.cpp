@@ -213,6 +213,16 @@ private slots:
             QCOMPARE(ed->eSide->isVisible(), side);
             QCOMPARE(ed->lblSide->isVisible(), side);
             QVERIFY(ed->eNumber->isVisible());
+            // The song's albums are named through the list of every album, read for this card.
+            const int albumColumn = ed->grdAlbums->ColumnOf(QStringLiteral("Album"));
+            QVERIFY(albumColumn >= 0);
+            const int albumRows = ed->grdAlbums->datasetModel()->rowCount();
+            QVERIFY(albumRows > 0);
+            for (int r = 0; r < albumRows; ++r) {
+                const QVariant id = dm->tblCrAlbums->valueAt(r, dm->tblCrAlbums->FieldByName(QStringLiteral("AlbumID")));
+                QCOMPARE(ed->grdAlbums->datasetModel()->index(r, albumColumn).data().toString(),
+                         c.rows(QStringLiteral("select Album from Albums where AlbumID = %1").arg(id.toLongLong())).value(0));
+            }
             // The time is the track's.
             QCOMPARE(ed->eTime->DataSource(), dm->dsCrCD);
             ed->eTime->setFocus();
