@@ -108,11 +108,9 @@ sqlite3 *TDataSet::handle() const
 
 bool TDataSet::OpenIfWaiting() const
 {
-    if (Active() || !m_openOnFirstUse)
-        return Active();
+    if (Active() || !m_openOnFirstUse || !m_session || !m_session->Active())
+        return Active(); // without an open database it keeps waiting
     m_openOnFirstUse = false; // also keeps the opening from opening it again
-    if (!m_session || !m_session->Active())
-        return false;
     try {
         const_cast<TDataSet *>(this)->Open();
     } catch (const std::exception &e) {

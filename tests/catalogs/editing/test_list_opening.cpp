@@ -35,55 +35,31 @@ struct Case {
     QString keyField, sortField;
 };
 
+// A folder of the catalogue's fixture, seeded.
+template <class Folder> std::shared_ptr<cataloguetest::CatalogueFolder> seeded()
+{
+    auto f = std::make_shared<Folder>();
+    f->seed();
+    return f;
+}
+
 Case caseOf(const QString &name)
 {
-    Case c;
-    if (name == QLatin1String("books")) {
-        auto f = std::make_shared<bookstest::Catalogue>();
-        f->seed();
-        c.folder = f;
-        c.launch = [] { leaf::RunForm(1, nullptr, nullptr); };
-        c.destroy = [] { leaf::DestroyForm(); };
-        c.window = [] { return leaf::G().BooksForm; };
-        c.list = [] { return leaf::G().BDM->BookQuery; };
-        c.listText = leaf::BookQueryLines()[0];
-        c.keyField = QStringLiteral("ID");
-        c.sortField = QStringLiteral("Title");
-    } else if (name == QLatin1String("video")) {
-        auto f = std::make_shared<videotest::Catalogue>();
-        f->seed();
-        c.folder = f;
-        c.launch = [] { reel::RunForm(4, nullptr); };
-        c.destroy = [] { reel::DestroyForm(); };
-        c.window = [] { return reel::G().VideoForm; };
-        c.list = [] { return reel::G().VDM->VideoQuery; };
-        c.listText = reel::VideoQueryLines()[0];
-        c.keyField = QStringLiteral("ID");
-        c.sortField = QStringLiteral("Name");
-    } else if (name == QLatin1String("audio")) {
-        auto f = std::make_shared<cdtest::Catalogue>();
-        f->seed();
-        c.folder = f;
-        c.launch = [] { disc::RunForm(7, nullptr); };
-        c.destroy = [] { disc::DestroyForm(); };
-        c.window = [] { return disc::G().CDForm; };
-        c.list = [] { return disc::G().CDDM->MainQuery; };
-        c.listText = disc::MainQueryLines()[0];
-        c.keyField = QStringLiteral("DiscID");
-        c.sortField = QStringLiteral("Year");
-    } else {
-        auto f = std::make_shared<disktest::Catalogue>();
-        f->seed();
-        c.folder = f;
-        c.launch = [] { drive::RunForm(10, nullptr); };
-        c.destroy = [] { drive::DestroyForm(); };
-        c.window = [] { return drive::G().DataForm; };
-        c.list = [] { return drive::G().DDM->MainQuery; };
-        c.listText = drive::MainQueryLines()[0];
-        c.keyField = QStringLiteral("F_DISKID");
-        c.sortField = QStringLiteral("F_DISKNAME");
-    }
-    return c;
+    if (name == QLatin1String("books"))
+        return {seeded<bookstest::Catalogue>(), [] { leaf::RunForm(1, nullptr, nullptr); }, [] { leaf::DestroyForm(); },
+                [] { return leaf::G().BooksForm; }, [] { return leaf::G().BDM->BookQuery; }, leaf::BookQueryLines()[0],
+                QStringLiteral("ID"), QStringLiteral("Title")};
+    if (name == QLatin1String("video"))
+        return {seeded<videotest::Catalogue>(), [] { reel::RunForm(4, nullptr); }, [] { reel::DestroyForm(); },
+                [] { return reel::G().VideoForm; }, [] { return reel::G().VDM->VideoQuery; }, reel::VideoQueryLines()[0],
+                QStringLiteral("ID"), QStringLiteral("Name")};
+    if (name == QLatin1String("audio"))
+        return {seeded<cdtest::Catalogue>(), [] { disc::RunForm(7, nullptr); }, [] { disc::DestroyForm(); },
+                [] { return disc::G().CDForm; }, [] { return disc::G().CDDM->MainQuery; }, disc::MainQueryLines()[0],
+                QStringLiteral("DiscID"), QStringLiteral("Year")};
+    return {seeded<disktest::Catalogue>(), [] { drive::RunForm(10, nullptr); }, [] { drive::DestroyForm(); },
+            [] { return drive::G().DataForm; }, [] { return drive::G().DDM->MainQuery; }, drive::MainQueryLines()[0],
+            QStringLiteral("F_DISKID"), QStringLiteral("F_DISKNAME")};
 }
 
 // The list's keys in the order shown.

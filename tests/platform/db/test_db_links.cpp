@@ -336,7 +336,7 @@ private slots:
     }
 
     // Closing ends the waiting; a failed opening is told later; without an open database nothing
-    // is read and nothing thrown.
+    // is read, nothing thrown, and the list waits on.
     void openOnFirstUseEnds()
     {
         Fixture fx(ddl());
@@ -366,6 +366,9 @@ private slots:
         QVERIFY(company.IsEmpty());
         QVERIFY(!company.OpenIfWaiting());
         QVERIFY(!company.Active());
+        // ... and it is read once the database is open again.
+        fx.session->OpenFile(fx.file);
+        QCOMPARE(company.RecordCount(), 3);
     }
 
     void lookupSourceReadsByKey()
