@@ -250,32 +250,46 @@ inline void printRuns(const QByteArray &name, const QString &file, const Ran &ra
 }
 
 // Notes the first paint of the viewport of the list named grid while it holds rows (the paint of
-// a title row or of an empty list does not count).
+// a title row or of an empty list does not count), and when that paint was done: what runs after
+// it (the rest of the rows read) is no longer waited for.
 class ListPainted : public QObject {
 public:
     explicit ListPainted(const QString &grid) : m_grid(grid) { qApp->installEventFilter(this); }
     ~ListPainted() override { qApp->removeEventFilter(this); }
     bool painted = false;
+    double seconds = 0; // from the clock's start until the paint was done
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() != QEvent::Paint)
+        if (e->type() != QEvent::Paint || m_delivering || painted)
             return false;
         auto *view = qobject_cast<QAbstractItemView *>(o->parent());
-        if (view && o == view->viewport() && view->objectName() == m_grid && view->model()
-            && view->model()->rowCount() > 0)
-            painted = true;
-        return false;
+        if (!view || o != view->viewport() || view->objectName() != m_grid || !view->model()
+            || view->model()->rowCount() == 0)
+            return false;
+        // The paint is delivered here, inside the paint the window started, to read the clock
+        // once it is done.
+        m_delivering = true;
+        QCoreApplication::sendEvent(o, e);
+        m_delivering = false;
+        painted = true;
+        if (m_clock)
+            seconds = double(m_clock->nsecsElapsed()) / 1e9;
+        return true;
     }
     // Runs events until the paint has been done; false after a minute without it.
     bool wait(const QElapsedTimer &t)
     {
+        m_clock = &t;
         while (!painted && t.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_clock = nullptr;
         return painted;
     }
 
 private:
     QString m_grid;
+    const QElapsedTimer *m_clock = nullptr;
+    bool m_delivering = false;
 };
 
 inline QWidget *findList(const QString &grid)
@@ -284,6 +298,16 @@ inline QWidget *findList(const QString &grid)
         if (w->objectName() == grid && qobject_cast<QAbstractItemView *>(w) && w->isVisible())
             return w;
     return nullptr;
+}
+
+// Runs events until the list named grid has read the rows its first paint left for later.
+inline void waitRowsRead(const QString &grid)
+{
+    auto *list = qobject_cast<platform::widgets::TDBGrid *>(findList(grid));
+    QElapsedTimer t;
+    t.start();
+    while (list && list->DataSet() && list->DataSet()->ReadingRows() && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // --- the first click: a process of its own ------------------------------------------------------
@@ -336,7 +360,7 @@ inline int firstClickProcess(int argc, char **argv)
     plugins.launch(atoi(argv[3]), atoi(argv[4]), nullptr, nullptr);
     if (!painted.wait(t))
         return 1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     CALLGRIND_DUMP_STATS_AT("first click");
     statementLog().recording = false;
     if (RUNNING_ON_VALGRIND) {
@@ -418,8 +442,9 @@ inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
     w.open();
     if (!painted.wait(t))
         return -1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     statementLog().recording = false;
+    waitRowsRead(w.grid); // the memory of every row
     if (grown)
         *grown = std::max(*grown, residentBytes() - before);
     if (ran)
@@ -477,9 +502,10 @@ inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
     CALLGRIND_STOP_INSTRUMENTATION;
     if (!done)
         return -1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     statementLog().recording = false;
     *ran = Ran::fromLog();
+    waitRowsRead(w.grid);
     return took;
 }
 
@@ -491,6 +517,7 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
     QElapsedTimer t;
     t.start();
     ListPainted(w.grid).wait(t);
+    waitRowsRead(w.grid);
     Rounds r;
     Ran ran;
     QStringList floor;
