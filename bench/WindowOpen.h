@@ -27,6 +27,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -45,6 +47,14 @@ namespace bench {
 
 constexpr qint64 kFloorRows = 1000;
 constexpr int kRounds = 5;
+
+// The heap's bytes in use: unlike the resident size, it does not depend on how much of what the
+// last closing freed the allocator gave back.
+inline double heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
 
 inline double residentBytes()
 {
@@ -431,12 +441,13 @@ inline bool reportFirstClick(const WindowBench &w)
 // --- a re-opening, in this process ------------------------------------------------------------
 
 // One opening until the list is painted; ran receives what it ran; grown the most memory an
-// opening took.
-inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
+// opening took (resident), inUse the most it took of the heap.
+inline double openOnce(const WindowBench &w, Ran *ran, double *grown, double *inUse = nullptr)
 {
     ListPainted painted(w.grid);
     statementLog().start();
     const double before = residentBytes();
+    const double heapBefore = heapInUse();
     QElapsedTimer t;
     t.start();
     w.open();
@@ -447,6 +458,8 @@ inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
     waitRowsRead(w.grid); // the memory of every row
     if (grown)
         *grown = std::max(*grown, residentBytes() - before);
+    if (inUse)
+        *inUse = std::max(*inUse, heapInUse() - heapBefore);
     if (ran)
         *ran = Ran::fromLog();
     return took;
@@ -456,7 +469,7 @@ inline bool reportReopening(const WindowBench &w)
 {
     watchEveryConnection();
     Ran ran;
-    double grown = 0;
+    double grown = 0, inUse = 0;
     // The first opening in this process makes what lives as long as the process: not a re-opening.
     if (openOnce(w, &ran, nullptr) < 0)
         return false;
@@ -465,7 +478,7 @@ inline bool reportReopening(const WindowBench &w)
     const QStringList floor = floorStatements(w.file, ran.statements);
     Rounds r;
     for (int i = 0; i < kRounds; ++i) {
-        const double ours = openOnce(w, nullptr, &grown);
+        const double ours = openOnce(w, nullptr, &grown, &inUse);
         w.close();
         QApplication::processEvents();
         r.add(ours, stepStatements(w.file, floor));
@@ -474,6 +487,7 @@ inline bool reportReopening(const WindowBench &w)
     r.print(name.constData());
     printRuns(name, w.file, ran, floor);
     std::printf("memory %s: %.0f bytes per record\n", name.constData(), grown / w.records);
+    std::printf("memory %s in use: %.0f bytes per record\n", name.constData(), inUse / w.records);
     std::fflush(stdout);
     return true;
 }
