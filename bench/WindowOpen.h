@@ -27,6 +27,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -45,6 +47,14 @@ namespace bench {
 
 constexpr qint64 kFloorRows = 1000;
 constexpr int kRounds = 5;
+
+// The heap's bytes in use: unlike the resident size, it does not depend on how much of what the
+// last closing freed the allocator gave back.
+inline double heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
 
 inline double residentBytes()
 {
@@ -250,32 +260,46 @@ inline void printRuns(const QByteArray &name, const QString &file, const Ran &ra
 }
 
 // Notes the first paint of the viewport of the list named grid while it holds rows (the paint of
-// a title row or of an empty list does not count).
+// a title row or of an empty list does not count), and when that paint was done: what runs after
+// it (the rest of the rows read) is no longer waited for.
 class ListPainted : public QObject {
 public:
     explicit ListPainted(const QString &grid) : m_grid(grid) { qApp->installEventFilter(this); }
     ~ListPainted() override { qApp->removeEventFilter(this); }
     bool painted = false;
+    double seconds = 0; // from the clock's start until the paint was done
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() != QEvent::Paint)
+        if (e->type() != QEvent::Paint || m_delivering || painted)
             return false;
         auto *view = qobject_cast<QAbstractItemView *>(o->parent());
-        if (view && o == view->viewport() && view->objectName() == m_grid && view->model()
-            && view->model()->rowCount() > 0)
-            painted = true;
-        return false;
+        if (!view || o != view->viewport() || view->objectName() != m_grid || !view->model()
+            || view->model()->rowCount() == 0)
+            return false;
+        // The paint is delivered here, inside the paint the window started, to read the clock
+        // once it is done.
+        m_delivering = true;
+        QCoreApplication::sendEvent(o, e);
+        m_delivering = false;
+        painted = true;
+        if (m_clock)
+            seconds = double(m_clock->nsecsElapsed()) / 1e9;
+        return true;
     }
     // Runs events until the paint has been done; false after a minute without it.
     bool wait(const QElapsedTimer &t)
     {
+        m_clock = &t;
         while (!painted && t.elapsed() < 60000)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+        m_clock = nullptr;
         return painted;
     }
 
 private:
     QString m_grid;
+    const QElapsedTimer *m_clock = nullptr;
+    bool m_delivering = false;
 };
 
 inline QWidget *findList(const QString &grid)
@@ -284,6 +308,16 @@ inline QWidget *findList(const QString &grid)
         if (w->objectName() == grid && qobject_cast<QAbstractItemView *>(w) && w->isVisible())
             return w;
     return nullptr;
+}
+
+// Runs events until the list named grid has read the rows its first paint left for later.
+inline void waitRowsRead(const QString &grid)
+{
+    auto *list = qobject_cast<platform::widgets::TDBGrid *>(findList(grid));
+    QElapsedTimer t;
+    t.start();
+    while (list && list->DataSet() && list->DataSet()->ReadingRows() && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // --- the first click: a process of its own ------------------------------------------------------
@@ -336,7 +370,7 @@ inline int firstClickProcess(int argc, char **argv)
     plugins.launch(atoi(argv[3]), atoi(argv[4]), nullptr, nullptr);
     if (!painted.wait(t))
         return 1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     CALLGRIND_DUMP_STATS_AT("first click");
     statementLog().recording = false;
     if (RUNNING_ON_VALGRIND) {
@@ -407,21 +441,25 @@ inline bool reportFirstClick(const WindowBench &w)
 // --- a re-opening, in this process ------------------------------------------------------------
 
 // One opening until the list is painted; ran receives what it ran; grown the most memory an
-// opening took.
-inline double openOnce(const WindowBench &w, Ran *ran, double *grown)
+// opening took (resident), inUse the most it took of the heap.
+inline double openOnce(const WindowBench &w, Ran *ran, double *grown, double *inUse = nullptr)
 {
     ListPainted painted(w.grid);
     statementLog().start();
     const double before = residentBytes();
+    const double heapBefore = heapInUse();
     QElapsedTimer t;
     t.start();
     w.open();
     if (!painted.wait(t))
         return -1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     statementLog().recording = false;
+    waitRowsRead(w.grid); // the memory of every row
     if (grown)
         *grown = std::max(*grown, residentBytes() - before);
+    if (inUse)
+        *inUse = std::max(*inUse, heapInUse() - heapBefore);
     if (ran)
         *ran = Ran::fromLog();
     return took;
@@ -431,7 +469,7 @@ inline bool reportReopening(const WindowBench &w)
 {
     watchEveryConnection();
     Ran ran;
-    double grown = 0;
+    double grown = 0, inUse = 0;
     // The first opening in this process makes what lives as long as the process: not a re-opening.
     if (openOnce(w, &ran, nullptr) < 0)
         return false;
@@ -440,7 +478,7 @@ inline bool reportReopening(const WindowBench &w)
     const QStringList floor = floorStatements(w.file, ran.statements);
     Rounds r;
     for (int i = 0; i < kRounds; ++i) {
-        const double ours = openOnce(w, nullptr, &grown);
+        const double ours = openOnce(w, nullptr, &grown, &inUse);
         w.close();
         QApplication::processEvents();
         r.add(ours, stepStatements(w.file, floor));
@@ -449,6 +487,7 @@ inline bool reportReopening(const WindowBench &w)
     r.print(name.constData());
     printRuns(name, w.file, ran, floor);
     std::printf("memory %s: %.0f bytes per record\n", name.constData(), grown / w.records);
+    std::printf("memory %s in use: %.0f bytes per record\n", name.constData(), inUse / w.records);
     std::fflush(stdout);
     return true;
 }
@@ -477,9 +516,10 @@ inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
     CALLGRIND_STOP_INSTRUMENTATION;
     if (!done)
         return -1;
-    const double took = double(t.nsecsElapsed()) / 1e9;
+    const double took = painted.seconds;
     statementLog().recording = false;
     *ran = Ran::fromLog();
+    waitRowsRead(w.grid);
     return took;
 }
 
@@ -491,6 +531,7 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
     QElapsedTimer t;
     t.start();
     ListPainted(w.grid).wait(t);
+    waitRowsRead(w.grid);
     Rounds r;
     Ran ran;
     QStringList floor;

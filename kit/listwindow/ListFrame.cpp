@@ -33,6 +33,9 @@ using platform::widgets::TDBGrid;
 
 namespace {
 
+// More rows than the tallest window shows.
+constexpr int kFirstRows = 500;
+
 // What separates the items of one text of the window's language file.
 QString textSeparator() { return QStringLiteral(","); }
 
@@ -40,6 +43,8 @@ QString textSeparator() { return QStringLiteral(","); }
 void setListStatement(const TListFrameSetup &s, const TSqlPart &where, const QString *order)
 {
     TQuery *q = s.List;
+    // A screenful of rows is read before the window paints, the rest right after.
+    q->SetFirstRead(kFirstRows);
     if (s.Where)
         q->SQL[s.WhereLine] = where.Sql;
     if (order)
@@ -113,6 +118,11 @@ void TListFrame::BuildFrame()
     const TListArea area = NewListArea(this, s.GridName, s.PagesName, s.ListSource);
     DBGrid1 = area.Grid;
     PageControl1 = area.Pages;
+    // The count waits for the rows the list reads after its first paint.
+    connect(s.List, &TDataSet::readingEnded, this, [this](bool complete) {
+        if (complete)
+            RefreshCount();
+    });
     left->addWidget(area.Split, 1);
     BuildPages();
 
@@ -299,10 +309,12 @@ bool TListFrame::hasRows() const { return m_setup.List->Active() && !m_setup.Lis
 void TListFrame::RefreshCount()
 {
     TQuery *q = m_setup.List;
+    if (m_setup.PagesNeedRows)
+        PageControl1->tabBar()->setEnabled(hasRows());
+    if (q->ReadingRows())
+        return; // told when the rest of the rows is read
     const int count = q->Active() ? q->RecordCount() : 0;
     lblCount->setText(m_setup.CountKey.isEmpty() ? QString::number(count) : Msg(m_setup.CountKey).arg(count));
-    if (m_setup.PagesNeedRows)
-        PageControl1->tabBar()->setEnabled(count > 0);
 }
 
 bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)

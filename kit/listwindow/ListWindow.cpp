@@ -90,6 +90,17 @@ void FillLetterTabs(QTabBar *tabs, TQuery &scratch, const QString &sql)
 
 void FillLetterTabsFromRows(QTabBar *tabs, TDataSet &list, const QString &field)
 {
+    if (list.ReadingRows()) {
+        // Made from every row, once the rest is read after the list's first paint.
+        QObject::connect(
+            &list, &TDataSet::readingEnded, tabs,
+            [tabs, &list, field](bool complete) {
+                if (complete)
+                    FillLetterTabsFromRows(tabs, list, field);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     const TField *f = list.Active() ? list.FindField(field) : nullptr;
     if (!f)
         return;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace platform::db {
@@ -188,6 +189,7 @@ void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const
 void TDataSet::execSql(const QString &sql, const QVariantList &params) const
 {
     sqlite3 *h = handle();
+    m_session->finishReads();
     Statement stmt;
     if (stmt.prepare(h, sql.toUtf8()) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
@@ -327,9 +329,60 @@ private:
     char *m_end = nullptr;
 };
 
+// One row of the statement encoded straight into the blocks, value by value.
+char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks)
+{
+    char *out = blocks.start();
+    // A column is read through the statement's own value of it: one call into SQLite a column
+    // instead of two or three. The value is this thread's alone, as the statement is: it is
+    // stepped and read here only.
+    for (int c = first; c < n; ++c) {
+        sqlite3_value *value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+            out = blocks.room(out, 1);
+            *out++ = tagNull;
+            break;
+        case SQLITE_INTEGER:
+            out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_value_int64(value));
+            break;
+        case SQLITE_FLOAT:
+            out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
+            break;
+        default: {
+            const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+            const auto *p = text ? reinterpret_cast<const char *>(sqlite3_value_text(value))
+                                 : static_cast<const char *>(sqlite3_value_blob(value));
+            const int bytes = sqlite3_value_bytes(value);
+            if (!p && bytes > 0)
+                throw EDatabaseError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
+            out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), text ? tagText : tagBlob, p, bytes);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
-void TDataSet::readRows()
+// A reading paused after its first part: the statement where it stopped and the blocks its rows
+// are in.
+constexpr size_t kRowsPart = 8192;
+
+struct TDataSet::Reading {
+    Statement stmt;
+    RowBlocks blocks;
+    int first = 0;
+    int n = 0;
+};
+
+bool TDataSet::filtering() const
+{
+    return Filtered() && (!m_textFilter.isEmpty() || !m_filterExpr.isEmpty() || OnFilterRecord);
+}
+
+void TDataSet::readRows(int firstPart)
 {
     sqlite3 *h = handle();
     const QString sql = selectSql();
@@ -368,63 +421,38 @@ void TDataSet::readRows()
     columnsRead();
 
     std::vector<Row> rows;
-    rows.reserve(m_rows.size()); // read again: about as many rows as last time
+    rows.reserve(firstPart > 0 ? size_t(firstPart) : m_rows.size()); // read again: about as many rows as last time
     RowBlocks blocks;
     const int ncols = n - first;
     // Columns without a declared type take the type of their first value that is not null.
     std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
-    std::vector<bool> typeWanted(size_t(ncols), false);
     int typesWanted = 0;
     for (int i = 0; i < ncols; ++i)
-        if (m_columns[size_t(i)].type == ftUnknown) {
-            typeWanted[size_t(i)] = true;
+        if (m_columns[size_t(i)].type == ftUnknown)
             ++typesWanted;
-        }
     int rc;
+    bool paused = false;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
-        char *out = blocks.start();
-        // A column is read through the statement's own value of it: one call into SQLite a
-        // column instead of two or three. The value is this thread's alone, as the statement
-        // is: it is stepped and read here only.
-        for (int c = first; c < n; ++c) {
-            sqlite3_value *value = sqlite3_column_value(stmt, c);
-            const int type = sqlite3_value_type(value);
-            switch (type) {
-            case SQLITE_NULL:
-                out = blocks.room(out, 1);
-                *out++ = tagNull;
-                continue;
-            case SQLITE_INTEGER:
-                out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_value_int64(value));
-                break;
-            case SQLITE_FLOAT:
-                out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
-                break;
-            default: {
-                const bool text = type == SQLITE_TEXT;
-                const auto *p = text ? reinterpret_cast<const char *>(sqlite3_value_text(value))
-                                     : static_cast<const char *>(sqlite3_value_blob(value));
-                const int bytes = sqlite3_value_bytes(value);
-                if (!p && bytes > 0)
-                    dbError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
-                out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), text ? tagText : tagBlob, p, bytes);
-                break;
-            }
-            }
-            if (typesWanted > 0 && typeWanted[size_t(c - first)]) {
-                typeWanted[size_t(c - first)] = false;
-                seenType[size_t(c - first)] = type;
-                --typesWanted;
-            }
-        }
-        r.data = blocks.keep(out);
+        r.data = blocks.keep(encodeStatementRow(stmt, first, n, blocks));
         rows.push_back(std::move(r));
+        for (int i = 0; typesWanted > 0 && i < ncols; ++i) {
+            if (m_columns[size_t(i)].type != ftUnknown || seenType[size_t(i)] != SQLITE_NULL)
+                continue;
+            seenType[size_t(i)] = sqlite3_column_type(stmt, i + first);
+            if (seenType[size_t(i)] != SQLITE_NULL)
+                --typesWanted;
+        }
+        // The rest waits only once every column's type is known.
+        if (firstPart > 0 && rows.size() >= size_t(firstPart) && typesWanted == 0) {
+            paused = true;
+            break;
+        }
     }
-    if (rc != SQLITE_DONE)
+    if (!paused && rc != SQLITE_DONE)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
-    if (rows.capacity() - rows.size() > rows.size() / 4)
+    if (!paused && rows.capacity() - rows.size() > rows.size() / 4)
         rows.shrink_to_fit();
     // Columns without a declared type (expressions) take the type of their values.
     for (int i = 0; i < ncols; ++i) {
@@ -438,11 +466,97 @@ void TDataSet::readRows()
         default: c.type = ftString; break;
         }
     }
+    std::unique_ptr<Reading> rest;
+    if (paused) {
+        rest = std::make_unique<Reading>();
+        rest->stmt = std::move(guard);
+        rest->blocks = std::move(blocks);
+        rest->first = first;
+        rest->n = n;
+    }
     m_rows = std::move(rows);
-    m_rowBlocks = std::move(blocks.blocks); // after the rows that viewed the old blocks
+    // The blocks and the paused reading before go after the rows that viewed them.
+    m_rowBlocks = paused ? std::vector<std::unique_ptr<char[]>>() : std::move(blocks.blocks);
+    m_reading = std::move(rest);
+    m_readError = nullptr;
     m_calcRow = -1;
     afterRowsRead();
 }
+
+void TDataSet::finishReading()
+{
+    if (!m_reading)
+        return;
+    sqlite3 *h = handle();
+    Reading &r = *m_reading;
+    const size_t before = m_rows.size();
+    int rc = SQLITE_OK;
+    QString refused;
+    // The rows are gathered in parts of one size and moved once into a row list of the size
+    // they make: a list grown by doubling would leave its outgrown copies behind in the heap.
+    std::vector<std::vector<Row>> parts;
+    size_t count = before;
+    try {
+        while ((rc = sqlite3_step(r.stmt.get())) == SQLITE_ROW) {
+            if (parts.empty() || parts.back().size() == kRowsPart) {
+                parts.emplace_back();
+                parts.back().reserve(kRowsPart);
+            }
+            Row &row = parts.back().emplace_back();
+            row.id = m_idIsRowId ? sqlite3_column_int64(r.stmt.get(), 0) : m_nextSeq++;
+            row.data = r.blocks.keep(encodeStatementRow(r.stmt.get(), r.first, r.n, r.blocks));
+            ++count;
+        }
+        if (rc != SQLITE_DONE)
+            refused = QString::fromUtf8(sqlite3_errmsg(h));
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+        rc = SQLITE_NOMEM;
+    }
+    m_rows.reserve(count);
+    for (std::vector<Row> &part : parts) {
+        std::move(part.begin(), part.end(), std::back_inserter(m_rows));
+        std::vector<Row>().swap(part);
+    }
+    const int code = rc == SQLITE_DONE ? 0 : sqlite3_extended_errcode(h);
+    for (auto &block : r.blocks.blocks)
+        m_rowBlocks.push_back(std::move(block));
+    m_reading.reset();
+    // While reading, every row read is shown: no filter is applied before the rest is read.
+    const int first = int(m_view.size());
+    m_view.reserve(m_rows.size());
+    for (size_t i = before; i < m_rows.size(); ++i)
+        m_view.push_back(int(i));
+    ++m_generation;
+    m_calcRow = -1;
+    if (int(m_view.size()) > first)
+        sendEvent(TDataSource::evRowsAdded, nullptr, first);
+    emit readingEnded(true);
+    if (!refused.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), refused),
+                             code);
+}
+
+void TDataSet::ReadRest()
+{
+    if (m_readError)
+        std::rethrow_exception(std::exchange(m_readError, nullptr));
+    finishReading();
+}
+
+void TDataSet::readRestQuietly() const
+{
+    if (!m_reading)
+        return;
+    try {
+        const_cast<TDataSet *>(this)->finishReading();
+    } catch (const std::exception &e) {
+        m_readError = std::current_exception();
+        qWarning("%s", e.what());
+    }
+}
+
+int TDataSet::RowsRead() const { return OpenIfWaiting() ? int(m_view.size()) : 0; }
 
 void TDataSet::bindFields()
 {
@@ -607,11 +721,12 @@ void TDataSet::layoutChanged() { sendEvent(TDataSource::evLayout); }
 
 void TDataSet::buildView()
 {
+    if (filtering())
+        finishReading();
     ++m_generation;
     m_view.clear();
     m_calcRow = -1;
-    const bool filtering = Filtered() && (!m_textFilter.isEmpty() || !m_filterExpr.isEmpty() || OnFilterRecord);
-    if (!filtering) {
+    if (!filtering()) {
         m_view.resize(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i)
             m_view[i] = int(i);
@@ -675,12 +790,13 @@ void TDataSet::Open()
         return;
     prepareOpen();
     try {
-        readRows();
+        readRows(m_firstRead);
         bindFields();
         buildView();
     } catch (...) {
         m_rows.clear();
         m_rowBlocks.clear();
+        m_reading.reset();
         m_view.clear();
         doClose();
         throw;
@@ -717,6 +833,9 @@ void TDataSet::closeQuiet()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rowBlocks.clear();
+    const bool reading = m_reading != nullptr;
+    m_reading.reset();
+    m_readError = nullptr;
     m_view.clear();
     m_view.shrink_to_fit();
     ++m_generation;
@@ -726,9 +845,17 @@ void TDataSet::closeQuiet()
     m_calcRow = -1;
     doClose();
     setState(dsInactive);
+    if (reading)
+        emit readingEnded(false);
 }
 
-int TDataSet::RecordCount() const { return OpenIfWaiting() ? int(m_view.size()) : 0; }
+int TDataSet::RecordCount() const
+{
+    if (!OpenIfWaiting())
+        return 0;
+    readRestQuietly();
+    return int(m_view.size());
+}
 
 bool TDataSet::IsEmpty() const { return !OpenIfWaiting() || (m_view.empty() && m_state != dsInsert); }
 
@@ -745,6 +872,8 @@ void TDataSet::SetRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
+    if (recNo > int(m_view.size()))
+        readRestQuietly();
     if (m_view.empty())
         return;
     fire(BeforeScroll);
@@ -786,6 +915,7 @@ void TDataSet::Last()
 {
     checkActive();
     CheckBrowseMode();
+    readRestQuietly();
     fire(BeforeScroll);
     const int old = m_cur;
     m_cur = int(m_view.size()) - 1;
@@ -805,6 +935,8 @@ int TDataSet::MoveBy(int distance)
     CheckBrowseMode();
     fire(BeforeScroll);
     const int old = m_cur;
+    if (distance > 0 && qint64(m_cur) + distance >= qint64(m_view.size()))
+        readRestQuietly();
     if (m_view.empty()) {
         m_bof = m_eof = true;
         fire(AfterScroll);
@@ -849,6 +981,13 @@ int TDataSet::rowOf(const TBookmark &bm) const
     if (m_cur >= 0 && m_rows[size_t(m_view[size_t(m_cur)])].id == bm.id)
         return m_cur;
     for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_rows[size_t(m_view[i])].id == bm.id)
+            return int(i);
+    if (!m_reading)
+        return -1;
+    const size_t read = m_view.size();
+    readRestQuietly();
+    for (size_t i = read; i < m_view.size(); ++i)
         if (m_rows[size_t(m_view[i])].id == bm.id)
             return int(i);
     return -1;
@@ -917,12 +1056,29 @@ int TDataSet::findRow(const QStringList &fields, const QVariantList &values, TLo
         }
         targets << t;
     }
+    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0])
+        && indexWanted(fs[0])) {
+        readRestQuietly();
+        return findRowIndexed(fs[0], targets[0]);
+    }
+    // The rows read first, then (the first match not among them) the rest.
+    size_t from = 0;
+    for (;;) {
+        const size_t read = m_view.size();
+        const int found = findRowFrom(fs, targets, options, from);
+        if (found >= 0 || !m_reading)
+            return found;
+        readRestQuietly();
+        from = read;
+    }
+}
+
+int TDataSet::findRowFrom(const std::vector<TField *> &fs, const QVariantList &targets, TLocateOptions options,
+                          size_t from) const
+{
     const bool ci = options & loCaseInsensitive;
     const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (fs.size() == 1 && options == 0 && fs[0]->m_kind == fkData && m_view.size() > 32 && !isNullValue(targets[0])
-        && indexWanted(fs[0]))
-        return findRowIndexed(fs[0], targets[0]);
-    for (size_t r = 0; r < m_view.size(); ++r) {
+    for (size_t r = from; r < m_view.size(); ++r) {
         bool match = true;
         for (size_t k = 0; k < fs.size() && match; ++k) {
             const QVariant v = fs[k]->m_kind == fkData ? storedAt(m_view[r], fs[k]->m_col)
@@ -1254,6 +1410,7 @@ void TDataSet::Edit()
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert)
         return;
+    m_session->finishReads();
     if (m_view.empty()) {
         Insert();
         return;
@@ -1295,6 +1452,7 @@ void TDataSet::insertRecord(bool append)
 {
     checkActive();
     CheckBrowseMode();
+    m_session->finishReads();
     if (!canModifyData())
         dbError(QStringLiteral("Cannot modify a read-only dataset"));
     if (!fireBefore(BeforeInsert))
@@ -1360,6 +1518,7 @@ void TDataSet::Post()
         }
     }
     const bool inserting = m_state == dsInsert;
+    m_session->finishReads();
     qint64 id = 0;
     if (inserting) {
         id = writeInsert(m_editValues, m_editChanged);
@@ -1505,6 +1664,7 @@ void TDataSet::Delete()
         Cancel();
         return;
     }
+    m_session->finishReads();
     if (m_view.empty() || m_cur < 0)
         dbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!canModifyData())
@@ -1536,6 +1696,7 @@ void TDataSet::Delete()
 
 void TDataSet::reread(bool keepPosition, bool fireScroll)
 {
+    readRestQuietly(); // a reading left half done ends before the rows are read anew
     const TBookmark bm = GetBookmark();
     const int oldCur = m_cur;
     // A copy of its own: the row's bytes go with the blocks the reading below replaces.

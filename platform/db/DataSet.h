@@ -67,6 +67,19 @@ public:
     // closed, and the next operation that needs it open reports why.
     bool OpenIfWaiting() const;
     TDataSetState State() const { return m_state; }
+    // A list shown in a grid reads in two parts: Open reads its first `rows` rows (a screenful)
+    // and the rest is read once the window has painted them (ReadRest), or as soon as anything
+    // needs a row not read yet: the count, the last record, a search, a filter, an edit, any
+    // write on the database. Close() drops what is left. 0 (the default): Open reads every row.
+    void SetFirstRead(int rows) { m_firstRead = rows; }
+    // Whether rows of the last opening are still to be read.
+    bool ReadingRows() const { return m_reading != nullptr; }
+    // Reads the rows still to be read: the links hear of them as rows added at the end, then
+    // readingEnded(true) is emitted. Throws when the database refused the rest (the rows read before
+    // stay), also for a refusal met earlier while something needed the rows.
+    void ReadRest();
+    // The visible rows read so far: RecordCount() without reading the rest (for models).
+    int RowsRead() const;
     // Re-reads the rows, keeping the current record (or its position when it is gone).
     void Refresh();
 
@@ -182,6 +195,10 @@ public:
     void setFieldValue(TField *f, const QVariant &value);
     QVariant oldFieldValue(const TField *f) const;
 
+signals:
+    // The rows the opening left to be read are read (complete), or the dataset closed before.
+    void readingEnded(bool complete);
+
 protected:
     // Subclasses provide the SELECT and its bindings, and the writes.
     virtual QString selectSql() = 0;
@@ -271,13 +288,20 @@ private:
     class RowSource;
 
     void setState(TDataSetState s);
-    void readRows();
+    void readRows(int firstPart = 0);
+    struct Reading;
+    // The rest of a reading, for whatever needs every row; a refusal is kept for ReadRest().
+    void readRestQuietly() const;
+    void finishReading();
+    bool filtering() const;
     void bindFields();
     void buildView();
     bool passesFilter(int rowIndex);
     void moveTo(int viewIndex, bool fireScroll);
     void scrolled(int distance);
     int findRow(const QStringList &fields, const QVariantList &values, TLocateOptions options) const;
+    int findRowFrom(const std::vector<TField *> &fs, const QVariantList &targets, TLocateOptions options,
+                    size_t from) const;
     QVariant storedAt(int rowIndex, int col) const;
     QVariant rowFieldValue(int rowIndex, const TField *f) const;
     QVariant lookupValue(const TField *f, int rowIndex) const;
@@ -306,6 +330,9 @@ private:
     bool m_declaredFields = false;
     mutable bool m_openOnFirstUse = false;
     mutable std::exception_ptr m_firstUseError; // why the opening on first use failed
+    int m_firstRead = 0;
+    std::unique_ptr<Reading> m_reading;        // the statement of a reading paused after its first part
+    mutable std::exception_ptr m_readError;    // why the rest of the rows could not be read
     int m_calcCount = 0;
     TFilterExpr m_filterExpr;
     TFilterExpr m_textFilter;

@@ -35,6 +35,8 @@ protected:
     virtual void ActiveChanged() {}
     virtual void DataSetChanged() {}            // records changed, filter, refresh, post
     virtual void DataSetScrolled(int distance) { (void)distance; }
+    // Rows read after the opening's first part, added at the end from visible row `first` on.
+    virtual void RowsAdded(int first) { (void)first; }
     virtual void RecordChanged(TField *field) { (void)field; } // nullptr: the whole record
     virtual void EditingChanged() {}
     virtual void StateChanged() {}
@@ -67,7 +69,7 @@ public:
 private:
     friend class TDataLink;
     friend class TDataSet;
-    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate };
+    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate, evRowsAdded };
     void notify(Event e, TField *field = nullptr, int distance = 0);
     // Something links to this source: a dataset waiting for its first use opens.
     void openWaitingDataSet() const;

@@ -18,6 +18,7 @@ protected:
             m_m->rebuild();
     }
     void DataSetScrolled(int) override { emit m_m->currentRowChanged(m_m->currentRow()); }
+    void RowsAdded(int first) override { m_m->rowsAdded(first); }
     void RecordChanged(TField *field) override
     {
         const int row = m_m->currentRow();
@@ -108,7 +109,23 @@ int TDatasetModel::rowCount(const QModelIndex &parent) const
     TDataSet *ds = dataSet();
     if (!ds || !ds->Active())
         return 0;
-    return ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+    if (m_adding >= 0)
+        return m_adding; // the rows before those being added
+    return ds->RowsRead() + (ds->State() == dsInsert ? 1 : 0);
+}
+
+void TDatasetModel::rowsAdded(int first)
+{
+    const int now = rowCount();
+    if (first != m_rows || now <= first) {
+        rebuild();
+        return;
+    }
+    m_adding = first;
+    beginInsertRows(QModelIndex(), first, now - 1);
+    m_adding = -1;
+    m_rows = now;
+    endInsertRows();
 }
 
 int TDatasetModel::columnCount(const QModelIndex &parent) const

@@ -56,6 +56,8 @@ private:
     std::unique_ptr<Link> m_link;
     QList<TField *> m_columns;
     int m_rows = 0;
+    int m_adding = -1; // while rows are added: how many there were
+    void rowsAdded(int first);
     void rebuild();
 };
 

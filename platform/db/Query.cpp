@@ -326,6 +326,7 @@ int TQuery::ExecSQL()
 {
     parseParams();
     sqlite3 *h = handle();
+    m_session->finishReads();
     const QByteArray text = effectiveSql().toUtf8();
     if (text.trimmed().isEmpty())
         dbError(QStringLiteral("No SQL statement available"));

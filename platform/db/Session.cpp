@@ -229,10 +229,19 @@ void TSession::Rollback()
 
 bool TSession::InTransaction() const { return m_handle && !sqlite3_get_autocommit(m_handle); }
 
+void TSession::finishReads()
+{
+    const auto sets = m_dataSets;
+    for (TDataSet *ds : sets)
+        if (m_dataSets.contains(ds))
+            ds->readRestQuietly();
+}
+
 int TSession::ExecSQL(const QString &sql, const QVariantList &params)
 {
     if (!m_handle)
         throw EDatabaseError(QStringLiteral("The database is not open"));
+    finishReads();
     const Statement s = prepared(m_handle, sql);
     bindAll(s.get(), params);
     int rc;

@@ -44,6 +44,8 @@ public:
     // Runs one statement with bound values (":name" or "?" placeholders in order); returns the
     // number of rows changed. Throws EDatabaseError.
     int ExecSQL(const QString &sql, const QVariantList &params = {});
+    // Reads the rest of every list still reading: nothing writes while a statement reads.
+    void finishReads();
     // Runs one INSERT with bound values and returns the rowid that statement gave its row.
     qint64 InsertSQL(const QString &sql, const QVariantList &params = {});
     // Runs a query and returns the first column of the first row (null when none).

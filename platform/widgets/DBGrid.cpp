@@ -663,6 +663,30 @@ void TDBGrid::scrollContentsBy(int dx, int dy)
         m_frozenView->viewport()->update();
 }
 
+void TDBGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // The rows a list left for after its first screen are read once that screen stands painted.
+    TDataSet *ds = DataSet();
+    if (ds && ds->ReadingRows() && !m_restQueued) {
+        m_restQueued = true;
+        QTimer::singleShot(0, this, &TDBGrid::readRest);
+    }
+}
+
+void TDBGrid::readRest()
+{
+    m_restQueued = false;
+    TDataSet *ds = DataSet();
+    if (!ds)
+        return;
+    try {
+        ds->ReadRest(); // also tells a refusal met while something else needed the rows
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
 void TDBGrid::modelWasReset()
 {
     ApplyColumnWidths();

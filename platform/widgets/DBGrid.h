@@ -192,6 +192,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     class Model;
@@ -224,6 +225,8 @@ private:
     void cellPressed(const QModelIndex &idx, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void applyRowHeight();
     QString titleFieldAt(int column) const;
+    void readRest();
+    bool m_restQueued = false;
 
     Model *m_model = nullptr;
     Header *m_header = nullptr;

@@ -33,6 +33,7 @@
 #include "kit/reflists/RefListParts.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Aliases.h"
+#include <QHeaderView>
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBDateEdit.h"
 #include "platform/widgets/DBGrid.h"
@@ -91,11 +92,29 @@ template <class C> std::shared_ptr<C> seeded()
     return c;
 }
 
-Opened open(const QString &name)
+// The catalogue's first record stored again `copies` times, before its window is made.
+void copyFirstRecord(cataloguetest::CatalogueFolder &folder, const QString &table, const QString &key, int copies)
+{
+    QStringList columns;
+    folder.withSession([&](TSession &s) {
+        for (const QVariantList &c : s.SelectRows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            if (c.value(1).toString().compare(key, Qt::CaseInsensitive) != 0)
+                columns << QLatin1Char('"') + c.value(1).toString() + QLatin1Char('"');
+    });
+    const QString list = columns.join(QStringLiteral(", "));
+    folder.exec({QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "INSERT INTO %2 (%3) SELECT %3 FROM %2, n WHERE %4 = (SELECT MIN(%4) FROM %2)")
+                     .arg(copies)
+                     .arg(table, list, key)});
+}
+
+Opened open(const QString &name, int copies = 0)
 {
     Opened o;
     if (name == "books") {
         o.folder = seeded<bookstest::Catalogue>();
+        if (copies > 0)
+            copyFirstRecord(*o.folder, QStringLiteral("Books"), QStringLiteral("ID"), copies);
         o.run = [] { leaf::RunForm(1, nullptr, nullptr); };
         o.run();
         leaf::TBDM *dm = leaf::G().BDM;
@@ -114,6 +133,8 @@ Opened open(const QString &name)
         o.currentList = [] { return leaf::G().BDM->BookQuery; };
     } else if (name == "video") {
         o.folder = seeded<videotest::Catalogue>();
+        if (copies > 0)
+            copyFirstRecord(*o.folder, QStringLiteral("Cassette"), QStringLiteral("ID"), copies);
         o.run = [] { reel::RunForm(4, nullptr); };
         o.run();
         reel::TVDM *dm = reel::G().VDM;
@@ -135,6 +156,8 @@ Opened open(const QString &name)
         o.currentList = [] { return reel::G().VDM->VideoQuery; };
     } else if (name == "cd") {
         o.folder = seeded<cdtest::Catalogue>();
+        if (copies > 0)
+            copyFirstRecord(*o.folder, QStringLiteral("CD"), QStringLiteral("DiscID"), copies);
         o.run = [] { disc::RunForm(7, nullptr); };
         o.run();
         disc::TCDDM *dm = disc::G().CDDM;
@@ -156,6 +179,8 @@ Opened open(const QString &name)
         o.currentList = [] { return disc::G().CDDM->MainQuery; };
     } else {
         o.folder = seeded<disktest::Catalogue>();
+        if (copies > 0)
+            copyFirstRecord(*o.folder, QStringLiteral("T_DISKS"), QStringLiteral("F_DISKID"), copies);
         o.run = [] { drive::RunForm(10, nullptr); };
         o.run();
         drive::TDDM *dm = drive::G().DDM;
@@ -731,6 +756,44 @@ private slots:
         } else {
             QVERIFY2(countTop >= pagesBottom, qPrintable(QStringLiteral("%1 %2").arg(pagesBottom).arg(countTop)));
         }
+    }
+
+    // A list longer than a screen: the window is made with the first screenful read and the
+    // rest follows its first paint; then every row, the count and the last record are there, also
+    // after a sort by a click on a title.
+    void listReadAfterFirstScreen_data() { catalogueRows(); }
+    void listReadAfterFirstScreen()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue, 1200);
+        auto *frame = qobject_cast<kit::TListFrame *>(o.main);
+        QVERIFY(frame);
+        // Every row of the list's statement, as the shell would count them.
+        const int stored = o.folder->value(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(o.list->SQL.Text())).toInt();
+        QVERIFY(stored > 1200);
+        QVERIFY(o.list->ReadingRows());
+        QVERIFY(o.list->RowsRead() < stored);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QTRY_VERIFY(!o.list->ReadingRows());
+        TDBGrid *grid = frame->DBGrid1;
+        QCOMPARE(grid->model()->rowCount(), stored);
+        QVERIFY2(frame->lblCount->text().contains(QString::number(stored)), qPrintable(frame->lblCount->text()));
+        if (frame->TabControl1) // "*" and the first letters, made from the rows once all are read
+            QVERIFY(frame->TabControl1->count() > 1);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(o.list->RecNo(), stored);
+        QCOMPARE(grid->currentIndex().row(), stored - 1);
+
+        QHeaderView *header = grid->horizontalHeader();
+        const int column = header->logicalIndexAt(header->sectionViewportPosition(0) + 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QTRY_VERIFY(!o.list->ReadingRows());
+        QCOMPARE(grid->model()->rowCount(), stored);
+        QCOMPARE(o.list->RecordCount(), stored);
+        QVERIFY2(frame->lblCount->text().contains(QString::number(stored)), qPrintable(frame->lblCount->text()));
     }
 
     // The Delete button of the list window frame asks with the catalogue's question naming the item;

@@ -1,5 +1,8 @@
 // Queries: SQL lines, parameters, result names, live queries with cached updates.
 #include "tests/platform/db/DbFixture.h"
+#include "platform/db/DatasetModel.h"
+
+#include <QSignalSpy>
 
 using namespace platform::db;
 using namespace dbtest;
@@ -45,6 +48,42 @@ struct ChildQuery {
         q.CachedUpdates = cached;
         q.ParamByName(QStringLiteral("f_diskid")).SetValue(diskId);
         q.Open();
+    }
+};
+
+// Forty tapes, names with Cyrillic, quotes, % and _.
+QStringList tapes()
+{
+    QStringList sql{QStringLiteral("CREATE TABLE Tape (\"ID\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(60))")};
+    for (int i = 1; i <= 40; ++i)
+        sql << QStringLiteral("INSERT INTO Tape VALUES (%1, 'Лента \"%1\" 100%_''x''')").arg(i);
+    return sql;
+}
+
+QString tapeName(int id) { return QStringLiteral("Лента \"%1\" 100%_'x'").arg(id); }
+
+// A list of the tapes that reads its first five rows as it opens, with a model on it.
+struct TapeList {
+    TQuery q;
+    TUpdateSQL upd;
+    TDataSource source;
+    TDatasetModel model;
+    explicit TapeList(TSession *s, const QString &select = QStringLiteral("SELECT ID, Name FROM Tape ORDER BY ID"))
+        : q(s)
+    {
+        q.SQL.Add(select);
+        upd.ModifySQL.Add(QStringLiteral("UPDATE Tape SET Name = :Name WHERE ID = :OLD_ID"));
+        q.UpdateObject = &upd;
+        q.SetFirstRead(5);
+        source.SetDataSet(&q);
+        model.setDataSource(&source);
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.data(model.index(row, 1)).toString();
+        return out;
     }
 };
 
@@ -240,6 +279,125 @@ private slots:
         bands.Close();
         bands.Open();
         QCOMPARE(bands.RecordCount(), 3);
+    }
+
+    // A list reading in two parts: each thing that needs a row not read yet reads the rest; the
+    // model hears of the rows added after the five it had.
+    void readsInParts_data()
+    {
+        QTest::addColumn<QString>("use");
+        for (const char *use : {"rest after the paint", "rows counted", "last record", "moved past the rows read",
+                                "record number", "search", "lookup", "filter", "row edited", "written elsewhere"})
+            QTest::newRow(use) << QString::fromLatin1(use);
+    }
+
+    void readsInParts()
+    {
+        QFETCH(QString, use);
+        Fixture fx(tapes());
+        TapeList list(fx.session.get());
+        QSignalSpy ended(&list.q, &TDataSet::readingEnded);
+        QSignalSpy added(&list.model, &QAbstractItemModel::rowsInserted);
+        list.q.Open();
+        QVERIFY(list.q.ReadingRows());
+        QCOMPARE(list.q.RowsRead(), 5);
+        QCOMPARE(list.model.rowCount(), 5);
+        TField *id = list.q.FieldByName(QStringLiteral("ID"));
+        TField *name = list.q.FieldByName(QStringLiteral("Name"));
+        int current = 1;
+        if (use == QLatin1String("rest after the paint")) {
+            list.q.ReadRest();
+        } else if (use == QLatin1String("rows counted")) {
+            QCOMPARE(list.q.RecordCount(), 40);
+        } else if (use == QLatin1String("last record")) {
+            list.q.Last();
+            current = 40;
+        } else if (use == QLatin1String("moved past the rows read")) {
+            QCOMPARE(list.q.MoveBy(10), 10);
+            current = 11;
+        } else if (use == QLatin1String("record number")) {
+            list.q.SetRecNo(30);
+            current = 30;
+        } else if (use == QLatin1String("search")) {
+            QVERIFY(list.q.Locate(QStringLiteral("Name"), tapeName(33)));
+            current = 33;
+        } else if (use == QLatin1String("lookup")) {
+            QCOMPARE(list.q.Lookup(QStringLiteral("ID"), 37, QStringLiteral("Name")).toString(), tapeName(37));
+        } else if (use == QLatin1String("filter")) {
+            list.q.OnFilterRecord = [](TDataSet &ds) { return ds.FieldByName(QStringLiteral("ID"))->getAsInteger() > 30; };
+            list.q.Filtered = true;
+            current = 31;
+        } else if (use == QLatin1String("row edited")) {
+            list.q.Edit();
+            name->AsString = QStringLiteral("Ёлка 50%_\"y\"");
+            list.q.Post();
+            QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Tape WHERE ID = 1")).toString(), QStringLiteral("Ёлка 50%_\"y\""));
+        } else if (use == QLatin1String("written elsewhere")) {
+            fx.exec(QStringLiteral("UPDATE Tape SET Name = 'changed' WHERE ID = 40"));
+            QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Tape WHERE ID = 40")).toString(), QStringLiteral("changed"));
+        }
+        QVERIFY(!list.q.ReadingRows());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QCOMPARE(id->getAsInteger(), current);
+        const int rows = use == QLatin1String("filter") ? 10 : 40;
+        QCOMPARE(list.q.RecordCount(), rows);
+        QCOMPARE(list.model.rowCount(), rows);
+        if (use != QLatin1String("filter")) {
+            // Added once, after the rows the model had; the rows as read before any write.
+            QCOMPARE(added.size(), 1);
+            QCOMPARE(added.at(0).at(1).toInt(), 5);
+            QCOMPARE(added.at(0).at(2).toInt(), 39);
+            QCOMPARE(list.names().at(39), tapeName(40));
+        }
+    }
+
+    // What does not need the rest leaves it for later; closing drops it; a refusal met on the
+    // way keeps the rows read and is told; a column without a type keeps the first part going
+    // until a value gives it one.
+    void readsInPartsEdges()
+    {
+        Fixture fx(tapes());
+        {
+            TapeList list(fx.session.get());
+            QSignalSpy ended(&list.q, &TDataSet::readingEnded);
+            list.q.Open();
+            QVERIFY(list.q.Locate(QStringLiteral("ID"), 4));
+            list.q.Next();
+            QVERIFY(!list.q.IsEmpty());
+            QCOMPARE(list.q.RecNo(), 5);
+            QVERIFY(list.q.ReadingRows());
+            list.q.Close();
+            QCOMPARE(ended.size(), 1);
+            QCOMPARE(ended.at(0).at(0).toBool(), false);
+            list.q.Open();
+            QCOMPARE(list.q.RecordCount(), 40);
+        }
+        {
+            TapeList list(fx.session.get(),
+                          QStringLiteral("SELECT ID, CASE WHEN ID > 20 THEN json('no') ELSE Name END AS Name FROM Tape ORDER BY ID"));
+            list.q.Open();
+            QVERIFY(list.q.ReadingRows());
+            // Counted quietly: the rows read are there, the refusal waits for ReadRest.
+            QCOMPARE(list.q.RecordCount(), 20);
+            QVERIFY(!list.q.ReadingRows());
+            QCOMPARE(list.model.rowCount(), 20);
+            try {
+                list.q.ReadRest();
+                QFAIL("a refused reading was not told");
+            } catch (const EDatabaseError &e) {
+                QVERIFY2(e.message().contains(QStringLiteral("JSON"), Qt::CaseInsensitive), qPrintable(e.message()));
+            }
+            list.q.ReadRest(); // told once
+        }
+        {
+            TapeList list(fx.session.get(), QStringLiteral("SELECT ID, CASE WHEN ID > 8 THEN ID * 2 END AS Later FROM Tape ORDER BY ID"));
+            list.q.Open();
+            QCOMPARE(list.q.RowsRead(), 9);
+            QCOMPARE(list.q.FieldByName(QStringLiteral("Later"))->DataType(), ftInteger);
+            list.q.Last();
+            QCOMPARE(list.q.FieldByName(QStringLiteral("Later"))->getAsInteger(), 80);
+        }
     }
 
     void execSql()
