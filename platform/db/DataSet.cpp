@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -369,6 +370,7 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
 // A reading paused after its first part: the statement where it stopped and the blocks its rows
 // are in.
 constexpr size_t kRowsPart = 8192;
+constexpr int kRestUnpaintedMs = 1000;
 
 struct TDataSet::Reading {
     Statement stmt;
@@ -479,6 +481,14 @@ void TDataSet::readRows(int firstPart)
     m_rowBlocks = paused ? std::vector<std::unique_ptr<char[]>>() : std::move(blocks.blocks);
     m_reading = std::move(rest);
     m_readError = nullptr;
+    if (m_reading) {
+        if (!m_restTimer) {
+            m_restTimer = new QTimer(this);
+            m_restTimer->setSingleShot(true);
+            connect(m_restTimer, &QTimer::timeout, this, [this] { readRestQuietly(); });
+        }
+        m_restTimer->start(kRestUnpaintedMs);
+    }
     m_calcRow = -1;
     afterRowsRead();
 }
@@ -487,6 +497,7 @@ void TDataSet::finishReading()
 {
     if (!m_reading)
         return;
+    m_restTimer->stop();
     sqlite3 *h = handle();
     Reading &r = *m_reading;
     const size_t before = m_rows.size();
@@ -835,6 +846,8 @@ void TDataSet::closeQuiet()
     m_rowBlocks.clear();
     const bool reading = m_reading != nullptr;
     m_reading.reset();
+    if (m_restTimer)
+        m_restTimer->stop();
     m_readError = nullptr;
     m_view.clear();
     m_view.shrink_to_fit();

@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QTimer;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -70,7 +71,9 @@ public:
     // A list shown in a grid reads in two parts: Open reads its first `rows` rows (a screenful)
     // and the rest is read once the window has painted them (ReadRest), or as soon as anything
     // needs a row not read yet: the count, the last record, a search, a filter, an edit, any
-    // write on the database. Close() drops what is left. 0 (the default): Open reads every row.
+    // write on the database; a list no window paints reads it a second after opening, so that
+    // its statement does not hold the database. Close() drops what is left. 0 (the default):
+    // Open reads every row.
     void SetFirstRead(int rows) { m_firstRead = rows; }
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }
@@ -78,6 +81,8 @@ public:
     // readingEnded(true) is emitted. Throws when the database refused the rest (the rows read before
     // stay), also for a refusal met earlier while something needed the rows.
     void ReadRest();
+    // Whether the rest was refused while something else needed the rows (ReadRest tells why).
+    bool ReadRefused() const { return m_readError != nullptr; }
     // The visible rows read so far: RecordCount() without reading the rest (for models).
     int RowsRead() const;
     // Re-reads the rows, keeping the current record (or its position when it is gone).
@@ -332,6 +337,7 @@ private:
     mutable std::exception_ptr m_firstUseError; // why the opening on first use failed
     int m_firstRead = 0;
     std::unique_ptr<Reading> m_reading;        // the statement of a reading paused after its first part
+    QTimer *m_restTimer = nullptr;             // reads the rest of a list no window paints
     mutable std::exception_ptr m_readError;    // why the rest of the rows could not be read
     int m_calcCount = 0;
     TFilterExpr m_filterExpr;

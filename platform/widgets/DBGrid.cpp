@@ -668,7 +668,7 @@ void TDBGrid::paintEvent(QPaintEvent *event)
     QTableView::paintEvent(event);
     // The rows a list left for after its first screen are read once that screen stands painted.
     TDataSet *ds = DataSet();
-    if (ds && ds->ReadingRows() && !m_restQueued) {
+    if (ds && (ds->ReadingRows() || ds->ReadRefused()) && !m_restQueued) {
         m_restQueued = true;
         QTimer::singleShot(0, this, &TDBGrid::readRest);
     }

@@ -352,9 +352,9 @@ private slots:
         }
     }
 
-    // What does not need the rest leaves it for later; closing drops it; a refusal met on the
-    // way keeps the rows read and is told; a column without a type keeps the first part going
-    // until a value gives it one.
+    // What does not need the rest leaves it for later; closing drops it; a list left alone reads
+    // it by itself; a refusal met on the way keeps the rows read and is told; a column without a
+    // type keeps the first part going until a value gives it one.
     void readsInPartsEdges()
     {
         Fixture fx(tapes());
@@ -370,8 +370,11 @@ private slots:
             list.q.Close();
             QCOMPARE(ended.size(), 1);
             QCOMPARE(ended.at(0).at(0).toBool(), false);
+            // Left alone (no window paints it), the list reads the rest by itself.
             list.q.Open();
-            QCOMPARE(list.q.RecordCount(), 40);
+            QTRY_VERIFY_WITH_TIMEOUT(!list.q.ReadingRows(), 10000);
+            QCOMPARE(ended.size(), 2);
+            QCOMPARE(list.model.rowCount(), 40);
         }
         {
             TapeList list(fx.session.get(),
@@ -382,13 +385,15 @@ private slots:
             QCOMPARE(list.q.RecordCount(), 20);
             QVERIFY(!list.q.ReadingRows());
             QCOMPARE(list.model.rowCount(), 20);
+            QVERIFY(list.q.ReadRefused());
             try {
                 list.q.ReadRest();
                 QFAIL("a refused reading was not told");
             } catch (const EDatabaseError &e) {
                 QVERIFY2(e.message().contains(QStringLiteral("JSON"), Qt::CaseInsensitive), qPrintable(e.message()));
             }
-            list.q.ReadRest(); // told once
+            QVERIFY(!list.q.ReadRefused()); // told once
+            list.q.ReadRest();
         }
         {
             TapeList list(fx.session.get(), QStringLiteral("SELECT ID, CASE WHEN ID > 8 THEN ID * 2 END AS Later FROM Tape ORDER BY ID"));
