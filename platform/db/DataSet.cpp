@@ -367,11 +367,13 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
 
 } // namespace
 
-// A reading paused after its first part: the statement where it stopped and the blocks its rows
-// are in.
+// The rest of a list is gathered in parts of this many rows.
 constexpr size_t kRowsPart = 8192;
+// A list no window has painted reads its rest after this long.
 constexpr int kRestUnpaintedMs = 1000;
 
+// A reading paused after its first part: the statement where it stopped and the blocks its rows
+// are in.
 struct TDataSet::Reading {
     Statement stmt;
     RowBlocks blocks;
@@ -423,7 +425,8 @@ void TDataSet::readRows(int firstPart)
     columnsRead();
 
     std::vector<Row> rows;
-    rows.reserve(firstPart > 0 ? size_t(firstPart) : m_rows.size()); // read again: about as many rows as last time
+    // A first part, or about as many rows as the last reading.
+    rows.reserve(firstPart > 0 ? size_t(firstPart) : m_rows.size());
     RowBlocks blocks;
     const int ncols = n - first;
     // Columns without a declared type take the type of their first value that is not null.
