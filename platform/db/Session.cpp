@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform::db {
 
 namespace {
@@ -231,6 +233,9 @@ bool TSession::InTransaction() const { return m_handle && !sqlite3_get_autocommi
 
 void TSession::finishReads()
 {
+    // Every write asks: most find no list reading, and copy nothing.
+    if (std::none_of(m_dataSets.cbegin(), m_dataSets.cend(), [](const TDataSet *ds) { return ds->ReadingRows(); }))
+        return;
     const auto sets = m_dataSets;
     for (TDataSet *ds : sets)
         if (m_dataSets.contains(ds))

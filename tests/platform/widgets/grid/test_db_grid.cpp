@@ -406,6 +406,52 @@ private slots:
         QVERIFY(rowFullyShown(grid, last));
     }
 
+    // A list that reads a screenful before its first paint gets the rest once the grid has
+    // painted: Ctrl+End then reaches the last book. A rest the database refuses half-way keeps
+    // the rows read and is told once, as an error message.
+    void restReadAfterTheFirstPaint_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("whole") << QStringLiteral("Title") << 3005 << false;
+        QTest::newRow("refused half-way")
+            << QStringLiteral("CASE WHEN ID > 2000 THEN json('no') ELSE Title END AS Title") << 2000 << true;
+    }
+    void restReadAfterTheFirstPaint()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, rows);
+        QFETCH(bool, refused);
+        wtest::Books db;
+        addBooks(db, 3000);
+        TQuery list(db.session.get());
+        list.SQL.Add(QStringLiteral("SELECT ID, %1 FROM books ORDER BY ID").arg(title));
+        list.SetFirstRead(50);
+        list.Open();
+        TDataSource source;
+        source.SetDataSet(&list);
+        TDBGrid grid;
+        grid.resize(500, 300);
+        grid.SetDataSource(&source);
+        QCOMPARE(grid.datasetModel()->rowCount(), 50);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(!list.ReadingRows());
+        QCOMPARE(grid.datasetModel()->rowCount(), rows);
+        QTRY_COMPARE(int(ui.requests.size()), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(ui.requests.last().text.contains(QStringLiteral("JSON"), Qt::CaseInsensitive),
+                     qPrintable(ui.requests.last().text));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.currentIndex().row(), rows - 1);
+        QCOMPARE(list.FieldByName(QStringLiteral("ID"))->getAsInteger(), rows);
+        QCoreApplication::processEvents();
+        QCOMPARE(int(ui.requests.size()), refused ? 1 : 0); // told once
+    }
+
     // A list sorted again parks its source on another dataset while its rows are read, and
     // comes back with the record the user chose far down: that record is shown whole, not
     // under the horizontal scroll bar that the parked dataset did not need.
