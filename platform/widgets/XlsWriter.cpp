@@ -168,6 +168,9 @@ public:
     }
     void raw(QByteArrayView b)
     {
+        // An empty record body (EOF) has no data pointer to copy from.
+        if (b.isEmpty())
+            return;
         std::memcpy(m_data + m_size, b.data(), size_t(b.size()));
         m_size += b.size();
     }
