@@ -3,6 +3,7 @@
 // entry points, the launch code, the short-string results and the progress protocol that every
 // plug-in's data module follows while it opens its tables.
 
+#include "platform/core/ShortString.h"
 #include "platform/core/UtilityPlugins.h"
 
 #include <QByteArray>
@@ -19,9 +20,6 @@ class QScreen;
 #define CATALOG_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 extern "C" {
-
-// A short string: byte 0 holds the length, bytes 1..length the characters (UTF-8 here).
-enum { kShortStringSize = 256 };
 
 // GetTypeDLL(result): the catalogue number as a short string. Must create nothing:
 // the program calls it on a library that is loaded only for the question.
@@ -51,10 +49,6 @@ inline constexpr const char *kDestroyForm = "DestroyForm";
 
 // Only the low 8 bits of RunForm's mode argument carry the code.
 constexpr int modeByte(intptr_t mode) { return int(mode & 0xff); }
-
-// Short strings (at most 255 bytes; longer text is cut at a character boundary).
-void writeShortString(unsigned char *buffer, const QString &text);
-QString readShortString(const unsigned char *buffer);
 
 // Progress position after component `index` of `count` has been handled: index / (count - 1) * 100,
 // rounded down; a data module of one component is done after it (100) instead of dividing by zero.

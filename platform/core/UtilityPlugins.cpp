@@ -1,5 +1,5 @@
 #include "platform/core/UtilityPlugins.h"
-#include "platform/core/PluginContract.h"
+#include "platform/core/ShortString.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,5 @@
 #include "platform/db/Collation.h"
 
-#include "platform/db/Connection.h"
-
 #include <QChar>
 #include <QList>
 

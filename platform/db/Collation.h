@@ -8,6 +8,10 @@
 
 namespace platform::db {
 
+// Name of the collation registered on every connection (Connection.cpp); dictionaryOrder() writes
+// the ORDER BY term.
+inline constexpr const char *kNoCaseCollation = "UNOCASE";
+
 // <0, 0 or >0, as memcmp; a and b are UTF-8 (bytes that are not UTF-8 still order stably).
 int dictionaryCompare(const char *a, int na, const char *b, int nb);
 int dictionaryCompare(const QString &a, const QString &b);

@@ -1,5 +1,7 @@
 #pragma once
 // SQLite connections with the collation and functions every catalogue statement relies on.
+#include "platform/db/Collation.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,10 +12,6 @@
 struct sqlite3;
 
 namespace platform::db {
-
-// Name of the collation registered on every connection: text in dictionary order (see
-// Collation.h; dictionaryOrder() writes the ORDER BY term).
-inline constexpr const char *kNoCaseCollation = "UNOCASE";
 
 // Name of the aggregate registered on every connection: the distinct texts of a group in
 // dictionary order, joined by ", " (NULL when the group has none). dictionaryList() writes the call.
