@@ -11,7 +11,6 @@
 #include <platform/db/Aliases.h>
 #include <platform/db/Connection.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -27,28 +26,22 @@ namespace host {
 
 namespace {
 
-SplashSink &sinkStore()
-{
-    static SplashSink sink;
-    return sink;
-}
-
 void setProgress(int frame)
 {
-    if (sinkStore().setProgress)
-        sinkStore().setProgress(frame);
+    if (splashSink().setProgress)
+        splashSink().setProgress(frame);
 }
 
 void setTableText(const QString &text)
 {
-    if (sinkStore().setTableText)
-        sinkStore().setTableText(text);
+    if (splashSink().setTableText)
+        splashSink().setTableText(text);
 }
 
 void repaint()
 {
-    if (sinkStore().repaint)
-        sinkStore().repaint();
+    if (splashSink().repaint)
+        splashSink().repaint();
 }
 
 // A message of the language in use; fallback when the language file lacks it.
@@ -98,8 +91,8 @@ struct CheckTexts {
 
 void setStatusText(const QString &text)
 {
-    if (sinkStore().setStatusText)
-        sinkStore().setStatusText(text);
+    if (splashSink().setStatusText)
+        splashSink().setStatusText(text);
 }
 
 // "<database>.bak-<version>", or with "-2", "-3"... when that copy exists already.
@@ -287,22 +280,6 @@ CatalogueInUse::CatalogueInUse(const QString &file) : CatalogueInUse(file, inUse
 CatalogueInUse::CatalogueInUse(const QString &file, const QString &text)
     : std::runtime_error(text.toStdString()), m_file(file)
 {
-}
-
-void SetSplashSink(const SplashSink &sink)
-{
-    sinkStore() = sink;
-}
-
-const SplashSink &splashSink()
-{
-    return sinkStore();
-}
-
-void ProcessMessages()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 
 int progressFrame(int i, int n)

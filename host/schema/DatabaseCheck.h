@@ -1,5 +1,7 @@
 #pragma once
 // The start-up check of every catalogue's tables against its schema file, with their packing.
+#include "host/schema/SplashSink.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -10,22 +12,6 @@
 
 
 namespace host {
-
-// Where the table check shows its progress: the splash window at start-up, nothing in tests.
-// Every member may be empty.
-struct SplashSink {
-    std::function<void(int frame)> setProgress;             // progress picture, frame 0..20
-    std::function<void(const QString &text)> setTableText;  // the table being examined
-    std::function<void(const QString &text)> setStatusText; // what start-up is doing
-    std::function<void()> repaint;                          // paint the splash now
-};
-
-// Installs the sink (copied); an empty sink switches the output off.
-void SetSplashSink(const SplashSink &sink);
-const SplashSink &splashSink();
-
-// Lets pending window messages be processed (no-op without an application object).
-void ProcessMessages();
 
 // The catalogue's file is held by another program: nothing of it was changed, and the check can
 // run again once the file is let go.

@@ -1,6 +1,6 @@
 #include "host/schema/UpdateVersion.h"
 
-#include "host/schema/DatabaseCheck.h"
+#include "host/schema/SplashSink.h"
 
 #include <platform/core/IniFile.h>
 #include <platform/core/Paths.h>
