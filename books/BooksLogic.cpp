@@ -47,11 +47,11 @@ const kit::TFilterTable<TBookFltRec> &BookFilterTable()
         // The matching authors are found once and used for both the book and the work links.
         {.View = kit::NamesOf("chkAuthor", "lblAuthor", "cmbAuthors", "Автор", "Authors", "ID, ShortName"),
          .Cond = &R::Author,
-         .Plain = u" Books.ID in (With A(ID) as (Select ID From Authors Where ShortName Like ? or FullName Like ?) "
-                  "Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors Where Type='2' and AuthorID "
-                  "in A) Union Select ID From Cr_Authors Where Type='1' and AuthorID in A)"_s,
+         .Plain = u" Books.ID in (With A(ID) as (Select ID From Authors Where ShortName Like ? Escape '\\' or FullName "
+                  "Like ? Escape '\\') Select BookID From Cr_Content Where UnitID in (Select ID From Cr_Authors Where "
+                  "Type='2' and AuthorID in A) Union Select ID From Cr_Authors Where Type='1' and AuthorID in A)"_s,
          .Bind = [](const R &, const TFltCond &c) -> QVariantList {
-             return {kit::LikeStarts(c.CondText.trimmed()), kit::LikeStarts(c.CondText.trimmed())};
+             return {kit::LikeStartsEscaped(c, c.CondText.trimmed()), kit::LikeStartsEscaped(c, c.CondText.trimmed())};
          }},
         {.View = kit::NamesOf("chkSeries", "lblSeries", "cmbSeries", "Серия", "Series", "ID, SeriesName",
                        "WHERE Coalesce(Literary, 0) = 0"),

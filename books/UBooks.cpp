@@ -368,6 +368,7 @@ void TBooksForm::TabControl1Change(int index)
 {
     TLeafGlobals &g = G();
     Filter.Author.CondText = index <= 0 ? g.FltrAllText : TabControl1->tabText(index);
+    Filter.Author.Literal = index > 0; // the tab's character itself, also % or _
     Filter.Author.Negate = false;
     if (FilterForm)
         FilterForm->ShowCondition(&TBookFltRec::Author, Filter);

@@ -578,7 +578,7 @@ void TEdBookForm::connectEvents()
 {
     TBDM *dm = G().BDM;
     // Events.
-    bName->OnChange = [this](platform::widgets::TDBEdit &) { FormCaption1->SetCaption(bName->text()); };
+    bName->OnChange = [this](platform::widgets::TDBEdit &) { refreshCaption(false); };
     eISBN->OnExit = [this](platform::widgets::TDBEdit &) { guarded([&] { eISBNExit(); }); };
     cmbState->OnChange = [this](TDBLookupComboBox &) { guarded([&] { cmbStateChange(); }); };
     cmbSeries->OnExit = [this](TDBLookupComboBox &) { guarded([&] { cmbSeriesExit(); }); };
@@ -924,11 +924,14 @@ void TEdBookForm::refreshCount()
     Panel2->setText(Msg(QStringLiteral("CCntPos")) + QLatin1Char(' ') + QString::number(q->Active() ? q->RecordCount() : 0));
 }
 
-void TEdBookForm::refreshCaption()
+void TEdBookForm::refreshCaption(bool count)
 {
     FormCaption1->SetCaption(bName->text());
-    setWindowTitle(Language->GetSectionText(QStringLiteral("BookEdit"), QStringLiteral("EdBookForm.Caption")));
-    refreshCount();
+    // The window is titled with the book's title; a book without one with the card's caption.
+    kit::ShowRecordCaption(this, bName->text(),
+                           Language->GetSectionText(QStringLiteral("BookEdit"), QStringLiteral("EdBookForm.Caption")));
+    if (count)
+        refreshCount();
 }
 
 void TEdBookForm::cmdAddClick()

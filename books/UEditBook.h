@@ -179,7 +179,7 @@ private:
     void buildGenreTree();
     void markGenres();
     void rememberGenreMarks();
-    void refreshCaption();
+    void refreshCaption(bool count = true); // the title, and the works count with count
     void refreshCount();
     void showPlaceType();
     void showConditionNumber();

@@ -284,7 +284,7 @@ void TNewUnitForm::cmdAddAuthorClick()
 void TNewUnitForm::cmdAddTitleClick()
 {
     TBDM *dm = G().BDM;
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text(), TMPQuery->FindField(QStringLiteral("Name")));
     if (name.isEmpty())
         return;
     if (!lstAuthors->currentItem() || m_authorId == 0)

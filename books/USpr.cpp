@@ -268,6 +268,9 @@ void TfrmSpr::build()
     // The author and the parameter carry their dependent rows away (the author asks itself).
     setup.Cascades = {{tableOf(&TBDM::tblAuthor), [] { return G().BDM->DeleteAuthor(); }, true},
                       {tableOf(&TBDM::tblParams), [] { return G().BDM->DeleteParam(); }, false}};
+    // A state still given to books stays: the list shows only books in a state it knows.
+    setup.InUse = {kit::UsedBy(tableOf(&TBDM::tblState), [] { return G().BDM->Sess_book; }, QStringLiteral("ID"),
+                               QStringLiteral("Books"), QStringLiteral("StateID"), QStringLiteral("BStateUsed"))};
     setup.RowsDeleted = [] { G().BDM->RowsDeleted.Announce(); };
     setup.OwnKeys = [this](int key) { return workKey(key); };
     setup.PageChanged = [this] { pageShown(); };
@@ -898,7 +901,15 @@ void TfrmSpr::BitBtn3Click()
         return;
     TBDM *dm = G().BDM;
     const qint64 work = TMPQuery->FieldValue(QStringLiteral("ID")).toLongLong();
-    if (!confirmDelete(TMPQuery->FieldValue(QStringLiteral("Name")).toString()))
+    const QString name = TMPQuery->FieldValue(QStringLiteral("Name")).toString();
+    // A work in books leaves them: the question says how many.
+    const qint64 books =
+        dm->Sess_book->SelectValue(QStringLiteral("Select Count(Distinct BookID) From Cr_Content Where UnitID = ?"), {work})
+            .toLongLong();
+    if (books > 0 ? platform::ui().message(this, Msg(QStringLiteral("SprDelWork")).arg(name).arg(books),
+                                           platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
+                                           Msg(QStringLiteral("SprDel2"))) != platform::BtnOk
+                  : !confirmDelete(name))
         return;
     // The work goes with every row that points at it, all or nothing.
     DeleteWork(*dm->Sess_book, work);

@@ -24,8 +24,8 @@ const kit::TFilterTable<TCdFltRec> &CdFilterTable()
         {.View = kit::NamesOf("chkBands", "lblBands", "cmbBands", "Исполнитель", "Bands", "BandID, Band"),
          .Cond = &R::Band,
          .Plain = u" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Bands Where BandID "
-                  "in (Select BandID From Bands Where Band Like ?)))"_s,
-         .Bind = [](const R &, const TFltCond &c) -> QVariantList { return {LikeStarts(c.CondText)}; }},
+                  "in (Select BandID From Bands Where Band Like ? Escape '\\')))"_s,
+         .Bind = [](const R &, const TFltCond &c) -> QVariantList { return {kit::LikeStartsEscaped(c, c.CondText)}; }},
         {.View = kit::NamesOf("chkAlbum", "lblAlbum", "cmbAlbum", "Альбом", "Albums", "AlbumID, Album"),
          .Cond = &R::Album,
          .Plain = u" CD.DiscID in (Select DiscID From Cr_CD Where SongID in (Select SongID From Cr_Albums Where "
@@ -197,9 +197,14 @@ bool AddSongToAlbum(platform::db::TSession &s, qint64 song, const QVariant &albu
     return true;
 }
 
+bool SongOnDisc(platform::db::TSession &s, const QVariant &disc, const QVariant &song)
+{
+    return s.SelectValue(QStringLiteral("Select count(*) From Cr_CD Where DiscID = ? And SongID = ?"), {disc, song}).toInt() > 0;
+}
+
 bool AddSongToDisc(platform::db::TSession &s, const QVariant &disc, const QVariant &song)
 {
-    if (s.SelectValue(QStringLiteral("Select count(*) From Cr_CD Where DiscID = ? And SongID = ?"), {disc, song}).toInt() > 0)
+    if (SongOnDisc(s, disc, song))
         return false;
     s.ExecSQL(QStringLiteral("Insert Into Cr_CD(DiscID, SongID) Values(?, ?)"), {disc, song});
     return true;

@@ -70,6 +70,8 @@ QString PickerNoTitlesSql();
 qint64 AddBandTitle(platform::db::TSession &session, qint64 band, const QString &name, bool album);
 // Puts a song on an album under a band; false, writing nothing, when it is there already.
 bool AddSongToAlbum(platform::db::TSession &session, qint64 song, const QVariant &album, qint64 band);
+// Whether the disc has the song already.
+bool SongOnDisc(platform::db::TSession &session, const QVariant &disc, const QVariant &song);
 // Puts a song on a disc; false, writing nothing, when it is there already.
 bool AddSongToDisc(platform::db::TSession &session, const QVariant &disc, const QVariant &song);
 // Puts the album's songs that the disc lacks on it, in the album's order (numbered first, then as

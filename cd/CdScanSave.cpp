@@ -4,6 +4,9 @@
 #include "platform/db/Db.h"
 #include "platform/db/Statement.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 
 namespace disc {
 
@@ -23,10 +26,7 @@ constexpr int kSongTimeSize = 6;
 constexpr int kAlbumTrackTimeSize = 5;
 constexpr int kTrackTimeSize = 6;
 
-QString cut(const QString &text, int size)
-{
-    return text.trimmed().left(size);
-}
+constexpr int kYearMax = 32767; // a small number
 
 QVariant orNull(const QString &text)
 {
@@ -67,6 +67,41 @@ QList<QVariantList> namedKeys(TSession &s, const char *table, const char *key, c
 
 } // namespace
 
+QList<TScanTooLong> ScanTextsTooLong(const TScanDisc &d)
+{
+    QList<TScanTooLong> out;
+    auto check = [&](const char *box, const QString &text, int width, bool trimmed = true) {
+        const QString t = trimmed ? text.trimmed() : text;
+        if (t.size() > width)
+            out.append({QLatin1String(box), 0, false, int(t.size()), width});
+    };
+    if (d.BandID.isNull())
+        check("lblBands", d.BandText, kBandSize);
+    if (d.GenreID.isNull())
+        check("lblGenre", d.GenreText, kGenreSize);
+    check("lblAlbum", d.AlbumText, kAlbumSize);
+    check("lblDisc", d.Title, kDiscNameSize, false); // stored as typed
+    check("lblCDDB", d.CddbID, 10);
+    check("lblTime", d.Time, kDiscTimeSize);
+    if (const QString y = d.Year.trimmed(); !y.isEmpty()) {
+        bool ok = false;
+        const int n = y.toInt(&ok);
+        if (!ok || n < 0 || n > kYearMax)
+            out.append({QStringLiteral("lblYear"), 0, false, int(y.size()), 0});
+    }
+    // With an album, a track's time goes into the album's list too, which keeps less.
+    const int timeWidth = d.AlbumText.trimmed().isEmpty() ? std::min(kSongTimeSize, kTrackTimeSize)
+                                                          : std::min({kSongTimeSize, kTrackTimeSize, kAlbumTrackTimeSize});
+    for (int i = 0; i < d.Tracks.size(); ++i) {
+        const QString title = d.Tracks[i].Title.trimmed(), time = d.Tracks[i].Time.trimmed();
+        if (title.size() > kSongSize)
+            out.append({QString(), i + 1, false, int(title.size()), kSongSize});
+        if (time.size() > timeWidth)
+            out.append({QString(), i + 1, true, int(time.size()), timeWidth});
+    }
+    return out;
+}
+
 QList<QVariantList> ScanBands(TSession &s) { return namedKeys(s, "Bands", "BandID", "Band"); }
 
 QList<QVariantList> ScanGenres(TSession &s) { return namedKeys(s, "Genres", "GenreID", "Name"); }
@@ -75,22 +110,24 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
 {
     if (d.DiscID.isNull())
         return;
+    if (!ScanTextsTooLong(d).isEmpty())
+        throw std::invalid_argument("a text of the disc is longer than the catalogue keeps");
     TTransaction tr(s);
 
     QVariant band = d.BandID;
-    const QString bandText = cut(d.BandText, kBandSize);
+    const QString bandText = d.BandText.trimmed();
     if (band.isNull() && !bandText.isEmpty())
         band = findOrAdd(s, QStringLiteral("Bands"), QStringLiteral("BandID"), QStringLiteral("Band"), bandText);
 
     QVariant genre = d.GenreID;
-    const QString genreText = cut(d.GenreText, kGenreSize);
+    const QString genreText = d.GenreText.trimmed();
     if (genre.isNull() && !genreText.isEmpty())
         genre = findOrAdd(s, QStringLiteral("Genres"), QStringLiteral("GenreID"), QStringLiteral("Name"), genreText);
 
     // An album of that name counts only when it is the band's own; looking at every album of the
     // name (not just the first) keeps a second save from adding the band's album again.
     QVariant album;
-    const QString albumText = cut(d.AlbumText, kAlbumSize);
+    const QString albumText = d.AlbumText.trimmed();
     if (!albumText.isEmpty()) {
         if (!band.isNull())
             album = s.SelectValue(QStringLiteral("select a.AlbumID from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
@@ -108,8 +145,7 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
     }
 
     s.ExecSQL(QStringLiteral("update CD set GenreID = ?, CDDBSN = ?, Name = ?, \"Year\" = ?, \"Time\" = ? where DiscID = ?"),
-              {genre, orNull(d.CddbID.trimmed()), orNull(d.Title.left(kDiscNameSize)), yearValue(d.Year),
-               orNull(d.Time.trimmed().left(kDiscTimeSize)), d.DiscID});
+              {genre, orNull(d.CddbID.trimmed()), orNull(d.Title), yearValue(d.Year), orNull(d.Time.trimmed()), d.DiscID});
 
     // The disc's songs so far, in track order. Without a band they are the only place a title
     // can be found again; with one, those of no band are taken over rather than doubled.
@@ -128,7 +164,7 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
     int number = 0;
     for (const TScanTrack &t : d.Tracks) {
         ++number;
-        const QString title = cut(t.Title, kSongSize);
+        const QString title = t.Title.trimmed();
         const QString time = t.Time.trimmed();
         QVariant song;
         if (!band.isNull())
@@ -144,7 +180,7 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
         }
         if (song.isNull()) {
             song = s.InsertSQL(QStringLiteral("insert into Songs(Song, \"Time\", \"Year\") values (?, ?, ?)"),
-                               {title, orNull(time.left(kSongTimeSize)), yearValue(d.Year)});
+                               {title, orNull(time), yearValue(d.Year)});
         }
         if (!album.isNull() && !band.isNull()
             && s.SelectValue(QStringLiteral("select count(*) from Cr_Albums where SongID = ? and AlbumID = ? and BandID = ?"),
@@ -154,10 +190,10 @@ void SaveScannedDisc(TSession &s, const TScanDisc &d)
             bool ok = false;
             const int n = t.Number.trimmed().toInt(&ok);
             s.ExecSQL(QStringLiteral("insert into Cr_Albums(SongID, AlbumID, BandID, Number, \"Time\") values (?, ?, ?, ?, ?)"),
-                      {song, album, band, ok ? QVariant(n) : QVariant(number), orNull(time.left(kAlbumTrackTimeSize))});
+                      {song, album, band, ok ? QVariant(n) : QVariant(number), orNull(time)});
         }
         s.ExecSQL(QStringLiteral("insert into Cr_CD(Number, SongID, Side, DiscID, \"Time\") values (?, ?, '1', ?, ?)"),
-                  {number, song, d.DiscID, orNull(time.left(kTrackTimeSize))});
+                  {number, song, d.DiscID, orNull(time)});
         if (!band.isNull()
             && s.SelectValue(QStringLiteral("select count(*) from Cr_Bands where SongID = ? and BandID = ?"), {song, band}).toInt()
                    == 0)

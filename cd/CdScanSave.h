@@ -37,8 +37,21 @@ struct TScanDisc {
 QList<QVariantList> ScanBands(platform::db::TSession &session);
 QList<QVariantList> ScanGenres(platform::db::TSession &session);
 
-// Texts are cut to their column's size before they are looked up, so what was stored is found
-// again. Everything happens in one transaction: on an error (EDatabaseError) nothing changed.
+// A box of the scan window whose text the catalogue cannot keep as it is: longer than its
+// column (Width), or a year that is no number (Width 0).
+struct TScanTooLong {
+    QString Box; // the label's name: "lblBands", "lblGenre", "lblAlbum", "lblDisc", "lblCDDB", "lblTime", "lblYear";
+                 // empty for a track
+    int Track = 0;       // 1-based, for a track's title or time
+    bool TrackTime = false;
+    int Length = 0, Width = 0;
+};
+// Every text of the disc that would not be stored whole; none: it can be saved.
+QList<TScanTooLong> ScanTextsTooLong(const TScanDisc &disc);
+
+// Texts are stored trimmed, whole: a disc with a text ScanTextsTooLong names is refused
+// (std::invalid_argument) before anything is written. Everything happens in one transaction: on
+// an error (EDatabaseError) nothing changed.
 void SaveScannedDisc(platform::db::TSession &session, const TScanDisc &disc);
 
 } // namespace disc

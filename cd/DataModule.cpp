@@ -318,14 +318,26 @@ void TCDDM::buildCascades()
 {
     // Cascades: the statements run in one transaction that the after-delete handler commits.
     tblBands->BeforeDelete = [this](TDataSet &ds) {
-        if (!(platform::ui().message(nullptr, Msg(QStringLiteral("DELCDPos")), platform::MsgIcon::Warning,
-                                     platform::BtnOk | platform::BtnCancel) &
-              platform::BtnOk))
-            Abort();
         // Songs of this band alone go with their tracks; songs shared with another band stay.
         const QString solo = QStringLiteral(
             "Select SongID From Cr_Bands Where BandID = ?1 And SongID in "
             "(Select SongID From Cr_Bands Group By SongID Having Count(Distinct BandID) = 1)");
+        // The question says which discs lose tracks.
+        const QVariantList band{ds.FieldValue(QStringLiteral("BandID"))};
+        const qint64 tracks =
+            Sess_cd->SelectValue(QStringLiteral("Select Count(*) From Cr_CD Where SongID in (%1)").arg(solo), band).toLongLong();
+        const QString question =
+            tracks > 0 ? Msg(QStringLiteral("DELCDPosTracks"))
+                             .arg(tracks)
+                             .arg(Sess_cd
+                                      ->SelectValue(QStringLiteral("Select Count(Distinct DiscID) From Cr_CD Where SongID in (%1)")
+                                                        .arg(solo),
+                                                    band)
+                                      .toLongLong())
+                       : Msg(QStringLiteral("DELCDPos"));
+        if (!(platform::ui().message(nullptr, question, platform::MsgIcon::Warning, platform::BtnOk | platform::BtnCancel) &
+              platform::BtnOk))
+            Abort();
         QStringList statements{
             QStringLiteral("Delete From Cr_CD Where SongID in (%1)").arg(solo),
             QStringLiteral("Delete From Songs Where SongID in (%1)").arg(solo),

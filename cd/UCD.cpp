@@ -248,6 +248,7 @@ void TCDForm::TabControl1Change(int index)
 {
     TDiscGlobals &g = G();
     Filter.Band.CondText = index > 0 ? TabControl1->tabText(index) : g.FltrAllText;
+    Filter.Band.Literal = index > 0; // the tab's character itself, also % or _
     Filter.Band.Negate = false;
     if (FilterForm)
         FilterForm->ShowCondition(&TCdFltRec::Band, Filter);

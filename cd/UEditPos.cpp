@@ -136,7 +136,6 @@ void TEdPosForm::build()
     eNumber = mkNumber("eNumber", dm->dsCrCD, "Number");
     lblSide = mkLabel("lblSide", "Сторона");
     eSide = mkEdit("eSide", dm->dsCrCD, "Side");
-    eSide->setMaxLength(1);
     eSide->setMaximumWidth(40);
     top->addWidget(lblSong, 0, 0);
     top->addWidget(eSong, 0, 1, 1, 5);

@@ -39,7 +39,6 @@ kit::TPickerLayout pickerLayout()
     l.Tabs = QStringList{QStringLiteral("Произведения"), QStringLiteral("Альбомы")};
     l.FilterLabelName = QStringLiteral("Label4");
     l.FilterLabel = QStringLiteral("Фильтр");
-    l.NameLength = kSongSize;
     l.TypedFilter = &g.TypedFilter;
     l.TypedColumn = &g.TypedColumn;
     return l;
@@ -232,7 +231,8 @@ void TNewUnitForm::applyDiscName(const QString &title)
     cd->UpdateRecord();
     TField *name = cd->FieldByName(QStringLiteral("Name"));
     TCdSettings &st = G().Settings;
-    if (const auto changed = kit::NameAfterAdd(name->Text(), title, st.AddEmpty, st.AddQuery, AskAddName))
+    if (const auto changed =
+            kit::NameAfterAdd(this, Language, name->Text(), title, name->Size(), st.AddEmpty, st.AddQuery, AskAddName))
         name->SetValue(*changed);
     if (editing(cd))
         cd->Post();
@@ -244,13 +244,17 @@ void TNewUnitForm::selectForDisc(qint64 id, const QString &title)
     TTable *cd = dm->tblDisc;
     if (!cd->Active() || (cd->IsEmpty() && !editing(cd)))
         return;
-    applyDiscName(title);
+    // A song already on the disc is refused before anything changes, the disc's name too.
+    const bool onDisc = !AlbumsTab() && !cd->FieldValue(QStringLiteral("DiscID")).isNull()
+                        && SongOnDisc(*dm->Sess_cd, cd->FieldValue(QStringLiteral("DiscID")), id);
+    if (!onDisc)
+        applyDiscName(title);
     const QVariant disc = cd->FieldValue(QStringLiteral("DiscID"));
     if (disc.isNull())
         return;
     QVariant current;
     if (!AlbumsTab()) {
-        if (!AddSongToDisc(*dm->Sess_cd, disc, id))
+        if (onDisc || !AddSongToDisc(*dm->Sess_cd, disc, id))
             platform::ui().message(this, Language->GetMessageText(QStringLiteral("CMAdd")), platform::MsgIcon::Information,
                                    platform::BtnOk, Language->GetMessageText(QStringLiteral("CFAdd")));
         // The caller goes on with the song chosen, also when it was there already.

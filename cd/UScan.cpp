@@ -179,10 +179,8 @@ void TfrmScan::build()
 
     lblCDDB = label("lblCDDB", "Код CDDB");
     eCDDB = edit("eCDDB");
-    eCDDB->setMaxLength(10);
     lblTime = label("lblTime", "Время звучания");
     eTime = edit("eTime");
-    eTime->setMaxLength(5);
     lblBands = label("lblBands", "Исполнитель");
     Bands = list("Bands");
     lblDisc = label("lblDisc", "Название диска");
@@ -193,7 +191,6 @@ void TfrmScan::build()
     Genre = list("Genre");
     lblYear = label("lblYear", "Год");
     dYear = edit("dYear");
-    dYear->setMaxLength(4);
     for (QLineEdit *e : {eCDDB, eTime, dYear})
         e->setMaximumWidth(110);
 
@@ -453,6 +450,26 @@ void TfrmScan::cmdOkClick()
     grdTracks->setCurrentIndex(QModelIndex());
     grdTracks->setCurrentIndex(cell);
     TCDDM *dm = G().CDDM;
+    // A text the catalogue cannot keep whole is refused, every such box named, and left there
+    // to be corrected.
+    if (const QList<TScanTooLong> problems = ScanTextsTooLong(ScannedDisc()); !problems.isEmpty()) {
+        QStringList lines{dm->Msg(QStringLiteral("CDScanTooLong"))};
+        for (const TScanTooLong &p : problems) {
+            QString box;
+            if (!p.Box.isEmpty()) {
+                const auto *l = findChild<QLabel *>(p.Box);
+                box = l ? l->text() : p.Box;
+            } else {
+                box = dm->Msg(QStringLiteral("CDTrackN")).arg(p.Track) + QStringLiteral(", ")
+                      + grdTracks->horizontalHeaderItem(p.TrackTime ? 2 : 1)->text();
+            }
+            box.remove(QLatin1Char('&'));
+            lines << (p.Width > 0 ? dm->Msg(QStringLiteral("CDScanTooLongLine")).arg(box).arg(p.Length).arg(p.Width)
+                                  : dm->Msg(QStringLiteral("CDScanBadYear")).arg(box, dYear->text().trimmed()));
+        }
+        platform::ui().error(this, lines.join(QLatin1Char('\n')));
+        return;
+    }
     if (!platform::ui().confirm(this, dm->Msg(QStringLiteral("CDInfo"))))
         return;
     // The editor's typed changes are stored first, so that neither overwrites the other: the

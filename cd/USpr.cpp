@@ -174,6 +174,9 @@ void TSprFormCD::build()
                        },
                        false},
                       {tableOf(&TCDDM::tblParams), [] { return G().CDDM->DeleteParam(); }, false}};
+    // A state still given to discs stays, as in every catalogue.
+    setup.InUse = {kit::UsedBy(tableOf(&TCDDM::tblState), [] { return G().CDDM->Sess_cd; }, QStringLiteral("ID"),
+                               QStringLiteral("CD"), QStringLiteral("StateID"), QStringLiteral("CStateUsed"))};
     setup.RowsDeleted = [] { G().CDDM->RowsDeleted.Announce(); };
     setup.OwnKeys = [this](int key) { return bandKey(key); };
     setup.PageChanged = [this] { pageShown(); };

@@ -203,6 +203,7 @@ void TfrmScan::cmdScanClick()
     StopFlag = false;
     m_complete = false;
     m_scannedOnce = false;
+    m_unsaved = false;
     // What is saved is the volume that was scanned, whatever is chosen afterwards.
     DiskInfo1.SetDisk(drive);
     m_scanned = DiskInfo1;
@@ -224,6 +225,7 @@ void TfrmScan::cmdScanClick()
     ProgressBar1->setValue(0);
     m_complete = done;
     m_scannedOnce = true;
+    m_unsaved = done;
     StatusLine->setText(done ? Msg(QStringLiteral("DScanDone")).arg(Root.Files).arg(Root.Folders)
                         : scanner.Stats.TooLarge
                             ? Msg(QStringLiteral("DScanTooLarge")).arg(kMaxTreeNodes)
@@ -258,7 +260,28 @@ void TfrmScan::cmdSaveClick()
     // Refreshing the set's own row reopens the member query on its first row: back to the member.
     dm->tblDisk->Refresh();
     dm->ReopenChildren(m_member);
+    m_unsaved = false;
     StatusLine->setText(Msg(Root.Incomplete ? QStringLiteral("DSavedIncomplete") : QStringLiteral("DSaved")));
+}
+
+bool TfrmScan::mayClose()
+{
+    if (!m_unsaved || m_member.isNull())
+        return true;
+    const unsigned answer = platform::ui().message(this, Msg(QStringLiteral("DScanUnsaved")), platform::MsgIcon::Question,
+                                                   platform::BtnYes | platform::BtnNo | platform::BtnCancel);
+    if (answer == platform::BtnCancel)
+        return false;
+    if (answer == platform::BtnYes) {
+        bool saved = false;
+        kit::Guarded(this, [&] {
+            cmdSaveClick();
+            saved = !m_unsaved;
+        });
+        return saved; // a failed save keeps the window and its tree
+    }
+    m_unsaved = false;
+    return true;
 }
 
 void TfrmScan::ScanStatus(const QString &path) { StatusLine->setText(path); }
@@ -300,6 +323,10 @@ void TfrmScan::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     writeBackSettings();
     QDialog::closeEvent(event);
 }
@@ -311,6 +338,8 @@ void TfrmScan::reject()
         m_closeAfter = true;
         return;
     }
+    if (!mayClose())
+        return;
     writeBackSettings();
     QDialog::reject();
 }

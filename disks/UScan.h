@@ -66,7 +66,10 @@ private:
     void SaveProgress(qint64 done, qint64 total) override;
     void setBusy(bool busy);
     void writeBackSettings();
+    // A complete tree not saved yet: asks whether to save it; false when the window stays.
+    bool mayClose();
     bool m_scanning = false;
+    bool m_unsaved = false; // a complete tree not saved
     bool m_complete = false;
     bool m_scannedOnce = false; // a tree, complete or not, is there to be saved
     bool m_closeAfter = false;

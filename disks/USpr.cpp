@@ -91,6 +91,9 @@ TSprFormData::TSprFormData(QWidget *parent) : QWidget(parent)
     setup.CountName = "lblCount";
     setup.CountWithoutRows = QStringLiteral("0");
     setup.FindInMemory = false;
+    // A state still given to disks stays, as in every catalogue.
+    setup.InUse = {kit::UsedBy(table(&TDDM::tblStates), [] { return G().DDM->Main_Sess; }, QStringLiteral("ID"),
+                               QStringLiteral("T_DISKS"), QStringLiteral("F_STATEID"), QStringLiteral("DStateUsed"))};
     // A category typed into its boxes is kept on close, as the lists' rows are.
     setup.PostedOnClose = [] {
         TDDM *dm = G().DDM;

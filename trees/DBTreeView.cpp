@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 using namespace platform::db;
 
@@ -1254,8 +1255,6 @@ void TDBTreeView::LabelEditStarted(TTreeNode *node, QLineEdit *editor)
         ds->Edit();
         m_labelEditStartedEdit = true;
     }
-    if (m_listField->DataType() == ftString && m_listField->Size() > 0)
-        editor->setMaxLength(m_listField->Size());
     if (!canWrite) {
         editor->setReadOnly(true);
     } else if (isIntegerType(m_listField->DataType())) {
@@ -1276,6 +1275,20 @@ void TDBTreeView::LabelEditFinished(TTreeNode *node, const QString &text)
     const bool editing = ds->State() == dsEdit || ds->State() == dsInsert;
     TDBTreeNode *entry = m_nodes.DBNodeOf(node);
     if (!ReadOnly() && currentItem() == node && editing && !m_listField->ReadOnly) {
+        const int width = m_listField->DataType() == ftString ? m_listField->Size() : 0;
+        if (width > 0 && text.size() > width) {
+            // A longer name is refused whole, never cut: the entry keeps the name it had.
+            if (m_labelEditStartedEdit)
+                ds->Cancel();
+            m_labelEditStartedEdit = false;
+            setNodeText(node, displayText());
+            throw std::runtime_error(
+                MessageText(QStringLiteral("TreeTooLong"),
+                            QStringLiteral("The name is %1 characters long; this list holds at most %2. Shorten it."))
+                    .arg(text.size())
+                    .arg(width)
+                    .toStdString());
+        }
         if (m_listField->Text() != text) {
             try {
                 m_listField->SetText(text);

@@ -290,20 +290,27 @@ void TEdCassetForm::Button1Click()
 void TEdCassetForm::cmdAddClick()
 {
     TVDM *dm = G().VDM;
+    bool added = false;
     {
         TNewUnitForm adder(this);
         if (adder.exec() != QDialog::Accepted)
             return;
+        added = adder.Added();
     }
     TTable *c = dm->tblCassette;
     if (!kit::IsEditing(c))
         c->Edit();
     const QString film = dm->ContQuery->FieldValue(QStringLiteral("Name")).toString();
     TReelGlobals &g = G();
-    const auto name = kit::NameAfterAdd(bName->text(), film, g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
-        return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"), QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
-                                     kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
-    });
+    // A film that was on the cassette already leaves the name as it is.
+    std::optional<QString> name;
+    if (added)
+        name = kit::NameAfterAdd(this, Language, bName->text(), film, c->FieldByName(QStringLiteral("Name"))->Size(),
+                                 g.Settings.AddEmpty, g.Settings.AddQuery, [&] {
+                                     return kit::TfrmAddName::Ask({QStringLiteral("lblFilm"),
+                                                                   QStringLiteral("Добавить выбраный фильм в название кассеты ?")},
+                                                                  kit::TAddNameOption::StoresChoice, g.Settings.AddQuery, this);
+                                 });
     if (name)
         c->FieldByName(QStringLiteral("Name"))->SetValue(*name);
     kit::ShowRecordCaption(this, bName->text(), m_caption);

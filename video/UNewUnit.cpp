@@ -30,7 +30,6 @@ kit::TPickerLayout pickerLayout()
     l.TitlesLabel = QStringLiteral("Фильмы");
     l.FilterLabelName = QStringLiteral("lblFilter");
     l.FilterLabel = QStringLiteral("Фильтр");
-    l.NameLength = 80;
     return l;
 }
 
@@ -95,7 +94,7 @@ void TNewUnitForm::cmdAddTitleClick()
 {
     if (!lstAuthors->currentItem())
         return;
-    const QString name = kit::NameToAdd(this, Language, eName->text());
+    const QString name = kit::NameToAdd(this, Language, eName->text(), TMPQuery->FindField(QStringLiteral("Name")));
     if (name.isEmpty())
         return;
     if (!TitleListed(QStringLiteral("Name"), name)) {
@@ -117,7 +116,8 @@ void TNewUnitForm::cmdSelectClick()
     TVDM *dm = G().VDM;
     const QVariant cassette = dm->tblCassette->FieldValue(QStringLiteral("ID"));
     const QVariant film = TMPQuery->FieldValue(QStringLiteral("ID"));
-    if (!AddFilmToCassette(*dm->Sess_video, cassette, film)) {
+    m_added = AddFilmToCassette(*dm->Sess_video, cassette, film);
+    if (!m_added) {
         platform::ui().message(this, Language->GetMessageText(QStringLiteral("VMAdd")), platform::MsgIcon::Information,
                                platform::BtnOk, Language->GetMessageText(QStringLiteral("VFAdd")));
         // The caller goes on with the film chosen, which is already there.

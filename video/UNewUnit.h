@@ -16,8 +16,11 @@ public:
     void cmdAddAuthorClick() override;
     void cmdAddTitleClick() override;
     void cmdSelectClick() override;
+    // Whether Select put the film on the cassette (false: it was there already).
+    bool Added() const { return m_added; }
 
 private:
+    bool m_added = false;
     qint64 companyId(const QString &name) const;
     void reopenFilms(const QVariant &locateId = QVariant());
 };

@@ -147,6 +147,9 @@ void TSprFormV::build()
     // cassette values go with it.
     setup.Cascades = {{tableOf(&TVDM::tblComCreator), [] { return G().VDM->DeleteCompany(); }, true},
                       {tableOf(&TVDM::tblParams), [] { return G().VDM->DeleteParam(); }, false}};
+    // A state still given to cassettes stays, as in every catalogue.
+    setup.InUse = {kit::UsedBy(tableOf(&TVDM::tblStates), [] { return G().VDM->Sess_video; }, QStringLiteral("ID"),
+                               QStringLiteral("Cassette"), QStringLiteral("StateID"), QStringLiteral("VStateUsed"))};
     setup.RowsDeleted = [] { G().VDM->RowsDeleted.Announce(); };
     setup.PageChanged = [this] { pageShown(); };
     // A person's notes or picture and a company's data typed into their boxes are kept on close.

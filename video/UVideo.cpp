@@ -252,8 +252,10 @@ void TVideoForm::TabControl1Change(int index)
     if (index > 0) {
         Filter.BeginsWith = true;
         Filter.Name.CondText = TabControl1->tabText(index);
+        Filter.Name.Literal = true; // the tab's character itself, also % or _
     } else {
         Filter.Name.CondText.clear();
+        Filter.Name.Literal = false;
     }
     Filter.Name.Negate = false;
     if (FilterForm)

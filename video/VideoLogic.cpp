@@ -66,10 +66,11 @@ const kit::TFilterTable<TVideoFltRec> &VideoFilterTable()
                   .Kind = TCondKind::Text, .Extra = u"chkBegining"_s, .ExtraText = u"начинается"_s, .Trim = false},
          .Cond = &R::Name,
          .Unset = kit::TUnset::Empty,
-         .Plain = u" (Coalesce(Cassette.Name, '') Like ? or Cassette.ID in (Select Cr_Films.ID From Cr_Films, Films "
-                  "Where Cr_Films.FilmID = Films.ID And (Films.Name Like ? or Films.OriginalName Like ?)))"_s,
+         .Plain = u" (Coalesce(Cassette.Name, '') Like ? Escape '\\' or Cassette.ID in (Select Cr_Films.ID From "
+                  "Cr_Films, Films Where Cr_Films.FilmID = Films.ID And (Films.Name Like ? Escape '\\' or "
+                  "Films.OriginalName Like ? Escape '\\')))"_s,
          .Bind = [](const R &r, const TFltCond &c) -> QVariantList {
-             const QString name = r.BeginsWith ? LikeStarts(c.CondText) : LikeContains(c.CondText);
+             const QString name = kit::LikeStartsEscaped(c, c.CondText, !r.BeginsWith);
              return {name, name, name};
          },
          .Begins = &R::BeginsWith},

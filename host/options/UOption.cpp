@@ -560,7 +560,6 @@ void TOptionForm::buildBooksPage()
             connect(rbAuthors[i], &QRadioButton::clicked, this, &TOptionForm::rgBookAuthorsClick);
         }
         Edit1 = edit("Edit1");
-        Edit1->setMaxLength(platform::Settings::MaxShortString);
         authors->addWidget(Edit1, 1);
 
         auto *defaults = named(new QGroupBox(u("Значения по умолчанию")), "GroupBox2");
@@ -735,8 +734,6 @@ void TOptionForm::buildAudioPage()
         eHTTPPort->setText(QStringLiteral("80"));
         eHTTPCGIPath = edit("eHTTPCGIPath");
         eHTTPCGIPath->setText(QStringLiteral("/~cddb/cddb.cgi"));
-        for (QLineEdit *e : {eCDDBPort, eHTTPPort, eHTTPCGIPath})
-            e->setMaxLength(platform::Settings::MaxShortString);
         cg->addWidget(label("Label24", "Server"), 0, 0);
         cg->addWidget(cbCDDBServer, 0, 1, 1, 3);
         cg->addWidget(label("Label25", "Protocol"), 1, 0);
@@ -757,8 +754,6 @@ void TOptionForm::buildAudioPage()
         eProxyUser = edit("eProxyUser");
         eProxyPass = edit("eProxyPass");
         eProxyPass->setEchoMode(QLineEdit::Password);
-        for (QLineEdit *e : {eProxyServer, eProxyPort, eProxyUser, eProxyPass})
-            e->setMaxLength(platform::Settings::MaxShortString);
         auto *pgr = new QGridLayout(chkUseProxy->Contents());
         pgr->setContentsMargins(0, 0, 0, 0);
         pgr->addWidget(label("Label27", "Server"), 0, 0);
@@ -1420,6 +1415,19 @@ bool TOptionForm::validate()
     const QString server = cbCDDBServer->currentText();
     if (server.contains(QLatin1Char('\n')) || server.contains(QLatin1Char('\r'))) {
         platform::ui().error(this, message("CddbBadServer"));
+        return false;
+    }
+    // These settings keep at most a short string: a longer text is refused, never cut; its page
+    // is shown with the box in focus, the text left there.
+    for (QLineEdit *e : {Edit1, eCDDBPort, eHTTPPort, eHTTPCGIPath, eProxyServer, eProxyPort, eProxyUser, eProxyPass}) {
+        if (e->text().size() <= platform::Settings::MaxShortString)
+            continue;
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->isAncestorOf(e))
+                ShowPage(i);
+        e->setFocus();
+        platform::ui().error(this, fillIn(message("OptTooLong"), {QString::number(e->text().size()),
+                                                                   QString::number(platform::Settings::MaxShortString)}));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UiService.h"
 #include "platform/widgets/WidgetTexts.h"
 
 #include <QAbstractButton>
@@ -285,6 +286,17 @@ void TLanguage::Translate()
     const QString file = m_languageFile;
     platform::widgets::setWidgetTextProvider([file](const QString &id) {
         return platform::IniFile(file).readWrittenString(QStringLiteral("DataWidgets"), id, QString());
+    });
+    // The message boxes' buttons too.
+    platform::setButtonTextProvider([file](unsigned button) {
+        static const std::pair<unsigned, const char *> keys[] = {
+            {platform::BtnOk, "BtnOk"},       {platform::BtnCancel, "BtnCancel"}, {platform::BtnYes, "BtnYes"},
+            {platform::BtnNo, "BtnNo"},       {platform::BtnAbort, "BtnAbort"},   {platform::BtnRetry, "BtnRetry"},
+            {platform::BtnIgnore, "BtnIgnore"}, {platform::BtnYesToAll, "BtnYesToAll"}, {platform::BtnNoToAll, "BtnNoToAll"}};
+        for (const auto &[b, key] : keys)
+            if (b == button)
+                return platform::IniFile(file).readWrittenString(QStringLiteral("DataWidgets"), QLatin1String(key), QString());
+        return QString();
     });
     QHash<QString, bool> done;
     for (const auto &pair : pairs) {

@@ -26,6 +26,21 @@ std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bo
     return name.isEmpty() ? item : name.trimmed() + QLatin1Char('/') + item;
 }
 
+std::optional<QString> NameAfterAdd(QWidget *parent, const TLanguage *lang, const QString &name, const QString &item,
+                                    int width, bool addEmpty, bool addQuery, const std::function<bool()> &ask)
+{
+    const bool offered = (name.isEmpty() && addEmpty) || addQuery;
+    const QString composed = name.isEmpty() ? item : name.trimmed() + QLatin1Char('/') + item;
+    if (offered && width > 0 && composed.size() > width) {
+        const QString fmt = lang ? lang->GetMessageText(QStringLiteral("NameNoRoom"))
+                                 : QStringLiteral("The name with \"%1\" added would be %2 characters long; it holds %3. "
+                                                  "It is left as it was.");
+        platform::ui().info(parent, fmt.arg(item).arg(composed.size()).arg(width));
+        return std::nullopt;
+    }
+    return NameAfterAdd(name, item, addEmpty, addQuery, ask);
+}
+
 QString AddQuestion(const TLanguage *lang, const QString &text)
 {
     const QString fmt = lang ? lang->GetMessageText(QStringLiteral("AddSQ")) : QStringLiteral("%1?");

@@ -51,6 +51,10 @@ TColumnNotInList AddToListColumn(std::function<bool()> ask, const TLanguage *lan
 // the name is empty. nullopt: unchanged.
 std::optional<QString> NameAfterAdd(const QString &name, const QString &item, bool addEmpty, bool addQuery,
                                     const std::function<bool()> &ask);
+// The same for a name field of width characters: a name that would not fit is not offered
+// (nothing is asked); the user is told and the name stays as it was.
+std::optional<QString> NameAfterAdd(QWidget *parent, const TLanguage *lang, const QString &name, const QString &item,
+                                    int width, bool addEmpty, bool addQuery, const std::function<bool()> &ask);
 
 // Boxes whose text must read as something before it is stored: empty when the text is
 // acceptable, otherwise the reason.

@@ -76,7 +76,6 @@ void TPickerForm::build(const TPickerLayout &layout)
     lstAuthors->setSortingEnabled(true);
     left->addWidget(lstAuthors, 1);
     eName = named(new QLineEdit(this), QStringLiteral("eName"));
-    eName->setMaxLength(layout.NameLength);
     left->addWidget(eName);
     auto *adds = new QHBoxLayout();
     cmdAddAuthor = button("cmdAddAuthor", QStringLiteral("Добавить"), &TPickerForm::cmdAddAuthorClick);
@@ -149,10 +148,13 @@ void TPickerForm::build(const TPickerLayout &layout)
         m_rowRead = row;
         guarded([&] { lstAuthorsClick(); });
     });
-    connect(eName, &QLineEdit::textChanged, this, [this](const QString &t) {
-        cmdAddAuthor->setEnabled(!t.isEmpty());
-        cmdAddTitle->setEnabled(!t.isEmpty());
-    });
+    // A title is added to the chosen author, company or band: its button waits for one.
+    auto enableAdds = [this] {
+        cmdAddAuthor->setEnabled(!eName->text().isEmpty());
+        cmdAddTitle->setEnabled(!eName->text().isEmpty() && lstAuthors->currentItem());
+    };
+    connect(eName, &QLineEdit::textChanged, this, enableAdds);
+    connect(lstAuthors, &QListWidget::currentItemChanged, this, enableAdds);
 }
 
 void TPickerForm::Translate(const QString &languageFile, const QFont &font)

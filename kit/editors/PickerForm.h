@@ -45,7 +45,6 @@ struct TPickerLayout {
     QString TitlesLabelName, TitlesLabel; // above the grid; none with an empty name
     QStringList Tabs;                     // tab bar above the grid; none when empty
     QString FilterLabelName, FilterLabel; // beside the typed filter
-    int NameLength = 80;                  // of the name box
     // Where the typed filter and its column are kept; the picker's own members when null.
     QString *TypedFilter = nullptr;
     int *TypedColumn = nullptr;

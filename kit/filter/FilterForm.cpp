@@ -98,7 +98,7 @@ bool TakeComboCondition(QComboBox *box, QCheckBox *notBox, TFltCond &c, const QS
         c.CondText = fltrAll;
         return false;
     }
-    c.CondText = text.left(255);
+    c.CondText = text; // at most kCondTextWidth: a longer one is refused before
     c.Negate = notBox->isChecked();
     return true;
 }

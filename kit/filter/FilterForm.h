@@ -53,7 +53,8 @@ TFilterButtons AddFilterButtons(QWidget *form, QBoxLayout *column, const QString
 // An editable combo left empty (or on the "all" text) goes back to its first item.
 void ComboExitRule(QComboBox *box, const QString &fltrAllText);
 // The combo's choice into the condition: the first item (or an empty or "all" text) means not
-// set, the "not" box unchanged; else the trimmed text (at most 255 characters) with its "not" box.
+// set, the "not" box unchanged; else the trimmed text with its "not" box (a text longer than
+// kCondTextWidth is refused before).
 // True when the condition is set.
 bool TakeComboCondition(QComboBox *box, QCheckBox *notBox, TFltCond &c, const QString &fltrAllText);
 

@@ -15,6 +15,17 @@ QString LikeContains(const QString &v) { return QLatin1Char('%') + v + QLatin1Ch
 
 QString LikeStarts(const QString &v) { return v + QLatin1Char('%'); }
 
+QString LikeStartsEscaped(const TFltCond &c, const QString &text, bool contains)
+{
+    QString escaped;
+    for (QChar ch : text) {
+        if (ch == u'\\' || (c.Literal && (ch == u'%' || ch == u'_')))
+            escaped += QLatin1Char('\\');
+        escaped += ch;
+    }
+    return contains ? LikeContains(escaped) : LikeStarts(escaped);
+}
+
 QString NotOf(const QString &plain) { return QStringLiteral(" Not (") + plain.trimmed() + QLatin1Char(')'); }
 
 void TWhereBuilder::add(const TFltCond &c, const QString &plain, const QString &negated, const QVariantList &params)

@@ -11,9 +11,14 @@ class TQuery;
 namespace kit {
 
 // One condition of a filter record: not set while its text is the "all" marker (or empty).
+// A condition's text is kept as a short string: at most this many characters.
+constexpr int kCondTextWidth = 255;
+
 struct TFltCond {
     bool Negate = false;
     QString CondText;
+    // The text is matched as it is (a letter tab): % and _ are plain characters.
+    bool Literal = false;
 };
 
 // Set: a text that is neither blank nor the "all" marker.
@@ -28,6 +33,10 @@ struct TSqlPart {
 // LIKE patterns of a typed value.
 QString LikeContains(const QString &v); // "%v%"
 QString LikeStarts(const QString &v);   // "v%"
+// The pattern "text%" ("%text%" when contains) of a condition, for a test written with a
+// backslash as its escape ("Like ? Escape"): a typed backslash is a plain character, and so
+// are % and _ of a literal condition.
+QString LikeStartsEscaped(const TFltCond &c, const QString &text, bool contains = false);
 // " Not (" + the positive test + ")": the negation of a whole test.
 QString NotOf(const QString &plain);
 

@@ -3,7 +3,9 @@
 #include "kit/controls/FormTexts.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/TableCombo.h"
+#include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
+#include "platform/widgets/TypedText.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -148,9 +150,10 @@ void TFilterWindow::ShowRecord()
 void TFilterWindow::TakeConditions()
 {
     const QString &all = m_setup.AllText;
-    const auto typed = [](const TCondRow &r, const QString &text) { return (r.View.Trim ? text.trimmed() : text).left(255); };
+    const auto typed = [](const TCondRow &r, const QString &text) { return r.View.Trim ? text.trimmed() : text; };
     for (TCondRow &r : Conds) {
         TFltCond &c = *r.Cond;
+        c.Literal = false; // typed in the filter: % and _ match any text
         switch (r.View.Kind) {
         case TCondKind::Combo:
             TakeComboCondition(r.Box, r.Not, c, all);
@@ -161,8 +164,8 @@ void TFilterWindow::TakeConditions()
                 r.Second->clear();
             } else {
                 c.Negate = r.Not->isChecked();
-                c.CondText = r.Box->currentText().trimmed().left(255);
-                *r.Second = r.Edit->text().trimmed().left(255);
+                c.CondText = r.Box->currentText().trimmed();
+                *r.Second = r.Edit->text().trimmed();
             }
             break;
         case TCondKind::Param: {
@@ -239,6 +242,21 @@ void TFilterWindow::cmdFindClick()
 {
     for (QComboBox *c : exitCombos())
         ComboExitRule(c, m_setup.AllText);
+    // A condition is kept as a short text: a longer one is refused whole, never cut, and left in
+    // its box.
+    for (const TCondRow &r : Conds) {
+        for (QWidget *w : {static_cast<QWidget *>(r.Edit), static_cast<QWidget *>(r.Box), static_cast<QWidget *>(r.Value)}) {
+            auto *edit = qobject_cast<QLineEdit *>(w);
+            auto *combo = qobject_cast<QComboBox *>(w);
+            const QString text = edit ? edit->text() : combo ? combo->currentText() : QString();
+            if (const QString problem = platform::widgets::textWidthProblem(kCondTextWidth, text.trimmed());
+                !problem.isEmpty()) {
+                w->setFocus();
+                platform::ui().error(this, problem);
+                return;
+            }
+        }
+    }
     TakeConditions();
     emit Applied();
 }

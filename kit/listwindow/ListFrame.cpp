@@ -431,7 +431,19 @@ void TListFrame::cmdAddClick()
     bool contents = false;
     if (m_setup.ContentsActive)
         contents = std::exchange(*m_setup.ContentsActive, false);
-    const QVariantMap values = m_setup.NewValues();
+    QVariantMap values = m_setup.NewValues();
+    // A composed value (the next number) that its field cannot hold is not cut: the new item
+    // gets none, and the user is told to type it.
+    for (auto it = values.begin(); it != values.end();) {
+        const TField *f = m_setup.ItemTable->FindField(it.key());
+        const QString text = it.value().toString();
+        if (f && f->DataType() == ftString && f->Size() > 0 && text.size() > f->Size()) {
+            platform::ui().warning(this, Msg(QStringLiteral("NextTooLong")).arg(text.trimmed()).arg(f->Size()));
+            it = values.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Whatever happens in the editor, the catalogue hears that the new item is done with.
     struct NewItemScope {
         const std::function<void(bool)> &tell;
@@ -483,9 +495,12 @@ void TListFrame::cmdDeleteClick()
     if (!hasRows())
         return;
     const QString name = q->FieldValue(m_setup.NameField).toString();
-    const QString question = m_setup.DeleteQuestionNames
-                                 ? Msg(m_setup.DeleteQuestionKey).arg(name)
-                                 : Msg(m_setup.DeleteQuestionKey) + QStringLiteral(" '") + name + m_setup.DeleteQuestionEnd;
+    // The whole question comes from the language file ("%1" the name); a text without the
+    // place of the name is followed by it.
+    const QString text = Msg(m_setup.DeleteQuestionKey);
+    const QString question = m_setup.DeleteQuestionNames || text.contains(QLatin1String("%1"))
+                                 ? text.arg(name)
+                                 : text + QStringLiteral(" '") + name + m_setup.DeleteQuestionEnd;
     const unsigned answer = platform::ui().message(
         this, question, platform::MsgIcon::Question, platform::BtnOk | platform::BtnCancel,
         m_setup.DeleteTitleKey.isEmpty() ? QString() : Msg(m_setup.DeleteTitleKey));

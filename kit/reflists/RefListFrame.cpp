@@ -9,6 +9,7 @@
 #include "platform/core/UiService.h"
 #include "platform/core/WindowPlacement.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Session.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -36,6 +37,18 @@ bool isCtrlDelete(const QKeyEvent *e)
 }
 
 } // namespace
+
+TRefListInUse UsedBy(std::function<TDataSet *()> list, std::function<TSession *()> session, const QString &keyField,
+                     const QString &table, const QString &column, const QString &messageKey)
+{
+    const QString sql = QStringLiteral("Select Count(*) From \"%1\" Where \"%2\" = ?").arg(table, column);
+    return {std::move(list),
+            [session = std::move(session), sql, keyField](TDataSet &row) {
+                const QVariant key = row.FieldValue(keyField);
+                return key.isNull() ? 0 : session()->SelectValue(sql, {key}).toLongLong();
+            },
+            messageKey};
+}
 
 void AddsInto(TRefListPage &page, std::function<TDataSet *()> table, const QString &field)
 {
@@ -166,7 +179,16 @@ void TRefListFrame::Translate(const QFont &userFont)
 TDBGrid *TRefListFrame::ListGrid(QWidget *parent, const char *name, TDataSource *source, bool editable, bool gridDeletes)
 {
     TDBGrid *g = NewListGrid(parent, name, source, editable);
-    if (!gridDeletes)
+    if (gridDeletes)
+        g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
+            // The grid deletes the row itself, once it is not in use.
+            if (!isCtrlDelete(e) || grid.ReadOnly())
+                return false;
+            bool refused = false;
+            Guarded(m_window, [&] { refused = refusedInUse(grid); });
+            return refused;
+        };
+    else
         g->OnKeyDown = [this](TDBGrid &grid, QKeyEvent *e) {
             if (!isCtrlDelete(e) || grid.ReadOnly())
                 return false;
@@ -269,6 +291,8 @@ void TRefListFrame::DeleteRow(TDBGrid &grid)
         RefreshCount();
         return;
     }
+    if (refusedInUse(grid))
+        return;
     const TRefListCascade *cascade = nullptr;
     for (const TRefListCascade &c : m_setup.Cascades)
         if (c.Table && c.Table() == ds)
@@ -293,6 +317,24 @@ void TRefListFrame::DeleteRow(TDBGrid &grid)
     RefreshCount();
     if (went && m_setup.RowsDeleted)
         m_setup.RowsDeleted();
+}
+
+bool TRefListFrame::refusedInUse(TDBGrid &grid)
+{
+    TDataSet *ds = grid.DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty() || ds->State() == dsInsert)
+        return false;
+    for (const TRefListInUse &rule : m_setup.InUse) {
+        if (!rule.Table || rule.Table() != ds)
+            continue;
+        const qint64 users = rule.Users(*ds);
+        if (users <= 0)
+            return false;
+        platform::ui().message(m_window, Language->GetMessageText(rule.MessageKey).arg(users),
+                               platform::MsgIcon::Warning);
+        return true;
+    }
+    return false;
 }
 
 bool TRefListFrame::HandleKey(int key, Qt::KeyboardModifiers modifiers)

@@ -24,6 +24,7 @@ namespace platform::db {
 class TDataSet;
 class TDataSource;
 class TField;
+class TSession;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
@@ -62,6 +63,18 @@ struct TRefListCascade {
     bool AsksItself = false;
 };
 
+// A list whose rows records point to: a row still in use is not deleted (the records would drop
+// out of the catalogue's list with it); the user is told how many records use it.
+struct TRefListInUse {
+    std::function<platform::db::TDataSet *()> Table;
+    std::function<qint64(platform::db::TDataSet &row)> Users; // records pointing at the current row
+    QString MessageKey; // of the language file; %1 is the number of records
+};
+
+// The rule for a list whose key (keyField) the records of table keep in column.
+TRefListInUse UsedBy(std::function<platform::db::TDataSet *()> list, std::function<platform::db::TSession *()> session,
+                     const QString &keyField, const QString &table, const QString &column, const QString &messageKey);
+
 struct TRefListSetup {
     const char *ObjectName = "";
     QString Title;
@@ -91,6 +104,7 @@ struct TRefListSetup {
     bool DropsInsertedRow = true;
     std::function<bool(QWidget *window, platform::widgets::TDBGrid &grid)> AskDelete; // none: the grid's question
     QList<TRefListCascade> Cascades;
+    QList<TRefListInUse> InUse;
     std::function<void()> RowsDeleted; // told after rows went
 
     // Ctrl with another key the catalogue's own window takes; true when used.
@@ -146,6 +160,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when the grid's current row is still in use; the user has been told.
+    bool refusedInUse(platform::widgets::TDBGrid &grid);
     QWidget *m_window;
     TRefListSetup m_setup;
 };

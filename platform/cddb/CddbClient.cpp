@@ -34,7 +34,6 @@ const QHash<QString, QString> &defaultTexts()
         {QStringLiteral("CddbBadAnswer"), QStringLiteral("The server's answer cannot be understood: %1")},
         {QStringLiteral("CddbEntryTooLarge"), QStringLiteral("The entry is larger than %1 KiB; the look-up was stopped.")},
         {QStringLiteral("CddbLineTooLong"), QStringLiteral("The server sent a line longer than %1 KiB; the look-up was stopped.")},
-        {QStringLiteral("CddbTooManyMatches"), QStringLiteral("The server offered more than %1 entries; the look-up was stopped.")},
         {QStringLiteral("CddbAnswerTooLarge"), QStringLiteral("The server's answer is longer than %1 KiB or %2 lines; the look-up was stopped.")},
         {QStringLiteral("CddbRedirect"), QStringLiteral("The server sent the request on to %1; another server is not asked.")},
         {QStringLiteral("CddbRedirectLoop"), QStringLiteral("The server sends the request on in a loop; the look-up was stopped.")},
@@ -701,11 +700,9 @@ bool CddbClient::onLine(QByteArrayView raw)
             CddbMatch m;
             if (!parseMatch(line, m))
                 return true; // a blank line in the list carries nothing
-            if (m_pending.size() >= MaxMatches) {
-                fail(text(QStringLiteral("CddbTooManyMatches"), {QString::number(MaxMatches)}));
-                return false;
-            }
-            m_pending.append(m);
+            // The first matches are offered; the rest of a longer list is read past.
+            if (m_pending.size() < MaxMatches)
+                m_pending.append(m);
         } else {
             if (m_listBytes > MaxEntryBytes) {
                 fail(text(QStringLiteral("CddbEntryTooLarge"), {QString::number(MaxEntryBytes / 1024)}));

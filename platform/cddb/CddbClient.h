@@ -56,7 +56,7 @@ public:
     static constexpr int DefaultAnswerTimeoutMs = 20000;
     static constexpr int MaxEntryBytes = 256 * 1024;
     static constexpr int MaxLineBytes = 8 * 1024;
-    static constexpr int MaxMatches = 100;
+    static constexpr int MaxMatches = 100; // offered; a longer list is read past
     // Every line of one answer counts, whatever it holds: a server cannot flood the look-up.
     static constexpr int MaxAnswerLines = 10000;
     static constexpr int MaxAnswerBytes = MaxEntryBytes + 4 * MaxLineBytes;

@@ -1,5 +1,6 @@
 #include "platform/core/UiService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -16,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -343,8 +345,61 @@ QWidget *dialogOwner(QWidget *parent)
         return modal;
     if (QWidget *active = QApplication::activeWindow())
         return active;
-    return parent;
+    // No window is active (the program closing its windows, the focus elsewhere): the caller's
+    // window when it is shown, else one the user sees. A hidden owner would put the box in a
+    // corner of the screen.
+    if (parent && parent->window()->isVisible())
+        return parent->window();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
+    return nullptr;
 }
+
+namespace {
+
+// Places a dialog centred on its owner's window (on the screen without one) as it is shown,
+// before the window system places it elsewhere.
+class CentredOnOwner : public QObject {
+public:
+    explicit CentredOnOwner(QWidget *dialog) : QObject(dialog), m_dialog(dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            // The dialog lays itself out first (a message box takes its size only then).
+            static_cast<QObject *>(m_dialog)->event(event);
+            QWidget *owner = m_dialog->parentWidget() ? m_dialog->parentWidget()->window() : nullptr;
+            QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
+            QRect r(QPoint(), m_dialog->size());
+            r.moveCenter(over.center());
+            if (area.isValid()) {
+                // Wholly on the screen, title bar first.
+                r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() - r.width())));
+                r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() - r.height())));
+            }
+            m_dialog->move(r.topLeft());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_dialog;
+};
+
+ButtonTextProvider &buttonTexts()
+{
+    static ButtonTextProvider provider;
+    return provider;
+}
+
+} // namespace
+
+void setButtonTextProvider(ButtonTextProvider provider) { buttonTexts() = std::move(provider); }
 
 UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
 {
@@ -364,6 +419,13 @@ UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
         }
         box.setStandardButtons(toQt(r.buttons));
         box.setDefaultButton(QMessageBox::StandardButton(int(toQt(defaultButton(r.buttons)))));
+        // The buttons speak the user's language.
+        if (const ButtonTextProvider &texts = buttonTexts())
+            for (unsigned b = BtnOk; b <= BtnNoToAll; b <<= 1)
+                if (QAbstractButton *button = (r.buttons & b) ? box.button(QMessageBox::StandardButton(int(toQt(b)))) : nullptr)
+                    if (const QString text = texts(b); !text.isEmpty())
+                        button->setText(text);
+        new CentredOnOwner(&box);
         a.button = fromQt(box.exec());
         if (box.clickedButton() == nullptr)
             a.button = escapeButton(r.buttons);
@@ -421,6 +483,7 @@ UiAnswer QtUiService::ask(QWidget *requested, const UiRequest &r)
         }
         // Wide enough for its whole title (the title bar's buttons take room as well).
         dlg.setMinimumWidth(dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 160);
+        new CentredOnOwner(&dlg);
         a.accepted = dlg.exec() == QDialog::Accepted;
         a.text = a.accepted ? dlg.textValue() : QString();
         return a;

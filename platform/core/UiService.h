@@ -117,6 +117,11 @@ public:
     QStringList messages() const; // texts of all Message requests so far
 };
 
+// The texts of the message boxes' buttons (one MsgButton at a time) in the user's language; an
+// empty text leaves the button's own.
+using ButtonTextProvider = std::function<QString(unsigned button)>;
+void setButtonTextProvider(ButtonTextProvider provider);
+
 // The service in use. Defaults to QtUiService; setUi() replaces it (not owned).
 UiService &ui();
 void setUi(UiService *service);

@@ -561,7 +561,7 @@ private slots:
         c.ui.pushButton(platform::BtnCancel);
         f->acDelExecute();
         QCOMPARE(c.ui.requests.last().title, QStringLiteral("Delete book"));
-        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the book 'Солярис'"));
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the book 'Солярис'?"));
         QCOMPARE(c.column("select count(*) from Books where ID = 4"), QStringList{"1"});
         c.ui.pushButton(platform::BtnOk);
         f->acDelExecute();

@@ -1247,6 +1247,21 @@ private slots:
         });
     }
 
+    // The card of a stored book is titled with the book's title, which follows what is typed;
+    // an empty title shows the card's own caption.
+    void captionIsTheTitle()
+    {
+        Editing e(3);
+        e.editor->show();
+        QCOMPARE(e.editor->windowTitle(), QStringLiteral("Foundation"));
+        e.editor->bName->setFocus();
+        e.editor->bName->selectAll();
+        QTest::keyClick(e.editor->bName, Qt::Key_Delete);
+        QCOMPARE(e.editor->windowTitle(), QStringLiteral("Book card"));
+        QTest::keyClicks(e.editor->bName, "Second Foundation");
+        QCOMPARE(e.editor->windowTitle(), QStringLiteral("Second Foundation"));
+    }
+
     void addingWorks()
     {
         Editing e(3);

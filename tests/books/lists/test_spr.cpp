@@ -275,7 +275,9 @@ private slots:
         QVERIFY(l.f->BitBtn3->isEnabled());
         l.c.ui.pushButton(platform::BtnOk);
         l.f->BitBtn3Click();
-        QCOMPARE(l.c.ui.requests.back().text, QStringLiteral("Delete 'Foundation' from the list?"));
+        // The question says the work leaves the book that contains it.
+        QCOMPARE(l.c.ui.requests.back().text,
+                 QStringLiteral("Delete the work 'Foundation'? It leaves every book that contains it (1)."));
         QCOMPARE(l.count("select count(*) from Cont_Unit where ID = 2"), 0);
         QCOMPARE(l.count("select count(*) from Cr_Content where UnitID not in (select ID from Cont_Unit)"), 0);
         QCOMPARE(l.count("select count(*) from Cr_Authors where Type = '2' and ID not in (select ID from Cont_Unit)"), 0);

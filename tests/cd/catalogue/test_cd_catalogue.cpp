@@ -281,17 +281,22 @@ private slots:
         QTest::addColumn<QStringList>("songs");
         QTest::addColumn<QStringList>("albums");
         QTest::addColumn<QStringList>("tracks");
+        QTest::addColumn<int>("tracksGone"); // the question names the tracks that go, and their discs
+        QTest::addColumn<int>("discsGone");
         // Кино: song 1 is its own, song 4 it shares with Аквариум; album 1 is its alone,
         // album 3 it shares.
         QTest::newRow("band with shared song and album")
             << qint64(1) << QStringList{"2", "3", "4", "5", "6"} << QStringList{"2", "3", "4"}
-            << QStringList{"1/4", "2/2", "2/3", "2/5", "3/6"};
+            << QStringList{"1/4", "2/2", "2/3", "2/5", "3/6"} << 1 << 1;
         QTest::newRow("band whose album is shared") << qint64(4) << QStringList{"1", "2", "3", "4", "6"}
                                                     << QStringList{"1", "2", "3", "4"}
-                                                    << QStringList{"1/1", "1/4", "2/2", "2/3", "3/6"};
+                                                    << QStringList{"1/1", "1/4", "2/2", "2/3", "3/6"} << 1 << 1;
         QTest::newRow("hostile name") << qint64(3) << QStringList{"1", "2", "3", "4", "5"}
                                       << QStringList{"1", "2", "3"}
-                                      << QStringList{"1/1", "1/4", "2/2", "2/3", "2/5"};
+                                      << QStringList{"1/1", "1/4", "2/2", "2/3", "2/5"} << 1 << 1;
+        QTest::newRow("band with two tracks on a disc") << qint64(2) << QStringList{"1", "4", "5", "6"}
+                                                        << QStringList{"1", "3", "4"}
+                                                        << QStringList{"1/1", "1/4", "2/5", "3/6"} << 2 << 1;
     }
     void bandCascade()
     {
@@ -299,6 +304,8 @@ private slots:
         QFETCH(QStringList, songs);
         QFETCH(QStringList, albums);
         QFETCH(QStringList, tracks);
+        QFETCH(int, tracksGone);
+        QFETCH(int, discsGone);
         Catalogue c;
         c.seed();
         disc::RunForm(8, nullptr);
@@ -308,7 +315,7 @@ private slots:
         QVERIFY(!dm->DeleteBand());
         QCOMPARE(c.count(QStringLiteral("Bands")), 4);
         QCOMPARE(c.count(QStringLiteral("Songs")), 6);
-        QCOMPARE(c.ui.requests.last().text, dm->Msg(QStringLiteral("DELCDPos")));
+        QCOMPARE(c.ui.requests.last().text, dm->Msg(QStringLiteral("DELCDPosTracks")).arg(tracksGone).arg(discsGone));
 
         c.ui.pushButton(platform::BtnOk);
         QVERIFY(dm->DeleteBand());

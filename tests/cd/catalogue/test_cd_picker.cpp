@@ -392,11 +392,23 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<int>("asked");
         QTest::addColumn<QString>("name");
-        QTest::newRow("empty, AddEmpty") << qint64(5) << true << true << false << 0 << "Yesterday";
-        QTest::newRow("empty, no AddEmpty, yes") << qint64(5) << false << true << true << 1 << "Yesterday";
-        QTest::newRow("named, yes") << qint64(4) << true << true << true << 1 << "Пустой/Yesterday";
-        QTest::newRow("named, no") << qint64(4) << true << true << false << 1 << "Пустой";
-        QTest::newRow("named, never ask") << qint64(4) << true << false << true << 0 << "Пустой";
+        QTest::addColumn<QString>("start");   // the disc's name before; empty: the made-up one
+        QTest::addColumn<QString>("message"); // what the user is told; empty: nothing
+        const QString long90 = QString(90, QChar(u'Ж'));
+        QTest::newRow("empty, AddEmpty") << qint64(5) << true << true << false << 0 << "Yesterday" << "" << "";
+        QTest::newRow("empty, no AddEmpty, yes") << qint64(5) << false << true << true << 1 << "Yesterday" << "" << "";
+        QTest::newRow("named, yes") << qint64(4) << true << true << true << 1 << "Пустой/Yesterday" << "" << "";
+        QTest::newRow("named, no") << qint64(4) << true << true << false << 1 << "Пустой" << "" << "";
+        QTest::newRow("named, never ask") << qint64(4) << true << false << true << 0 << "Пустой" << "" << "";
+        // 90 + "/" + 9 fits the 100 characters of the name; 91 + 1 + 9 does not: nothing is
+        // asked, the name stays whole and the user is told.
+        QTest::newRow("just fits") << qint64(4) << true << true << true << 1 << long90 + "/Yesterday" << long90 << "";
+        QTest::newRow("would not fit") << qint64(4) << true << true << true << 0 << long90 + "Ж" << long90 + "Ж"
+                                       << "The name with \"Yesterday\" added would be 101 characters long; it holds 100. "
+                                          "It is left as it was.";
+        // A song the disc has already is refused before the name changes.
+        QTest::newRow("song on the disc already") << qint64(2) << true << true << true << 0 << "Abbey Road" << ""
+                                                  << "The disc already holds this song.";
     }
     void discName()
     {
@@ -406,8 +418,14 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(int, asked);
         QFETCH(QString, name);
+        QFETCH(QString, start);
+        QFETCH(QString, message);
         Catalogue c;
         TCDForm *f = openOnDisc(c, disc);
+        if (!start.isEmpty()) {
+            c.exec({QStringLiteral("update CD set Name = '%1' where DiscID = %2").arg(start).arg(disc)});
+            G().CDDM->tblDisc->Refresh();
+        }
         G().Settings.AddEmpty = addEmpty;
         G().Settings.AddQuery = addQuery;
         G().PickerBandID = 2;
@@ -417,11 +435,16 @@ private slots:
             ++questions;
             return answer;
         };
+        const int tracks = c.count(QStringLiteral("Cr_CD"));
+        c.ui.requests.clear();
         QVERIFY(p.TMPQuery->Locate(QStringLiteral("ID"), 2));
         p.cmdSelectClick();
         QCOMPARE(questions, asked);
         QCOMPARE(c.value("select Name from CD where DiscID = ?", {disc}).toString(), name);
         QCOMPARE(G().CDDM->tblDisc->State(), platform::db::dsBrowse);
+        QCOMPARE(c.ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The song goes on the disc unless it is there already.
+        QCOMPARE(c.count(QStringLiteral("Cr_CD")), disc == 2 ? tracks : tracks + 1);
     }
 
     void typedFilter()

@@ -33,7 +33,7 @@ TScanDisc disc4(const QString &band, const QString &album, const QStringList &ti
     TScanDisc d;
     d.DiscID = 4;
     d.BandText = band;
-    d.GenreText = QStringLiteral("  Progressive rock 70s  ");
+    d.GenreText = QStringLiteral("  Art rock 70s  ");
     d.AlbumText = album;
     d.CddbID = QStringLiteral("940aac0d");
     d.Title = QStringLiteral("Диск «1»");
@@ -97,18 +97,41 @@ private slots:
         const int songs = c.count(QStringLiteral("Songs"));
         save(disc4(QStringLiteral("  O'Hara 100%_x  "), QStringLiteral("Первый"), {"Один", "Два"}));
         QCOMPARE(c.rows("select Band from Bands where BandID > 4"), QStringList{"O'Hara 100%_x"});
-        QCOMPARE(c.rows("select Name from Genres where GenreID > 3"), QStringList{"Progressive roc"});
+        QCOMPARE(c.rows("select Name from Genres where GenreID > 3"), QStringList{"Art rock 70s"});
         QCOMPARE(c.count(QStringLiteral("Songs")), songs + 2);
         QCOMPARE(tracks(c, 4), (QStringList{"1/Один/03:21/O'Hara 100%_x", "2/Два/03:22/O'Hara 100%_x"}));
         QCOMPARE(c.rows("select d.Name, d.\"Year\", d.\"Time\", d.CDDBSN, g.Name from CD d join Genres g on g.GenreID = d.GenreID "
                         "where d.DiscID = 4"),
-                 QStringList{"Диск «1»/1987/56:35/940aac0d/Progressive roc"});
+                 QStringList{"Диск «1»/1987/56:35/940aac0d/Art rock 70s"});
         QCOMPARE(c.rows("select a.Album, b.Band from Albums a join Cr_ABands l on l.AlbumID = a.AlbumID "
                         "join Bands b on b.BandID = l.BandID where a.AlbumID > 4"),
                  QStringList{"Первый/O'Hara 100%_x"});
         QCOMPARE(c.rows("select Number, \"Time\" from Cr_Albums where AlbumID > 4 order by Number"),
                  (QStringList{"1/03:21", "2/03:22"}));
         QCOMPARE(c.orphans(), 0);
+    }
+
+    // A text longer than its column is not cut: the save is refused before anything is
+    // written, and every such text is named with its length and width.
+    void longTextRefusedWhole()
+    {
+        Catalogue c;
+        c.seed();
+        TScanDisc d = disc4(QStringLiteral("Band"), QStringLiteral("Album"), {"Один", QString(151, QChar(u'Д'))});
+        d.GenreText = QStringLiteral("  Progressive rock 70s  ");
+        d.Year = QStringLiteral("19x7");
+        const QList<TScanTooLong> found = ScanTextsTooLong(d);
+        QStringList named;
+        for (const TScanTooLong &p : found)
+            named << QStringLiteral("%1%2 %3/%4").arg(p.Box).arg(p.Track).arg(p.Length).arg(p.Width);
+        QCOMPARE(named, (QStringList{"lblGenre0 20/15", "lblYear0 4/0", "2 151/150"}));
+        const QStringList before = c.rows("select * from CD where DiscID = 4");
+        const int bands = c.count(QStringLiteral("Bands")), genres = c.count(QStringLiteral("Genres"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, save(d));
+        QCOMPARE(c.rows("select * from CD where DiscID = 4"), before);
+        QCOMPARE(c.count(QStringLiteral("Bands")), bands);
+        QCOMPARE(c.count(QStringLiteral("Genres")), genres);
+        QCOMPARE(c.count(QStringLiteral("Cr_CD where DiscID = 4")), 0);
     }
 
     void bandSongReusedAndAlbumOfAnotherBand()
@@ -137,7 +160,8 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::newRow("short") << QStringLiteral("Песня");
-        QTest::newRow("longer than the column") << QString(200, QChar(u'Ж'));
+        // A longer one is refused whole (longTextRefusedWhole).
+        QTest::newRow("as long as the column") << QString(150, QChar(u'Ж'));
         QTest::newRow("blanks around") << QStringLiteral("   Let's go 50%_   ");
     }
     void saveTwiceReplacesTracks()
@@ -150,7 +174,7 @@ private slots:
         QCOMPARE(c.value("select count(*) from Cr_CD where DiscID = 4").toInt(), 2);
         QCOMPARE(c.value("select Song from Songs s join Cr_CD t on t.SongID = s.SongID where t.DiscID = 4 and t.Number = 1")
                      .toString(),
-                 title.trimmed().left(150));
+                 title.trimmed());
         save(disc4(QStringLiteral("Кино"), QString(), {title, "Второй"}));
         QCOMPARE(snapshot(c), once);
         // Fewer tracks the second time: the old rows all go.

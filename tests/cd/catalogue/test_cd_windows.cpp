@@ -321,7 +321,7 @@ private slots:
         QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
         c.ui.pushButton(platform::BtnCancel);
         f->cmdDeleteClick();
-        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the disc 'Группа крови' ?"));
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the disc 'Группа крови'?"));
         QCOMPARE(c.count(QStringLiteral("CD")), 5);
         c.ui.pushButton(platform::BtnOk);
         f->cmdDeleteClick();
@@ -516,6 +516,20 @@ private slots:
         TCDForm *f = openWindow(c, false);
         QCOMPARE(G().CurLanguage, QStringLiteral("english.lng"));
         QVERIFY(!cataloguetest::hasCyrillic(f->cmdFilter->text()));
+    }
+
+    // The delete question is whole in Russian too: its text, the disc's name and the mark.
+    void deleteAsksInRussian()
+    {
+        Catalogue c;
+        c.seed();
+        platform::Settings().WriteString(QStringLiteral("CurLanguage"), QStringLiteral("russian.lng"));
+        TCDForm *f = openWindow(c, false);
+        QVERIFY(G().CDDM->MainQuery->Locate(QStringLiteral("DiscID"), 1));
+        c.ui.pushButton(platform::BtnCancel);
+        f->cmdDeleteClick();
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Удалить диск 'Группа крови'?"));
+        QCOMPARE(c.count(QStringLiteral("CD")), 5);
     }
 
     // The shared windows the catalogue opens (preview, add-name question, note editor) follow

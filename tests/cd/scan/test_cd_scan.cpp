@@ -706,6 +706,70 @@ private slots:
         QCOMPARE(s.c.count(QStringLiteral("Cr_CD where DiscID = 4")), 0);
     }
 
+    // A text the catalogue cannot keep whole is not cut: Save names every such box with its
+    // width, stores nothing and leaves the texts for correction; shortened, they are stored whole.
+    void saveRefusesLongTexts_data()
+    {
+        QTest::addColumn<QString>("box");     // what is typed into
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");    // of the refusal
+        QTest::addColumn<QString>("stored");  // SQL reading the text back after a fitting one
+        QTest::addColumn<QString>("fitting");
+        const QString album = QString(60, QChar(u'А'));
+        QTest::newRow("disc title") << "Disc" << QString(101, QChar(u'Д')) << "Disc title: 101 characters, at most 100"
+                                    << "select Name from CD where DiscID = 4" << QString(100, QChar(u'Д'));
+        QTest::newRow("album") << "Album" << album + "Б" << "Album: 61 characters, at most 60"
+                               << "select Album from Albums where AlbumID > 4" << album;
+        QTest::newRow("CDDB ID pasted") << "eCDDB" << "940aac0d-extra" << "CDDB ID: 14 characters, at most 10"
+                                        << "select CDDBSN from CD where DiscID = 4" << "940aac0d";
+        QTest::newRow("playing time") << "eTime" << "145:32" << "Playing time: 6 characters, at most 5"
+                                      << "select \"Time\" from CD where DiscID = 4" << "45:32";
+        QTest::newRow("track title") << "track" << QString(151, QChar(u'П')) << "Track 1, Title: 151 characters, at most 150"
+                                     << "select Song from Songs s join Cr_CD c on c.SongID = s.SongID where c.DiscID = 4 "
+                                        "and c.Number = 1"
+                                     << QString(150, QChar(u'П'));
+        QTest::newRow("year") << "dYear" << "19735x" << "Year: \"19735x\" is not a year"
+                              << "select \"Year\" from CD where DiscID = 4" << "1989";
+    }
+    void saveRefusesLongTexts()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(QString, stored);
+        QFETCH(QString, fitting);
+        Scan s(0);
+        s.open(QStringLiteral("exact"));
+        MatchHand hand([](TMatchForm *m) { m->cmdOk->click(); });
+        QVERIFY(s.lookup());
+        const QStringList before = s.c.rows("select * from CD where DiscID = 4");
+        auto put = [&](const QString &text) {
+            if (box == "track") {
+                s.w->grdTracks->item(0, 1)->setText(text);
+                return;
+            }
+            auto *edit = s.w->findChild<QLineEdit *>(box);
+            QVERIFY(edit);
+            edit->setFocus();
+            edit->selectAll();
+            typeText(edit, text); // the box takes every character typed
+            QCOMPARE(edit->text(), text);
+        };
+        put(typed);
+        s.c.ui.requests.clear();
+        s.w->cmdOk->click();
+        QCOMPARE(s.c.ui.messages().size(), 1);
+        QVERIFY2(s.c.ui.messages().first().endsWith(QLatin1Char('\n') + line), qPrintable(s.c.ui.messages().first()));
+        QCOMPARE(s.c.rows("select * from CD where DiscID = 4"), before);
+        QCOMPARE(s.c.count(QStringLiteral("Cr_CD where DiscID = 4")), 0);
+        put(fitting);
+        s.c.ui.requests.clear();
+        s.c.ui.pushButton(platform::BtnOk);
+        s.w->cmdOk->click();
+        QCOMPARE(s.c.ui.messages(), (QStringList{G().CDDM->Msg(QStringLiteral("CDInfo")), QStringLiteral("Ok.")}));
+        QCOMPARE(s.c.value(stored).toString(), fitting);
+    }
+
     // With english.lng nothing Cyrillic shows but data.
     void englishTexts()
     {

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -161,6 +162,71 @@ private slots:
         QCOMPARE(c.ui.requests.size(), 0);
         QVERIFY(ed.isVisible());
         QCOMPARE(c.value(QStringLiteral("select F_IMAGE from T_IMAGE where F_DISKID = 3")).toByteArray(), picture);
+    }
+
+    // A complete scan not saved is not thrown away without a word: leaving the scan window
+    // (Close, the close box, Esc) asks; Yes saves the tree, No drops it, Cancel stays.
+    void unsavedScanAsks_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<unsigned>("answer");
+        for (const char *leave : {"Close", "close box", "Esc"}) {
+            QTest::addRow("%s, Yes", leave) << QString(leave) << unsigned(platform::BtnYes);
+            QTest::addRow("%s, No", leave) << QString(leave) << unsigned(platform::BtnNo);
+            QTest::addRow("%s, Cancel", leave) << QString(leave) << unsigned(platform::BtnCancel);
+        }
+    }
+    void unsavedScanAsks()
+    {
+        QFETCH(QString, leave);
+        QFETCH(unsigned, answer);
+        Catalogue c;
+        c.seed();
+        QTemporaryDir folder;
+        makeFile(folder.filePath(QStringLiteral("Музыка 100%_/one.txt")));
+        FakeDrives drives;
+        drives.add(folder.path(), QStringLiteral("ext4"), QStringLiteral("MUSIC"), 0x11112222, qint64(1) << 30, 1 << 20);
+        platform::Settings().WriteString(QStringLiteral("ScanDisc"), folder.path());
+        drive::RunForm(11, nullptr);
+        QVERIFY(G().DDM->MainQuery->Locate(QStringLiteral("F_DISKID"), 2));
+        G().DDM->ReopenChildren(2);
+        // Disk 2 keeps the tree of "/media/docs" until the scan is saved.
+        QCOMPARE(treeRootName(c, 2), QStringLiteral("/media/docs"));
+        TfrmScan scan;
+        scan.show();
+        scan.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&scan));
+        QTest::mouseClick(scan.cmdScan, Qt::LeftButton);
+        QVERIFY(scan.ScanComplete());
+        QVERIFY(scan.cmdSave->isEnabled());
+        auto doLeave = [&] {
+            if (leave == "Close")
+                QTest::mouseClick(scan.cmdClose, Qt::LeftButton);
+            else if (leave == "close box")
+                scan.close();
+            else
+                QTest::keyClick(&scan, Qt::Key_Escape);
+        };
+        c.ui.requests.clear();
+        c.ui.pushButton(answer);
+        doLeave();
+        QCOMPARE(c.ui.messages(), QStringList{QStringLiteral("The folder tree scanned has not been saved. Save it now?")});
+        QCOMPARE(c.ui.requests.first().buttons, unsigned(platform::BtnYes | platform::BtnNo | platform::BtnCancel));
+        QCOMPARE(scan.isVisible(), answer == platform::BtnCancel);
+        QCOMPARE(treeRootName(c, 2), answer == platform::BtnYes ? folder.path() : QStringLiteral("/media/docs"));
+        if (answer == platform::BtnCancel) {
+            // Still there to be saved; once saved, leaving asks no more.
+            QTest::mouseClick(scan.cmdSave, Qt::LeftButton);
+            QCOMPARE(treeRootName(c, 2), folder.path());
+            c.ui.requests.clear();
+            doLeave();
+            QVERIFY(!scan.isVisible());
+            QCOMPARE(c.ui.messages(), QStringList());
+        }
+        // Asked once, whichever way the window was left.
+        c.ui.requests.clear();
+        scan.close();
+        QCOMPARE(c.ui.messages(), QStringList());
     }
 
     // A mask the scan refused is not stored: the next window offers the last accepted one.

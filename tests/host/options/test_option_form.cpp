@@ -533,6 +533,52 @@ private slots:
         QVERIFY(keyring.secrets.isEmpty());
     }
 
+    // A setting that keeps a short string takes whatever is typed or pasted; a longer text is
+    // refused on OK (its page shown, the box in focus, the text left), nothing is written; the
+    // longest that fits is stored whole.
+    void longSettingRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("setting");
+        for (const char *b : {"Edit1", "eHTTPCGIPath", "eProxyServer", "eProxyUser"})
+            QTest::newRow(b) << QString(b) << QString();
+        QTest::newRow("eProxyServer stored") << "eProxyServer" << "ProxyServer";
+    }
+    void longSettingRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, setting);
+        const QByteArray registry = fileBytes(registryPath());
+        TOptionShared sh = shared();
+        TOptionForm form(sh);
+        form.show();
+        auto *edit = child<QLineEdit>(&form, box.toLatin1().constData());
+        QString text;
+        while (text.size() < 256)
+            text += QStringLiteral("/Путь «x» 50%_");
+        text.truncate(256);
+        edit->setText(QString());
+        edit->insert(text); // as a paste
+        QCOMPARE(edit->text(), text);
+        ui.requests.clear();
+        child<QPushButton>(&form, "cmdOk")->click();
+        QCOMPARE(ui.messages(),
+                 QStringList{QStringLiteral("The text is 256 characters long; this setting keeps at most 255. Shorten it.")});
+        QVERIFY(form.result() != int(QDialog::Accepted));
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(fileBytes(registryPath()), registry);
+        if (setting.isEmpty()) {
+            form.reject();
+            return;
+        }
+        edit->setText(text.left(255));
+        ui.requests.clear();
+        child<QPushButton>(&form, "cmdOk")->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(platform::Settings().ReadString(setting, QString()), text.left(255));
+    }
+
     // A changed start-up flag reaches the main window's variable at once.
     void startUpFlagsAreShared()
     {

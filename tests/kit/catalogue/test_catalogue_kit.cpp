@@ -803,8 +803,8 @@ private slots:
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("gone"); // records deleted with the item
-        QTest::newRow("video") << "video" << "Delete the cassette '100% O'Brien; _x_'" << 1;
-        QTest::newRow("cd") << "cd" << "Delete the disc '100% O'Brien; _x_' ?" << 1;
+        QTest::newRow("video") << "video" << "Delete the cassette '100% O'Brien; _x_'?" << 1;
+        QTest::newRow("cd") << "cd" << "Delete the disc '100% O'Brien; _x_'?" << 1;
         // A disk set goes with its members.
         QTest::newRow("disks") << "disks"
                                << "Delete the disk set \"Set of three\" with its folder trees, pictures and parameters?"

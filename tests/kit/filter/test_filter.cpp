@@ -4,6 +4,7 @@
 #include "kit/filter/FilterTable.h"
 #include "kit/filter/FilterWhere.h"
 #include "kit/filter/FilterWindow.h"
+#include "platform/core/UiService.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -222,6 +223,68 @@ private slots:
         QCOMPARE(in<QLineEdit>(&w, "Edit1")->text(), u"L"_s);
         QVERIFY(!in<QCheckBox>(&w, "chkName")->isChecked());
         QVERIFY(in<QCheckBox>(&w, "chkBegins")->isChecked());
+    }
+
+    // A condition is kept as a short text: a longer one typed or pasted is refused whole on
+    // Ctrl+Enter, left in its box and not applied; the longest that fits is taken whole.
+    void longConditionRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("free text") << "Edit1";
+        QTest::newRow("list") << "cmbKind";
+    }
+    void longConditionRefused()
+    {
+        QFETCH(QString, box);
+        platform::ScriptedUiService ui;
+        platform::setUi(&ui);
+        const std::shared_ptr<void> restore(nullptr, [](void *) { platform::setUi(nullptr); });
+        TRecWindow w(kit::TFilterWindowSetup::TClear::Apply, cleared());
+        QSignalSpy applied(&w, &kit::TFilterWindow::Applied);
+        QString text;
+        while (text.size() < kit::kCondTextWidth + 1)
+            text += u"Ёж «50%_» "_s;
+        text.truncate(kit::kCondTextWidth + 1);
+        auto put = [&](const QString &t) {
+            if (box == "Edit1")
+                in<QLineEdit>(&w, "Edit1")->setText(t);
+            else
+                in(&w, "cmbKind")->setEditText(t);
+        };
+        put(text);
+        QTest::keyClick(in<QLineEdit>(&w, "Edit1"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(applied.size(), 0);
+        QCOMPARE(ui.messages(), QStringList{u"The text is 256 characters long; this field holds at most 255. Shorten it."_s});
+        QCOMPARE(box == "Edit1" ? in<QLineEdit>(&w, "Edit1")->text() : in(&w, "cmbKind")->currentText(), text);
+        put(text.left(kit::kCondTextWidth));
+        QTest::keyClick(in<QLineEdit>(&w, "Edit1"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(box == "Edit1" ? w.Record.Name.CondText : w.Record.Kind.CondText,
+                 box == "Edit1" ? text.left(kit::kCondTextWidth) : text.left(kit::kCondTextWidth).trimmed());
+    }
+
+    // A letter tab's condition matches its character itself; a typed one keeps % and _ as
+    // patterns; a backslash is a plain character in both.
+    void literalPatterns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("literal");
+        QTest::addColumn<bool>("contains");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("tab %") << "%" << true << false << "\\%%";
+        QTest::newRow("tab _") << "_" << true << false << "\\_%";
+        QTest::newRow("typed %") << "50%" << false << true << "%50%%";
+        QTest::newRow("backslash") << "a\\b" << false << false << "a\\\\b%";
+    }
+    void literalPatterns()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, literal);
+        QFETCH(bool, contains);
+        kit::TFltCond c;
+        c.CondText = text;
+        c.Literal = literal;
+        QTEST(kit::LikeStartsEscaped(c, text, contains), "pattern");
     }
 
     // Where Clear takes the cleared controls, the "not" boxes stay for the next condition.

@@ -92,8 +92,9 @@ void fill(CddbTestServer &s)
     s.addEntry({"rock", idOf("oversized"), "Big / Entry", entryText(idOf("oversized"), "Big / Entry", "", "", {"a", "b"}, huge)});
     s.addEntry({"rock", idOf("longLine"), "Long / Line",
                 entryText(idOf("longLine"), "Long / Line", "", "", {"a", "b"}, "EXTD=" + QByteArray(9000, 'y') + "\n")});
-    for (int i = 0; i < 101; ++i)
-        s.addEntry({"misc", idOf("tooMany"), QStringLiteral("Band %1 / Album").arg(i), {}});
+    for (int i = 0; i < 211; ++i)
+        s.addEntry({i == 99 ? "jazz" : "misc", idOf("tooMany"), QStringLiteral("Band %1 / Album %1").arg(i),
+                    entryText(idOf("tooMany"), QStringLiteral("Band %1 / Album %1").arg(i), "", "", {"m1", "m2"})});
     for (int i = 0; i < 100; ++i)
         s.addEntry({i == 99 ? "soundtrack" : "misc", idOf("hundred"), QStringLiteral("Band %1 / Album %1").arg(i),
                     entryText(idOf("hundred"), QStringLiteral("Band %1 / Album %1").arg(i), "", "", {"t1", "t2"})});
@@ -192,8 +193,9 @@ private slots:
             row("oversized entry") << "oversized" << 0 << State::Failed << "CddbEntryTooLarge" << 1 << "" << ""
                                    << "";
             row("line too long") << "longLine" << 0 << State::Failed << "CddbLineTooLong" << 1 << "" << "" << "";
-            row("more than 100 matches") << "tooMany" << 0 << State::Failed << "CddbTooManyMatches" << 0 << ""
-                                         << "" << "";
+            // 211 matches: the first 100 are offered, the rest is read past.
+            row("more than 100 matches, the 100th chosen") << "tooMany" << 99 << State::EntryRead << "CddbRead" << 100
+                                                           << "Band 99" << "Album 99" << "m1";
             row("exactly 100 matches, last chosen") << "hundred" << 99 << State::EntryRead << "CddbRead" << 100
                                                     << "Band 99" << "Album 99" << "t1";
             row("control character in the category") << "badCategory" << 0 << State::Failed << "CddbBadText" << 1

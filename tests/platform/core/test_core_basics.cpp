@@ -2,11 +2,14 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UiService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -143,6 +146,54 @@ private slots:
         for (const QString &family : QFontDatabase::families(QFontDatabase::Latin))
             if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol) && !QFontDatabase::isPrivateFamily(family))
                 QVERIFY2(offered.contains(family), qPrintable(family));
+    }
+
+    // Every question opens centred on the window it is asked from, also when that window is
+    // hidden already (the program closing its windows): then on a window that is shown, on the
+    // screen without one. Its buttons speak the language the program hands in.
+    void questionPlacedOnItsWindow_data()
+    {
+        QTest::addColumn<QString>("asker"); // shown, hidden, none
+        QTest::newRow("asked from a shown window") << "shown";
+        QTest::newRow("asked from a hidden window") << "hidden";
+        QTest::newRow("asked without a window") << "none";
+    }
+    void questionPlacedOnItsWindow()
+    {
+        QFETCH(QString, asker);
+        QtUiService ui;
+        QWidget main;
+        main.setGeometry(150, 200, 500, 360); // on the screen, away from its centre
+        QWidget closing;
+        closing.setGeometry(20, 20, 200, 100);
+        if (asker != "none")
+            main.show();
+        QRect seen;
+        QStringList buttons;
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, &buttons] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            seen = box->geometry();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            buttons.sort();
+            box->button(QMessageBox::No)->click();
+        });
+        poll->start(20);
+        setButtonTextProvider([](unsigned b) { return b == BtnYes ? QStringLiteral("Да") : b == BtnNo ? QStringLiteral("Нет") : QString(); });
+        QWidget *parent = asker == "shown" ? &main : &closing;
+        QVERIFY(!ui.yesNo(asker == "none" ? nullptr : parent, QStringLiteral("Leave the program?")));
+        setButtonTextProvider(nullptr);
+        QVERIFY(seen.isValid());
+        const QRect over = asker == "none" ? QGuiApplication::primaryScreen()->availableGeometry() : main.frameGeometry();
+        QVERIFY2(std::abs(seen.center().x() - over.center().x()) <= 3 && std::abs(seen.center().y() - over.center().y()) <= 3,
+                 qPrintable(QStringLiteral("%1,%2 not on %3,%4").arg(seen.center().x()).arg(seen.center().y())
+                                .arg(over.center().x()).arg(over.center().y())));
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
     }
 
     void scriptedAnswers()

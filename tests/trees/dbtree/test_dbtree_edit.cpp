@@ -399,6 +399,9 @@ private slots:
         QTest::addColumn<QString>("expectedRow");
         QTest::newRow("changed text is posted") << "Science fiction" << "4:1:Science fiction";
         QTest::newRow("same text changes nothing") << "SF" << "4:1:SF";
+        QTest::newRow("as long as the field") << QString(40, QChar(u'Ж')) << "4:1:" + QString(40, QChar(u'Ж'));
+        // Longer than the field: refused whole, the entry keeps its name.
+        QTest::newRow("longer than the field") << QString(41, QChar(u'Ж')) << "4:1:SF";
     }
 
     void labelEdit()
@@ -411,13 +414,18 @@ private slots:
         QLineEdit editor;
         b.tree.LabelEditStarted(sf, &editor);
         QCOMPARE(editor.text(), QStringLiteral("SF"));
-        QCOMPARE(editor.maxLength(), 40);
+        // The box takes whatever is typed or pasted; a name too long is refused when it ends.
+        QCOMPARE(editor.maxLength(), QLineEdit().maxLength());
         QVERIFY(!editor.isReadOnly());
         QCOMPARE(b.db.table->State(), dsEdit);
-        b.tree.LabelEditFinished(sf, typed);
+        const bool refused = typed.size() > 40;
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, b.tree.LabelEditFinished(sf, typed));
+        else
+            b.tree.LabelEditFinished(sf, typed);
         QCOMPARE(b.db.table->State(), dsBrowse);
         QVERIFY(b.db.rows().contains(expectedRow));
-        QCOMPARE(sf->text(0), typed);
+        QCOMPARE(sf->text(0), refused ? QStringLiteral("SF") : typed);
     }
 
     void labelEditOnReadOnlyFieldRefusesTyping()

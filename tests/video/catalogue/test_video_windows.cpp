@@ -226,7 +226,7 @@ private slots:
         QVERIFY(G().VDM->VideoQuery->Locate(QStringLiteral("ID"), 1));
         c.ui.pushButton(platform::BtnCancel);
         f->cmdDeleteClick();
-        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the cassette 'Комедии Гайдая'"));
+        QCOMPARE(c.ui.requests.last().text, QStringLiteral("Delete the cassette 'Комедии Гайдая'?"));
         QCOMPARE(c.count(QStringLiteral("Cassette")), 6);
         c.ui.pushButton(platform::BtnOk);
         f->cmdDeleteClick();

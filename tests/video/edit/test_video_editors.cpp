@@ -461,6 +461,20 @@ private slots:
         openOn(c, 1);
         TNewUnitForm a;
         QCOMPARE(a.lstAuthors->count(), 3);
+        // "Add film" waits for a company: a typed title alone offers only "Add company". (The
+        // picker stands on the company of the reference lists when they have one: none here.)
+        a.lstAuthors->setCurrentItem(nullptr);
+        a.show();
+        QTest::keyClicks(a.eName, "Solaris 2");
+        QVERIFY(a.cmdAddAuthor->isEnabled());
+        QVERIFY(!a.cmdAddTitle->isEnabled());
+        QListWidgetItem *mosfilm = a.lstAuthors->findItems(QStringLiteral("Мосфильм"), Qt::MatchExactly).first();
+        QTest::mouseClick(a.lstAuthors->viewport(), Qt::LeftButton, {}, a.lstAuthors->visualItemRect(mosfilm).center());
+        QCOMPARE(a.lstAuthors->currentItem(), mosfilm);
+        QVERIFY(a.cmdAddTitle->isEnabled());
+        a.eName->clear();
+        QVERIFY(!a.cmdAddTitle->isEnabled());
+        a.hide();
         a.lstAuthors->setCurrentItem(a.lstAuthors->findItems(QStringLiteral("Мосфильм"), Qt::MatchExactly).first());
         a.lstAuthorsClick();
         QCOMPARE(a.TMPQuery->RecordCount(), 2);

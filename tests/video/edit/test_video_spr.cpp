@@ -220,8 +220,10 @@ private slots:
         QFETCH(QString, count);
         Catalogue c;
         c.seed();
+        // The first state is one no cassette has (a state in use is not deleted at all).
         c.exec({"insert into Series(ID, SerieName) values (2, 'Second_%')",
-                "insert into PlaceValue(Type, Value) values ('1', 'Полка'), ('1', 'Box'), ('2', '1'), ('2', '2')"});
+                "insert into PlaceValue(Type, Value) values ('1', 'Полка'), ('1', 'Box'), ('2', '1'), ('2', '2')",
+                "insert into States(ID, State, LineColor) values (9, 'Aaa free', 255)"});
         reel::RunForm(4, nullptr);
         TSprFormV f;
         f.show();
