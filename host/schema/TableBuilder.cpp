@@ -1,5 +1,6 @@
 #include "host/schema/TableBuilder.h"
 
+#include <platform/db/DataSetTypes.h>
 #include <platform/db/Statement.h>
 
 #include <QDate>
@@ -23,18 +24,13 @@ using namespace platform::db;
 
 namespace {
 
-// The statement failed on a damaged file or on one that is no database.
-bool isDamage(const QSqlQuery &q)
-{
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+// What the failed statement says of the file.
+TFileFault faultOf(const QSqlQuery &q) { return FileFaultOf(q.lastError().nativeErrorCode().toInt()); }
 
 // The statement failed because another connection or program holds the file.
 void throwIfInUse(const QSqlQuery &q, const QString &context)
 {
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    if (faultOf(q) == TFileFault::InUse)
         throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
 }
 
@@ -387,11 +383,14 @@ void TableBuilder::exec(const QString &sql, const QString &context)
     if (!q.exec(sql)) {
         // Said plainly: otherwise a read-only file shows up as whatever step failed first
         // ("index ... already exists" after a drop that could not be done).
-        if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == SQLITE_READONLY)
             throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
+        if (code == SQLITE_FULL)
+            throw DiskFullError(QStringLiteral("%1: the disk is full").arg(context).toStdString());
         throwIfInUse(q, context);
         const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
-        if (isDamage(q))
+        if (faultOf(q) == TFileFault::Damaged)
             throw DamagedError(text.toStdString());
         throw BuildError(text.toStdString());
     }
@@ -909,15 +908,10 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
 {
     for (const IndexDescription &ix : table.Indexes) {
         const QString name = qualifiedIndexName(table.sqlName(), ix.Name);
-        {
-            // An index that cannot be dropped is left to the create below to report, unless
-            // the drop met damage: the create would only say the index exists.
-            QSqlQuery drop(m_db);
-            if (!drop.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name))) && isDamage(drop))
-                throw DamagedError(QStringLiteral("cannot drop index %1 of table %2: %3")
-                                       .arg(ix.Name, table.FileName, drop.lastError().text())
-                                       .toStdString());
-        }
+        // A drop that fails says why (a full disk, a lock, damage): the create after it would
+        // only say that the index exists.
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name)),
+             QStringLiteral("cannot drop index %1 of table %2").arg(ix.Name, table.FileName));
         QStringList fields;
         for (const QString &f : ix.Fields)
             fields << quoteIdent(f);
