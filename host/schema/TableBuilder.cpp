@@ -34,6 +34,22 @@ void throwIfInUse(const QSqlQuery &q, const QString &context)
         throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
 }
 
+// The failed statement's error, sorted. Said plainly: otherwise a read-only file or a full disk
+// shows up as whatever step failed first.
+[[noreturn]] void fail(const QSqlQuery &q, const QString &context)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_READONLY)
+        throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
+    if (code == SQLITE_FULL)
+        throw DiskFullError(QStringLiteral("%1: the disk is full").arg(context).toStdString());
+    throwIfInUse(q, context);
+    const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
+    if (faultOf(q) == TFileFault::Damaged)
+        throw DamagedError(text.toStdString());
+    throw BuildError(text.toStdString());
+}
+
 // The range a whole-number field holds.
 void integerRange(TFieldType t, qint64 &lo, qint64 &hi)
 {
@@ -380,20 +396,8 @@ bool convertValue(const QVariant &value, TFieldType from, TFieldType to, int siz
 void TableBuilder::exec(const QString &sql, const QString &context)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql)) {
-        // Said plainly: otherwise a read-only file shows up as whatever step failed first
-        // ("index ... already exists" after a drop that could not be done).
-        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-        if (code == SQLITE_READONLY)
-            throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
-        if (code == SQLITE_FULL)
-            throw DiskFullError(QStringLiteral("%1: the disk is full").arg(context).toStdString());
-        throwIfInUse(q, context);
-        const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
-        if (faultOf(q) == TFileFault::Damaged)
-            throw DamagedError(text.toStdString());
-        throw BuildError(text.toStdString());
-    }
+    if (!q.exec(sql))
+        fail(q, context);
 }
 
 void TableBuilder::begin()
@@ -755,7 +759,7 @@ QStringList TableBuilder::dependentStatements(const QString &tableName, const QS
                              "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"));
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        fail(q, context);
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -797,18 +801,18 @@ void TableBuilder::copyRows(const QString &from, const QString &to, const QList<
     QSqlQuery read(m_db);
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selectCols.join(QLatin1String(", ")), quoteIdent(from))))
-        throw BuildError((context + QStringLiteral(": ") + read.lastError().text()).toStdString());
+        fail(read, context);
     QSqlQuery write(m_db);
     if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(quoteIdent(to), insertCols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
-        throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+        fail(write, context);
 
     QList<QVariantList> unnumbered; // rows whose key field is empty get numbers last
     auto insert = [&](const QVariantList &values) {
         for (qsizetype i = 0; i < values.size(); ++i)
             write.bindValue(static_cast<int>(i), values[i]);
         if (!write.exec())
-            throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+            fail(write, context);
     };
     qint64 rowNo = 0;
     while (read.next()) {
@@ -860,7 +864,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     q.addBindValue(sequence);
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        fail(q, context);
     if (q.numRowsAffected() != 0)
         return;
     bool autoInc = false;
@@ -873,7 +877,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     ins.addBindValue(tableName);
     ins.addBindValue(sequence);
     if (!ins.exec())
-        throw BuildError((context + QStringLiteral(": ") + ins.lastError().text()).toStdString());
+        fail(ins, context);
 }
 
 void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existingName, int number)
