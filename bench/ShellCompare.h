@@ -1,8 +1,9 @@
 #pragma once
 // What the list benchmarks share: the best of three runs, the same statement timed in the
-// sqlite3 shell (its start-up taken off), the result line, the list statement with its WHERE
-// and ORDER BY lines and the shell's parameters, and a list reopened as its main window does it.
-#include "kit/filter/FilterWhere.h"
+// sqlite3 shell (its start-up taken off), the result line, the list statement with its condition
+// and order and the shell's parameters, and a list reopened as its main window does it.
+#include "kit/filter/ListStatement.h"
+#include "kit/listwindow/ListReopen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Db.h"
 
@@ -66,15 +67,12 @@ inline QString shellCollation(QString sql)
 }
 
 // The shell's parameters and the whole statement.
-inline QString shellScript(QStringList lines, int whereLine, int orderLine, const kit::TSqlPart &where,
-                           const QString &order)
+inline QString shellScript(const kit::TListStatement &statement, const kit::TSqlPart &where, const QString &order)
 {
     QString script;
     for (int i = 0; i < where.Params.size(); ++i)
         script += QStringLiteral(".parameter set :f%1 '%2'\n").arg(i + 1).arg(where.Params[i].toString());
-    lines[whereLine] = where.Sql;
-    lines[orderLine] = order;
-    return script + shellCollation(lines.join(QLatin1Char('\n'))) + QStringLiteral(";");
+    return script + shellCollation(statement.Filled(where, order).join(QLatin1Char('\n'))) + QStringLiteral(";");
 }
 
 // A catalogue's list query, reopened as the main window reopens it and timed beside the shell.
@@ -82,18 +80,15 @@ struct ListBench {
     QString program;                                                     // the sqlite3 shell
     QString file;                                                        // the catalogue's database
     platform::db::TQuery *query;
-    QStringList lines;                                                   // the list statement
-    int whereLine;
-    int orderLine;
-    std::function<void(const std::function<void()> &)> reopenQuery;     // the data module's reopen
+    kit::TListStatement statement;
+    platform::db::TDataSource *source; // the list's data source, parked while it reopens
+    QString key;                       // the field its details follow
 
     void reopen(const kit::TSqlPart &where, const QString &order)
     {
-        reopenQuery([&] {
+        kit::ReopenParked(*source, *query, key, [&] {
             query->Close();
-            query->SQL[whereLine] = where.Sql;
-            query->SQL[orderLine] = order;
-            kit::BindWhere(*query, where);
+            statement.Put(*query, where, &order);
             query->Open();
         });
         query->Last();
@@ -106,7 +101,7 @@ struct ListBench {
             reopen(where, order);
             rows = query->RecordCount();
         });
-        line(name, ours, shell(program, file, shellScript(lines, whereLine, orderLine, where, order)));
+        line(name, ours, shell(program, file, shellScript(statement, where, order)));
         return rows;
     }
 };

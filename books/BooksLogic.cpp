@@ -146,9 +146,9 @@ TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAll, bool *an
     return kit::WhereOf(BookFilterTable(), rec, fltrAll, BooksBaseCondition(), anySet);
 }
 
-QStringList BookQueryLines()
+const kit::TListStatement &BookListStatement()
 {
-    return {
+    static const kit::TListStatement statement({
         QStringLiteral("SELECT Books.ID, Books.SerieID, Books.Title, Books.PublisherID, Books.PublishYear, "
                        "Books.StateID, Books.InfoID, Books.Volume, Books.DateReturn, Books.MainAuthor ShortName, "
                        "States.Name SName, Publisher.Name PubName, Series.SeriesName, Books.Rating"),
@@ -159,12 +159,14 @@ QStringList BookQueryLines()
         QStringLiteral("   ON  (Books.PublisherID = Publisher.ID)  "),
         QStringLiteral("   LEFT OUTER JOIN Series"),
         QStringLiteral("   ON  (Books.SerieID = Series.ID)  "),
-        QStringLiteral(" Where ") + BooksBaseCondition(),
+        kit::TListStatement::WherePlace(),
         QString(),
+        kit::TListStatement::OrderPlace(),
+    }, BooksBaseCondition(),
         QStringLiteral("ORDER BY \"DateReturn\" DESC, %1, %2, \"Volume\"")
             .arg(platform::db::dictionaryOrder(QStringLiteral("\"ShortName\"")),
-                 platform::db::dictionaryOrder(QStringLiteral("\"Title\""))),
-    };
+                 platform::db::dictionaryOrder(QStringLiteral("\"Title\""))));
+    return statement;
 }
 
 const kit::TGridLayoutNames &BookLayoutNames()
@@ -179,7 +181,7 @@ kit::TOrderFields BookOrderFields(const QStringList &listFieldNames)
 {
     // Several joined tables have an "ID" or a "Name": every list field sorts by the column its
     // select item names, qualified by its table.
-    return kit::TOrderFields::fromSelect(listFieldNames, BookQueryLines().value(0));
+    return kit::TOrderFields::fromSelect(listFieldNames, BookListStatement().Select());
 }
 
 QString OrderByFromRanks(const QVector<kit::TGridFldRec> &records, const QStringList &fieldNames)

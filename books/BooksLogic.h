@@ -2,6 +2,7 @@
 // The rules of the books catalogue that need no window: the filter record and its WHERE clause,
 // the ORDER BY texts of the list, the overdue-first rule, row colours and the lending history.
 #include "kit/filter/FilterTable.h"
+#include "kit/filter/ListStatement.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 #include "platform/widgets/SortMarking.h"
@@ -50,10 +51,8 @@ TSqlPart BuildBookWhere(const TBookFltRec &rec, const QString &fltrAllText, bool
 // The ids of a genre list ("3,7, 12"); anything that is not a whole number is left out.
 QList<qint64> ParseIdList(const QString &list);
 
-// The list query's SQL lines; line 8 takes the WHERE clause and line 10 the ORDER BY clause.
-QStringList BookQueryLines();
-inline constexpr int kWhereLine = 8;
-inline constexpr int kOrderLine = 10;
+// The list's statement: its condition over BooksBaseCondition, its first order.
+const kit::TListStatement &BookListStatement();
 
 // Registry names and messages of the list's column layout.
 const kit::TGridLayoutNames &BookLayoutNames();

@@ -27,7 +27,7 @@ TBDM::TBDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TBDM::~TBDM()
 {
-    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_book);
+    kit::CloseDataModule(m_cascade, m_components, Sess_book);
 }
 
 namespace {
@@ -74,7 +74,7 @@ void TBDM::build()
 void TBDM::buildBookList()
 {
     BookQuery = m_components.query(QStringLiteral("BookQuery"));
-    BookQuery->SQL.Assign(BookQueryLines());
+    BookQuery->SQL.Assign(BookListStatement().FirstLines());
     {
         auto tagged = [&](const QString &n, TFieldType t, int size, int tag, bool vis, int width) {
             m_components.field(BookQuery, n, t, size, vis, width)->Tag = tag;
@@ -569,13 +569,6 @@ void TBDM::DeleteBook()
     t.Commit();
 }
 
-void TBDM::ReopenBookQuery(const std::function<void()> &change)
-{
-    if (!m_parking)
-        m_parking = std::make_unique<kit::TListParking>(Sess_book, this);
-    m_parking->Run(*dsQuery, *BookQuery, change);
-}
-
 TTable *TBDM::Works()
 {
     if (!tblContent->Active())
@@ -618,22 +611,8 @@ void TBDM::dmCreate(QProgressBar *progress)
 
 void TBDM::tblBooksAfterScroll()
 {
-    if (!ContentsActive)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        if (tblBooks->Active() && !tblBooks->IsEmpty()) {
-            const qint64 id = tblBooks->FieldValue(QStringLiteral("ID")).toLongLong();
-            ContQuery->Filter = QStringLiteral("BookID = %1").arg(id);
-            ContQuery->ParamByName(QStringLiteral("BookID")).SetValue(id);
-        }
-        if (ContQuery->Active())
-            ContQuery->Refresh();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    if (ContentsActive)
+        kit::FollowCurrentRow(*tblBooks, QStringLiteral("ID"), *ContQuery, QStringLiteral("BookID"));
 }
 
 void TBDM::tblCrParamsAfterScroll()

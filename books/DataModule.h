@@ -121,10 +121,6 @@ public:
     void tblBooksAfterScroll();
     void tblCrParamsAfterScroll();
 
-    // Runs change (which closes and reopens BookQuery) with the list's data source parked on an
-    // empty stand-in, so that the book table following the list does not read every book while
-    // the list is closed.
-    void ReopenBookQuery(const std::function<void()> &change);
     // The works table, opened the first time a work is edited (the list of books needs none of it).
     TTable *Works();
 
@@ -167,7 +163,6 @@ private:
 
     kit::TComponentList m_components{this, nullptr};
     kit::TCascade m_cascade;
-    std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;
 };
 

@@ -72,13 +72,11 @@ kit::TListFrameSetup frameSetup(TBooksForm *form)
     s.CountKey = QStringLiteral("BCount");
     s.CatalogText = QStringLiteral("Каталог книг");
     s.List = dm->BookQuery;
+    s.Statement = BookListStatement();
     s.ListSource = dm->dsQuery;
     s.KeyField = QStringLiteral("ID");
     s.NameField = QStringLiteral("Title");
-    s.WhereLine = kWhereLine;
-    s.OrderLine = kOrderLine;
-    s.Where = [form](bool *any) { return BuildBookWhere(form->Filter, G().FltrAllText, any); };
-    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); };
+    s.Filter = kit::TListFilter(BookFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutBookColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -152,12 +150,7 @@ TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(thi
         applyRatingColumn();
     });
     dm->MainWindow = this;
-    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
-        kit::Guarded(this, [&] {
-            ReopenList();
-            RefreshCount();
-        });
-    });
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] { ReopenAndCount(); });
     kit::Guarded(this, [&] {
         if (dm->BookQuery->Active() && g.Settings.RememberBook != 0)
             dm->BookQuery->Locate(QStringLiteral("ID"), g.Settings.RememberBook);
@@ -452,12 +445,7 @@ void TBooksForm::OpenLending()
 
 void TBooksForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(
-        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilterB(this, Filter); }, Msg(QStringLiteral("CFltOn")),
-        Msg(QStringLiteral("CFltOff")), [this](TfrmFilterB &window) {
-            Filter = window.Record;
-            ApplyFilter();
-        });
+    ToggleFilter(FilterForm, G().FilterShown, [this] { return new TfrmFilterB(this, Filter); }, Filter);
 }
 
 void TBooksForm::cmdReadClick()

@@ -19,6 +19,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/lending/Lending.h"
 #include "kit/controls/Language.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
@@ -1432,7 +1433,7 @@ void TEdBookForm::reopenList()
     // the list again afterwards whatever happens.
     list->DisableControls();
     try {
-        dm->ReopenBookQuery([&] {
+        kit::ReopenParked(*dm->dsQuery, *list, QStringLiteral("ID"), [&] {
             list->Close();
             list->Open();
             if (!id.isNull())

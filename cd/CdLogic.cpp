@@ -89,9 +89,9 @@ TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAll, bool *anySet
     return kit::WhereOf(CdFilterTable(), rec, fltrAll, QString(), anySet);
 }
 
-QStringList MainQueryLines()
+const kit::TListStatement &CdListStatement()
 {
-    return {
+    static const kit::TListStatement statement({
         QStringLiteral("SELECT Cd.DiscID, Cd.\"Year\", Cd.InfoID, Cd.CDDBSN,"),
         // Every band of the disc (a compilation has several), in dictionary order.
         platform::db::dictionaryList(QStringLiteral("Bands.Band")) + QStringLiteral(" AS Band, Cd.Name, Cd.DiscNum,"),
@@ -108,13 +108,12 @@ QStringList MainQueryLines()
         QStringLiteral("   LEFT OUTER JOIN BANDS Bands ON  (Cr_bands.BandID = Bands.BandID)"),
         QStringLiteral("   Left join States on (States.ID=Cd.StateID)"),
         QStringLiteral("   left join Publisher on (Publisher.ID=Cd.PublisherID)"),
-        QString(),
+        kit::TListStatement::WherePlace(),
         QStringLiteral("GROUP BY Cd.DiscID"),
-        QString(),
-        QString(),
-        QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC, \"Band\", \"Cd\".\"Name\", \"Cd\".\"DiscNum\""),
+        kit::TListStatement::OrderPlace(),
         QStringLiteral(" "),
-    };
+    }, QString(), QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" DESC, \"Band\", \"Cd\".\"Name\", \"Cd\".\"DiscNum\""));
+    return statement;
 }
 
 QStringList ContentsLines()

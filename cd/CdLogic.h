@@ -4,6 +4,7 @@
 // list, the column layout's names, new disc numbers and the statements of the song picker, the
 // album editor and the disc editor's track removal.
 #include "kit/filter/FilterTable.h"
+#include "kit/filter/ListStatement.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 #include "platform/db/Filter.h"
@@ -20,6 +21,11 @@ namespace disc {
 
 using kit::TFltCond;
 using kit::TSqlPart;
+
+// The name sizes of the song, album and band tables, which a typed or scanned name is held to.
+inline constexpr int kSongSize = 150;
+inline constexpr int kAlbumSize = 60;
+inline constexpr int kBandSize = 50;
 
 // The audio filter record, in the order of its conditions.
 struct TCdFltRec {
@@ -41,10 +47,8 @@ void ResetCdFilter(TCdFltRec &rec, const QString &fltrAllText);
 // whether a condition took part.
 TSqlPart BuildCdWhere(const TCdFltRec &rec, const QString &fltrAllText, bool *anySet = nullptr);
 
-// The list query's SQL lines: line 14 takes the WHERE clause, line 18 the ORDER BY clause.
-QStringList MainQueryLines();
-inline constexpr int kWhereLine = 14;
-inline constexpr int kOrderLine = 18;
+// The list's statement: no base condition, its first order.
+const kit::TListStatement &CdListStatement();
 // The tracks of all discs (the contents page filters it to the current disc).
 QStringList ContentsLines();
 

@@ -1,5 +1,7 @@
 #include "cd/CdScanSave.h"
 
+#include "cd/CdLogic.h"
+
 #include "platform/db/Collation.h"
 #include "platform/db/Db.h"
 #include "platform/db/Statement.h"
@@ -16,10 +18,7 @@ using platform::db::TTransaction;
 namespace {
 
 // Column sizes of the audio schema.
-constexpr int kBandSize = 50;
 constexpr int kGenreSize = 15;
-constexpr int kAlbumSize = 60;
-constexpr int kSongSize = 150;
 constexpr int kDiscNameSize = 100;
 constexpr int kDiscTimeSize = 5;
 constexpr int kSongTimeSize = 6;

@@ -3,6 +3,7 @@
 #include "catalogs/SettingsCatalogue.h"
 #include "cd/CdLogic.h"
 #include "cd/UMyVar.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/controls/Language.h"
 #include "platform/core/Paths.h"
@@ -45,7 +46,7 @@ TCDDM::TCDDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TCDDM::~TCDDM()
 {
-    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_cd);
+    kit::CloseDataModule(m_cascade, m_components, Sess_cd);
 }
 
 void TCDDM::build()
@@ -74,7 +75,7 @@ void TCDDM::buildDiscList()
     // The list query comes first: the disc table follows it.
     dsCD = m_components.source(QStringLiteral("dsCD"), nullptr);
     MainQuery = m_components.query(QStringLiteral("MainQuery"));
-    MainQuery->SQL.Assign(MainQueryLines());
+    MainQuery->SQL.Assign(CdListStatement().FirstLines());
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
             m_components.field(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
@@ -418,20 +419,12 @@ void TCDDM::DeleteSong(qint64 id)
     t.Commit();
 }
 
-void TCDDM::ReopenMainQuery(const std::function<void()> &change)
-{
-    if (!m_parking)
-        m_parking = std::make_unique<kit::TListParking>(Sess_cd, this, QStringLiteral("DiscID"));
-    m_parking->Run(*dsCD, *MainQuery, change);
-}
-
 void TCDDM::RefreshList()
 {
     if (!MainQuery->Active())
         return;
     const QVariant id = MainQuery->IsEmpty() ? QVariant() : MainQuery->FieldValue(QStringLiteral("DiscID"));
-    kit::ReopenListOn(*MainQuery, [this](const std::function<void()> &change) { ReopenMainQuery(change); },
-                      QStringLiteral("DiscID"), id);
+    kit::ReopenListOn(*dsCD, *MainQuery, QStringLiteral("DiscID"), id);
 }
 
 void TCDDM::OpenList()
@@ -471,29 +464,18 @@ void TCDDM::tblDiscAfterScroll()
 {
     if (!ContentsActive)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const bool any = tblDisc->Active() && !tblDisc->IsEmpty();
-        const QVariant id = any ? tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
-        TParam &disc = qContents->ParamByName(QStringLiteral("DiscID"));
-        if (!disc.Bound || disc.Value != id) {
-            disc.SetValue(id);
-            if (qContents->Active())
-                qContents->Refresh();
-        }
-        qContents->SetFilterExpr(TrackFilter(id, G().SideFilter));
-        qContents->Filtered = true;
-        bool twoSided = false;
-        const QVariant type = any ? tblDisc->FieldValue(QStringLiteral("TypeID")) : QVariant();
-        if (!type.isNull())
-            twoSided = tblSTypes->Lookup(QStringLiteral("TypeID"), type, QStringLiteral("Sides")).toString() ==
-                       QLatin1String("2");
-        qContents->FieldByName(QStringLiteral("Side"))->Visible = twoSided;
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    kit::FollowCurrentRow(*tblDisc, QStringLiteral("DiscID"), *qContents, QStringLiteral("DiscID"));
+    const bool any = tblDisc->Active() && !tblDisc->IsEmpty();
+    const QVariant id = any ? tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
+    // The side shown, within the disc's tracks.
+    qContents->SetFilterExpr(TrackFilter(id, G().SideFilter));
+    qContents->Filtered = true;
+    bool twoSided = false;
+    const QVariant type = any ? tblDisc->FieldValue(QStringLiteral("TypeID")) : QVariant();
+    if (!type.isNull())
+        twoSided = tblSTypes->Lookup(QStringLiteral("TypeID"), type, QStringLiteral("Sides")).toString() ==
+                   QLatin1String("2");
+    qContents->FieldByName(QStringLiteral("Side"))->Visible = twoSided;
 }
 
 void TCDDM::tblBandsAfterScroll()

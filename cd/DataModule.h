@@ -125,9 +125,6 @@ public:
     bool DeleteParam();
     bool DeleteSongBand();
 
-    // Runs change with the list's data source parked on an empty stand-in, so that the tables
-    // following the list do not re-read for every row while it is closed and reopened.
-    void ReopenMainQuery(const std::function<void()> &change);
     // The main list read again, standing on the disc it stood on.
     void RefreshList();
     // The main window opens the list itself; everything else opens it here.
@@ -157,7 +154,6 @@ private:
 
     kit::TComponentList m_components{this, nullptr};
     kit::TCascade m_cascade;
-    std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;
 };
 

@@ -52,13 +52,11 @@ kit::TListFrameSetup frameSetup(TCDForm *form)
     s.CatalogText = QStringLiteral("Фонотека");
     s.CountText = QStringLiteral("    Количество  -  ");
     s.List = dm->MainQuery;
+    s.Statement = CdListStatement();
     s.ListSource = dm->dsCD;
     s.KeyField = QStringLiteral("DiscID");
     s.NameField = QStringLiteral("Name");
-    s.WhereLine = kWhereLine;
-    s.OrderLine = kOrderLine;
-    s.Where = [form](bool *any) { return BuildCdWhere(form->Filter, G().FltrAllText, any); };
-    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); };
+    s.Filter = kit::TListFilter(CdFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutAudioColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -118,12 +116,7 @@ TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
     connect(dm, &TCDDM::BandsListChanged, this, [this] { kit::Guarded(this, [&] { RefreshLetterTabs(); }); });
-    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
-        kit::Guarded(this, [&] {
-            ReopenList();
-            RefreshCount();
-        });
-    });
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] { ReopenAndCount(); });
     kit::Guarded(this, [&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -266,12 +259,7 @@ void TCDForm::PageControl1Change()
 
 void TCDForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(
-        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilter(this, Filter); }, Msg(QStringLiteral("CFltOn")),
-        Msg(QStringLiteral("CFltOff")), [this](TfrmFilter &window) {
-            Filter = window.Record;
-            ApplyFilter();
-        });
+    ToggleFilter(FilterForm, G().FilterShown, [this] { return new TfrmFilter(this, Filter); }, Filter);
 }
 
 } // namespace disc

@@ -7,6 +7,7 @@
 #include "cd/UNewUnit.h"
 #include "cd/UScan.h"
 #include "cd/USpr.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/catalogue/RowsGone.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/editors/PostEdits.h"
@@ -469,8 +470,7 @@ bool TEdCDForm::finish()
     const QVariant id = hasRows(dm->tblDisc) ? dm->tblDisc->FieldValue(QStringLiteral("DiscID")) : QVariant();
     kit::Guarded(this, [&] {
         if (dm->MainQuery->Active())
-            kit::ReopenListOn(*dm->MainQuery, [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); },
-                              QStringLiteral("DiscID"), id);
+            kit::ReopenListOn(*dm->dsCD, *dm->MainQuery, QStringLiteral("DiscID"), id);
     });
     return true;
 }

@@ -21,12 +21,6 @@ using namespace platform::db;
 
 namespace {
 
-// Title sizes of the song and album tables: a longer typed name is cut before it is compared,
-// as the table would cut it on write.
-constexpr int kSongSize = 150;
-constexpr int kAlbumSize = 60;
-constexpr int kBandSize = 50;
-
 kit::TPickerLayout pickerLayout()
 {
     TDiscGlobals &g = G();

@@ -1,6 +1,7 @@
 #include "cd/UState.h"
 
 #include "cd/DataModule.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/catalogue/CatalogueData.h"
 #include "cd/UMyVar.h"
 
@@ -25,9 +26,7 @@ kit::TLendingDialogSetup stateSetup()
     s.DefaultState = [] { return G().Settings.DefaultCDState; };
     // The track list does not follow the list while it is reopened.
     s.AfterSave = [dm] {
-        kit::ReopenListHolding(
-            *dm->MainQuery, dm->ContentsActive,
-            [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); }, QStringLiteral("DiscID"));
+        kit::ReopenListHolding(*dm->dsCD, *dm->MainQuery, QStringLiteral("DiscID"), &dm->ContentsActive);
     };
     return s;
 }

@@ -29,7 +29,7 @@ TDDM::~TDDM()
             qChildDisk->Close();
     } catch (...) {
     }
-    kit::CloseDataModule(m_cascade, m_parking, m_components, Main_Sess);
+    kit::CloseDataModule(m_cascade, m_components, Main_Sess);
 }
 
 void TDDM::build()
@@ -41,7 +41,7 @@ void TDDM::build()
     m_components.add(Main_Sess);
 
     MainQuery = m_components.query(QStringLiteral("MainQuery"));
-    MainQuery->SQL.Assign(MainQueryLines());
+    MainQuery->SQL.Assign(DiskListStatement().FirstLines());
     {
         auto f = [&](const char *n, TFieldType t, int size, bool vis, int width, const char *label) {
             kit::AddDisplayField(MainQuery, QLatin1String(n), t, size, vis, width, label ? QString::fromUtf8(label) : QString());
@@ -213,22 +213,6 @@ void TDDM::OpenMemberData()
 }
 
 void TDDM::RunScratch(const QString &sql, const QVariantList &params) { kit::RunScratch(*TMPQuery, sql, params); }
-
-void TDDM::ReopenMain(const std::function<void()> &change)
-{
-    const QVariant id =
-        MainQuery->Active() && !MainQuery->IsEmpty() ? MainQuery->FieldValue(QStringLiteral("F_DISKID")) : QVariant();
-    if (!m_parking)
-        m_parking = std::make_unique<kit::TListParking>(Main_Sess, this, QStringLiteral("F_DISKID"));
-    m_parking->Run(*dsMain, *MainQuery, [&] {
-        MainQuery->Close();
-        if (change)
-            change();
-        MainQuery->Open();
-    });
-    if (!id.isNull() && !MainQuery->IsEmpty())
-        MainQuery->Locate(QStringLiteral("F_DISKID"), id);
-}
 
 void TDDM::ReopenChildren(const QVariant &stayOn)
 {

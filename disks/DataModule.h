@@ -77,9 +77,6 @@ public:
 
     // Scratch query: close, clear, one statement, run.
     void RunScratch(const QString &sql, const QVariantList &params = {});
-    // Reopens the list with its detail tables parked meanwhile; stays on the same disk when it
-    // is still listed.
-    void ReopenMain(const std::function<void()> &change = {});
     // The set query closed (its changes applied) and opened again, standing on the member with
     // the id stayOn when given and still there.
     // The datasets only the disk editor shows, opened when it first needs them.
@@ -110,7 +107,6 @@ private:
     QList<qint64> categoryWithDescendants(qint64 id);
     // Fields are not counted: the opening progress runs over datasets and sources only.
     kit::TComponentList m_components{this, nullptr};
-    std::unique_ptr<kit::TListParking> m_parking;
     kit::TCascade m_cascade;
     bool m_opened = false;
 };

@@ -14,9 +14,9 @@ namespace drive {
 
 using namespace platform::db;
 
-QStringList MainQueryLines()
+const kit::TListStatement &DiskListStatement()
 {
-    return {
+    static const kit::TListStatement statement({
         QStringLiteral("SELECT d.F_DISKID, d.F_STATEID, d.F_PLACEID, d.F_DISKSERIE, d.F_DISKNUM, d.F_DISKNAME, "
                        "d.F_DISKSIZE, d.F_DISKFREE, d.F_DISKLETTER, d.F_FOLDERS, d.F_FILES, d.F_DISKTYPE, "
                        "d.F_DATERETURN, d.F_CATEGORYID, d.F_DISKCOUNT, d.F_DISKNOM, d.F_MAINDISKID, d.F_DISKFS, "
@@ -24,10 +24,11 @@ QStringList MainQueryLines()
         QStringLiteral("FROM \"T_DISKS\" d"),
         QStringLiteral("   LEFT JOIN \"STATES\" T_state ON (d.F_STATEID = T_state.ID)"),
         QStringLiteral("   LEFT JOIN \"T_CATEGORY\" T_Category ON (d.F_CATEGORYID = T_Category.F_CATEGORYID)"),
-        QStringLiteral("where d.F_MAINDISKID is null"),
+        kit::TListStatement::WherePlace(),
         QString(),
-        QStringLiteral("order by 1"),
-    };
+        kit::TListStatement::OrderPlace(),
+    }, QStringLiteral("d.F_MAINDISKID is null"), QStringLiteral("order by 1"));
+    return statement;
 }
 
 kit::TOrderFields DiskOrderFields(const QStringList &listFieldNames)

@@ -2,6 +2,7 @@
 // The rules of the disk catalogue that need no window: the list query and its sortable fields,
 // the column layout's names, new disk numbers, the removal of a whole disk set, the category
 // filter's keys and the texts of volume data.
+#include "kit/filter/ListStatement.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 
@@ -19,9 +20,8 @@ namespace drive {
 
 class TDiskInfo;
 
-// The disk list: the main disk of every set. Line 5 stays empty, line 6 holds ORDER BY.
-QStringList MainQueryLines();
-inline constexpr int kOrderLine = 6;
+// The disk list's statement: the main disk of every set; no filter.
+const kit::TListStatement &DiskListStatement();
 // The list's sortable fields (the state's and the category's names sort by their columns).
 kit::TOrderFields DiskOrderFields(const QStringList &listFieldNames);
 

@@ -154,13 +154,11 @@ bool TTreeScanner::ScanDir(const QString &folder, const TFileMask &mask, TFileUn
 
 void SaveNode(TStreamPacker &packer, const TFileUnit &root, IScanHost *host)
 {
-    packer.InStream.Clear();
-    WriteTreeHeader(packer.InStream);
     const qint64 total = qint64(root.Files) + root.Folders + 1;
     QElapsedTimer clock;
     clock.start();
     qint64 next = 0;
-    WriteTree(packer.InStream, root, [&](qint64 done) {
+    PackTree(packer, root, [&](qint64 done) {
         if (host && clock.elapsed() >= next) {
             next = clock.elapsed() + 100;
             host->SaveProgress(std::min(done, total), total);
@@ -169,9 +167,6 @@ void SaveNode(TStreamPacker &packer, const TFileUnit &root, IScanHost *host)
     });
     if (host)
         host->SaveProgress(total, total);
-    packer.InStream.SetPosition(0);
-    packer.Action = TStreamAction::aCompress;
-    packer.Process();
 }
 
 } // namespace drive

@@ -67,8 +67,7 @@ kit::TListFrameSetup frameSetup(TDDM *dm)
     s.KeyField = QStringLiteral("F_DISKID");
     s.NameField = QStringLiteral("F_DISKNAME");
     s.InfoField.clear();
-    s.OrderLine = kOrderLine;
-    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenMain(change); };
+    s.Statement = DiskListStatement();
     s.LineColorField = QStringLiteral("LINECOLOR");
     s.DateReturnField = QStringLiteral("F_DATERETURN");
     s.OutColor = [] { return G().Settings.OutDataColor; };
@@ -116,7 +115,7 @@ kit::TListFrameSetup frameSetup(TDDM *dm)
 void TDataForm::FirstListStatement(TDDM &dm)
 {
     const kit::TListFrameSetup s = frameSetup(&dm);
-    SetFirstListStatement(s, kit::TSqlPart(), s.OutFirst());
+    SetFirstListStatement(s, s.OutFirst());
 }
 
 TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(G().DDM))
@@ -138,12 +137,7 @@ TDataForm::TDataForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(G().D
     TranslateFrame();
     PageControl1->setVisible(G().Settings.ShowAddDataInfo);
     dm->MainWindow = this;
-    kit::FollowDeletes(dm->RowsDeleted, this, [this] {
-        kit::Guarded(this, [&] {
-            ReopenList();
-            RefreshCount();
-        });
-    });
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] { ReopenAndCount(); });
     kit::Guarded(this, [&] {
         LoadGridSettings();
         ApplyGridSettings();

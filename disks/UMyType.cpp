@@ -387,15 +387,21 @@ void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<vo
         progress(written);
 }
 
+void PackTree(TStreamPacker &packer, const TFileUnit &root, const std::function<void(qint64)> &progress)
+{
+    packer.InStream.Clear();
+    WriteTreeHeader(packer.InStream);
+    WriteTree(packer.InStream, root, progress);
+    packer.InStream.SetPosition(0);
+    packer.Action = TStreamAction::aCompress;
+    packer.Method = TCompressionLevel::clMax;
+    packer.Process();
+}
+
 QByteArray PackTree(const TFileUnit &root)
 {
     TStreamPacker packer;
-    packer.Action = TStreamAction::aCompress;
-    packer.Method = TCompressionLevel::clMax;
-    WriteTreeHeader(packer.InStream);
-    WriteTree(packer.InStream, root);
-    packer.InStream.SetPosition(0);
-    packer.Process();
+    PackTree(packer, root);
     return packer.OutStream.Bytes();
 }
 

@@ -102,6 +102,9 @@ void WriteTree(TMemoryStream &out, const TFileUnit &node, const std::function<vo
 // inflated further. Throws ETreeFormat.
 void InflateTree(TStreamPacker &packer, const QByteArray &blob);
 
+// The tree written and compressed into packer's out stream as the structure table keeps it;
+// progress (when given) hears how many nodes are written.
+void PackTree(TStreamPacker &packer, const TFileUnit &root, const std::function<void(qint64 done)> &progress = {});
 // Whole round trips through the blob form of the structure table.
 QByteArray PackTree(const TFileUnit &root);
 void UnpackTree(const QByteArray &blob, TFileUnit &root, int charset = kDefaultTreeCharset);

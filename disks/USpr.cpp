@@ -2,6 +2,7 @@
 
 #include "disks/DataModule.h"
 #include "disks/UMyVar.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
@@ -312,7 +313,7 @@ void TSprFormData::mDeleteClick()
     dm->tblCategory->Refresh();
     // The main window reopens its list on the notice; without one the list query is reopened here.
     if (!dm->MainWindow)
-        dm->ReopenMain();
+        kit::ReopenListHolding(*dm->dsMain, *dm->MainQuery, QStringLiteral("F_DISKID"));
     RefreshCount();
     dm->RowsDeleted.Announce();
 }

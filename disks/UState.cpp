@@ -1,5 +1,6 @@
 #include "disks/UState.h"
 
+#include "kit/listwindow/ListReopen.h"
 #include "disks/DataModule.h"
 #include "disks/UMyVar.h"
 #include "platform/core/Help.h"
@@ -26,7 +27,7 @@ kit::TLendingDialogSetup stateSetup()
     s.Font = [](const QFont &base) { return UserFont(base); };
     s.DefaultState = [] { return G().Settings.DefaultDataState; };
     // The list window that opened the dialog counts its rows again itself.
-    s.AfterSave = [dm] { dm->ReopenMain(); };
+    s.AfterSave = [dm] { kit::ReopenListHolding(*dm->dsMain, *dm->MainQuery, QStringLiteral("F_DISKID")); };
     return s;
 }
 

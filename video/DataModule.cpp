@@ -35,7 +35,7 @@ TVDM::TVDM(QProgressBar *progress, QObject *parent) : QObject(parent)
 
 TVDM::~TVDM()
 {
-    kit::CloseDataModule(m_cascade, m_parking, m_components, Sess_video);
+    kit::CloseDataModule(m_cascade, m_components, Sess_video);
 }
 
 TField *TVDM::lookupField(TDataSet *ds, const QString &name, int size, const QString &key, TDataSet *from,
@@ -75,7 +75,7 @@ void TVDM::buildCassetteTables()
     // The list query comes first: the cassette table follows it.
     VideoQuery = new TQuery(Sess_video, this);
     VideoQuery->setObjectName(QStringLiteral("VideoQuery"));
-    VideoQuery->SQL.Assign(VideoQueryLines());
+    VideoQuery->SQL.Assign(VideoListStatement().FirstLines());
     dsQuery = new TDataSource(this);
     dsQuery->setObjectName(QStringLiteral("dsQuery"));
     dsQuery->SetDataSet(VideoQuery);
@@ -412,13 +412,6 @@ void TVDM::DeleteFilm(qint64 id)
     t.Commit();
 }
 
-void TVDM::ReopenVideoQuery(const std::function<void()> &change)
-{
-    if (!m_parking)
-        m_parking = std::make_unique<kit::TListParking>(Sess_video, this);
-    m_parking->Run(*dsQuery, *VideoQuery, change);
-}
-
 void TVDM::OpenList()
 {
     if (!VideoQuery->Active())
@@ -455,25 +448,8 @@ void TVDM::dmCreate(QProgressBar *progress)
 
 void TVDM::tblCassetteAfterScroll()
 {
-    if (!ContentsActive)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const qint64 id = tblCassette->Active() && !tblCassette->IsEmpty()
-                              ? tblCassette->FieldValue(QStringLiteral("ID")).toLongLong()
-                              : -1;
-        ContQuery->Filter = QStringLiteral("ID = %1").arg(id);
-        TParam &cassette = ContQuery->ParamByName(QStringLiteral("ID"));
-        if (!cassette.Bound || cassette.Value != QVariant(id)) {
-            cassette.SetValue(id);
-            if (ContQuery->Active())
-                ContQuery->Refresh();
-        }
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    if (ContentsActive)
+        kit::FollowCurrentRow(*tblCassette, QStringLiteral("ID"), *ContQuery, QStringLiteral("ID"));
 }
 
 void TVDM::VideoQueryAfterScroll()

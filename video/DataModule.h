@@ -114,9 +114,6 @@ public:
     bool DeleteCompany();
     bool DeleteParam();
 
-    // Runs change with the list's data source parked on an empty stand-in, so that the tables
-    // following the list do not re-read for every row while it is closed and reopened.
-    void ReopenVideoQuery(const std::function<void()> &change);
     // The main window opens the list itself; everything else opens it here.
     void OpenList();
 
@@ -148,7 +145,6 @@ private:
 
     kit::TComponentList m_components{this, nullptr};
     kit::TCascade m_cascade;
-    std::unique_ptr<kit::TListParking> m_parking;
     bool m_opened = false;
 };
 

@@ -1,5 +1,6 @@
 #include "video/UEditCasset.h"
 
+#include "kit/listwindow/ListReopen.h"
 #include "kit/catalogue/RowsGone.h"
 #include "kit/editors/DetailEdit.h"
 #include "kit/controls/FormTexts.h"
@@ -398,8 +399,7 @@ bool TEdCassetForm::finishEditing()
                             : QVariant();
     guarded([&] {
         if (dm->VideoQuery->Active())
-            kit::ReopenListOn(*dm->VideoQuery, [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); },
-                              QStringLiteral("ID"), id);
+            kit::ReopenListOn(*dm->dsQuery, *dm->VideoQuery, QStringLiteral("ID"), id);
     });
     if (Preview)
         Preview->close();

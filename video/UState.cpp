@@ -1,6 +1,7 @@
 #include "video/UState.h"
 
 #include "video/DataModule.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/catalogue/CatalogueData.h"
 #include "video/UMyVar.h"
 
@@ -25,9 +26,7 @@ kit::TLendingDialogSetup stateSetup()
     s.DefaultState = [] { return G().Settings.DefaultVideoState; };
     // The contents list does not follow the list while it is reopened.
     s.AfterSave = [dm] {
-        kit::ReopenListHolding(
-            *dm->VideoQuery, dm->ContentsActive,
-            [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); }, QStringLiteral("ID"));
+        kit::ReopenListHolding(*dm->dsQuery, *dm->VideoQuery, QStringLiteral("ID"), &dm->ContentsActive);
     };
     return s;
 }

@@ -54,13 +54,11 @@ kit::TListFrameSetup frameSetup(TVideoForm *form)
     s.CatalogText = QStringLiteral("Каталог видеокассет");
     s.CountText = QStringLiteral("Количество кассет  -  ");
     s.List = dm->VideoQuery;
+    s.Statement = VideoListStatement();
     s.ListSource = dm->dsQuery;
     s.KeyField = QStringLiteral("ID");
     s.NameField = QStringLiteral("Name");
-    s.WhereLine = kWhereLine;
-    s.OrderLine = kOrderLine;
-    s.Where = [form](bool *any) { return BuildVideoWhere(form->Filter, G().FltrAllText, any); };
-    s.Reopen = [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); };
+    s.Filter = kit::TListFilter(VideoFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LineColor");
     s.OutColor = [] { return G().Settings.OutVideoColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -135,17 +133,7 @@ TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(thi
     g.FilterShown = false;
     Panel5->setText(Msg(QStringLiteral("MFltOff")));
     dm->MainWindow = this;
-    kit::FollowDeletes(dm->RowsDeleted, this, [this, dm] {
-        kit::Guarded(this, [&] {
-            ReopenList();
-            // The contents page lists the films of every cassette.
-            if (dm->ContQuery->Active()) {
-                dm->ContQuery->Close();
-                dm->ContQuery->Open();
-            }
-            RefreshCount();
-        });
-    });
+    kit::FollowDeletes(dm->RowsDeleted, this, [this] { ReopenAndCount(); });
     kit::Guarded(this, [&] {
         LoadGridSettings();
         PutOverdueFirst();
@@ -276,12 +264,7 @@ void TVideoForm::PageControl1Change()
 
 void TVideoForm::cmdFilterClick()
 {
-    kit::ToggleFilterWindow(
-        cmdFilter, G().FilterShown, FilterForm, [this] { return new TfrmFilterV(this, Filter); }, Msg(QStringLiteral("CFltOn")),
-        Msg(QStringLiteral("CFltOff")), [this](TfrmFilterV &window) {
-            Filter = window.Record;
-            ApplyFilter();
-        });
+    ToggleFilter(FilterForm, G().FilterShown, [this] { return new TfrmFilterV(this, Filter); }, Filter);
 }
 
 } // namespace reel

@@ -121,9 +121,9 @@ TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAll, bool *
     return kit::WhereOf(VideoFilterTable(), rec, fltrAll, QString(), anySet);
 }
 
-QStringList VideoQueryLines()
+const kit::TListStatement &VideoListStatement()
 {
-    return {
+    static const kit::TListStatement statement({
         QStringLiteral("SELECT States.LineColor, States.State, Cassette.ID, Cassette.InfoID, Cassette.Number,"),
         QStringLiteral("Cassette.Name, Ctypes.\"Type\", Cassette.DateReturn,"),
         QStringLiteral("Company.Name Publisher, Series.SerieName , Ctypes.ShowLabel, Ctypes.ShowSpeed"),
@@ -136,11 +136,13 @@ QStringList VideoQueryLines()
         QStringLiteral("   ON  (Cassette.PublishID = Company.ID)"),
         QStringLiteral("   LEFT OUTER JOIN Series"),
         QStringLiteral("   ON  (Cassette.SerieID = Series.ID)"),
-        QString(),
-        QStringLiteral("ORDER BY Cassette.DateReturn DESC, Cassette.Number, ")
-            + platform::db::dictionaryOrder(QStringLiteral("Cassette.Name")),
+        kit::TListStatement::WherePlace(),
+        kit::TListStatement::OrderPlace(),
         QStringLiteral(" "),
-    };
+    }, QString(),
+        QStringLiteral("ORDER BY Cassette.DateReturn DESC, Cassette.Number, ")
+            + platform::db::dictionaryOrder(QStringLiteral("Cassette.Name")));
+    return statement;
 }
 
 QStringList ContQueryLines()

@@ -3,6 +3,7 @@
 // clause, the list and contents queries, the sortable fields of the list and new cassette
 // numbers, and the film picker's statements.
 #include "kit/filter/FilterTable.h"
+#include "kit/filter/ListStatement.h"
 #include "kit/listwindow/ListOrder.h"
 
 #include <QString>
@@ -40,10 +41,8 @@ void ResetVideoFilter(TVideoFltRec &rec, const QString &fltrAllText, bool begins
 // whether a condition took part.
 TSqlPart BuildVideoWhere(const TVideoFltRec &rec, const QString &fltrAllText, bool *anySet = nullptr);
 
-// The list query's SQL lines; line 12 takes the WHERE clause and line 13 the ORDER BY clause.
-QStringList VideoQueryLines();
-inline constexpr int kWhereLine = 12;
-inline constexpr int kOrderLine = 13;
+// The list's statement: no base condition, its first order.
+const kit::TListStatement &VideoListStatement();
 // The films of all cassettes (the contents pages filter it to the current cassette).
 QStringList ContQueryLines();
 

@@ -48,16 +48,14 @@ int main(int argc, char **argv)
     if (!dm || !dm->Opened())
         return 1;
     TQuery *q = dm->MainQuery;
-    const QStringList lines = MainQueryLines();
     const QString all = QStringLiteral("(all)");
     TCdFltRec rec;
     ResetCdFilter(rec, all);
     // As the main window reopens its list (the disc table follows it).
-    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
-                          [dm](const std::function<void()> &change) { dm->ReopenMainQuery(change); }};
+    bench::ListBench list{cat.program, cat.file, q, CdListStatement(), dm->dsCD, QStringLiteral("DiscID")};
 
     const TSqlPart none = BuildCdWhere(rec, all);
-    const QString defaultOrder = lines[kOrderLine];
+    const QString defaultOrder = CdListStatement().FirstOrder();
     const int rows = list.measure("audio_list_open", none, defaultOrder);
 
     kit::TGridFldRec byNameRec;

@@ -43,7 +43,6 @@ int main(int argc, char **argv)
     if (!cat.open(QLatin1String(kBooksAlias), QStringLiteral("bookdb.ini"),
                   [kBooks](const QString &alias) { bench::fill::booksOf(alias, kBooks); }, args.value(0)))
         return 1;
-    const QStringList lines = BookQueryLines();
     std::printf("books: %d\n", kBooks);
 
     const bench::WindowBench window{"books", catalogs::kBooks, catalogs::mainWindowMode(catalogs::kBooks),
@@ -63,11 +62,10 @@ int main(int argc, char **argv)
     TBookFltRec rec;
     ResetFilter(rec, QStringLiteral("(all)"));
     // As the main window reopens its list (the book table follows it).
-    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
-                          [dm](const std::function<void()> &change) { dm->ReopenBookQuery(change); }};
+    bench::ListBench list{cat.program, cat.file, q, BookListStatement(), dm->dsQuery, QStringLiteral("ID")};
 
     const TSqlPart all = BuildBookWhere(rec, QStringLiteral("(all)"));
-    const QString defaultOrder = lines[kOrderLine];
+    const QString defaultOrder = BookListStatement().FirstOrder();
     const int rows = list.measure("books_list_open", all, defaultOrder);
 
     const QString byTitle = QStringLiteral("ORDER BY ") + platform::db::dictionaryOrder(QStringLiteral("\"Title\""));

@@ -51,16 +51,14 @@ int main(int argc, char **argv)
     if (!dm || !dm->Opened())
         return 1;
     TQuery *q = dm->VideoQuery;
-    const QStringList lines = VideoQueryLines();
     const QString all = QStringLiteral("(all)");
     TVideoFltRec rec;
     ResetVideoFilter(rec, all, false);
     // As the main window reopens its list (the cassette table follows it).
-    bench::ListBench list{cat.program, cat.file, q, lines, kWhereLine, kOrderLine,
-                          [dm](const std::function<void()> &change) { dm->ReopenVideoQuery(change); }};
+    bench::ListBench list{cat.program, cat.file, q, VideoListStatement(), dm->dsQuery, QStringLiteral("ID")};
 
     const TSqlPart none = BuildVideoWhere(rec, all);
-    const QString defaultOrder = lines[kOrderLine];
+    const QString defaultOrder = VideoListStatement().FirstOrder();
     const int rows = list.measure("video_list_open", none, defaultOrder);
 
     const QString byName = kit::OrderByFromRanks({[] {

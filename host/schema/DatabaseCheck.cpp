@@ -53,22 +53,17 @@ QString languageText(const kit::TLanguage &lang, const char *id, const QString &
     return text.trimmed();
 }
 
-QString languageText(const char *id, const QString &fallback)
+QString inUseText()
 {
     kit::TLanguage lang(nullptr);
     lang.setLanguageFile(kit::languageFilePath());
-    return languageText(lang, id, fallback);
-}
-
-QString inUseText()
-{
-    return languageText("CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."));
+    return kit::InUseMessage(lang);
 }
 
 // What a check may have to say, in the language in use. Looked up on the GUI thread before the
 // work starts: a check running on a thread of its own reads no settings or language file.
 struct CheckTexts {
-    QString packErr, inUse, malformed, readOnly, backupErr, backup, tableMade;
+    QString packErr, inUse, malformed, readOnly, diskFull, backupErr, backup, tableMade;
 
     static CheckTexts load()
     {
@@ -76,9 +71,13 @@ struct CheckTexts {
         lang.setLanguageFile(kit::languageFilePath());
         CheckTexts t;
         t.packErr = languageText(lang, "PackErr", QStringLiteral("Ошибка сжатия"));
-        t.inUse = languageText(lang, "CatInUse", QStringLiteral("The catalogue file %1 is in use by another program."));
+        t.inUse = kit::InUseMessage(lang);
         t.malformed = languageText(lang, "DbMalformed", QStringLiteral("The catalogue database %1 is damaged (%2)."));
         t.readOnly = languageText(lang, "DbReadOnly", QStringLiteral("The catalogue database %1 is read-only."));
+        t.diskFull = languageText(lang, "DbDiskFull",
+                                  QStringLiteral("The disk holding the catalogue database %1 is full, so its tables "
+                                                 "were not checked; the file was left as it was. Free some space "
+                                                 "on that disk, then start the program again."));
         t.backupErr = languageText(lang, "DbBackupErr", QStringLiteral("The catalogue could not be copied to %1 (%2)."));
         t.backup = languageText(lang, "DbBackup", QStringLiteral("Copy of the catalogue saved: %1"));
         t.tableMade = languageText(lang, "DbTableMade", QStringLiteral("The catalogue %1 had no table %2: it was made anew, empty."));
@@ -255,6 +254,9 @@ bool checkFile(const QString &path, const QString &file, bool packAfter, bool pa
     } catch (const InUseError &) {
         // Whatever step met the lock, nothing of the file was changed.
         throw CatalogueInUse(shown, texts.inUse.arg(shown));
+    } catch (const DiskFullError &) {
+        // The step's own text would hide the cause behind the table it was working on.
+        throw CatalogueDiskFull(texts.diskFull.arg(shown).toStdString());
     }
     return true;
 }
@@ -399,6 +401,11 @@ bool SideBySideCheck::finish(std::size_t i)
     } catch (const CatalogueInUse &e) {
         if (!askRetryInUse(e))
             return false;
+    } catch (const CatalogueDiskFull &) {
+        // The catalogues share their disk as a rule: what was said of the first is not said again.
+        if (std::exchange(m_diskFullTold, true))
+            return false;
+        throw;
     }
     // Once the other program has let go: again, here, as a check on its own would.
     return CheckDatabaseOrAsk(r.job.schemaFile, r.job.alias, r.job.packAfter, false);

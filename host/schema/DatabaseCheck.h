@@ -25,13 +25,19 @@ private:
     QString m_file;
 };
 
+// The disk holding the catalogue's file is full: nothing of the file was changed.
+class CatalogueDiskFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Checks and upgrades the tables of a catalogue against its schema file.
 // schemaFile: a bare name ("bookdb.ini") is looked up in the program directory.
 // alias: the catalogue's alias ("BooksDB"); its folder is created when missing and its database
 // file is created when missing.
 // Returns false when the schema file does not exist ("File Not Found - " is shown), true when
 // every table was checked. Pack failures are shown and the check goes on; a file held by another
-// program throws CatalogueInUse; every other failure (an unreadable schema file, a table that
+// program throws CatalogueInUse, a full disk CatalogueDiskFull; every other failure (an unreadable schema file, a table that
 // cannot be altered, an index on a missing field...) throws std::runtime_error with a readable
 // message after rolling back the table concerned.
 bool CheckDatabase(const QString &schemaFile, const QString &alias, bool packAfter, bool packOnly);
@@ -45,7 +51,8 @@ bool CheckDatabaseOrAsk(const QString &schemaFile, const QString &alias, bool pa
 // of its own in a thread of its own, started as soon as it is known. finish() then takes them one
 // by one, each as CheckDatabaseOrAsk would end: the splash follows the one waited for and stays
 // alive, what its check has to say is shown, a file in use asks to try again (and is checked
-// again here on Retry), a failure is thrown.
+// again here on Retry), a failure is thrown. A full disk is told once: the checks after the first
+// that met it end without a word (each file is left as it was).
 class SideBySideCheck {
 public:
     struct Job {
@@ -69,6 +76,7 @@ private:
     struct Texts;
     std::unique_ptr<Texts> m_texts; // looked up once, on the GUI thread
     std::vector<std::unique_ptr<Running>> m_running;
+    bool m_diskFullTold = false;
 };
 
 // Rebuilds the indexes of one table and compacts the catalogue's database file. Close the

@@ -1,5 +1,6 @@
 #include "host/schema/TableBuilder.h"
 
+#include <platform/db/DataSetTypes.h>
 #include <platform/db/Statement.h>
 
 #include <QDate>
@@ -23,19 +24,30 @@ using namespace platform::db;
 
 namespace {
 
-// The statement failed on a damaged file or on one that is no database.
-bool isDamage(const QSqlQuery &q)
-{
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+// What the failed statement says of the file.
+TFileFault faultOf(const QSqlQuery &q) { return FileFaultOf(q.lastError().nativeErrorCode().toInt()); }
 
 // The statement failed because another connection or program holds the file.
 void throwIfInUse(const QSqlQuery &q, const QString &context)
 {
-    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    if (faultOf(q) == TFileFault::InUse)
         throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+}
+
+// The failed statement's error, sorted. Said plainly: otherwise a read-only file or a full disk
+// shows up as whatever step failed first.
+[[noreturn]] void fail(const QSqlQuery &q, const QString &context)
+{
+    const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+    if (code == SQLITE_READONLY)
+        throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
+    if (code == SQLITE_FULL)
+        throw DiskFullError(QStringLiteral("%1: the disk is full").arg(context).toStdString());
+    throwIfInUse(q, context);
+    const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
+    if (faultOf(q) == TFileFault::Damaged)
+        throw DamagedError(text.toStdString());
+    throw BuildError(text.toStdString());
 }
 
 // The range a whole-number field holds.
@@ -384,17 +396,8 @@ bool convertValue(const QVariant &value, TFieldType from, TFieldType to, int siz
 void TableBuilder::exec(const QString &sql, const QString &context)
 {
     QSqlQuery q(m_db);
-    if (!q.exec(sql)) {
-        // Said plainly: otherwise a read-only file shows up as whatever step failed first
-        // ("index ... already exists" after a drop that could not be done).
-        if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
-            throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
-        throwIfInUse(q, context);
-        const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
-        if (isDamage(q))
-            throw DamagedError(text.toStdString());
-        throw BuildError(text.toStdString());
-    }
+    if (!q.exec(sql))
+        fail(q, context);
 }
 
 void TableBuilder::begin()
@@ -756,7 +759,7 @@ QStringList TableBuilder::dependentStatements(const QString &tableName, const QS
                              "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"));
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        fail(q, context);
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -798,18 +801,18 @@ void TableBuilder::copyRows(const QString &from, const QString &to, const QList<
     QSqlQuery read(m_db);
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selectCols.join(QLatin1String(", ")), quoteIdent(from))))
-        throw BuildError((context + QStringLiteral(": ") + read.lastError().text()).toStdString());
+        fail(read, context);
     QSqlQuery write(m_db);
     if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(quoteIdent(to), insertCols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
-        throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+        fail(write, context);
 
     QList<QVariantList> unnumbered; // rows whose key field is empty get numbers last
     auto insert = [&](const QVariantList &values) {
         for (qsizetype i = 0; i < values.size(); ++i)
             write.bindValue(static_cast<int>(i), values[i]);
         if (!write.exec())
-            throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+            fail(write, context);
     };
     qint64 rowNo = 0;
     while (read.next()) {
@@ -861,7 +864,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     q.addBindValue(sequence);
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        fail(q, context);
     if (q.numRowsAffected() != 0)
         return;
     bool autoInc = false;
@@ -874,7 +877,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     ins.addBindValue(tableName);
     ins.addBindValue(sequence);
     if (!ins.exec())
-        throw BuildError((context + QStringLiteral(": ") + ins.lastError().text()).toStdString());
+        fail(ins, context);
 }
 
 void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existingName, int number)
@@ -909,15 +912,10 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
 {
     for (const IndexDescription &ix : table.Indexes) {
         const QString name = qualifiedIndexName(table.sqlName(), ix.Name);
-        {
-            // An index that cannot be dropped is left to the create below to report, unless
-            // the drop met damage: the create would only say the index exists.
-            QSqlQuery drop(m_db);
-            if (!drop.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name))) && isDamage(drop))
-                throw DamagedError(QStringLiteral("cannot drop index %1 of table %2: %3")
-                                       .arg(ix.Name, table.FileName, drop.lastError().text())
-                                       .toStdString());
-        }
+        // A drop that fails says why (a full disk, a lock, damage): the create after it would
+        // only say that the index exists.
+        exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name)),
+             QStringLiteral("cannot drop index %1 of table %2").arg(ix.Name, table.FileName));
         QStringList fields;
         for (const QString &f : ix.Fields)
             fields << quoteIdent(f);

@@ -25,6 +25,12 @@ public:
     using BuildError::BuildError;
 };
 
+// The disk holding the file is full: the statement wrote nothing.
+class DiskFullError : public BuildError {
+public:
+    using BuildError::BuildError;
+};
+
 // A statement found the file held by another connection or program: the file is sound and the
 // same work can be done once it is let go.
 class InUseError : public BuildError {

@@ -4,6 +4,7 @@
 #include "platform/db/Aliases.h"
 #include "platform/core/UiService.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include "platform/db/Statement.h"
@@ -38,12 +39,16 @@ QString OpenFailureText(const TLanguage &language, const QString &alias)
         .arg(shownFile(alias));
 }
 
+QString InUseMessage(const TLanguage &language)
+{
+    return messageOr(language, QStringLiteral("CatInUse"),
+                     QStringLiteral("The catalogue file %1 is in use by another program. Close it there, then press "
+                                    "Retry to try again."));
+}
+
 bool AskRetryInUse(const TLanguage &language, const QString &file)
 {
-    const QString text = messageOr(language, QStringLiteral("CatInUse"),
-                                   QStringLiteral("The catalogue file %1 is in use by another program. Close it "
-                                                  "there, then press Retry to try again."))
-                             .arg(file);
+    const QString text = InUseMessage(language).arg(file);
     return platform::ui().message(nullptr, text, platform::MsgIcon::Warning,
                                   platform::BtnRetry | platform::BtnCancel)
         == platform::BtnRetry;
@@ -81,6 +86,23 @@ QString NextNumber(const QVariant &maxNumber)
     bool ok = false;
     const qint64 n = maxNumber.isNull() ? 0 : maxNumber.toLongLong(&ok);
     return QString::number((ok && n > 0 ? n : 0) + 1);
+}
+
+void FollowCurrentRow(TDataSet &master, const QString &keyField, TQuery &details, const QString &detailKey)
+{
+    // Keys are counted from 1: -1 is no row's.
+    const qint64 id = master.Active() && !master.IsEmpty() ? master.FieldValue(keyField).toLongLong() : -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        details.Filter = QStringLiteral("%1 = %2").arg(detailKey).arg(id);
+        details.ParamByName(detailKey).SetValue(id);
+        if (details.Active())
+            details.Refresh();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
 }
 
 void RunScratch(TQuery &q, const QString &sql, const QVariantList &params)
@@ -135,66 +157,9 @@ bool TCascade::Delete(TDataSet &ds)
     return done;
 }
 
-void ReopenListOn(TQuery &list, const std::function<void(const std::function<void()> &)> &reopen, const QString &keyField,
-                  const QVariant &id)
-{
-    reopen([&] {
-        list.Close();
-        list.Open();
-    });
-    if (!id.isNull() && !list.IsEmpty())
-        list.Locate(keyField, id);
-}
-
-void ReopenListHolding(TQuery &list, bool &following, const std::function<void(const std::function<void()> &)> &reopen,
-                       const QString &keyField)
-{
-    const bool was = following;
-    following = false;
-    try {
-        const QVariant id = list.Active() && !list.IsEmpty() ? list.FieldValue(keyField) : QVariant();
-        ReopenListOn(list, reopen, keyField, id);
-    } catch (...) {
-        following = was;
-        throw;
-    }
-    following = was;
-}
-
-TListParking::TListParking(TSession *session, QObject *parent, const QString &keyField)
-    : m_holder(new TQuery(session, parent))
-{
-    m_holder->setObjectName(QStringLiteral("ListHolder"));
-    m_holder->SQL.Add(QStringLiteral("SELECT NULL AS ") + quoteIdent(keyField));
-}
-
-TListParking::~TListParking() { delete m_holder; }
-
-void TListParking::Run(TDataSource &source, TQuery &list, const std::function<void()> &change)
-{
-    const bool linked = source.DataSet() == &list;
-    if (linked) {
-        m_holder->Open();
-        source.SetDataSet(m_holder);
-    }
-    try {
-        change();
-    } catch (...) {
-        if (linked)
-            source.SetDataSet(&list);
-        throw;
-    }
-    if (linked) {
-        source.SetDataSet(&list);
-        m_holder->Close();
-    }
-}
-
-void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
-                     platform::db::TSession *&session)
+void CloseDataModule(TCascade &cascade, TComponentList &components, platform::db::TSession *&session)
 {
     cascade = TCascade();
-    parking.reset();
     if (session)
         session->Close();
     components.DeleteDataSets();

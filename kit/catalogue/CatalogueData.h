@@ -1,7 +1,6 @@
 #pragma once
-// Data-module pieces that every catalogue uses alike: the scratch query's one-statement run, a
-// cascade delete held in one transaction, and the list query
-// reopened while its detail tables wait on an empty stand-in.
+// Data-module pieces that every catalogue uses alike: opening the catalogue, the scratch query's
+// one-statement run, a cascade delete held in one transaction, and the data module's end.
 #include "platform/db/Db.h"
 
 #include <QString>
@@ -22,8 +21,10 @@ class TLanguage;
 QString OpenFailureText(const TLanguage &language, const QString &alias);
 
 // A catalogue file that another program holds (a write of its own in progress, a lock) is sound:
-// the user is told that it is in use, never that it is damaged, and asked whether to try again.
-// True when the answer is Retry. file: the database file, as shown.
+// the user is told that it is in use, never that it is damaged. The message, %1 the file.
+QString InUseMessage(const TLanguage &language);
+// The same, asked whether to try again: true when the answer is Retry. file: the database file,
+// as shown.
 bool AskRetryInUse(const TLanguage &language, const QString &file);
 
 // open (the catalogue's session and datasets) run until it goes through: a file in use asks to
@@ -66,6 +67,13 @@ QString NextNumber(const QVariant &maxNumber);
 // Scratch query: close, clear, one statement, open.
 void RunScratch(platform::db::TQuery &scratch, const QString &sql, const QVariantList &params = {});
 
+// The detail rows of a list's current row (a cassette's films, a book's works): details takes the
+// row's key field as its parameter and filter (without a row, a key that matches nothing) and is
+// read again, also for the row it showed last, so that what another window changed meanwhile
+// shows. Called by the master's after-scroll while the details are shown.
+void FollowCurrentRow(platform::db::TDataSet &master, const QString &keyField, platform::db::TQuery &details,
+                      const QString &detailKey);
+
 // A cascade started by a before-delete handler: its statements run in a transaction that the
 // after-delete handler commits; whatever stops the delete rolls it back.
 class TCascade {
@@ -83,34 +91,8 @@ private:
     std::unique_ptr<platform::db::TTransaction> m_open;
 };
 
-// The list reopened with its statement as it is, through reopen (which parks its detail
-// tables while change() closes and opens it), standing on the row whose keyField is id again
-// when it is still there (a null id: where it lands).
-void ReopenListOn(platform::db::TQuery &list, const std::function<void(const std::function<void()> &change)> &reopen,
-                  const QString &keyField, const QVariant &id);
-
-// The list reopened on the row it stands on, with following (the flag that makes its detail list
-// follow it) off meanwhile, so the details do not load for each row passed; the flag is as it
-// was afterwards, also when the reopening fails.
-void ReopenListHolding(platform::db::TQuery &list, bool &following,
-                       const std::function<void(const std::function<void()> &change)> &reopen, const QString &keyField);
-
-// Reopens a list query with its data source parked on a one-row stand-in meanwhile; the
-// stand-in has the one (null) field that the detail tables follow.
-class TListParking {
-public:
-    TListParking(platform::db::TSession *session, QObject *parent, const QString &keyField = QStringLiteral("ID"));
-    ~TListParking();
-    void Run(platform::db::TDataSource &source, platform::db::TQuery &list, const std::function<void()> &change);
-
-private:
-    platform::db::TQuery *m_holder;
-};
-
 // The end of a data module: an unfinished cascade rolls back while the session is there, the
-// list's stand-in goes, the session closes, the datasets go before the session they use, and the
-// session last.
-void CloseDataModule(TCascade &cascade, std::unique_ptr<TListParking> &parking, TComponentList &components,
-                     platform::db::TSession *&session);
+// session closes, the datasets go before the session they use, and the session last.
+void CloseDataModule(TCascade &cascade, TComponentList &components, platform::db::TSession *&session);
 
 } // namespace kit

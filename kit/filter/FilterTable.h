@@ -125,4 +125,31 @@ TSqlPart WhereOf(const TFilterTable<Rec> &table, const Rec &rec, const QString &
     return WhereOf(rows, baseCondition, anySet);
 }
 
+// The filter a list window applies: its catalogue's filter table over the record the filter
+// window fills, which the list window keeps. Without a table the list keeps its base condition
+// alone.
+class TListFilter {
+public:
+    TListFilter() = default;
+    template <class Rec>
+    TListFilter(const TFilterTable<Rec> &table, const Rec &record, const QString &fltrAllText)
+        : m_where([&table, &record, &fltrAllText](const QString &base, bool *anySet) {
+              return WhereOf(table, record, fltrAllText, base, anySet);
+          })
+    {
+    }
+    // The WHERE clause over the base condition; anySet tells whether a condition took part.
+    TSqlPart Where(const QString &baseCondition, bool *anySet = nullptr) const
+    {
+        if (m_where)
+            return m_where(baseCondition, anySet);
+        if (anySet)
+            *anySet = false;
+        return TWhereBuilder().where(baseCondition);
+    }
+
+private:
+    std::function<TSqlPart(const QString &, bool *)> m_where;
+};
+
 } // namespace kit

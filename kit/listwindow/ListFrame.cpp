@@ -4,6 +4,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/listwindow/ListLayout.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/listwindow/ListWindow.h"
 #include "kit/controls/mx_formcaption.h"
@@ -39,24 +40,19 @@ constexpr int kFirstRows = 500;
 // What separates the items of one text of the window's language file.
 QString textSeparator() { return QStringLiteral(","); }
 
-// The list's statement with the filter's WHERE line and, when given, an ORDER BY line.
+// The list's statement with the filter's condition and, when given, an order.
 void setListStatement(const TListFrameSetup &s, const TSqlPart &where, const QString *order)
 {
-    TQuery *q = s.List;
     // A screenful of rows is read before the window paints, the rest right after.
-    q->SetFirstRead(kFirstRows);
-    if (s.Where)
-        q->SQL[s.WhereLine] = where.Sql;
-    if (order)
-        q->SQL[s.OrderLine] = *order;
-    BindWhere(*q, where);
+    s.List->SetFirstRead(kFirstRows);
+    s.Statement.Put(*s.List, where, order);
 }
 
 } // namespace
 
 TListFrame::TListFrame(QWidget *parent, const TListFrameSetup &setup) : QWidget(parent), m_setup(setup) {}
 
-void TListFrame::SetFirstListStatement(const TListFrameSetup &s, const TSqlPart &where, bool outFirst)
+void TListFrame::SetFirstListStatement(const TListFrameSetup &s, bool outFirst)
 {
     if (!s.List || s.List->Active() || !s.LayoutNames || !s.OrderFields)
         return;
@@ -68,7 +64,7 @@ void TListFrame::SetFirstListStatement(const TListFrameSetup &s, const TSqlPart 
         const std::optional<QString> order = StoredListOrder(*s.List, *s.LayoutNames, s.OrderFields,
                                                              texts.GetMessageText(s.LayoutKey), texts.Separator(),
                                                              outFirst, !s.NoRanksUnsorted);
-        setListStatement(s, where, order ? &*order : nullptr);
+        setListStatement(s, s.Statement.BaseWhere(), order ? &*order : nullptr);
     } catch (const std::exception &) {
         // The catalogue still opens: the window applies its layout itself and says what is wrong.
     }
@@ -235,7 +231,7 @@ void TListFrame::BuildFrame()
     ListLayout = std::make_unique<TListLayout>(Layout, DBGrid1, s.List, *s.LayoutNames, s.OrderFields,
                                                [this](const QString *order) { m_sorted = ReopenList(order); });
     ListLayout->KeepOrderWithoutRanks = !s.NoRanksUnsorted;
-    ListLayout->OrderLine = s.OrderLine;
+    ListLayout->Statement = &m_setup.Statement;
 }
 
 void TListFrame::buildStatus(QBoxLayout *below)
@@ -306,6 +302,8 @@ void TListFrame::TranslateFrame()
 
 bool TListFrame::hasRows() const { return m_setup.List->Active() && !m_setup.List->IsEmpty(); }
 
+TSqlPart TListFrame::where(bool *any) const { return m_setup.Filter.Where(m_setup.Statement.Base(), any); }
+
 void TListFrame::RefreshCount()
 {
     TQuery *q = m_setup.List;
@@ -323,11 +321,11 @@ bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     TQuery *q = m_setup.List;
     const QVariant id = hasRows() ? q->FieldValue(m_setup.KeyField) : QVariant();
-    const TSqlPart where = filter ? *filter : m_setup.Where ? m_setup.Where(nullptr) : TSqlPart();
+    const TSqlPart condition = filter ? *filter : where();
     auto reopen = [&](const QString *orderLine) {
-        m_setup.Reopen([&] {
+        ReopenParked(*m_setup.ListSource, *q, m_setup.KeyField, [&] {
             q->Close();
-            setListStatement(m_setup, where, orderLine);
+            setListStatement(m_setup, condition, orderLine);
             q->Open();
         });
     };
@@ -337,7 +335,7 @@ bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
     } catch (const EDatabaseError &e) {
         // An order the list cannot run (a stored layout naming a column the query cannot sort by)
         // must not keep the list closed: it opens unsorted and says why.
-        if (m_setup.SortFailedKey.isEmpty() || q->SQL[m_setup.OrderLine]().trimmed().isEmpty())
+        if (m_setup.SortFailedKey.isEmpty() || m_setup.Statement.Order(*q).trimmed().isEmpty())
             throw;
         const QString unsorted;
         reopen(&unsorted);
@@ -352,16 +350,29 @@ bool TListFrame::ReopenList(const QString *order, const TSqlPart *filter)
     return sorted;
 }
 
+void TListFrame::ReopenAndCount()
+{
+    Guarded(this, [&] {
+        try {
+            ReopenList();
+        } catch (...) {
+            RefreshCount();
+            throw;
+        }
+        RefreshCount();
+    });
+}
+
 void TListFrame::ApplyFilter()
 {
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     bool any = false;
-    const TSqlPart where = m_setup.Where(&any);
+    const TSqlPart condition = where(&any);
     if (Panel5)
         Panel5->setText(Msg(any ? QStringLiteral("MFltOn") : QStringLiteral("MFltOff")));
     ShowFilterOnTabs(any);
     try {
-        ReopenList(nullptr, &where);
+        ReopenList(nullptr, &condition);
     } catch (...) {
         RefreshCount();
         throw;
@@ -474,10 +485,8 @@ void TListFrame::cmdEditClick()
     if (!hasRows())
         return;
     runEditor(m_setup.ContentsActive && *m_setup.ContentsActive);
-    if (m_setup.ReopenAfterEdit) {
-        ReopenList();
-        RefreshCount();
-    }
+    if (m_setup.ReopenAfterEdit)
+        ReopenAndCount();
 }
 
 void TListFrame::cmdStateClick()
@@ -509,8 +518,7 @@ void TListFrame::cmdDeleteClick()
     platform::widgets::ColumnEventsDetached detach(*DBGrid1);
     m_setup.DeleteItem(q->FieldValue(m_setup.KeyField).toLongLong(),
                        m_setup.InfoField.isEmpty() ? 0 : q->FieldValue(m_setup.InfoField).toLongLong());
-    ReopenList();
-    RefreshCount();
+    ReopenAndCount();
 }
 
 void TListFrame::cmdPrintClick()

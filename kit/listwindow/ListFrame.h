@@ -2,12 +2,15 @@
 // The frame of a catalogue's main list window: letter tabs over the list and its detail pages,
 // the button column, the status bar, the actions with their keys and popup menu, the column
 // layout, and add, edit, lending, delete, print and the list's reopening under the filter. The
-// catalogue gives its data, texts and names in a settings struct, builds its own detail pages
-// and says what its letter tabs and pages do.
+// catalogue gives its data, texts and names in a settings struct (its list once: the query, its
+// statement, the data source the details follow, the filter), builds its own detail pages and
+// says what its letter tabs and pages do; the frame builds the WHERE and reopens the list.
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 #include "kit/notes/UPreview.h"
-#include "kit/filter/FilterWhere.h"
+#include "kit/filter/FilterTable.h"
+#include "kit/filter/FilterWindow.h"
+#include "kit/filter/ListStatement.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -77,15 +80,14 @@ struct TListFrameSetup {
     bool StatusUnderList = false;      // the status bar under the list only, its three parts framed
     QString CountKey;                  // the count said by this message (%1) alone (empty: the number)
 
-    // The list.
+    // The list: its query and statement, the data source its detail tables follow (parked while
+    // the list reopens), its rows' key, and the filter over the statement's base condition (none:
+    // the base condition alone).
     platform::db::TQuery *List = nullptr;
+    TListStatement Statement;
     platform::db::TDataSource *ListSource = nullptr;
     QString KeyField, NameField, InfoField = QStringLiteral("InfoID"); // InfoField empty: none
-    int WhereLine = -1, OrderLine = -1; // the list statement's lines the filter and the sort own
-    // The filter's WHERE line; any: whether a condition is set.
-    std::function<TSqlPart(bool *any)> Where; // none: the catalogue filters the list itself
-    // The list closed and reopened by change() with the detail tables parked.
-    std::function<void(const std::function<void()> &change)> Reopen;
+    TListFilter Filter;
     QString LineColorField, DateReturnField = QStringLiteral("DateReturn");
     std::function<int()> OutColor;      // the overdue rows' colour
     std::function<bool()> OutFirst;     // the overdue rows first
@@ -147,10 +149,10 @@ public:
             *mCopy = nullptr, *mSelectAll = nullptr, *mSaveAs = nullptr, *PrintListAction = nullptr;
     QMenu *Popup = nullptr;
 
-    // The list's statement as a new window first opens it: the filter cleared (where) and the
-    // stored layout's order. A data module that opens the list itself opens it so, and the
-    // window does not read it again.
-    static void SetFirstListStatement(const TListFrameSetup &setup, const TSqlPart &where, bool outFirst);
+    // The list's statement as a new window first opens it: the filter cleared and the stored
+    // layout's order. A data module that opens the list itself opens it so, and the window does
+    // not read it again.
+    static void SetFirstListStatement(const TListFrameSetup &setup, bool outFirst);
 
     // The column layout of the list.
     TGridLayout Layout;
@@ -162,11 +164,26 @@ public:
     void ApplyGridSettings();
     void PutOverdueFirst();
     void ApplyFilter();
+    // The filter button: the catalogue's filter window (made by make() over record, kept in
+    // window) shown, or closed when it is; its Apply takes the window's conditions into record,
+    // the one the list's filter reads, and reopens the list.
+    template <class F, class Make, class Rec>
+    void ToggleFilter(QPointer<F> &window, bool &shown, Make make, Rec &record)
+    {
+        ToggleFilterWindow(cmdFilter, shown, window, make, Msg(QStringLiteral("CFltOn")), Msg(QStringLiteral("CFltOff")),
+                           [this, &record](F &applied) {
+                               record = applied.Record;
+                               ApplyFilter();
+                           });
+    }
     // The list reopened with the filter's WHERE line (the one given, else the filter's as it
     // stands) and a new ORDER BY line when given; it stays on the same item when that is still
     // there. False: the order could not run and the list opened unsorted (with SortFailedKey).
     bool ReopenList(const QString *order = nullptr, const TSqlPart *filter = nullptr);
     void RefreshCount();
+    // Rows of the list went (deleted here or in another window): the list reopened and counted
+    // again, a failure shown.
+    void ReopenAndCount();
     QString Msg(const QString &id) const;
 
     // Handlers.
@@ -216,6 +233,8 @@ protected:
 
 private:
     bool hasRows() const;
+    // The filter's WHERE over the base condition; any: whether a condition is set.
+    TSqlPart where(bool *any = nullptr) const;
     void runEditor(bool contentsAfter);
     void buildStatus(QBoxLayout *below);
     TListFrameSetup m_setup;

@@ -73,7 +73,7 @@ void TListLayout::Apply()
     ApplyLayoutToFields(Layout, *m_list);
     const QString order = layoutOrder(Layout, *m_list, m_names, m_orderFields);
     // Without a ranked column the line keeps the order it has, unless the list then goes unsorted.
-    const bool inOrder = m_list->Active() && OrderLine >= 0 && m_list->SQL[OrderLine]() == order;
+    const bool inOrder = m_list->Active() && Statement && Statement->Order(*m_list) == order;
     if (!inOrder) {
         if (!KeepOrderWithoutRanks)
             m_reopen(&order);

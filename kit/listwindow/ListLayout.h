@@ -2,6 +2,7 @@
 // The column layout of a catalogue's list window at work: loaded from the settings and put on
 // the list query (field order, widths, captions, ORDER BY from the ranks, sort markers), taken
 // back when the user sorts, moves or resizes columns, edited in the column-setup dialog.
+#include "kit/filter/ListStatement.h"
 #include "kit/grid/GridLayout.h"
 #include "kit/listwindow/ListOrder.h"
 
@@ -38,9 +39,9 @@ public:
     TGridLayout &Layout;
     // Without a ranked column Apply leaves the list's ORDER BY line as it is (false: empties it).
     bool KeepOrderWithoutRanks = true;
-    // The list statement's ORDER BY line: Apply does not read again a list open in its order
-    // already (one its data module opened as the window opens it).
-    int OrderLine = -1;
+    // The list's statement: Apply does not read again a list open in its order already (one its
+    // data module opened as the window opens it).
+    const TListStatement *Statement = nullptr;
 
     void Load(const QString &defaultsText, const QString &separator);
     void Save();

@@ -7,6 +7,24 @@
 
 namespace platform::db {
 
+// What a database result code says of the file. InUse: another connection or program holds it
+// (busy, locked); the file itself is sound, and the same step can succeed once it is let go.
+// Damaged: the file is damaged or is no database at all. The one place these codes are sorted.
+enum class TFileFault { None, InUse, Damaged };
+inline TFileFault FileFaultOf(int code)
+{
+    switch (code & 0xff) { // the primary code of an extended one
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+        return TFileFault::InUse;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return TFileFault::Damaged;
+    default:
+        return TFileFault::None;
+    }
+}
+
 // Errors of the dataset layer: a readable message for the user, with the database's own result
 // code when the database refused (0 for the layer's own errors).
 class EDatabaseError : public std::runtime_error {
@@ -15,10 +33,8 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
     QString message() const { return m_message; }
     int code() const { return m_code; }
-    // The file is held by another connection or program (busy or locked): the file itself is
-    // sound, and the same step can succeed once it is let go.
-    bool InUse() const { return isInUseCode(m_code); }
-    static bool isInUseCode(int code) { return (code & 0xff) == 5 || (code & 0xff) == 6; } // SQLITE_BUSY, SQLITE_LOCKED
+    // The file is held by another connection or program (see TFileFault).
+    bool InUse() const { return FileFaultOf(m_code) == TFileFault::InUse; }
 
 private:
     QString m_message;

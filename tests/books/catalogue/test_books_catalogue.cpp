@@ -31,9 +31,7 @@ QList<qint64> filtered(TBDM *dm, const TBookFltRec &rec)
     const TSqlPart w = BuildBookWhere(rec, QStringLiteral("(all)"));
     TQuery *q = dm->BookQuery;
     q->Close();
-    q->SQL[kWhereLine] = w.Sql;
-    for (int i = 0; i < w.Params.size(); ++i)
-        q->ParamByName(QStringLiteral("f%1").arg(i + 1)).SetValue(w.Params[i]);
+    BookListStatement().Put(*q, w);
     q->Open();
     return openIds(q);
 }

@@ -64,7 +64,7 @@ private slots:
         cataloguetest::StatementCount run;
         leaf::RunForm(1, nullptr, nullptr);
         QVERIFY(G().BooksForm);
-        const QString fault = run.openingFault(BookQueryLines()[0], {"Cr_Authors", "Cont_Unit", "Cr_Content"});
+        const QString fault = run.openingFault(BookListStatement().Select(), {"Cr_Authors", "Cont_Unit", "Cr_Content"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -124,7 +124,7 @@ private slots:
         TBooksForm *f = G().BooksForm;
         QVERIFY(f);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"MainAuthor\" COLLATE UNOCASE, "
+        QCOMPARE(BookListStatement().Order(*q), QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"MainAuthor\" COLLATE UNOCASE, "
                                                     "\"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"Volume\" COLLATE UNOCASE"));
         QCOMPARE(listIds().first(), 2); // the only lent book
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(col >= 0);
         f->DBBooks->ClickTitle(col, false);
         TQuery *q = G().BDM->BookQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
+        QCOMPARE(BookListStatement().Order(*q), QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
         QCOMPARE(listIds(), (QList<qint64>{6, 2, 3, 1, 4}));
         f->close();
         platform::Settings st;
@@ -197,7 +197,7 @@ private slots:
             QCOMPARE(g->ColumnOf(QStringLiteral("Title")), 0);
         } else {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
+            QCOMPARE(BookListStatement().Order(*q), QStringLiteral("ORDER BY \"Books\".\"Title\" COLLATE UNOCASE"));
         }
         QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
         QCOMPARE(G().BDM->tblBooks->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
@@ -218,7 +218,7 @@ private slots:
         f->close();
         leaf::DestroyForm();
         leaf::RunForm(1, nullptr, nullptr);
-        QCOMPARE(G().BDM->BookQuery->SQL[kOrderLine],
+        QCOMPARE(BookListStatement().Order(*G().BDM->BookQuery),
                  QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, \"Books\".\"Title\" COLLATE UNOCASE, \"Books\".\"MainAuthor\" COLLATE UNOCASE, "
                                 "\"Books\".\"Volume\" COLLATE UNOCASE"));
     }
@@ -258,7 +258,7 @@ private slots:
         TQuery *q = G().BDM->BookQuery;
         QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('\n'))));
         QVERIFY(q->Active());
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, %1 COLLATE UNOCASE DESC").arg(term));
+        QCOMPARE(BookListStatement().Order(*q), QStringLiteral("ORDER BY \"Books\".\"DateReturn\" COLLATE UNOCASE DESC, %1 COLLATE UNOCASE DESC").arg(term));
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QCOMPARE(G().BooksForm->DBBooks->SortMarking().count(), 2);
     }
@@ -275,7 +275,7 @@ private slots:
         const QString bad = QStringLiteral("ORDER BY \"ID\""); // several joined tables have one
         QVERIFY(!f->ReopenList(&bad));
         QVERIFY(q->Active());
-        QCOMPARE(q->SQL[kOrderLine], QString());
+        QCOMPARE(BookListStatement().Order(*q), QString());
         QCOMPARE(sorted(listIds()), (QList<qint64>{1, 2, 3, 4, 6}));
         QCOMPARE(q->FieldValue(QStringLiteral("ID")).toLongLong(), 3);
         QCOMPARE(f->DBBooks->SortMarking().count(), 0);

@@ -1023,7 +1023,7 @@ private slots:
         run.clear();
         e.editor->close();
         QVERIFY(e.editor->isHidden());
-        QVERIFY2(run.count(QRegularExpression::escape(BookQueryLines()[0])) == 0, qPrintable(run.dump()));
+        QVERIFY2(run.count(QRegularExpression::escape(BookListStatement().Select())) == 0, qPrintable(run.dump()));
         QVERIFY2(run.count(QStringLiteral("^\\s*(insert|update|delete)")) == 0, qPrintable(run.dump()));
     }
 

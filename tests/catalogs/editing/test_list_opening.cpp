@@ -47,18 +47,18 @@ Case caseOf(const QString &name)
 {
     if (name == QLatin1String("books"))
         return {seeded<bookstest::Catalogue>(), [] { leaf::RunForm(1, nullptr, nullptr); }, [] { leaf::DestroyForm(); },
-                [] { return leaf::G().BooksForm; }, [] { return leaf::G().BDM->BookQuery; }, leaf::BookQueryLines()[0],
+                [] { return leaf::G().BooksForm; }, [] { return leaf::G().BDM->BookQuery; }, leaf::BookListStatement().Select(),
                 QStringLiteral("ID"), QStringLiteral("Title")};
     if (name == QLatin1String("video"))
         return {seeded<videotest::Catalogue>(), [] { reel::RunForm(4, nullptr); }, [] { reel::DestroyForm(); },
-                [] { return reel::G().VideoForm; }, [] { return reel::G().VDM->VideoQuery; }, reel::VideoQueryLines()[0],
+                [] { return reel::G().VideoForm; }, [] { return reel::G().VDM->VideoQuery; }, reel::VideoListStatement().Select(),
                 QStringLiteral("ID"), QStringLiteral("Name")};
     if (name == QLatin1String("audio"))
         return {seeded<cdtest::Catalogue>(), [] { disc::RunForm(7, nullptr); }, [] { disc::DestroyForm(); },
-                [] { return disc::G().CDForm; }, [] { return disc::G().CDDM->MainQuery; }, disc::MainQueryLines()[0],
+                [] { return disc::G().CDForm; }, [] { return disc::G().CDDM->MainQuery; }, disc::CdListStatement().Select(),
                 QStringLiteral("DiscID"), QStringLiteral("Year")};
     return {seeded<disktest::Catalogue>(), [] { drive::RunForm(10, nullptr); }, [] { drive::DestroyForm(); },
-            [] { return drive::G().DataForm; }, [] { return drive::G().DDM->MainQuery; }, drive::MainQueryLines()[0],
+            [] { return drive::G().DataForm; }, [] { return drive::G().DDM->MainQuery; }, drive::DiskListStatement().Select(),
             QStringLiteral("F_DISKID"), QStringLiteral("F_DISKNAME")};
 }
 

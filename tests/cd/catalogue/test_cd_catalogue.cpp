@@ -32,8 +32,7 @@ QList<qint64> filtered(TCDDM *dm, const TCdFltRec &rec)
     const TSqlPart w = BuildCdWhere(rec, kAll);
     TQuery *q = dm->MainQuery;
     q->Close();
-    q->SQL[kWhereLine] = w.Sql;
-    kit::BindWhere(*q, w);
+    CdListStatement().Put(*q, w);
     q->Open();
     return sorted(listIds(q));
 }

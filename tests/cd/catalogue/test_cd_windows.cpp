@@ -77,7 +77,7 @@ private slots:
         cataloguetest::StatementCount run;
         disc::RunForm(7, nullptr);
         QVERIFY(G().CDForm);
-        const QString fault = run.openingFault(MainQueryLines()[0], {"CR_CD", "Cr_Bands", "Songs", "CrossParam", "CR_ABANDS"});
+        const QString fault = run.openingFault(CdListStatement().Select(), {"CR_CD", "Cr_Bands", "Songs", "CrossParam", "CR_ABANDS"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         // The band names of the list and its letter tabs come with their statements; the table of
         // bands (with their pictures) and the albums with their bands wait for a window that
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(f && f->isVisible());
         QVERIFY2(c.ui.messages().isEmpty(), qPrintable(c.ui.messages().join(QLatin1Char('|'))));
         TQuery *q = G().CDDM->MainQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" COLLATE UNOCASE DESC"));
+        QCOMPARE(CdListStatement().Order(*q), QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" COLLATE UNOCASE DESC"));
         QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(col >= 0);
         f->DBGrid1->ClickTitle(col, false);
         TQuery *q = G().CDDM->MainQuery;
-        QCOMPARE(q->SQL[kOrderLine], order);
+        QCOMPARE(CdListStatement().Order(*q), order);
         QVERIFY(q->Active());
         QCOMPARE(q->RecordCount(), 5);
         f->close();
@@ -200,7 +200,7 @@ private slots:
         f->close();
         disc::DestroyForm();
         disc::RunForm(7, nullptr);
-        QCOMPARE(G().CDDM->MainQuery->SQL[kOrderLine],
+        QCOMPARE(CdListStatement().Order(*G().CDDM->MainQuery),
                  QStringLiteral("ORDER BY \"Cd\".\"DateReturn\" COLLATE UNOCASE DESC, \"Band\" COLLATE UNOCASE, \"Cd\".\"Name\" COLLATE UNOCASE"));
     }
 

@@ -512,7 +512,7 @@ private slots:
             main->Filter.State.CondText = state;
         main->ReopenList(order.isEmpty() ? nullptr : &order);
         QVERIFY(dm->MainQuery->Locate(QStringLiteral("DiscID"), 5));
-        const QString orderLine = dm->MainQuery->SQL[kOrderLine];
+        const QString orderLine = CdListStatement().Order(*dm->MainQuery);
         onModal(this, [&](QWidget *w) {
             auto *f = qobject_cast<TEdCDForm *>(w);
             QVERIFY(f);
@@ -524,7 +524,7 @@ private slots:
         QCOMPARE(c.rows("select Name from CD where DiscID = 5"), QStringList{"Zz last 'x' 100%_"});
         QCOMPARE(dm->MainQuery->FieldValue(QStringLiteral("DiscID")).toLongLong(), 5);
         QCOMPARE(dm->MainQuery->FieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Zz last 'x' 100%_"));
-        QCOMPARE(dm->MainQuery->SQL[kOrderLine], orderLine);
+        QCOMPARE(CdListStatement().Order(*dm->MainQuery), orderLine);
         QList<qint64> now;
         for (int r = 0; r < dm->MainQuery->RecordCount(); ++r)
             now << dm->MainQuery->valueAt(r, dm->MainQuery->FieldByName(QStringLiteral("DiscID"))).toLongLong();

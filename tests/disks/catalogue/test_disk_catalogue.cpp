@@ -311,13 +311,13 @@ private slots:
         const int col = form->gDiskList->ColumnOf(QStringLiteral("F_DISKNAME"));
         QVERIFY(col >= 0);
         form->gDiskList->ClickTitle(col, false);
-        QVERIFY2(list->SQL.Strings(kOrderLine).contains(QStringLiteral("F_DISKNAME")), qPrintable(list->SQL.Strings(kOrderLine)));
+        QVERIFY2(DiskListStatement().Order(*list).contains(QStringLiteral("F_DISKNAME")), qPrintable(DiskListStatement().Order(*list)));
         QCOMPARE(list->RecordCount(), 5);
         QCOMPARE(list->valueAt(0, list->FieldByName(QStringLiteral("F_DISKNAME"))).toString(), QStringLiteral("D disk"));
         form->close();
         drive::DestroyForm();
         drive::RunForm(10, nullptr);
-        QVERIFY(G().DDM->MainQuery->SQL.Strings(kOrderLine).contains(QStringLiteral("F_DISKNAME")));
+        QVERIFY(DiskListStatement().Order(*G().DDM->MainQuery).contains(QStringLiteral("F_DISKNAME")));
     }
 
     void deleteSetLeavesNoOrphans()

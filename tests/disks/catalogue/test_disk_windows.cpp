@@ -49,7 +49,7 @@ private slots:
         cataloguetest::StatementCount run;
         drive::RunForm(10, nullptr);
         QVERIFY(G().DataForm);
-        const QString fault = run.openingFault(MainQueryLines()[0], {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"});
+        const QString fault = run.openingFault(DiskListStatement().Select(), {"T_STRUCTURE", "T_IMAGE", "CROSSPARAM"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 

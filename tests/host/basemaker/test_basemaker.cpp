@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace host;
 namespace db = platform::db;
 
@@ -526,6 +528,64 @@ private slots:
             ro.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("ro"));
+    }
+
+    // A step the file refuses says why, never what a later step then meets ("index ... already
+    // exists" after a drop that could not be done); a full disk is named as such, so that the
+    // check can say so. The file stays as it was.
+    void refusedStepSaysWhy_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("index drop refused") << false << "cannot drop index Title of table BOOKS.DB";
+        QTest::newRow("disk full") << true << "the disk is full";
+    }
+    void refusedStepSaysWhy()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, said);
+        Catalogue c;
+        QVERIFY(CheckDatabase(c.schema("v1.ini", schemaV1()), kAlias, false, false));
+        const QStringList indexes = c.names("index");
+        const QStringList books = c.columns("BOOKS");
+        QString msg;
+        bool toldFull = false;
+        {
+            QSqlDatabase d = db::openConnection(c.dbFile(), QStringLiteral("refusing"), true);
+            QSqlQuery q(d);
+            if (fullDisk) {
+                // The file may not grow by a page: as a full disk, for this connection.
+                QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+                QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
+            } else {
+                sqlite3_set_authorizer(
+                    db::sqliteHandle(d),
+                    [](void *, int action, const char *, const char *, const char *, const char *) {
+                        return action == SQLITE_DROP_INDEX ? SQLITE_DENY : SQLITE_OK;
+                    },
+                    nullptr);
+            }
+            q.finish();
+            TableBuilder builder(d);
+            Schema schema = parseSchema(fullDisk ? schemaV2() : schemaV1());
+            int n = 0;
+            for (SchemaTable &t : schema.Tables) {
+                builder.examine(t);
+                try {
+                    builder.apply(t, n++);
+                } catch (const BuildError &e) {
+                    msg = QString::fromUtf8(e.what());
+                    toldFull = dynamic_cast<const DiskFullError *>(&e) != nullptr;
+                    break;
+                }
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("refusing"));
+        QVERIFY2(msg.contains(said) && !msg.contains(QStringLiteral("already exists")), qPrintable(msg));
+        QCOMPARE(toldFull, fullDisk);
+        QCOMPARE(c.names("index"), indexes);
+        QCOMPARE(c.columns("BOOKS"), books);
     }
 
     // Values about to be cut or converted: the database is copied beside itself first, and the

@@ -28,6 +28,7 @@
 #include "kit/lending/LendingDialog.h"
 #include "kit/catalogue/CatalogueData.h"
 #include "kit/listwindow/ListOrder.h"
+#include "kit/listwindow/ListReopen.h"
 #include "kit/listwindow/ListWindow.h"
 #include "kit/reflists/RefListFrame.h"
 #include "kit/reflists/RefListParts.h"
@@ -75,9 +76,17 @@ struct Opened {
     TDBGrid *grid = nullptr; // the list grid
     TTable *params = nullptr, *states = nullptr;
     QString stateName; // the states' shown field
-    int orderLine = -1; // the list statement's ORDER BY line
+    const kit::TListStatement *statement = nullptr; // the list's statement
     std::function<kit::TOrderFields(const QStringList &)> orderFields; // the list's fields for ORDER BY
-    std::function<void(const std::function<void()> &)> reopen; // the list reopened, parked
+    // The list closed, change() run, the list opened, with its data source parked.
+    void reopen(const std::function<void()> &change) const
+    {
+        kit::ReopenParked(*listSource, *list, key, [&] {
+            list->Close();
+            change();
+            list->Open();
+        });
+    }
     std::function<bool()> deleteParam;
     std::function<std::unique_ptr<kit::TLendingDialog>(QWidget *)> lending; // none: the catalogue has its own
     std::function<void()> destroy;
@@ -121,13 +130,7 @@ Opened open(const QString &name, int copies = 0)
         o.dm = dm, o.session = dm->Sess_book, o.list = dm->BookQuery, o.listSource = dm->dsQuery;
         o.key = "ID", o.itemTable = "Books", o.main = leaf::G().BooksForm;
         o.params = dm->tblParams, o.states = dm->tblState, o.stateName = "Name";
-        o.reopen = [dm](const std::function<void()> &change) {
-            dm->ReopenBookQuery([&] {
-                dm->BookQuery->Close();
-                change();
-                dm->BookQuery->Open();
-            });
-        };
+        o.statement = &leaf::BookListStatement();
         o.deleteParam = [dm] { return dm->DeleteParam(); };
         o.destroy = [] { leaf::DestroyForm(); };
         o.currentList = [] { return leaf::G().BDM->BookQuery; };
@@ -141,17 +144,10 @@ Opened open(const QString &name, int copies = 0)
         o.dm = dm, o.session = dm->Sess_video, o.list = dm->VideoQuery, o.listSource = dm->dsQuery;
         o.key = "ID", o.itemTable = "Cassette", o.main = reel::G().VideoForm, o.grid = reel::G().VideoForm->DBGrid1;
         o.params = dm->tblParams, o.states = dm->tblStates, o.stateName = "State";
-        o.reopen = [dm](const std::function<void()> &change) {
-            dm->ReopenVideoQuery([&] {
-                dm->VideoQuery->Close();
-                change();
-                dm->VideoQuery->Open();
-            });
-        };
         o.deleteParam = [dm] { return dm->DeleteParam(); };
         o.lending = [](QWidget *owner) { return std::make_unique<reel::TStateForm>(owner); };
         o.destroy = [] { reel::DestroyForm(); };
-        o.orderLine = reel::kOrderLine;
+        o.statement = &reel::VideoListStatement();
         o.orderFields = reel::VideoOrderFields;
         o.currentList = [] { return reel::G().VDM->VideoQuery; };
     } else if (name == "cd") {
@@ -164,17 +160,10 @@ Opened open(const QString &name, int copies = 0)
         o.dm = dm, o.session = dm->Sess_cd, o.list = dm->MainQuery, o.listSource = dm->dsCD;
         o.key = "DiscID", o.itemTable = "CD", o.main = disc::G().CDForm, o.grid = disc::G().CDForm->DBGrid1;
         o.params = dm->tblParams, o.states = dm->tblState, o.stateName = "Name";
-        o.reopen = [dm](const std::function<void()> &change) {
-            dm->ReopenMainQuery([&] {
-                dm->MainQuery->Close();
-                change();
-                dm->MainQuery->Open();
-            });
-        };
         o.deleteParam = [dm] { return dm->DeleteParam(); };
         o.lending = [](QWidget *owner) { return std::make_unique<disc::TStateForm>(owner); };
         o.destroy = [] { disc::DestroyForm(); };
-        o.orderLine = disc::kOrderLine;
+        o.statement = &disc::CdListStatement();
         o.orderFields = disc::CdOrderFields;
         o.currentList = [] { return disc::G().CDDM->MainQuery; };
     } else {
@@ -188,12 +177,10 @@ Opened open(const QString &name, int copies = 0)
         o.key = "F_DISKID", o.itemTable = "T_DISKS", o.main = drive::G().DataForm;
         o.grid = drive::G().DataForm->gDiskList;
         o.params = dm->tblParams, o.states = dm->tblStates, o.stateName = "NAME";
-        // The disk list closes and opens itself around the change.
-        o.reopen = [dm](const std::function<void()> &change) { dm->ReopenMain(change); };
         o.deleteParam = [dm] { return dm->DeleteParam(); };
         o.lending = [](QWidget *owner) { return std::make_unique<drive::TStateForm>(owner); };
         o.destroy = [] { drive::DestroyForm(); };
-        o.orderLine = drive::kOrderLine;
+        o.statement = &drive::DiskListStatement();
         o.currentList = [] { return drive::G().DDM->MainQuery; };
     }
     return o;
@@ -393,6 +380,53 @@ private slots:
         QVERIFY(o.list->Active() && o.list->RecordCount() > 3);
     }
 
+    // The detail rows of the current row (a book's works, a cassette's films, a disc's tracks)
+    // follow it as stored: a link another window stored shows when the list reopens on the same
+    // row, and a list left empty by its filter shows no details of the row it stood on.
+    void detailsFollowCurrentRow_data() { catalogueRows({"books", "video", "cd"}); }
+    void detailsFollowCurrentRow()
+    {
+        QFETCH(QString, catalogue);
+        Opened o = open(catalogue);
+        TQuery *details = nullptr;
+        std::function<void()> follow;
+        QString link;
+        if (catalogue == "books") {
+            leaf::TBDM *dm = leaf::G().BDM;
+            dm->ContentsActive = true;
+            details = dm->ContQuery, follow = [dm] { dm->tblBooksAfterScroll(); };
+            link = QStringLiteral("insert into Cr_Content(BookID, UnitID, Pos_Start) values (1, 2, 9)");
+        } else if (catalogue == "video") {
+            reel::TVDM *dm = reel::G().VDM;
+            dm->ContentsActive = true;
+            details = dm->ContQuery, follow = [dm] { dm->tblCassetteAfterScroll(); };
+            link = QStringLiteral("insert into Cr_Films(ID, FilmID, LabelPos) values (1, 2, '02:00:00')");
+        } else {
+            disc::TCDDM *dm = disc::G().CDDM;
+            dm->ContentsActive = true;
+            details = dm->qContents, follow = [dm] { dm->tblDiscAfterScroll(); };
+            link = QStringLiteral("insert into Cr_CD(SongID, DiscID, Number) values (2, 1, 3)");
+        }
+        auto *frame = qobject_cast<kit::TListFrame *>(o.main);
+        QVERIFY(frame);
+        QVERIFY(o.list->Locate(o.key, 1));
+        follow();
+        if (!details->Active())
+            details->Open();
+        const int before = details->RecordCount();
+        QVERIFY(before > 0);
+
+        o.session->ExecSQL(link);
+        frame->ReopenList();
+        QCOMPARE(o.list->FieldValue(o.key).toLongLong(), 1);
+        QCOMPARE(details->RecordCount(), before + 1);
+
+        const kit::TSqlPart none{QStringLiteral(" Where 1 = 0"), {}};
+        frame->ReopenList(nullptr, &none);
+        QVERIFY(o.list->IsEmpty());
+        QCOMPARE(details->RecordCount(), 0);
+    }
+
     // A parameter deleted in the reference lists takes its offered values and the items' values
     // of it along, in one transaction: when the parameter itself cannot go, its values stay.
     void parameterCascade_data()
@@ -452,9 +486,9 @@ private slots:
         const QString field = catalogue == "disks" ? QStringLiteral("F_DISKNAME") : QStringLiteral("Name");
         const int col = o.grid->ColumnOf(field);
         QVERIFY(col >= 0);
-        const QString orderBefore = o.list->SQL.Strings(o.orderLine);
+        const QString orderBefore = o.statement->Order(*o.list);
         o.grid->ClickTitle(col, false);
-        const QString order = o.list->SQL.Strings(o.orderLine);
+        const QString order = o.statement->Order(*o.list);
         QVERIFY2(order != orderBefore && order.contains(field), qPrintable(order));
         const QVariant first = o.list->valueAt(0, o.list->FieldByName(o.key));
         const int rows = o.list->RecordCount();
@@ -462,7 +496,7 @@ private slots:
         o.destroy();
         o.run();
         TQuery *list = o.currentList();
-        QCOMPARE(list->SQL.Strings(o.orderLine), order);
+        QCOMPARE(o.statement->Order(*list), order);
         QCOMPARE(list->RecordCount(), rows);
         QCOMPARE(list->valueAt(0, list->FieldByName(o.key)), first);
     }
@@ -520,7 +554,7 @@ private slots:
             marks << platform::widgets::TSortMark{fields[i], ranks[i] < 0};
         QCOMPARE(kit::OrderByFromMarks(marks, records, of), byRanks);
         q->Close();
-        q->SQL[o.orderLine] = byRanks;
+        o.statement->Put(*q, o.statement->BaseWhere(), &byRanks);
         q->Open();
         QCOMPARE(cataloguetest::listIds(*q, o.key), order);
     }
@@ -999,22 +1033,24 @@ private slots:
         QVERIFY(o.list->Locate(o.key, 3));
         bool following = true, duringReopen = true;
         bool thrown = false;
+        const TDataSet::TDataSetNotify before = o.list->BeforeOpen;
+        o.list->BeforeOpen = [&](TDataSet &) {
+            duringReopen = following;
+            if (throws)
+                throw EDatabaseError(QStringLiteral("stopped"));
+        };
         try {
-            kit::ReopenListHolding(
-                *o.list, following,
-                [&](const std::function<void()> &change) {
-                    duringReopen = following;
-                    if (throws)
-                        throw EDatabaseError(QStringLiteral("stopped"));
-                    o.reopen(change);
-                },
-                o.key);
+            kit::ReopenListHolding(*o.listSource, *o.list, o.key, &following);
         } catch (const EDatabaseError &) {
             thrown = true;
         }
+        o.list->BeforeOpen = before;
         QCOMPARE(thrown, throws);
         QVERIFY(!duringReopen);
         QVERIFY(following);
+        QCOMPARE(o.listSource->DataSet(), o.list);
+        if (throws)
+            return; // the list stays closed, its details follow it again
         QVERIFY(o.list->Active());
         QCOMPARE(o.list->FieldValue(o.key).toLongLong(), 3);
     }

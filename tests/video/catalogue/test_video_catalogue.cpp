@@ -27,8 +27,7 @@ QList<qint64> filtered(TVDM *dm, const TVideoFltRec &rec)
     const TSqlPart w = BuildVideoWhere(rec, kAll);
     TQuery *q = dm->VideoQuery;
     q->Close();
-    q->SQL[kWhereLine] = w.Sql;
-    kit::BindWhere(*q, w);
+    VideoListStatement().Put(*q, w);
     q->Open();
     return sorted(listIds(*q));
 }

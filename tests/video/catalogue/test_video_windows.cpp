@@ -61,7 +61,7 @@ private slots:
         cataloguetest::StatementCount run;
         reel::RunForm(4, nullptr);
         QVERIFY(G().VideoForm);
-        const QString fault = run.openingFault(VideoQueryLines()[0], {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam", "Peoples"});
+        const QString fault = run.openingFault(VideoListStatement().Select(), {"Cr_Films", "Cr_Genre", "Cr_People", "Films", "Cr_Creator", "CrossParam", "Peoples"});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
@@ -71,7 +71,7 @@ private slots:
         TVideoForm *f = openWindow(c);
         QVERIFY(f);
         TQuery *q = G().VDM->VideoQuery;
-        QCOMPARE(q->SQL[kOrderLine], QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC"));
+        QCOMPARE(VideoListStatement().Order(*q), QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC"));
         QCOMPARE(listIds().mid(0, 2), (QList<qint64>{3, 2}));
         QCOMPARE(f->lblCount->text(), QStringLiteral("5"));
         QCOMPARE(f->Panel5->text(), QStringLiteral("Filter off"));
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(col >= 0);
         f->DBGrid1->ClickTitle(col, false);
         TQuery *q = G().VDM->VideoQuery;
-        QCOMPARE(q->SQL[kOrderLine], order);
+        QCOMPARE(VideoListStatement().Order(*q), order);
         QVERIFY(q->Active());
         QCOMPARE(q->RecordCount(), 5);
         f->close();
@@ -139,13 +139,13 @@ private slots:
         f->close();
         reel::DestroyForm();
         reel::RunForm(4, nullptr);
-        QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
+        QCOMPARE(VideoListStatement().Order(*G().VDM->VideoQuery),
                  QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC, \"Cassette\".\"Name\" COLLATE UNOCASE, \"Number\" COLLATE UNOCASE, \"State\" COLLATE UNOCASE"));
         // Without the setting the stored order stays.
         reel::DestroyForm();
         platform::Settings().WriteBool(QStringLiteral("OutFirst"), false);
         reel::RunForm(4, nullptr);
-        QCOMPARE(G().VDM->VideoQuery->SQL[kOrderLine],
+        QCOMPARE(VideoListStatement().Order(*G().VDM->VideoQuery),
                  QStringLiteral("ORDER BY \"DateReturn\" COLLATE UNOCASE DESC, \"Cassette\".\"Name\" COLLATE UNOCASE, \"Number\" COLLATE UNOCASE, \"State\" COLLATE UNOCASE"));
     }
 
