@@ -341,7 +341,14 @@ inline Idle waitIdle(const QString &grid, const QElapsedTimer &clock)
         last = now;
     });
     heart.start();
-    auto *list = qobject_cast<platform::widgets::TDBGrid *>(findList(grid));
+    // A first click's plug-in has a copy of its own of the grid's class, which qobject_cast does
+    // not take for the benchmark's: the class is known by its name, and both copies are built
+    // from the same sources.
+    QWidget *view = findList(grid);
+    auto *list = view && view->inherits("platform::widgets::TDBGrid") ? static_cast<platform::widgets::TDBGrid *>(view)
+                                                                       : nullptr;
+    if (!list)
+        std::fprintf(stderr, "no list %s to wait for\n", qPrintable(grid));
     auto reading = [&] { return list && list->DataSet() && list->DataSet()->ReadingRows(); };
     bool done = false;
     while (!done && clock.elapsed() < 120000) {
