@@ -111,6 +111,7 @@ public:
         m_wm.setStandardOutputFile(QProcess::nullDevice());
         m_wm.setStandardErrorFile(QProcess::nullDevice());
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_wm.waitForStarted();
         for (int i = 0; i < 200 && m_wm.state() == QProcess::Running && !managed(name); ++i)
             QThread::msleep(50);
         if (!managed(name)) {
