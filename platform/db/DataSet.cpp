@@ -371,8 +371,8 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
 // A list no window has painted reads its rest from this long after opening.
 constexpr int kRestUnpaintedMs = 1000;
 // A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
-// well within a tenth of a second, and a list is read in a few slices only.
-constexpr qint64 kSliceNs = 15'000'000;
+// well within a twentieth of a second, even with what the window does after each slice.
+constexpr qint64 kSliceNs = 10'000'000;
 // The clock is read once every so many rows of a slice.
 constexpr int kRowsBetweenClocks = 8;
 
