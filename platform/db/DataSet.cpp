@@ -523,9 +523,11 @@ bool TDataSet::readOn(qint64 sliceNs)
     try {
         int sinceClock = 0;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            // A row that could not be read whole is not added.
+            char *end = encodeStatementRow(stmt, r.first, r.n, r.blocks);
             Row &row = m_rows.emplace_back();
             row.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
-            row.data = r.blocks.keep(encodeStatementRow(stmt, r.first, r.n, r.blocks));
+            row.data = r.blocks.keep(end);
             m_view.push_back(int(m_rows.size()) - 1);
             if (sliceNs > 0 && ++sinceClock == kRowsBetweenClocks) {
                 sinceClock = 0;
