@@ -4,6 +4,10 @@
 //   the launch button does, until its list has been painted with rows;
 // - a re-opening: the window closed and launched again in the same process;
 // - a sort: a click on a title of the list, until the list has been painted again.
+// Each of them also until the window is idle (the "_idle" lines): every row of the list read and
+// no event left waiting, which is what the user's next click waits for; and the longest stretch
+// the GUI thread spent without handling events between the first paint and idle (the
+// "_window_blocked" line).
 // The floor is every statement of 1,000 rows or more that the window ran, each stepped once in
 // this process by the same SQLite library, with the connection's functions and collations, every
 // column of every row read. The work and its floor are timed in alternated rounds; the ratio is
@@ -22,6 +26,7 @@
 #include <QProcess>
 #include <QHash>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -310,14 +316,56 @@ inline QWidget *findList(const QString &grid)
     return nullptr;
 }
 
-// Runs events until the list named grid has read the rows its first paint left for later.
-inline void waitRowsRead(const QString &grid)
+// From a list's first paint until the window is idle: the seconds on clock when it was, and the
+// longest the GUI thread went meanwhile without handling events (the longest gap between two
+// passes of a timer that fires on every pass of the event loop).
+struct Idle {
+    double seconds = -1;
+    double longestMs = 0;
+};
+
+// Runs events until every row of the list named grid is read and nothing is left waiting: a call
+// posted after that has been delivered, and a timer it starts has fired after every timer due
+// before it.
+inline Idle waitIdle(const QString &grid, const QElapsedTimer &clock)
 {
-    auto *list = qobject_cast<platform::widgets::TDBGrid *>(findList(grid));
-    QElapsedTimer t;
-    t.start();
-    while (list && list->DataSet() && list->DataSet()->ReadingRows() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    Idle idle;
+    QElapsedTimer beat;
+    beat.start();
+    qint64 last = 0, longest = 0;
+    QTimer heart;
+    heart.setInterval(0);
+    QObject::connect(&heart, &QTimer::timeout, [&] {
+        const qint64 now = beat.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    heart.start();
+    // A first click's plug-in has a copy of its own of the grid's class, which qobject_cast does
+    // not take for the benchmark's: the class is known by its name, and both copies are built
+    // from the same sources.
+    QWidget *view = findList(grid);
+    auto *list = view && view->inherits("platform::widgets::TDBGrid") ? static_cast<platform::widgets::TDBGrid *>(view)
+                                                                       : nullptr;
+    if (!list)
+        std::fprintf(stderr, "no list %s to wait for\n", qPrintable(grid));
+    auto reading = [&] { return list && list->DataSet() && list->DataSet()->ReadingRows(); };
+    bool done = false;
+    while (!done && clock.elapsed() < 120000) {
+        while (reading() && clock.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto settled = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            qApp, [settled] { QTimer::singleShot(0, qApp, [settled] { *settled = true; }); }, Qt::QueuedConnection);
+        while (!*settled && clock.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        done = *settled && !reading();
+    }
+    const qint64 now = beat.nsecsElapsed();
+    heart.stop();
+    idle.seconds = double(clock.nsecsElapsed()) / 1e9;
+    idle.longestMs = double(std::max(longest, now - last)) / 1e6;
+    return idle;
 }
 
 // --- the first click: a process of its own ------------------------------------------------------
@@ -336,8 +384,11 @@ struct WindowBench {
 
 // The first-click process (argv: --first <settings folder> <catalogue> <mode> <grid> <file>):
 // the plug-ins are found as at start-up, then the launch is timed until the list has been
-// painted. Prints the seconds, then each statement run: how often, and its text in base64.
-// Under callgrind the launch and the floor are profiled into parts of their own (2 and 4).
+// painted, and on until the window is idle. Prints the seconds until the paint, until idle, the
+// longest stretch without events between them (ms) and how many statements had run at the paint,
+// then each statement run until idle: how often, and its text in base64. Under callgrind the
+// launch, what follows the paint until idle and the floor are profiled into parts of their own
+// (2, 3 and 5).
 inline int firstClickProcess(int argc, char **argv)
 {
     if (argc < 7)
@@ -372,6 +423,9 @@ inline int firstClickProcess(int argc, char **argv)
         return 1;
     const double took = painted.seconds;
     CALLGRIND_DUMP_STATS_AT("first click");
+    const qsizetype atPaint = statementLog().statements.size();
+    const Idle idle = waitIdle(QString::fromLocal8Bit(argv[5]), t);
+    CALLGRIND_DUMP_STATS_AT("idle");
     statementLog().recording = false;
     if (RUNNING_ON_VALGRIND) {
         const QString file = QString::fromLocal8Bit(argv[6]);
@@ -380,7 +434,7 @@ inline int firstClickProcess(int argc, char **argv)
         stepStatements(file, floor);
         CALLGRIND_DUMP_STATS_AT("floor");
     }
-    std::printf("%.6f\n", took);
+    std::printf("%.6f %.6f %.3f %lld\n", took, idle.seconds, idle.longestMs, qint64(atPaint));
     for (const QString &sql : statementLog().statements)
         std::printf("%d %s\n", statementLog().runs.value(sql), sql.toUtf8().toBase64().constData());
     std::fflush(stdout);
@@ -389,8 +443,10 @@ inline int firstClickProcess(int argc, char **argv)
 }
 
 // One first click in a fresh process, started under wrapper when given (a profiler's command
-// line); ran receives what it ran. Negative when it failed.
-inline double firstClick(const WindowBench &w, Ran *ran, const QString &wrapper = QString())
+// line); ran receives what it ran until the paint, ranIdle until idle, idle the rest of its
+// figures. Negative when it failed.
+inline double firstClick(const WindowBench &w, Ran *ran, const QString &wrapper = QString(), Idle *idle = nullptr,
+                         Ran *ranIdle = nullptr)
 {
     QStringList command = QProcess::splitCommand(wrapper);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--first")
@@ -403,33 +459,73 @@ inline double firstClick(const WindowBench &w, Ran *ran, const QString &wrapper 
     const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
     if (p.exitCode() != 0 || lines.isEmpty())
         return -1;
-    for (qsizetype i = 1; ran && i < lines.size(); ++i) {
+    const QList<QByteArray> first = lines[0].split(' ');
+    if (first.size() < 4)
+        return -1;
+    if (idle) {
+        idle->seconds = first[1].toDouble();
+        idle->longestMs = first[2].toDouble();
+    }
+    const qsizetype atPaint = first[3].toLongLong();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
         if (f.size() != 2)
             continue;
         const QString sql = QString::fromUtf8(QByteArray::fromBase64(f[1]));
-        ran->statements << sql;
-        ran->runs[sql] = f[0].toInt();
+        for (Ran *r : {i <= atPaint ? ran : nullptr, ranIdle})
+            if (r) {
+                r->statements << sql;
+                r->runs[sql] = f[0].toInt();
+            }
     }
-    return lines[0].toDouble();
+    return first[0].toDouble();
 }
 
-inline bool reportFirstClick(const WindowBench &w)
+// The floor of a line until idle: the same as until the paint when the same statements ran.
+inline double stepIdleFloor(const QString &file, const QStringList &floor, const QStringList &floorIdle,
+                            double floorSeconds)
 {
-    Ran ran;
-    if (firstClick(w, &ran) < 0) {
+    return floorIdle == floor ? floorSeconds : stepStatements(file, floorIdle);
+}
+
+// The longest stretch without events, the most over the rounds of each line.
+struct Blocked {
+    double firstClick = 0;
+    double reopening = 0;
+    double sort = 0;
+    void print(const char *name) const
+    {
+        std::printf("bench %s_window_blocked: longest %.0f ms (the most of %d rounds from the first paint until "
+                    "idle: first click %.0f ms, re-opening %.0f ms, sort %.0f ms)\n",
+                    name, std::max({firstClick, reopening, sort}), kRounds, firstClick, reopening, sort);
+        std::fflush(stdout);
+    }
+};
+
+inline bool reportFirstClick(const WindowBench &w, Blocked &blocked)
+{
+    Ran ran, ranIdle;
+    if (firstClick(w, &ran, QString(), nullptr, &ranIdle) < 0) {
         std::fprintf(stderr, "%s: the first click failed\n", w.name);
         return false;
     }
     const QStringList floor = floorStatements(w.file, ran.statements);
-    Rounds r;
+    const QStringList floorIdle = floorStatements(w.file, ranIdle.statements);
+    Rounds r, rIdle;
     for (int i = 0; i < kRounds; ++i) {
-        const double ours = firstClick(w, nullptr);
-        r.add(ours, stepStatements(w.file, floor));
+        Idle idle;
+        const double ours = firstClick(w, nullptr, QString(), &idle);
+        const double f = stepStatements(w.file, floor);
+        r.add(ours, f);
+        rIdle.add(idle.seconds, stepIdleFloor(w.file, floor, floorIdle, f));
+        blocked.firstClick = std::max(blocked.firstClick, idle.longestMs);
     }
     const QByteArray name = QByteArray(w.name) + "_window_first";
     r.print(name.constData());
     printRuns(name, w.file, ran, floor);
+    rIdle.print((name + "_idle").constData());
+    if (floorIdle != floor)
+        printRuns(name + "_idle", w.file, ranIdle, floorIdle);
     // BENCH_PROFILE: one more first click under a profiler, untimed, e.g.
     // "valgrind --tool=callgrind --callgrind-out-file=first.out".
     const QString profiler = QString::fromLocal8Bit(qgetenv("BENCH_PROFILE"));
@@ -440,9 +536,11 @@ inline bool reportFirstClick(const WindowBench &w)
 
 // --- a re-opening, in this process ------------------------------------------------------------
 
-// One opening until the list is painted; ran receives what it ran; grown the most memory an
-// opening took (resident), inUse the most it took of the heap.
-inline double openOnce(const WindowBench &w, Ran *ran, double *grown, double *inUse = nullptr)
+// One opening until the list is painted; ran receives what it ran until then, ranIdle until the
+// window was idle, idle when that was; grown the most memory an opening took (resident), inUse
+// the most it took of the heap.
+inline double openOnce(const WindowBench &w, Ran *ran, double *grown, double *inUse = nullptr, Idle *idle = nullptr,
+                       Ran *ranIdle = nullptr)
 {
     ListPainted painted(w.grid);
     statementLog().start();
@@ -454,38 +552,51 @@ inline double openOnce(const WindowBench &w, Ran *ran, double *grown, double *in
     if (!painted.wait(t))
         return -1;
     const double took = painted.seconds;
+    const Ran atPaint = Ran::fromLog();
+    const Idle until = waitIdle(w.grid, t); // the memory of every row
     statementLog().recording = false;
-    waitRowsRead(w.grid); // the memory of every row
+    if (idle)
+        *idle = until;
+    if (ranIdle)
+        *ranIdle = Ran::fromLog();
     if (grown)
         *grown = std::max(*grown, residentBytes() - before);
     if (inUse)
         *inUse = std::max(*inUse, heapInUse() - heapBefore);
     if (ran)
-        *ran = Ran::fromLog();
+        *ran = atPaint;
     return took;
 }
 
-inline bool reportReopening(const WindowBench &w)
+inline bool reportReopening(const WindowBench &w, Blocked &blocked)
 {
     watchEveryConnection();
-    Ran ran;
+    Ran ran, ranIdle;
     double grown = 0, inUse = 0;
     // The first opening in this process makes what lives as long as the process: not a re-opening.
-    if (openOnce(w, &ran, nullptr) < 0)
+    if (openOnce(w, &ran, nullptr, nullptr, nullptr, &ranIdle) < 0)
         return false;
     w.close();
     QApplication::processEvents();
     const QStringList floor = floorStatements(w.file, ran.statements);
-    Rounds r;
+    const QStringList floorIdle = floorStatements(w.file, ranIdle.statements);
+    Rounds r, rIdle;
     for (int i = 0; i < kRounds; ++i) {
-        const double ours = openOnce(w, nullptr, &grown, &inUse);
+        Idle idle;
+        const double ours = openOnce(w, nullptr, &grown, &inUse, &idle);
         w.close();
         QApplication::processEvents();
-        r.add(ours, stepStatements(w.file, floor));
+        const double f = stepStatements(w.file, floor);
+        r.add(ours, f);
+        rIdle.add(idle.seconds, stepIdleFloor(w.file, floor, floorIdle, f));
+        blocked.reopening = std::max(blocked.reopening, idle.longestMs);
     }
     const QByteArray name = QByteArray(w.name) + "_window_open";
     r.print(name.constData());
     printRuns(name, w.file, ran, floor);
+    rIdle.print((name + "_idle").constData());
+    if (floorIdle != floor)
+        printRuns(name + "_idle", w.file, ranIdle, floorIdle);
     std::printf("memory %s: %.0f bytes per record\n", name.constData(), grown / w.records);
     std::printf("memory %s in use: %.0f bytes per record\n", name.constData(), inUse / w.records);
     std::fflush(stdout);
@@ -494,9 +605,9 @@ inline bool reportReopening(const WindowBench &w)
 
 // --- a sort by a click on a title ---------------------------------------------------------------
 
-// Clicks the title of field's column and waits for the list to be painted again; ran receives
-// what the sort ran.
-inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
+// Clicks the title of field's column and waits for the list to be painted again, then for the
+// window to be idle; ran receives what the sort ran.
+inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran, Idle *idle)
 {
     auto *grid = qobject_cast<platform::widgets::TDBGrid *>(findList(w.grid));
     const int column = grid ? grid->ColumnOf(field) : -1;
@@ -519,44 +630,54 @@ inline double clickTitle(const WindowBench &w, const QString &field, Ran *ran)
     const double took = painted.seconds;
     statementLog().recording = false;
     *ran = Ran::fromLog();
-    waitRowsRead(w.grid);
+    *idle = waitIdle(w.grid, t);
     return took;
 }
 
 // Sorts by field's column, ascending and descending in turn, in the window opened here.
-inline bool reportSort(const WindowBench &w, const QString &field, const char *suffix)
+inline bool reportSort(const WindowBench &w, const QString &field, const char *suffix, Blocked &blocked)
 {
     watchEveryConnection();
     w.open();
     QElapsedTimer t;
     t.start();
     ListPainted(w.grid).wait(t);
-    waitRowsRead(w.grid);
-    Rounds r;
+    waitIdle(w.grid, t);
+    Rounds r, rIdle;
     Ran ran;
     QStringList floor;
     for (int i = 0; i < kRounds; ++i) {
-        const double ours = clickTitle(w, field, &ran);
+        Idle idle;
+        const double ours = clickTitle(w, field, &ran, &idle);
         if (ours < 0) {
             std::fprintf(stderr, "%s: no sort by %s\n", w.name, qPrintable(field));
             w.close();
             return false;
         }
+        // The sort's statements are read whole by the paint or after it: one floor for both lines.
         floor = floorStatements(w.file, ran.statements);
-        r.add(ours, stepStatements(w.file, floor));
+        const double f = stepStatements(w.file, floor);
+        r.add(ours, f);
+        rIdle.add(idle.seconds, f);
+        blocked.sort = std::max(blocked.sort, idle.longestMs);
     }
     w.close();
     QApplication::processEvents();
     const QByteArray name = QByteArray(w.name) + "_list_sort_" + suffix;
     r.print(name.constData());
     printRuns(name, w.file, ran, floor);
+    rIdle.print((name + "_idle").constData());
     return true;
 }
 
-// The three window lines of a catalogue.
+// The window lines of a catalogue.
 inline bool reportWindow(const WindowBench &w, const QString &sortField, const char *sortSuffix)
 {
-    return reportFirstClick(w) && reportReopening(w) && reportSort(w, sortField, sortSuffix);
+    Blocked blocked;
+    if (!reportFirstClick(w, blocked) || !reportReopening(w, blocked) || !reportSort(w, sortField, sortSuffix, blocked))
+        return false;
+    blocked.print(w.name);
+    return true;
 }
 
 } // namespace bench

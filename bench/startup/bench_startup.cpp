@@ -4,7 +4,9 @@
 // catalogues: the check of each catalogue (its index rebuild) timed on its own in this process on
 // both sets, and the whole-file integrity check that start-up no longer runs.
 //
-// Uses $DISPLAY when set, else an Xvfb of its own.
+// Runs under a window manager, as a user's desktop does: the program's window is then found
+// reparented into the manager's frame and counts as shown once it can be seen (its frame mapped).
+// Uses $DISPLAY when a window manager runs on it, else an Xvfb with openbox of its own.
 #include "bench/CatalogueFill.h"
 #include "catalogs/Catalogues.h"
 #include "host/schema/DatabaseCheck.h"
@@ -59,14 +61,34 @@ Set makeSet(const QString &name)
     return {name, root};
 }
 
-// An X display to watch: $DISPLAY, or an Xvfb started here.
+xcb_atom_t atom(xcb_connection_t *c, const char *name);
+
+// Whether a window manager runs on the display (it names its check window on the root window).
+bool managed(const QString &display)
+{
+    xcb_connection_t *c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    bool yes = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        yes = r && xcb_get_property_value_length(r) >= 4;
+        free(r);
+    }
+    xcb_disconnect(c);
+    return yes;
+}
+
+// An X display with a window manager to watch: $DISPLAY when it has one, or an Xvfb with openbox
+// started here.
 class XDisplay {
 public:
     XDisplay()
     {
         name = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-        if (!name.isEmpty())
+        if (!name.isEmpty() && managed(name))
             return;
+        name.clear();
         for (int n = 150; n < 250 && name.isEmpty(); ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
                 || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
@@ -81,18 +103,35 @@ public:
             if (m_xvfb.state() == QProcess::Running)
                 name = QStringLiteral(":%1").arg(n);
         }
+        if (name.isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name);
+        m_wm.setProcessEnvironment(env);
+        m_wm.setStandardOutputFile(QProcess::nullDevice());
+        m_wm.setStandardErrorFile(QProcess::nullDevice());
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_wm.waitForStarted();
+        for (int i = 0; i < 200 && m_wm.state() == QProcess::Running && !managed(name); ++i)
+            QThread::msleep(50);
+        if (!managed(name)) {
+            std::fprintf(stderr, "openbox did not start on %s (apt-get install openbox)\n", qPrintable(name));
+            name.clear();
+        }
     }
     ~XDisplay()
     {
-        if (m_xvfb.state() == QProcess::Running) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(5000);
-        }
+        for (QProcess *p : {&m_wm, &m_xvfb})
+            if (p->state() == QProcess::Running) {
+                p->terminate();
+                p->waitForFinished(5000);
+            }
     }
     QString name;
 
 private:
     QProcess m_xvfb;
+    QProcess m_wm;
 };
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
@@ -115,8 +154,19 @@ xcb_atom_t windowType(xcb_connection_t *c, xcb_window_t w, xcb_atom_t typeAtom)
     return t;
 }
 
+// Whether w is a normal window (the main window; the splash and message boxes are of other types,
+// the manager's frames have none) that can be seen: mapped, and its frame too.
+bool shownNormal(xcb_connection_t *c, xcb_window_t w, xcb_atom_t typeAtom, xcb_atom_t normal)
+{
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = a && !a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable && windowType(c, w, typeAtom) == normal;
+}
+
 // Seconds from launching the program on the set until a normal top-level window (its main
-// window; the splash and message boxes are of other types) is mapped; -1 when it never is.
+// window) can be seen; -1 when it never can. The window manager moves each top-level window into
+// a frame of its own, so the program's windows are watched from their making, where they are.
 double launchToMainWindow(const Set &set, const QString &display)
 {
     xcb_connection_t *c = nullptr;
@@ -158,15 +208,32 @@ double launchToMainWindow(const Set &set, const QString &display)
     program.start(kProgram, {});
     double shown = -1;
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+    std::vector<xcb_window_t> made; // the top-level windows made since the launch
     while (shown < 0 && timer.elapsed() < 120000 && program.state() != QProcess::NotRunning) {
+        bool mapped = false;
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && shown < 0) {
-                const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e);
-                const double at = double(timer.nsecsElapsed()) / 1e9;
-                if (!m->override_redirect && windowType(c, m->window, typeAtom) == normal)
-                    shown = at;
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                const auto *m = reinterpret_cast<xcb_create_notify_event_t *>(e);
+                if (!m->override_redirect) {
+                    // Its own map is heard of wherever the window manager puts it.
+                    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                    xcb_change_window_attributes(c, m->window, XCB_CW_EVENT_MASK, &structure);
+                    made.push_back(m->window);
+                    mapped = true; // it may have been mapped before it was watched
+                }
+            } else if (type == XCB_MAP_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+                mapped = true;
             }
             free(e);
+        }
+        if (mapped) {
+            const double at = double(timer.nsecsElapsed()) / 1e9;
+            for (xcb_window_t w : made)
+                if (shownNormal(c, w, typeAtom, normal)) {
+                    shown = at;
+                    break;
+                }
         }
         if (shown < 0)
             poll(&pfd, 1, 20);
@@ -256,8 +323,9 @@ int main(int argc, char **argv)
         withFull.push_back(launchToMainWindow(full, display.name));
     }
     const double e = median(withEmpty), f = median(withFull);
-    std::printf("bench startup: ours %.4f s, reference %.4f s, ratio %.2f (launch to main window, four catalogues "
-                "of 100,000 records beside four empty ones; median of three alternating starts)\n",
+    std::printf("bench startup: ours %.4f s, reference %.4f s, ratio %.2f (launch to main window shown under a "
+                "window manager, four catalogues of 100,000 records beside four empty ones; median of three "
+                "alternating starts)\n",
                 f, e, e > 0 ? f / e : 0.0);
     std::printf("startup grows by %.4f s with the catalogues' size\n", f - e);
 

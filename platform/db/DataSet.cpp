@@ -4,6 +4,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
@@ -367,10 +368,13 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
 
 } // namespace
 
-// The rest of a list is gathered in parts of this many rows.
-constexpr size_t kRowsPart = 8192;
-// A list no window has painted reads its rest after this long.
+// A list no window has painted reads its rest from this long after opening.
 constexpr int kRestUnpaintedMs = 1000;
+// A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
+// well within a twentieth of a second, even with what the window does after each slice.
+constexpr qint64 kSliceNs = 10'000'000;
+// The clock is read once every so many rows of a slice.
+constexpr int kRowsBetweenClocks = 8;
 
 // A reading paused after its first part: the statement where it stopped and the blocks its rows
 // are in.
@@ -424,9 +428,7 @@ void TDataSet::readRows(int firstPart)
     m_columns = std::move(cols);
     columnsRead();
 
-    std::vector<Row> rows;
-    // A first part, or about as many rows as the last reading.
-    rows.reserve(firstPart > 0 ? size_t(firstPart) : m_rows.size());
+    PagedList<Row> rows;
     RowBlocks blocks;
     const int ncols = n - first;
     // Columns without a declared type take the type of their first value that is not null.
@@ -457,8 +459,6 @@ void TDataSet::readRows(int firstPart)
     }
     if (!paused && rc != SQLITE_DONE)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
-    if (!paused && rows.capacity() - rows.size() > rows.size() / 4)
-        rows.shrink_to_fit();
     // Columns without a declared type (expressions) take the type of their values.
     for (int i = 0; i < ncols; ++i) {
         Column &c = m_columns[size_t(i)];
@@ -488,7 +488,15 @@ void TDataSet::readRows(int firstPart)
         if (!m_restTimer) {
             m_restTimer = new QTimer(this);
             m_restTimer->setSingleShot(true);
-            connect(m_restTimer, &QTimer::timeout, this, [this] { readRestQuietly(); });
+            connect(m_restTimer, &QTimer::timeout, this, [this] {
+                try {
+                    if (readOn(kSliceNs))
+                        m_restTimer->start(0);
+                } catch (const std::exception &e) {
+                    m_readError = std::current_exception();
+                    qWarning("%s", e.what());
+                }
+            });
         }
         m_restTimer->start(kRestUnpaintedMs);
     }
@@ -496,59 +504,65 @@ void TDataSet::readRows(int firstPart)
     afterRowsRead();
 }
 
-void TDataSet::finishReading()
+bool TDataSet::readOn(qint64 sliceNs)
 {
     if (!m_reading)
-        return;
+        return false;
     m_restTimer->stop();
     sqlite3 *h = handle();
     Reading &r = *m_reading;
+    sqlite3_stmt *stmt = r.stmt.get();
     const size_t before = m_rows.size();
+    QElapsedTimer clock;
+    clock.start();
     int rc = SQLITE_OK;
     QString refused;
-    // The rows are gathered in parts of one size and moved once into a row list of the size
-    // they make: a list grown by doubling would leave its outgrown copies behind in the heap.
-    std::vector<std::vector<Row>> parts;
-    size_t count = before;
+    // Each row goes once into its place in the row list (which never moves what it holds), its
+    // bytes into the reading's blocks; while reading, every row read is shown (a filter reads
+    // the rest first), so the view grows with it.
     try {
-        while ((rc = sqlite3_step(r.stmt.get())) == SQLITE_ROW) {
-            if (parts.empty() || parts.back().size() == kRowsPart) {
-                parts.emplace_back();
-                parts.back().reserve(kRowsPart);
+        int sinceClock = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            // A row that could not be read whole is not added.
+            char *end = encodeStatementRow(stmt, r.first, r.n, r.blocks);
+            Row &row = m_rows.emplace_back();
+            row.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
+            row.data = r.blocks.keep(end);
+            m_view.push_back(int(m_rows.size()) - 1);
+            if (sliceNs > 0 && ++sinceClock == kRowsBetweenClocks) {
+                sinceClock = 0;
+                if (clock.nsecsElapsed() >= sliceNs)
+                    break;
             }
-            Row &row = parts.back().emplace_back();
-            row.id = m_idIsRowId ? sqlite3_column_int64(r.stmt.get(), 0) : m_nextSeq++;
-            row.data = r.blocks.keep(encodeStatementRow(r.stmt.get(), r.first, r.n, r.blocks));
-            ++count;
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             refused = QString::fromUtf8(sqlite3_errmsg(h));
     } catch (const std::exception &e) {
         refused = QString::fromUtf8(e.what());
         rc = SQLITE_NOMEM;
     }
-    m_rows.reserve(count);
-    for (std::vector<Row> &part : parts) {
-        std::move(part.begin(), part.end(), std::back_inserter(m_rows));
-        std::vector<Row>().swap(part);
+    const bool more = rc == SQLITE_ROW;
+    const int code = rc == SQLITE_DONE || more ? 0 : sqlite3_extended_errcode(h);
+    if (!more) {
+        for (auto &block : r.blocks.blocks)
+            m_rowBlocks.push_back(std::move(block));
+        m_reading.reset();
     }
-    const int code = rc == SQLITE_DONE ? 0 : sqlite3_extended_errcode(h);
-    for (auto &block : r.blocks.blocks)
-        m_rowBlocks.push_back(std::move(block));
-    m_reading.reset();
-    // While reading, every row read is shown: no filter is applied before the rest is read.
-    const int first = int(m_view.size());
-    m_view.reserve(m_rows.size());
-    for (size_t i = before; i < m_rows.size(); ++i)
-        m_view.push_back(int(i));
-    ++m_generation;
-    m_calcRow = -1;
-    if (int(m_view.size()) > first)
-        sendEvent(TDataSource::evRowsAdded, nullptr, first);
+    if (m_rows.size() > before) {
+        ++m_generation;
+        m_calcRow = -1;
+        sendEvent(TDataSource::evRowsAdded, nullptr, int(before));
+    }
+    if (more) {
+        // Whoever asked for this slice may not ask for the next: the list reads on by itself.
+        m_restTimer->start(kRestUnpaintedMs);
+        return true;
+    }
     emit readingEnded(true);
     if (!refused.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), refused),
                              code);
+    return false;
 }
 
 void TDataSet::ReadRest()
@@ -556,6 +570,13 @@ void TDataSet::ReadRest()
     if (m_readError)
         std::rethrow_exception(std::exchange(m_readError, nullptr));
     finishReading();
+}
+
+bool TDataSet::ReadSlice()
+{
+    if (m_readError)
+        std::rethrow_exception(std::exchange(m_readError, nullptr));
+    return readOn(kSliceNs);
 }
 
 void TDataSet::readRestQuietly() const
@@ -746,7 +767,6 @@ void TDataSet::buildView()
             m_view[i] = int(i);
         return;
     }
-    m_view.reserve(m_rows.size());
     const TDataSetState saved = m_state;
     m_state = dsFilter;
     RowSource src(this);
@@ -845,7 +865,6 @@ void TDataSet::closeQuiet()
     m_editChanged.clear();
     m_modified = false;
     m_rows.clear();
-    m_rows.shrink_to_fit();
     m_rowBlocks.clear();
     const bool reading = m_reading != nullptr;
     m_reading.reset();
@@ -853,7 +872,6 @@ void TDataSet::closeQuiet()
         m_restTimer->stop();
     m_readError = nullptr;
     m_view.clear();
-    m_view.shrink_to_fit();
     ++m_generation;
     m_indexes.clear();
     m_cur = -1;
@@ -1594,7 +1612,7 @@ void TDataSet::Post()
             r.id = id;
             m_rows.push_back(std::move(r));
             const int at = std::clamp(m_insertAt, 0, int(m_view.size()));
-            m_view.insert(m_view.begin() + at, int(m_rows.size()) - 1);
+            m_view.insert(size_t(at), int(m_rows.size()) - 1);
             m_cur = at;
         } else {
             m_rows[size_t(m_view[size_t(m_cur)])].data = r.data;
@@ -1695,8 +1713,8 @@ void TDataSet::Delete()
     fire(BeforeScroll);
     const int rowIndex = m_view[size_t(m_cur)];
     writeDelete(m_rows[size_t(rowIndex)].id, decodeRow(m_rows[size_t(rowIndex)].data, int(m_columns.size())));
-    m_rows.erase(m_rows.begin() + rowIndex);
-    m_view.erase(m_view.begin() + m_cur);
+    m_rows.erase(size_t(rowIndex));
+    m_view.erase(size_t(m_cur));
     for (int &v : m_view)
         if (v > rowIndex)
             --v;

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Filter.h"
+#include "platform/db/PagedList.h"
 #include "platform/db/Prop.h"
 
 #include <QByteArray>
@@ -69,11 +70,11 @@ public:
     bool OpenIfWaiting() const;
     TDataSetState State() const { return m_state; }
     // A list shown in a grid reads in two parts: Open reads its first `rows` rows (a screenful)
-    // and the rest is read once the window has painted them (ReadRest), or as soon as anything
-    // needs a row not read yet: the count, the last record, a search, a filter, an edit, any
-    // write on the database; a list no window paints reads it a second after opening, so that
-    // its statement does not hold the database. Close() drops what is left. 0 (the default):
-    // Open reads every row.
+    // and the rest is read once the window has painted them, a slice at a time between the
+    // window's events (ReadSlice), or whole as soon as anything needs a row not read yet: the
+    // count, the last record, a search, a filter, an edit, any write on the database; a list no
+    // window paints reads it in slices from a second after opening, so that its statement does
+    // not hold the database. Close() drops what is left. 0 (the default): Open reads every row.
     void SetFirstRead(int rows) { m_firstRead = rows; }
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }
@@ -81,6 +82,10 @@ public:
     // readingEnded(true) is emitted. Throws when the database refused the rest (the rows read before
     // stay), also for a refusal met earlier while something needed the rows.
     void ReadRest();
+    // Reads on for a short while (a few milliseconds, never the whole of a long list), the links
+    // hearing of the rows added; true while rows are left to be read. A refusal is thrown as by
+    // ReadRest, once.
+    bool ReadSlice();
     // Whether the rest was refused while something else needed the rows (ReadRest tells why).
     bool ReadRefused() const { return m_readError != nullptr; }
     // The visible rows read so far: RecordCount() without reading the rest (for models).
@@ -249,7 +254,8 @@ public:
     int columnIndex(const QString &name) const; // -1 when missing
 
     // Row store, shared with subclasses. A row read from the database views bytes in one of
-    // the dataset's row blocks; a row written later owns its bytes.
+    // the dataset's row blocks; a row written later owns its bytes. Rows are written once where
+    // they stay: the lists grow by pages, never by copying.
     struct Row {
         QByteArray data;
         qint64 id = 0;
@@ -273,9 +279,9 @@ protected:
     void execSql(const QString &sql, const QVariantList &params) const;
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;  // every row read, in result order
+    PagedList<Row> m_rows;    // every row read, in result order
     std::vector<std::unique_ptr<char[]>> m_rowBlocks; // bytes of the rows read, many rows a block
-    std::vector<int> m_view;  // rows passing the filter, in order
+    PagedList<int> m_view;    // rows passing the filter, in order
     int m_cur = -1;           // index into m_view; -1: none
     qint64 m_nextSeq = 1;
     bool m_idIsRowId = false;
@@ -297,7 +303,9 @@ private:
     struct Reading;
     // The rest of a reading, for whatever needs every row; a refusal is kept for ReadRest().
     void readRestQuietly() const;
-    void finishReading();
+    void finishReading() { readOn(0); }
+    // Reads on for sliceNs nanoseconds, to the end when 0; whether rows are left. Throws a refusal.
+    bool readOn(qint64 sliceNs);
     bool filtering() const;
     void bindFields();
     void buildView();

@@ -666,7 +666,8 @@ void TDBGrid::scrollContentsBy(int dx, int dy)
 void TDBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    // The rows a list left for after its first screen are read once that screen stands painted.
+    // The rows a list left for after its first screen are read once that screen stands painted,
+    // a slice at a time between the window's events.
     TDataSet *ds = DataSet();
     if (ds && (ds->ReadingRows() || ds->ReadRefused()) && !m_restQueued) {
         m_restQueued = true;
@@ -681,7 +682,11 @@ void TDBGrid::readRest()
     if (!ds)
         return;
     try {
-        ds->ReadRest(); // also tells a refusal met while something else needed the rows
+        // Also tells a refusal met while something else needed the rows.
+        if (ds->ReadSlice() && !m_restQueued) {
+            m_restQueued = true;
+            QTimer::singleShot(0, this, &TDBGrid::readRest);
+        }
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }

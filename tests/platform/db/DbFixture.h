@@ -3,7 +3,10 @@
 #include "platform/db/Db.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -28,6 +31,20 @@ struct Fixture {
     void exec(const QString &sql, const QVariantList &params = {}) { session->ExecSQL(sql, params); }
     QVariant value(const QString &sql, const QVariantList &params = {}) { return session->SelectValue(sql, params); }
 };
+
+// The SQL function slow(x) on the session's connection: x, after a pause of two milliseconds. A
+// list that reads it takes several slices to read a few dozen rows, since a slice ends after
+// fewer than ten of them.
+inline void addSlowFunction(TSession &session)
+{
+    sqlite3_create_function_v2(
+        session.handle(), "slow", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *c, int, sqlite3_value **v) {
+            QThread::usleep(2000);
+            sqlite3_result_value(c, v[0]);
+        },
+        nullptr, nullptr, nullptr);
+}
 
 // Counts the notifications a link receives.
 class CountingLink : public TDataLink {

@@ -282,39 +282,64 @@ private slots:
     }
 
     // A list reading in two parts: each thing that needs a row not read yet reads the rest; the
-    // model hears of the rows added after the five it had.
+    // model hears of the rows added after the five it had. Also once a slice of the rest has
+    // been read between the window's events ("sliced": rows that take a while each, so that a
+    // slice reads some of them only): the rows are heard of once each, in order.
     void readsInParts_data()
     {
         QTest::addColumn<QString>("use");
-        for (const char *use : {"rest after the paint", "rows counted", "last record", "moved past the rows read",
-                                "record number", "search", "lookup", "filter", "row edited", "written elsewhere"})
-            QTest::newRow(use) << QString::fromLatin1(use);
+        QTest::addColumn<bool>("sliced");
+        for (bool sliced : {false, true})
+            for (const char *use : {"rest after the paint", "rows counted", "last record", "moved past the rows read",
+                                    "record number", "search", "lookup", "filter", "row edited", "written elsewhere"})
+                QTest::addRow("%s%s", use, sliced ? ", after a slice" : "") << QString::fromLatin1(use) << sliced;
+        QTest::newRow("read in slices") << QStringLiteral("read in slices") << true;
     }
 
     void readsInParts()
     {
         QFETCH(QString, use);
+        QFETCH(bool, sliced);
         Fixture fx(tapes());
-        TapeList list(fx.session.get());
+        addSlowFunction(*fx.session);
+        TapeList list(fx.session.get(), sliced ? QStringLiteral("SELECT ID, slow(Name) AS Name FROM Tape ORDER BY ID")
+                                               : QStringLiteral("SELECT ID, Name FROM Tape ORDER BY ID"));
         QSignalSpy ended(&list.q, &TDataSet::readingEnded);
         QSignalSpy added(&list.model, &QAbstractItemModel::rowsInserted);
         list.q.Open();
         QVERIFY(list.q.ReadingRows());
         QCOMPARE(list.q.RowsRead(), 5);
         QCOMPARE(list.model.rowCount(), 5);
+        if (sliced) {
+            QVERIFY(list.q.ReadSlice());
+            QVERIFY(list.q.RowsRead() > 5);
+            QVERIFY(list.q.RowsRead() < 40);
+            QCOMPARE(list.model.rowCount(), list.q.RowsRead());
+            QCOMPARE(list.names().at(5), tapeName(6));
+            QVERIFY(ended.isEmpty());
+        }
         TField *id = list.q.FieldByName(QStringLiteral("ID"));
         TField *name = list.q.FieldByName(QStringLiteral("Name"));
         int current = 1;
         if (use == QLatin1String("rest after the paint")) {
             list.q.ReadRest();
+        } else if (use == QLatin1String("read in slices")) {
+            int slices = 1;
+            while (list.q.ReadSlice()) {
+                QVERIFY(list.q.ReadingRows());
+                ++slices;
+            }
+            QVERIFY2(slices >= 3, qPrintable(QString::number(slices)));
+            QVERIFY(!list.q.ReadSlice());
         } else if (use == QLatin1String("rows counted")) {
             QCOMPARE(list.q.RecordCount(), 40);
         } else if (use == QLatin1String("last record")) {
             list.q.Last();
             current = 40;
         } else if (use == QLatin1String("moved past the rows read")) {
-            QCOMPARE(list.q.MoveBy(10), 10);
-            current = 11;
+            const int by = list.q.RowsRead() + 5;
+            QCOMPARE(list.q.MoveBy(by), by);
+            current = by + 1;
         } else if (use == QLatin1String("record number")) {
             list.q.SetRecNo(30);
             current = 30;
@@ -344,10 +369,17 @@ private slots:
         QCOMPARE(list.q.RecordCount(), rows);
         QCOMPARE(list.model.rowCount(), rows);
         if (use != QLatin1String("filter")) {
-            // Added once, after the rows the model had; the rows as read before any write.
-            QCOMPARE(added.size(), 1);
-            QCOMPARE(added.at(0).at(1).toInt(), 5);
-            QCOMPARE(added.at(0).at(2).toInt(), 39);
+            // Added once each, in order after the rows the model had (in one piece when not
+            // sliced); the rows as read before any write.
+            QVERIFY(added.size() >= (sliced ? 2 : 1));
+            QVERIFY(sliced || added.size() == 1);
+            int next = 5;
+            for (const QList<QVariant> &a : std::as_const(added)) {
+                QCOMPARE(a.at(1).toInt(), next);
+                QVERIFY(a.at(2).toInt() >= next);
+                next = a.at(2).toInt() + 1;
+            }
+            QCOMPARE(next, 40);
             QCOMPARE(list.names().at(39), tapeName(40));
         }
     }
@@ -394,6 +426,44 @@ private slots:
             }
             QVERIFY(!list.q.ReadRefused()); // told once
             list.q.ReadRest();
+        }
+        addSlowFunction(*fx.session);
+        const QString refusedLate =
+            QStringLiteral("SELECT ID, CASE WHEN ID > 20 THEN json('no') ELSE slow(Name) END AS Name FROM Tape ORDER BY ID");
+        {
+            // Refused in a slice: the rows read stay, and the slice that met it tells it, once.
+            TapeList list(fx.session.get(), refusedLate);
+            list.q.Open();
+            int slices = 0, told = 0;
+            for (bool more = true; more && slices < 100; ++slices) {
+                try {
+                    more = list.q.ReadSlice();
+                } catch (const EDatabaseError &e) {
+                    QVERIFY2(e.message().contains(QStringLiteral("JSON"), Qt::CaseInsensitive), qPrintable(e.message()));
+                    ++told;
+                    more = false;
+                }
+            }
+            QVERIFY(slices >= 2);
+            QCOMPARE(told, 1);
+            QVERIFY(!list.q.ReadingRows());
+            QVERIFY(!list.q.ReadRefused());
+            QVERIFY(!list.q.ReadSlice());
+            QCOMPARE(list.model.rowCount(), 20);
+            QCOMPARE(list.names().at(19), tapeName(20));
+        }
+        {
+            // Left alone, it reads in slices by itself up to the refusal, which waits to be told once.
+            TapeList list(fx.session.get(), refusedLate);
+            QSignalSpy added(&list.model, &QAbstractItemModel::rowsInserted);
+            list.q.Open();
+            QTRY_VERIFY_WITH_TIMEOUT(!list.q.ReadingRows(), 10000);
+            QVERIFY(added.size() >= 2);
+            QCOMPARE(list.model.rowCount(), 20);
+            QVERIFY(list.q.ReadRefused());
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.q.ReadSlice());
+            QVERIFY(!list.q.ReadRefused());
+            QVERIFY(!list.q.ReadSlice());
         }
         {
             TapeList list(fx.session.get(), QStringLiteral("SELECT ID, CASE WHEN ID > 8 THEN ID * 2 END AS Later FROM Tape ORDER BY ID"));

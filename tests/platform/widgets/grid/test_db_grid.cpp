@@ -1,4 +1,5 @@
 #include "tests/platform/widgets/WidgetsFixture.h"
+#include "tests/platform/db/DbFixture.h"
 
 #include "platform/core/UiService.h"
 #include "platform/db/Statement.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace platform::widgets;
@@ -407,8 +409,10 @@ private slots:
     }
 
     // A list that reads a screenful before its first paint gets the rest once the grid has
-    // painted: Ctrl+End then reaches the last book. A rest the database refuses half-way keeps
-    // the rows read and is told once, as an error message.
+    // painted, a slice at a time with the window's events handled between the slices: Ctrl+End
+    // then reaches the last book. A rest the database refuses half-way keeps the rows read and is
+    // told once, as an error message. (slow(): rows that take a while each, so that a slice
+    // reads some of them only.)
     void restReadAfterTheFirstPaint_data()
     {
         QTest::addColumn<QString>("title");
@@ -417,6 +421,10 @@ private slots:
         QTest::newRow("whole") << QStringLiteral("Title") << 3005 << false;
         QTest::newRow("refused half-way")
             << QStringLiteral("CASE WHEN ID > 2000 THEN json('no') ELSE Title END AS Title") << 2000 << true;
+        QTest::newRow("in slices") << QStringLiteral("CASE WHEN ID > 80 THEN Title ELSE slow(Title) END AS Title")
+                                   << 3005 << false;
+        QTest::newRow("refused in slices")
+            << QStringLiteral("CASE WHEN ID > 80 THEN json('no') ELSE slow(Title) END AS Title") << 80 << true;
     }
     void restReadAfterTheFirstPaint()
     {
@@ -425,6 +433,7 @@ private slots:
         QFETCH(bool, refused);
         wtest::Books db;
         addBooks(db, 3000);
+        dbtest::addSlowFunction(*db.session);
         TQuery list(db.session.get());
         list.SQL.Add(QStringLiteral("SELECT ID, %1 FROM books ORDER BY ID").arg(title));
         list.SetFirstRead(50);
@@ -435,10 +444,25 @@ private slots:
         grid.resize(500, 300);
         grid.SetDataSource(&source);
         QCOMPARE(grid.datasetModel()->rowCount(), 50);
+        // A timer that fires on every pass of the event loop: how often it had when each slice
+        // of rows came.
+        int passes = 0;
+        QTimer everyPass;
+        everyPass.setInterval(0);
+        connect(&everyPass, &QTimer::timeout, [&] { ++passes; });
+        everyPass.start();
+        QList<int> passesAtSlice;
+        connect(grid.datasetModel(), &QAbstractItemModel::rowsInserted, [&] { passesAtSlice << passes; });
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QTRY_VERIFY(!list.ReadingRows());
+        everyPass.stop();
         QCOMPARE(grid.datasetModel()->rowCount(), rows);
+        if (title.contains(QLatin1String("slow"))) {
+            QVERIFY2(passesAtSlice.size() >= 3, qPrintable(QString::number(passesAtSlice.size())));
+            for (qsizetype i = 1; i < passesAtSlice.size(); ++i)
+                QVERIFY2(passesAtSlice[i] > passesAtSlice[i - 1], "no event handled between two slices");
+        }
         QTRY_COMPARE(int(ui.requests.size()), refused ? 1 : 0);
         if (refused)
             QVERIFY2(ui.requests.last().text.contains(QStringLiteral("JSON"), Qt::CaseInsensitive),
