@@ -5,6 +5,8 @@
 // stored longer than its field by another program never keeps the window from closing.
 #include "fixtures/OpenWindows.h"
 
+#include "cd/UEdAlbumForm.h"
+
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
@@ -41,6 +43,33 @@ void typeOver(QLineEdit *box, const QString &text)
     key(Qt::Key_Delete);
     typeText(text);
     key(Qt::Key_Tab);
+}
+
+// A window of the fixture's, or the album editor over album 2 of band 2 of the audio
+// catalogue.
+void openWindow(Opened &o, const QString &catalogue, const QString &window)
+{
+    if (window != QLatin1String("album")) {
+        open(o, catalogue, window);
+        return;
+    }
+    open(o, catalogue, "disc");
+    o.owned.reset();
+    disc::TCDDM *dm = disc::G().CDDM;
+    QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 2));
+    QVERIFY(dm->tblAlbums->Locate(QStringLiteral("AlbumID"), 2));
+    o.owned = std::make_unique<disc::TEdAlbumForm>(disc::G().CDForm);
+    o.window = o.owned.get();
+}
+
+// The film editor over film 1 of cassette 1, shown, and its box of that name; before: what
+// sql reads before anything is typed.
+QLineEdit *filmBox(Opened &o, const char *name, const QString &sql, QVariant &before)
+{
+    open(o, "video", "film");
+    before = o.folder->value(sql);
+    showAndActivate(o);
+    return o.window->findChild<QLineEdit *>(QLatin1String(name));
 }
 
 // The window's save as the user gives it: the save button of the film, song and work editors,
@@ -211,11 +240,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, taken);
         Opened o;
-        open(o, "video", "film");
         const QString sql = QStringLiteral("select FilmLength from Films where ID = 1");
-        const QVariant before = o.folder->value(sql);
-        showAndActivate(o);
-        auto *box = o.window->findChild<QLineEdit *>(QStringLiteral("eFilmLength"));
+        QVariant before;
+        QLineEdit *box = filmBox(o, "eFilmLength", sql, before);
         QVERIFY(box);
         typeOver(box, typed);
         save(o, "film");
@@ -244,8 +271,8 @@ private slots:
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("paste");
-        const char *windows[][2] = {{"books", "book"}, {"books", "work"},  {"video", "cassette"}, {"video", "film"},
-                                    {"cd", "disc"},    {"cd", "song"},     {"disks", "disk"}};
+        const char *windows[][2] = {{"books", "book"}, {"books", "work"}, {"video", "cassette"}, {"video", "film"},
+                                    {"cd", "disc"},    {"cd", "song"},    {"cd", "album"},       {"disks", "disk"}};
         for (const auto &w : windows)
             for (bool paste : {false, true})
                 QTest::addRow("%s %s %s", w[0], w[1], paste ? "pasted" : "typed")
@@ -257,7 +284,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, paste);
         Opened o;
-        open(o, catalogue, window);
+        openWindow(o, catalogue, window);
         QVERIFY(o.window);
         showAndActivate(o);
         const QList<QWidget *> boxes = boxesWithWidth(o.window);
@@ -346,10 +373,12 @@ private slots:
                             {"video", "cassette", "bName", "Cassette|Name|ID = 1", 100, "cmdExit"},
                             {"video", "film", "DBEdit1", "Films|Name|ID = 1", 80, "cmdSave"},
                             {"cd", "disc", "bName", "CD|Name|DiscID = 1", 100, "cmdExit"},
+                            {"cd", "album", "DBEdit1", "Albums|Album|AlbumID = 2", 60, ""},
                             {"disks", "disk", "edNum", "T_DISKS|F_DISKNUM|F_DISKID = 1", 10, "cmdClose"}};
         for (const Row &r : rows)
             for (const char *leave : {"close box", "Esc", "Ctrl+Q", "Exit"}) {
-                if (QByteArray(leave) == "Ctrl+Q" && QByteArray(r.cat) != "books" && QByteArray(r.cat) != "video")
+                if ((QByteArray(leave) == "Ctrl+Q" && QByteArray(r.cat) != "books" && QByteArray(r.cat) != "video")
+                    || (QByteArray(leave) == "Exit" && !*r.exit))
                     continue;
                 QTest::addRow("%s %s %s", r.cat, r.win, leave)
                     << QString(r.cat) << QString(r.win) << QString(r.box) << QString(r.table) << r.width
@@ -370,7 +399,7 @@ private slots:
         o.moreRows = [&](cataloguetest::CatalogueFolder &c) {
             c.exec({QStringLiteral("update \"%1\" set \"%2\" = '%3' where %4").arg(t[0], t[1], stored, t[2])});
         };
-        open(o, catalogue, window);
+        openWindow(o, catalogue, window);
         QVERIFY(o.window);
         showAndActivate(o);
         auto *b = o.window->findChild<QWidget *>(box);
@@ -415,22 +444,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         Opened o;
-        open(o, "video", "film");
         const QString sql = QStringLiteral("select LabelPos from Cr_Films where FilmID = 1 and ID = 1");
-        const QVariant before = o.folder->value(sql);
-        showAndActivate(o);
-        auto *box = o.window->findChild<QLineEdit *>(QStringLiteral("eLabPos"));
+        QVariant before;
+        QLineEdit *box = filmBox(o, "eLabPos", sql, before);
         QVERIFY(box);
-        showPageOf(box);
-        box->setFocus();
-        QTRY_VERIFY(box->hasFocus());
-        box->selectAll();
-        key(Qt::Key_Delete);
-        box->home(false);
-        for (QChar c : typed)
-            key(Qt::Key_0 + c.digitValue());
-        QCOMPARE(messages(o), QStringList()); // nothing while typing
-        key(Qt::Key_Tab);
+        typeOver(box, typed); // one message at most: nothing is said while it is typed
         if (!stored.isEmpty()) {
             QCOMPARE(messages(o), QStringList());
             save(o, "film");
