@@ -698,6 +698,10 @@ void TEdBookForm::SaveBook()
     // is dropped rather than stored.
     if (kit::IsEditing(dm->tblBAName) && dm->tblBAName->FieldByName(QStringLiteral("AuthorID"))->IsNull())
         dm->tblBAName->Cancel();
+    // A grid row that cannot be saved asks whether to drop it or go back to it.
+    for (TDBGrid *grid : findChildren<TDBGrid *>())
+        if (!grid->LeaveRow())
+            throw EAbort();
     for (TDataSet *ds : {static_cast<TDataSet *>(dm->tblBAName), static_cast<TDataSet *>(dm->tblPlaces),
                          static_cast<TDataSet *>(dm->tblCrParams), static_cast<TDataSet *>(dm->tblPaths)})
         kit::PostIfEditing(ds);
@@ -793,6 +797,8 @@ bool TEdBookForm::TrySaveBook()
     try {
         SaveBook();
         return true;
+    } catch (const EAbort &) {
+        // The user went back to what he was typing.
     } catch (const EDatabaseError &e) {
         platform::ui().error(this, e.message());
     } catch (const std::exception &e) {
@@ -1372,8 +1378,8 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
                               || (QApplication::focusWidget() && static_cast<QWidget *>(watched)->isAncestorOf(QApplication::focusWidget()));
         if (!toEditor) {
             if (watched == grdMoreInfo) {
+                // The grid posts its row itself, once, when it is left for another control.
                 G().BDM->ParamGridActive = false;
-                guarded([&] { kit::PostIfEditing(G().BDM->tblCrParams); });
             } else if (watched == DBGridEh1) {
                 guarded([&] { kit::PostIfEditing(G().BDM->tblBAName); });
                 ApplyWorksAuthorRule();

@@ -353,6 +353,8 @@ void TEdPosForm::cmdSaveClick()
 {
     TBDM *dm = G().BDM;
     TTable *works = dm->Works();
+    if (const QString stop = kit::StoppingBox(this, Language); !stop.isEmpty())
+        throw EDatabaseError(stop);
     works->UpdateRecord();
     if (editing(works)) {
         // Names are stored without surrounding blanks; a name of blanks only is refused.

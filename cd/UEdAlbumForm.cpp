@@ -4,6 +4,7 @@
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
+#include "kit/editors/EditRules.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListParts.h"
@@ -209,6 +210,8 @@ void TEdAlbumForm::saveState()
     for (int c = 0; c < DBGrid1->ColumnCount(); ++c)
         s.WriteInteger(kColumnKey + QString::number(c), DBGrid1->columnWidth(c));
     TTable *albums = G().CDDM ? G().CDDM->tblAlbums : nullptr;
+    if (const QString stop = kit::StoppingBox(this, Language); !stop.isEmpty())
+        throw EDatabaseError(stop);
     if (albums && editing(albums)) {
         albums->UpdateRecord();
         albums->Post();

@@ -2,6 +2,7 @@
 
 #include "cd/DataModule.h"
 #include "cd/UMyVar.h"
+#include "kit/editors/EditRules.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/notes/NoteEditor.h"
@@ -192,6 +193,8 @@ void TEdPosForm::build()
 void TEdPosForm::cmdSaveClick()
 {
     TCDDM *dm = G().CDDM;
+    if (const QString stop = kit::StoppingBox(this, Language); !stop.isEmpty())
+        throw EDatabaseError(stop);
     reText->UpdateBinding();
     // The disc's track list shows the track's own time: a time typed for the song of a track
     // becomes that track's time as well.

@@ -375,7 +375,11 @@ void TfrmEditDisk::connectHandlers()
         if (item->childCount() == 0)
             AddChildNodes(item, *unitOf(item));
     });
-    connect(edCount, &QSpinBox::editingFinished, this, [this] { Guarded(this, [this] { SetMemberButtons(); }); });
+    connect(edCount, &QSpinBox::editingFinished, this, [this] {
+        // Not when the focus only passes through on its way back to a refused box.
+        if (!platform::widgets::refusalUnderway())
+            Guarded(this, [this] { SetMemberButtons(); });
+    });
     edName->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
     edNum->OnExit = [this](TDBEdit &) { Guarded(this, [this] { postDisk(); }); };
     connect(edName, &QLineEdit::textEdited, this, [this](const QString &t) { kit::ShowRecordCaption(this, t, m_caption); });

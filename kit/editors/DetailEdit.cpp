@@ -89,11 +89,9 @@ protected:
             if (m_onEnter)
                 Guarded(m_parent, m_onEnter);
         } else if (event->type() == QEvent::FocusOut) {
-            if (LeftForItsWindow(m_grid, event)) {
-                if (m_onLeave)
-                    Guarded(m_parent, m_onLeave);
-                Guarded(m_parent, [&] { PostIfEditing(m_grid->DataSet()); });
-            }
+            // The grid posts its row itself when it is left for another control of its window.
+            if (LeftForItsWindow(m_grid, event) && m_onLeave)
+                Guarded(m_parent, m_onLeave);
         }
         return false;
     }

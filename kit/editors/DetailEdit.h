@@ -39,8 +39,9 @@ void RefuseValueWithoutParameter(platform::db::TDataSet *params, std::function<Q
 void LoadPlacePickLists(platform::db::TSession &session, platform::widgets::TDBGrid &grid);
 
 // Watches a detail grid of an editor: onEnter runs when the grid takes the focus; when the
-// focus leaves the grid (not for its own cell editor or a popup) onLeave runs and a row in
-// edit or insert state is posted. With postOnEnterKey the Enter key posts the row as well.
+// focus leaves the grid (not for its own cell editor or a popup) onLeave runs, and the grid
+// posts a row in edit or insert state itself. With postOnEnterKey the Enter key posts the row
+// as well.
 // Errors are shown over parent.
 void WatchDetailGrid(platform::widgets::TDBGrid *grid, QWidget *parent, std::function<void()> onEnter,
                      std::function<void()> onLeave, bool postOnEnterKey);

@@ -4,11 +4,7 @@
 #include "platform/core/UiService.h"
 #include "platform/widgets/TypedText.h"
 
-#include <QFocusEvent>
-#include <QLabel>
-#include <QLayout>
 #include <QRegularExpression>
-#include <QStackedWidget>
 
 namespace kit {
 
@@ -160,122 +156,36 @@ QString DurationProblem(const TLanguage *lang, const QString &text)
         .arg(s);
 }
 
-namespace {
-
-// The rule of one box; it tells the reason when the box is left with a text the user typed.
-class TBoxRule : public QObject {
-public:
-    TBoxRule(QLineEdit *box, TTextRule rule) : QObject(box), m_box(box), m_rule(std::move(rule))
-    {
-        box->installEventFilter(this);
-        // A text shown from the record is not the user's: a value stored before is left alone.
-        connect(box, &QLineEdit::textEdited, this, [this](const QString &text) {
-            m_typed = true;
-            m_typedText = text;
-        });
-        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (text != m_typedText)
-                m_typed = false;
-        });
-    }
-    QString problem() const { return m_typed ? m_rule(m_box->text()) : QString(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_box && event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-            if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
-                if (const QString p = problem(); !p.isEmpty())
-                    platform::ui().error(m_box, p);
-            }
-        }
-        return false;
-    }
-
-private:
-    QLineEdit *m_box;
-    TTextRule m_rule;
-    bool m_typed = false;
-    QString m_typedText;
-};
-
-// What the user sees as the box's name: the label it is the buddy of, else the label just left
-// of it on its line, else the field's label.
-QString boxName(QLineEdit *box, platform::db::TField *field)
-{
-    auto clean = [](QString t) {
-        t.remove(QLatin1Char('&'));
-        t = t.trimmed();
-        while (t.endsWith(QLatin1Char(':')))
-            t.chop(1);
-        return t.trimmed();
-    };
-    QWidget *window = box->window();
-    if (window->layout())
-        window->layout()->activate();
-    const QRect b(box->mapTo(window, QPoint(0, 0)), box->size());
-    QLabel *left = nullptr;
-    int leftEdge = 0;
-    for (QLabel *l : window->findChildren<QLabel *>()) {
-        if (l->buddy() == box)
-            return clean(l->text());
-        if (!l->isVisibleTo(window) || clean(l->text()).isEmpty())
-            continue;
-        const QRect r(l->mapTo(window, QPoint(0, 0)), l->size());
-        if (r.right() <= b.left() + 2 && r.center().y() >= b.top() && r.center().y() <= b.bottom()
-            && (!left || r.right() > leftEdge)) {
-            left = l;
-            leftEdge = r.right();
-        }
-    }
-    if (left)
-        return clean(left->text());
-    return field ? field->DisplayName() : box->objectName();
-}
-
-} // namespace
-
-void SetTextRule(QLineEdit *box, TTextRule rule) { new TBoxRule(box, std::move(rule)); }
+void SetTextRule(platform::widgets::TDBEdit *box, TTextRule rule) { box->Rule = std::move(rule); }
 
 QString StoppingBox(QWidget *window, const TLanguage *lang)
 {
     if (!lang)
         lang = window->findChild<TLanguage *>();
-    using platform::widgets::TDBEdit;
-    using platform::widgets::TDBNumberEdit;
-    QLineEdit *first = nullptr;
+    QWidget *first = nullptr;
     QString message;
-    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
-        TField *field = nullptr;
-        if (auto *e = qobject_cast<TDBEdit *>(box))
-            field = e->Field();
-        else if (auto *n = qobject_cast<TDBNumberEdit *>(box))
-            field = n->Field();
-        else
+    for (QWidget *box : window->findChildren<QWidget *>()) {
+        if (box->isHidden() || !box->isEnabled())
             continue;
-        if (!field || box->isHidden() || !box->isEnabled() || box->isReadOnly())
-            continue;
-        QString problem = platform::widgets::typedTextProblem(field, box->text());
-        for (QObject *child : box->children())
-            if (auto *rule = dynamic_cast<TBoxRule *>(child); rule && problem.isEmpty())
-                problem = rule->problem();
+        const QString problem = platform::widgets::typedProblemOf(box);
         if (problem.isEmpty())
             continue;
+        QString name = platform::widgets::boxCaption(box);
+        if (name.isEmpty())
+            name = box->objectName();
         // Every box that stops the save is named at once; the first is shown, for mending.
         if (!first) {
             first = box;
             const QString fmt = lang ? lang->GetMessageText(QStringLiteral("NotSaved")) : QString();
             message = (fmt.isEmpty() || fmt == QLatin1String("NotSaved") ? QStringLiteral("Not saved. %1: %2") : fmt)
-                          .arg(boxName(box, field), problem);
+                          .arg(name, problem);
         } else {
-            message += QLatin1Char('\n') + boxName(box, field) + QStringLiteral(": ") + problem;
+            message += QLatin1Char('\n') + name + QStringLiteral(": ") + problem;
         }
     }
     if (first) {
-        for (QWidget *w = first; w && w != window; w = w->parentWidget())
-            if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
-                stack->setCurrentWidget(w);
+        platform::widgets::refusalsToldBySave();
+        platform::widgets::BringPageForward(first);
         first->setFocus();
     }
     return message;

@@ -64,14 +64,14 @@ QString WholeNumberProblem(const QString &text);
 // A duration: hours:minutes:seconds ("1:35:00"), hours:minutes ("1:35") or whole minutes ("95");
 // empty is none. The reason is the language's "BadDuration".
 QString DurationProblem(const TLanguage *lang, const QString &text);
-// Gives a box its rule: leaving it with a text the user typed and the rule refuses tells the
-// reason; the text stays for mending, and a save stops at it (StoppingBox).
-void SetTextRule(QLineEdit *box, TTextRule rule);
+// Gives a box its rule: a text the user typed and the rule refuses is not written; leaving the
+// box tells the reason, the text stays for mending, and a save stops at it (StoppingBox).
+void SetTextRule(platform::widgets::TDBEdit *box, TTextRule rule);
 // Before a save: the boxes of window, in creation order, whose typed text their field cannot
-// hold or their rule refuses. The first one's page is shown and it takes the focus; the result
-// names them all, each with its reason (the language's "NotSaved" with the first box's label and
-// reason, the others on lines of their own). Empty when every box may be stored. Without lang
-// the window's own language is used.
+// hold or their rule refuses (a value stored before is not checked). The first one's page is
+// shown and it takes the focus; the result names them all, each with its reason (the
+// language's "NotSaved" with the first box's caption and reason, the others on lines of their
+// own). Empty when every box may be stored. Without lang the window's own language is used.
 QString StoppingBox(QWidget *window, const TLanguage *lang = nullptr);
 
 } // namespace kit

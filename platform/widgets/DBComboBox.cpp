@@ -1,7 +1,9 @@
 #include "platform/widgets/DBComboBox.h"
 
 #include "platform/core/UiService.h"
+#include "platform/widgets/TypedText.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace platform::widgets {
@@ -12,7 +14,14 @@ TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent), m_link(std::make_
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    m_link->onShow = [this] { refresh(); };
+    m_link->onShow = [this] {
+        m_pending = false;
+        refresh();
+    };
+    m_link->onUpdate = [this] {
+        if (const QString problem = TypedProblem(); !problem.isEmpty())
+            throw EDatabaseError(problem);
+    };
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { write(t); });
     connect(this, &QComboBox::activated, this, [this](int i) { write(itemText(i)); });
 }
@@ -31,6 +40,10 @@ void TDBComboBox::write(const QString &text)
             refresh();
             return;
         }
+        // A text the field cannot hold waits in the box: nothing cut is stored.
+        m_pending = !typedTextProblem(f, text).isEmpty();
+        if (m_pending)
+            return;
         m_link->writing = true;
         f->SetText(text);
         m_link->writing = false;
@@ -41,6 +54,18 @@ void TDBComboBox::write(const QString &text)
         platform::ui().error(this, QString::fromUtf8(e.what()));
         refresh();
     }
+}
+
+QString TDBComboBox::TypedProblem() const
+{
+    return m_pending ? typedTextProblem(Field(), currentText()) : QString();
+}
+
+void TDBComboBox::focusOutEvent(QFocusEvent *e)
+{
+    QComboBox::focusOutEvent(e);
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        refuseLeftBox(this, TypedProblem());
 }
 
 void TDBComboBox::refresh()

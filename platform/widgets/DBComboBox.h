@@ -1,6 +1,8 @@
 #pragma once
 // Editable combo box bound to a text field: the items are offered values, any typed text is
-// written into the field as well.
+// written into the field as well; a text longer than the field waits in the box, unwritten,
+// refused when the box is left, and stops a post.
+#include "platform/widgets/BoxRefusal.h"
 #include "platform/widgets/DBControls.h"
 
 #include <QComboBox>
@@ -9,7 +11,7 @@
 
 namespace platform::widgets {
 
-class TDBComboBox : public QComboBox {
+class TDBComboBox : public QComboBox, public TTypedBox {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget *parent = nullptr);
@@ -18,11 +20,16 @@ public:
     void refresh();
     // Items added to the list; the shown text stays the field's.
     void SetItems(const QStringList &items);
+    QString TypedProblem() const override;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void write(const QString &text);
     std::unique_ptr<TFieldDataLink> m_link;
     bool m_showing = false;
+    bool m_pending = false; // the box holds a typed text the field cannot hold
 };
 
 } // namespace platform::widgets

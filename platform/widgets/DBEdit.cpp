@@ -1,6 +1,5 @@
 #include "platform/widgets/DBEdit.h"
 
-#include "platform/core/UiService.h"
 #include "platform/widgets/TypedText.h"
 
 #include <QFocusEvent>
@@ -15,66 +14,86 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent), m_link(std::make_unique<T
 {
     m_link->onShow = [this] {
         m_pending = false;
+        m_writeError.clear();
         refresh();
     };
     // A post takes a typed text that is not in the field yet; one the field cannot hold stops
     // the post, with the typed text left in the box.
     m_link->onUpdate = [this] {
-        if (m_pending && !writePending(false))
-            throw EDatabaseError(typedTextProblem(Field(), text()));
-    };
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        TField *f = Field();
-        // A number is written once it is one; a text the field cannot hold waits for the box
-        // to be left, so that nothing partial is stored.
-        if (f && (isIntegerType(f->DataType()) || isFloatType(f->DataType()))) {
-            if (!m_link->Edit()) {
-                if (!m_link->CanModify())
-                    refresh();
-                return;
-            }
-            m_pending = true;
-            if (!typedTextProblem(f, text).isEmpty())
-                return;
-            // A number the field takes is written at once; one it does not take waits quietly.
-            try {
-                m_link->writing = true;
-                f->SetText(text);
-                m_link->writing = false;
-                m_pending = false;
-            } catch (const std::exception &) {
-                m_link->writing = false;
-                return;
-            }
-            callHandler(OnChange, *this);
+        if (!m_pending)
             return;
-        }
-        m_pending = false;
-        if (writeField(this, *m_link, [&](TField *fld) { fld->SetText(text); }) && OnChange)
-            OnChange(*this);
-        else if (!m_link->CanModify())
-            refresh();
-    });
-}
-
-bool TDBEdit::writePending(bool tell)
-{
-    TField *f = Field();
-    if (!m_pending || !f)
-        return true;
-    const QString problem = typedTextProblem(f, text());
-    if (!problem.isEmpty()) {
-        if (tell)
-            platform::ui().error(this, problem);
-        return false;
-    }
-    m_pending = false;
-    if (writeField(this, *m_link, [&](TField *fld) { fld->SetText(text()); }) && OnChange)
-        OnChange(*this);
-    return true;
+        if (const QString problem = TypedProblem(); !problem.isEmpty())
+            throw EDatabaseError(problem);
+        writePending();
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] { typed(); });
 }
 
 TDBEdit::~TDBEdit() = default;
+
+QString TDBEdit::fieldText() const
+{
+    TField *f = Field();
+    return f && f->DataType() == ftTime ? timeText(text()) : text();
+}
+
+void TDBEdit::typed()
+{
+    TField *f = Field();
+    if (!f)
+        return;
+    if (!m_link->Edit()) {
+        if (!m_link->CanModify())
+            refresh();
+        return;
+    }
+    // What the field cannot hold waits in the box, unwritten, so that nothing cut or partial
+    // is stored; the user is told when the box is left.
+    m_pending = true;
+    m_writeError.clear();
+    if (!TypedProblem().isEmpty())
+        return;
+    try {
+        m_link->writing = true;
+        f->SetText(fieldText());
+        m_link->writing = false;
+        m_pending = false;
+    } catch (const EAbort &) {
+        m_link->writing = false;
+        return;
+    } catch (const std::exception &e) {
+        m_link->writing = false;
+        m_writeError = QString::fromUtf8(e.what());
+        return;
+    }
+    callHandler(OnChange, *this);
+}
+
+QString TDBEdit::TypedProblem() const
+{
+    TField *f = Field();
+    if (!m_pending || !f)
+        return QString();
+    if (Rule)
+        if (QString problem = Rule(text()); !problem.isEmpty())
+            return problem;
+    if (QString problem = typedTextProblem(f, text()); !problem.isEmpty())
+        return problem;
+    return m_writeError;
+}
+
+bool TDBEdit::writePending()
+{
+    if (!m_pending || !Field())
+        return true;
+    if (!TypedProblem().isEmpty())
+        return false;
+    m_pending = false;
+    m_writeError.clear();
+    if (writeField(this, *m_link, [&](TField *fld) { fld->SetText(fieldText()); }) && OnChange)
+        OnChange(*this);
+    return true;
+}
 
 void TDBEdit::refresh()
 {
@@ -88,17 +107,15 @@ void TDBEdit::refresh()
 void TDBEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    if (refusalUnderway())
+        return; // the focus only passed through, back to a refused box
     if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) {
-        // Leaving the box: a text the field cannot hold is refused with the reason, and kept;
-        // a text longer than the field is cut, and the user told so.
-        if (!writePending(true))
+        // Leaving the box: a text the field cannot hold is refused with the reason, and kept.
+        if (const QString problem = TypedProblem(); !problem.isEmpty()) {
+            refuseLeftBox(this, problem);
             return;
-        TField *f = Field();
-        const QString cut = typedTextCut(f, text());
-        if (!cut.isEmpty() && m_link->CanModify()) {
-            platform::ui().warning(this, cut);
-            refresh();
         }
+        writePending();
     }
     callHandler(OnExit, *this);
 }

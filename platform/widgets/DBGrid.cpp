@@ -2,6 +2,7 @@
 
 #include "platform/core/UiService.h"
 #include "platform/db/RowEncoding.h"
+#include "platform/widgets/BoxRefusal.h"
 #include "platform/widgets/TypedText.h"
 #include "platform/widgets/WidgetTexts.h"
 
@@ -1104,8 +1105,20 @@ void TDBGrid::focusMoved(QWidget *from, QWidget *to)
     const bool isIn = to == this || isAncestorOf(to);
     if (!wasIn || isIn)
         return;
-    if (!PostRow())
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    auto post = [this] {
+        if (!PostRow())
+            QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+    };
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        post();
+        return;
+    }
+    // A click elsewhere goes through first: the window's Exit asks about the row itself.
+    afterClick(this, [this, post] {
+        QWidget *now = QApplication::focusWidget();
+        if (isVisible() && RowPending() && now && now->window() == window() && now != this && !isAncestorOf(now))
+            post();
+    });
 }
 
 bool TDBGrid::rowKey(QKeyEvent *event)

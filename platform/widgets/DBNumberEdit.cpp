@@ -74,12 +74,19 @@ bool TDBNumberEdit::commit()
     return ok;
 }
 
+QString TDBNumberEdit::TypedProblem() const { return typedTextProblem(Field(), text()); }
+
 void TDBNumberEdit::focusOutEvent(QFocusEvent *e)
 {
-    // A message box or pop-up coming up is not the box being left.
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
-        commit();
     QLineEdit::focusOutEvent(e);
+    // A message box or pop-up coming up is not the box being left, nor the focus passing
+    // through on its way back to a refused box.
+    if (!refusalUnderway() && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) {
+        if (const QString problem = TypedProblem(); !problem.isEmpty())
+            refuseLeftBox(this, problem);
+        else
+            commit();
+    }
 }
 
 } // namespace platform::widgets

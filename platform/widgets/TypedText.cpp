@@ -5,6 +5,7 @@
 #include "platform/widgets/WidgetTexts.h"
 
 #include <QLocale>
+#include <QTime>
 
 #include <cmath>
 #include <limits>
@@ -68,6 +69,15 @@ QString typedTextProblem(const TField *field, const QString &text)
                 .arg(s, QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
         return QString();
     }
+    if (t == ftTime) {
+        const QString time = timeText(text);
+        if (time.isEmpty() || QTime::fromString(time, QStringLiteral("H:mm:ss")).isValid()
+            || QTime::fromString(time, QStringLiteral("H:mm")).isValid())
+            return QString();
+        return widgetText(QStringLiteral("InvalidTime"),
+                          QStringLiteral("\"%1\" is not a time of day: type hours:minutes:seconds (1:05:30)."))
+            .arg(text.trimmed());
+    }
     return textWidthProblem(textWidth(field), text);
 }
 
@@ -86,14 +96,11 @@ QString textWidthProblem(int width, const QString &text)
         .arg(width);
 }
 
-QString typedTextCut(const TField *field, const QString &text)
+QString timeText(const QString &text)
 {
-    if (!field || field->DataType() != ftString || field->Size() <= 0 || text.size() <= field->Size())
-        return QString();
-    return widgetText(QStringLiteral("TextCut"),
-                      QStringLiteral("The text is %1 characters long; this field keeps the first %2."))
-        .arg(text.size())
-        .arg(field->Size());
+    QString s = text;
+    s.remove(QLatin1Char(' '));
+    return s.count(QLatin1Char(':')) == s.size() ? QString() : s;
 }
 
 } // namespace platform::widgets

@@ -11,7 +11,8 @@ class TField;
 namespace platform::widgets {
 
 // Empty when the field can hold the text; otherwise the message: not a number, not a whole
-// number, a number the field cannot hold, a text longer than the field (see textWidthProblem).
+// number, a number the field cannot hold, not a time of day, a text longer than the field (see
+// textWidthProblem).
 QString typedTextProblem(const platform::db::TField *field, const QString &text);
 
 // Empty when the text reads as a number (a whole one when whole is set); otherwise the message.
@@ -25,8 +26,8 @@ QString textWidthProblem(int width, const QString &text);
 // The characters a text field holds; 0 for any other field, or none.
 int textWidth(const platform::db::TField *field);
 
-// Empty when the text fits a text field; otherwise the message that only the first characters
-// are kept.
-QString typedTextCut(const platform::db::TField *field, const QString &text);
+// A time of day as a box shows it ("1:05", "01:05:30"; an input mask's blanks and separators
+// alone are no time): the text the field is given, empty for none.
+QString timeText(const QString &text);
 
 } // namespace platform::widgets

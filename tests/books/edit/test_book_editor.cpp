@@ -572,20 +572,27 @@ private slots:
         const QString before = "1951|12.5|5000|10";
         QTest::newRow("letters in the price")
             << "DBNumberEditEh1" << "abc12.5xyz"
-            << QStringList{"\"abc12.5xyz\" is not a number.", "Not saved. Price: \"abc12.5xyz\" is not a number."} << before;
+            << QStringList{"Price: \"abc12.5xyz\" is not a number.", "Not saved. Price: \"abc12.5xyz\" is not a number."}
+            << before;
         QTest::newRow("letters in the copies")
             << "DBNumberEditEh2" << "5k"
-            << QStringList{"\"5k\" is not a number.", "Not saved. Copies printed: \"5k\" is not a number."} << before;
+            << QStringList{"Copies printed: \"5k\" is not a number.", "Not saved. Copies printed: \"5k\" is not a number."}
+            << before;
         QTest::newRow("letters in the year")
-            << "bYear" << "19x5" << QStringList{"\"19x5\" is not a number.", "Not saved. Year: \"19x5\" is not a number."}
+            << "bYear" << "19x5" << QStringList{"Year: \"19x5\" is not a number.", "Not saved. Year: \"19x5\" is not a number."}
             << before;
         QTest::newRow("a fraction in the year")
             << "bYear" << "19.5"
-            << QStringList{"\"19.5\" is not a whole number.", "Not saved. Year: \"19.5\" is not a whole number."} << before;
-        QTest::newRow("a long title does not hide the price")
-            << "bName+DBNumberEditEh1" << "abc12.5xyz"
-            << QStringList{"The text is 256 characters long; this field keeps the first 200.",
-                           "\"abc12.5xyz\" is not a number.", "Not saved. Price: \"abc12.5xyz\" is not a number."}
+            << QStringList{"Year: \"19.5\" is not a whole number.", "Not saved. Year: \"19.5\" is not a whole number."} << before;
+        QTest::newRow("a year longer than its field")
+            << "bYear" << "19735"
+            << QStringList{"Year: The text is 5 characters long; this field holds at most 4. Shorten it.",
+                           "Not saved. Year: The text is 5 characters long; this field holds at most 4. Shorten it."}
+            << before;
+        QTest::newRow("a title longer than its field")
+            << "bName" << QString(256, QLatin1Char('T'))
+            << QStringList{"Title: The text is 256 characters long; this field holds at most 200. Shorten it.",
+                           "Not saved. Title: The text is 256 characters long; this field holds at most 200. Shorten it."}
             << before;
         QTest::newRow("numbers are stored") << "bYear+DBNumberEditEh1" << "1953" << QStringList{} << "1953|1953|5000|10";
         QTest::newRow("an emptied year is stored") << "bYear" << "" << QStringList{} << "-|12.5|5000|10";
@@ -607,8 +614,9 @@ private slots:
             w->setFocus();
             w->selectAll();
             QTest::keyClick(w, Qt::Key_Delete);
-            typeText(w, name == QLatin1String("bName") ? QString(256, QLatin1Char('T')) : typed);
+            typeText(w, typed);
             QTest::keyClick(w, Qt::Key_Tab); // the box is left
+            QCoreApplication::processEvents(); // what leaving it says comes once the focus has moved
         }
         QTest::mouseClick(ed->cmdExit, Qt::LeftButton);
         QCOMPARE(e.c.ui.messages(), messages);

@@ -10,6 +10,7 @@
 #include "cd/UNewUnit.h"
 #include "disks/UData.h"
 #include "disks/UState.h"
+#include "host/schema/SchemaFile.h"
 #include "host/shell/UMain.h"
 #include "kit/editors/UNewItem.h"
 #include "platform/widgets/DBControls.h"
@@ -311,6 +312,13 @@ private slots:
         row("cd", "spr", 0, "DBGrid4", "Band", "Return", "Bands", "Band", 50);
         // The new-item dialog and the lending dialog's state box.
         row("video", "newitem", 0, "cbName", "", "bOk", "Peoples", "Name", 30);
+        // A company's name has one width, the data module's, in the grids, the name boxes and
+        // the editors alike (its stored column is wider); a specialty's short name likewise.
+        row("video", "spr", 2, "eName", "", "Return", "Company", "Name", 40);
+        row("video", "spr", 2, "DBGrid2", "Name", "Return", "Company", "Name", 40);
+        row("video", "spr", 6, "eName", "", "cmdAdd", "Company", "Name", 40);
+        row("video", "spr", 6, "DBGrid4", "Name", "Return", "Company", "Name", 40);
+        row("video", "spr", 7, "DBGrid5", "ShortSpec", "Return", "Specialty", "ShortSpec", 5);
         row("books", "lending", 0, "DBLookupComboBox1", "", "Tab", "States", "Name", 30);
         row("disks", "lending", 0, "DBLookupComboBox1", "", "Tab", "STATES", "NAME", 15);
     }
@@ -352,6 +360,67 @@ private slots:
         // The name box keeps what was typed, to be shortened.
         if (auto *edit = qobject_cast<QLineEdit *>(target))
             QCOMPARE(edit->text(), typed);
+    }
+
+    // Where a data module gives a text field its width, that width holds: it is what the program
+    // refuses at. The stored column, from the schema file, is never narrower, so a longer value
+    // that another program stored stays whole; it is wider in these places only.
+    void dataModuleWidthsHold_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QStringList>("wider"); // table.field: stored width > the data module's
+        QTest::newRow("books") << "books" << "bookdb.ini" << QStringList();
+        QTest::newRow("video") << "video" << "videodb.ini"
+                               << QStringList{"COMPANY.Name 50>40 (tblComCreator)", "COMPANY.Name 50>40 (tblComPublish)",
+                                              "SPECIALTY.ShortSpec 10>5 (tblSpec)"};
+        QTest::newRow("cd") << "cd" << "cddb.ini" << QStringList();
+        QTest::newRow("disks") << "disks" << "datadb.ini" << QStringList();
+    }
+    void dataModuleWidthsHold()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, schema);
+        QFETCH(QStringList, wider);
+        Opened o;
+        open(o, catalogue, "spr");
+        QObject *dm = catalogue == "books"   ? static_cast<QObject *>(leaf::G().BDM)
+                      : catalogue == "video" ? static_cast<QObject *>(reel::G().VDM)
+                      : catalogue == "cd"    ? static_cast<QObject *>(disc::G().CDDM)
+                                             : static_cast<QObject *>(drive::G().DDM);
+        QVERIFY(dm);
+        const host::Schema tables = host::readSchemaFile(QStringLiteral(CATALOG_SOURCE_DIR "/data/") + schema);
+        QStringList found;
+        int compared = 0;
+        for (TTable *t : dm->findChildren<TTable *>()) {
+            const QString name = QString(t->TableName).section(QLatin1Char('.'), 0, 0);
+            const host::SchemaTable *st = nullptr;
+            for (const host::SchemaTable &x : tables.Tables)
+                if (x.FileName.section(QLatin1Char('.'), 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+                    st = &x;
+            if (!st)
+                continue;
+            for (TField *f : t->Fields()) {
+                if (f->FieldKind() != fkData || f->DataType() != ftString || f->Size() <= 0)
+                    continue;
+                for (const host::FieldDescription &d : st->Fields) {
+                    if (d.Name.compare(f->FieldName(), Qt::CaseInsensitive) != 0)
+                        continue;
+                    ++compared;
+                    const int stored = d.sizeValue(st->FileName);
+                    QVERIFY2(stored >= f->Size(), qPrintable(QStringLiteral("%1.%2 %3<%4").arg(name, d.Name).arg(stored).arg(f->Size())));
+                    if (stored > f->Size())
+                        found << QStringLiteral("%1.%2 %3>%4 (%5)")
+                                     .arg(st->FileName.section(QLatin1Char('.'), 0, 0), d.Name)
+                                     .arg(stored)
+                                     .arg(f->Size())
+                                     .arg(t->objectName());
+                }
+            }
+        }
+        QVERIFY(compared > 0);
+        found.sort();
+        QCOMPARE(found, wider);
     }
 
     // Names typed one after another into a reference list's name box, each added with Enter or

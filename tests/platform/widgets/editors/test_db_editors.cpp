@@ -279,8 +279,8 @@ private slots:
                                                    << "1869";
         QTest::newRow("emptied") << "PubYear" << "" << "" << "";
         QTest::newRow("a title too long") << "Title" << QString(45, u'я')
-                                          << "The text is 45 characters long; this field keeps the first 40."
-                                          << QString(40, u'я');
+                                          << "The text is 45 characters long; this field holds at most 40. Shorten it."
+                                          << "Война и мир";
     }
     void typedValues()
     {
@@ -307,7 +307,8 @@ private slots:
             QApplication::sendEvent(edit, &press);
         }
         other->setFocus(); // the box is left
-        const bool refused = message.startsWith(u'"') || message.contains(QLatin1String("does not fit"));
+        QCoreApplication::processEvents(); // what leaving it says comes once the focus has moved
+        const bool refused = !message.isEmpty();
         QCOMPARE(ui.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(edit->text(), refused ? typed : stored);
         bool posted = true;
