@@ -35,7 +35,7 @@ void throwIfInUse(const QSqlQuery &q, const QString &context)
 {
     const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+        throw InUseError(QStringLiteral("%1: %2").arg(context, platform::db::sqlErrorText(q.lastError())).toStdString());
 }
 
 // The range a whole-number field holds.
@@ -390,7 +390,7 @@ void TableBuilder::exec(const QString &sql, const QString &context)
         if ((q.lastError().nativeErrorCode().toInt() & 0xff) == SQLITE_READONLY)
             throw BuildError(QStringLiteral("%1: the database is read-only").arg(context).toStdString());
         throwIfInUse(q, context);
-        const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
+        const QString text = QStringLiteral("%1: %2").arg(context, platform::db::sqlErrorText(q.lastError()));
         if (isDamage(q))
             throw DamagedError(text.toStdString());
         throw BuildError(text.toStdString());
@@ -445,7 +445,7 @@ QList<ExistingColumn> TableBuilder::existingColumns(const QString &tableName) co
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tableName)))) {
         throwIfInUse(q, tableName);
-        throw BuildError(QStringLiteral("%1: %2").arg(tableName, q.lastError().text()).toStdString());
+        throw BuildError(QStringLiteral("%1: %2").arg(tableName, platform::db::sqlErrorText(q.lastError())).toStdString());
     }
     int pkCount = 0;
     while (q.next()) {
@@ -528,7 +528,7 @@ bool TableBuilder::quickCheck(QString *problem) const
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
         throwIfInUse(q, QStringLiteral("quick_check"));
         if (problem)
-            *problem = q.lastError().text();
+            *problem = platform::db::sqlErrorText(q.lastError());
         return false;
     }
     QStringList found;
@@ -550,7 +550,7 @@ bool TableBuilder::schemaReadable(QString *problem) const
         return true;
     throwIfInUse(q, QStringLiteral("sqlite_schema"));
     if (problem)
-        *problem = q.lastError().text();
+        *problem = platform::db::sqlErrorText(q.lastError());
     return false;
 }
 
@@ -612,7 +612,7 @@ bool TableBuilder::backupTo(const QString &file, QString *error) const
     if (q.exec())
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     return false;
 }
 
@@ -756,7 +756,7 @@ QStringList TableBuilder::dependentStatements(const QString &tableName, const QS
                              "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL"));
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(q.lastError())).toStdString());
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -798,18 +798,18 @@ void TableBuilder::copyRows(const QString &from, const QString &to, const QList<
     QSqlQuery read(m_db);
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selectCols.join(QLatin1String(", ")), quoteIdent(from))))
-        throw BuildError((context + QStringLiteral(": ") + read.lastError().text()).toStdString());
+        throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(read.lastError())).toStdString());
     QSqlQuery write(m_db);
     if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(quoteIdent(to), insertCols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
-        throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+        throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(write.lastError())).toStdString());
 
     QList<QVariantList> unnumbered; // rows whose key field is empty get numbers last
     auto insert = [&](const QVariantList &values) {
         for (qsizetype i = 0; i < values.size(); ++i)
             write.bindValue(static_cast<int>(i), values[i]);
         if (!write.exec())
-            throw BuildError((context + QStringLiteral(": ") + write.lastError().text()).toStdString());
+            throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(write.lastError())).toStdString());
     };
     qint64 rowNo = 0;
     while (read.next()) {
@@ -861,7 +861,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     q.addBindValue(sequence);
     q.addBindValue(tableName);
     if (!q.exec())
-        throw BuildError((context + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(q.lastError())).toStdString());
     if (q.numRowsAffected() != 0)
         return;
     bool autoInc = false;
@@ -874,7 +874,7 @@ void TableBuilder::keepSequence(const SchemaTable &table, const QString &tableNa
     ins.addBindValue(tableName);
     ins.addBindValue(sequence);
     if (!ins.exec())
-        throw BuildError((context + QStringLiteral(": ") + ins.lastError().text()).toStdString());
+        throw BuildError((context + QStringLiteral(": ") + platform::db::sqlErrorText(ins.lastError())).toStdString());
 }
 
 void TableBuilder::rebuildTable(const SchemaTable &table, const QString &existingName, int number)
@@ -915,7 +915,7 @@ void TableBuilder::rebuildIndexes(const SchemaTable &table, const QString &table
             QSqlQuery drop(m_db);
             if (!drop.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoteIdent(name))) && isDamage(drop))
                 throw DamagedError(QStringLiteral("cannot drop index %1 of table %2: %3")
-                                       .arg(ix.Name, table.FileName, drop.lastError().text())
+                                       .arg(ix.Name, table.FileName, platform::db::sqlErrorText(drop.lastError()))
                                        .toStdString());
         }
         QStringList fields;
@@ -939,7 +939,7 @@ int TableBuilder::reindex(const QString &sqlName, QString *error)
     if (q.exec(QStringLiteral("REINDEX %1").arg(quoteIdent(name))))
         return 0;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     const int code = q.lastError().nativeErrorCode().toInt();
     return code != 0 ? code : 1;
 }
@@ -950,7 +950,7 @@ int TableBuilder::vacuum(QString *error)
     if (q.exec(QStringLiteral("VACUUM")))
         return 0;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     const int code = q.lastError().nativeErrorCode().toInt();
     return code != 0 ? code : 1;
 }

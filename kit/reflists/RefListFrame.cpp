@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -253,7 +254,15 @@ void TRefListFrame::Add()
     const QString name = NameToAdd(m_window, Language, NameBox->text(), p.NameField ? p.NameField() : nullptr);
     if (name.isEmpty())
         return;
-    p.Add(name);
+    try {
+        p.Add(name);
+    } catch (const platform::db::EDatabaseError &e) {
+        // Told with the list the user sees, not the table behind it.
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.\\s*"));
+        const QString list = PageControl->tabText(page).remove(QLatin1Char('&')).remove(number).trimmed();
+        const QString reason = list + QStringLiteral(": ") + e.reason();
+        throw platform::db::EDatabaseError(reason, e.code(), e.reason());
+    }
     // The next name is typed afresh, not onto this one.
     NameBox->clear();
     RefreshCount();

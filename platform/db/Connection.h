@@ -1,6 +1,7 @@
 #pragma once
 // SQLite connections with the collation and functions every catalogue statement relies on.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <string>
@@ -55,6 +56,11 @@ QString uniqueConnectionName(const QString &prefix);
 // Registers the functions on an already open Qt SQLite connection.
 void registerFunctions(QSqlDatabase &db);
 void registerFunctions(sqlite3 *handle);
+
+// What the database said of an error ("file is not a database"), without the driver's own words
+// run on after it ("Unable to execute statement"); the driver's words when the database said
+// nothing.
+QString sqlErrorText(const QSqlError &error);
 
 // The raw handle of an open Qt SQLite connection.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
