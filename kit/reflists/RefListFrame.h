@@ -146,6 +146,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs a step of a page; a database error it throws is told with the page's list.
+    void toldWithList(int page, const std::function<void()> &step);
+
     QWidget *m_window;
     TRefListSetup m_setup;
 };
