@@ -1372,11 +1372,10 @@ bool TEdBookForm::eventFilter(QObject *watched, QEvent *event)
         guarded([&] { dm->tblCrParamsAfterScroll(); });
         grdMoreInfoPickList();
     }
-    if (event->type() == QEvent::FocusOut) {
-        auto *fe = static_cast<QFocusEvent *>(event);
-        const bool toEditor = fe->reason() == Qt::PopupFocusReason
-                              || (QApplication::focusWidget() && static_cast<QWidget *>(watched)->isAncestorOf(QApplication::focusWidget()));
-        if (!toEditor) {
+    // A grid left for another control of the card posts its row; its own cell editor, a pop-up
+    // or a window over the card (the question whether to add a typed name) is no leaving.
+    if (event->type() == QEvent::FocusOut && watched->isWidgetType()) {
+        if (kit::LeftForItsWindow(static_cast<QWidget *>(watched), event)) {
             if (watched == grdMoreInfo) {
                 // The grid posts its row itself, once, when it is left for another control.
                 G().BDM->ParamGridActive = false;

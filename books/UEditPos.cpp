@@ -6,6 +6,7 @@
 #include "books/UEditAuthors.h"
 #include "books/UEditTrans.h"
 #include "kit/controls/FormTexts.h"
+#include "kit/editors/PostEdits.h"
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
@@ -17,7 +18,6 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -440,12 +440,10 @@ bool TEdPosForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == grdAuthors)
         FitAuthorColumn(grdAuthors, static_cast<QResizeEvent *>(event)->size().width());
-    if (event->type() == QEvent::FocusOut) {
-        auto *fe = static_cast<QFocusEvent *>(event);
-        auto *w = static_cast<QWidget *>(watched);
-        const bool inside = fe->reason() == Qt::PopupFocusReason
-                            || (QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
-        if (!inside) {
+    // Leaving a box or grid for another control of the editor; its own cell editor, a pop-up or
+    // a window over the editor (the question whether to add a typed name) is no leaving.
+    if (event->type() == QEvent::FocusOut && watched->isWidgetType()) {
+        if (kit::LeftForItsWindow(static_cast<QWidget *>(watched), event)) {
             if (watched == ePart)
                 ePartExit();
             else if (watched == grdAuthors)

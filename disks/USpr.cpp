@@ -262,11 +262,18 @@ QVariant TSprFormData::currentCategory(const QString &field) const
 void TSprFormData::addCategory(const QVariant &parent, const QString &name)
 {
     TTable *cat = G().DDM->tblCategory;
-    cat->Append();
-    cat->FieldByName(QStringLiteral("F_PARENTCATID"))->SetValue(parent.isNull() ? QVariant(0) : parent);
-    cat->FieldByName(QStringLiteral("F_CATEGORYNAME"))->SetValue(name);
-    cat->FieldByName(QStringLiteral("F_CATIMAGEID"))->SetValue(0);
-    cat->Post();
+    try {
+        cat->Append();
+        cat->FieldByName(QStringLiteral("F_PARENTCATID"))->SetValue(parent.isNull() ? QVariant(0) : parent);
+        cat->FieldByName(QStringLiteral("F_CATEGORYNAME"))->SetValue(name);
+        cat->FieldByName(QStringLiteral("F_CATIMAGEID"))->SetValue(0);
+        cat->Post();
+    } catch (...) {
+        // A refused category is not left behind to be posted by the next add.
+        if (kit::IsEditing(cat))
+            cat->Cancel();
+        throw;
+    }
     RefreshCount();
 }
 

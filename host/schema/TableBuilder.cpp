@@ -31,7 +31,7 @@ TFileFault faultOf(const QSqlQuery &q) { return FileFaultOf(q.lastError().native
 void throwIfInUse(const QSqlQuery &q, const QString &context)
 {
     if (faultOf(q) == TFileFault::InUse)
-        throw InUseError(QStringLiteral("%1: %2").arg(context, q.lastError().text()).toStdString());
+        throw InUseError(QStringLiteral("%1: %2").arg(context, platform::db::sqlErrorText(q.lastError())).toStdString());
 }
 
 // The failed statement's error, sorted. Said plainly: otherwise a read-only file or a full disk
@@ -44,7 +44,7 @@ void throwIfInUse(const QSqlQuery &q, const QString &context)
     if (code == SQLITE_FULL)
         throw DiskFullError(QStringLiteral("%1: the disk is full").arg(context).toStdString());
     throwIfInUse(q, context);
-    const QString text = QStringLiteral("%1: %2").arg(context, q.lastError().text());
+    const QString text = QStringLiteral("%1: %2").arg(context, platform::db::sqlErrorText(q.lastError()));
     if (faultOf(q) == TFileFault::Damaged)
         throw DamagedError(text.toStdString());
     throw BuildError(text.toStdString());
@@ -448,7 +448,7 @@ QList<ExistingColumn> TableBuilder::existingColumns(const QString &tableName) co
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(tableName)))) {
         throwIfInUse(q, tableName);
-        throw BuildError(QStringLiteral("%1: %2").arg(tableName, q.lastError().text()).toStdString());
+        throw BuildError(QStringLiteral("%1: %2").arg(tableName, platform::db::sqlErrorText(q.lastError())).toStdString());
     }
     int pkCount = 0;
     while (q.next()) {
@@ -531,7 +531,7 @@ bool TableBuilder::quickCheck(QString *problem) const
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
         throwIfInUse(q, QStringLiteral("quick_check"));
         if (problem)
-            *problem = q.lastError().text();
+            *problem = platform::db::sqlErrorText(q.lastError());
         return false;
     }
     QStringList found;
@@ -553,7 +553,7 @@ bool TableBuilder::schemaReadable(QString *problem) const
         return true;
     throwIfInUse(q, QStringLiteral("sqlite_schema"));
     if (problem)
-        *problem = q.lastError().text();
+        *problem = platform::db::sqlErrorText(q.lastError());
     return false;
 }
 
@@ -615,7 +615,7 @@ bool TableBuilder::backupTo(const QString &file, QString *error) const
     if (q.exec())
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     return false;
 }
 
@@ -937,7 +937,7 @@ int TableBuilder::reindex(const QString &sqlName, QString *error)
     if (q.exec(QStringLiteral("REINDEX %1").arg(quoteIdent(name))))
         return 0;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     const int code = q.lastError().nativeErrorCode().toInt();
     return code != 0 ? code : 1;
 }
@@ -948,7 +948,7 @@ int TableBuilder::vacuum(QString *error)
     if (q.exec(QStringLiteral("VACUUM")))
         return 0;
     if (error)
-        *error = q.lastError().text();
+        *error = platform::db::sqlErrorText(q.lastError());
     const int code = q.lastError().nativeErrorCode().toInt();
     return code != 0 ? code : 1;
 }

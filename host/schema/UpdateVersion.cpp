@@ -46,21 +46,21 @@ void runStatements(const QString &alias, const QStringList &lines)
         QSqlDatabase db = platform::db::openConnection(file, name, false);
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw std::runtime_error(q.lastError().text().toStdString());
+            throw std::runtime_error(platform::db::sqlErrorText(q.lastError()).toStdString());
         for (const QString &line : lines) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             const QString statement = (eq < 0 ? QString() : line.mid(eq + 1)).trimmed();
             if (statement.isEmpty())
                 continue;
             if (!q.exec(statement)) {
-                const QString why = q.lastError().text();
+                const QString why = platform::db::sqlErrorText(q.lastError());
                 q.exec(QStringLiteral("ROLLBACK"));
                 throw std::runtime_error(why.toStdString());
             }
             q.finish();
         }
         if (!q.exec(QStringLiteral("COMMIT"))) {
-            const QString why = q.lastError().text();
+            const QString why = platform::db::sqlErrorText(q.lastError());
             q.exec(QStringLiteral("ROLLBACK"));
             throw std::runtime_error(why.toStdString());
         }

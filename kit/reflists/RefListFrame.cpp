@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -260,10 +261,25 @@ void TRefListFrame::NameChanged()
     const TField *field = ds && p.FindField ? p.FindField() : nullptr;
     if (!field || !ds->Active())
         return;
-    if (m_setup.FindInMemory)
-        LocatePrefix(ds, field, text);
-    else
-        ds->Locate(field->FieldName(), text, loPartialKey);
+    toldWithList(page, [&] {
+        if (m_setup.FindInMemory)
+            LocatePrefix(ds, field, text);
+        else
+            ds->Locate(field->FieldName(), text, loPartialKey);
+    });
+}
+
+void TRefListFrame::toldWithList(int page, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const platform::db::EDatabaseError &e) {
+        // Told with the list the user sees ("Authors"), not the table behind it or one that
+        // hangs on it; the page's number is left out.
+        static const QRegularExpression number(QStringLiteral("^\\d+\\.\\s*"));
+        const QString list = PageControl->tabText(page).remove(QLatin1Char('&')).remove(number).trimmed();
+        throw platform::db::EDatabaseError(list + QStringLiteral(": ") + e.reason(), e.code(), e.reason());
+    }
 }
 
 void TRefListFrame::Add()
@@ -275,7 +291,7 @@ void TRefListFrame::Add()
     const QString name = NameToAdd(m_window, Language, NameBox->text(), p.NameField ? p.NameField() : nullptr);
     if (name.isEmpty())
         return;
-    p.Add(name);
+    toldWithList(page, [&] { p.Add(name); });
     // The next name is typed afresh, not onto this one.
     NameBox->clear();
     RefreshCount();

@@ -162,6 +162,9 @@ protected:
 private:
     // True when the grid's current row is still in use; the user has been told.
     bool refusedInUse(platform::widgets::TDBGrid &grid);
+    // Runs a step of a page; a database error it throws is told with the page's list.
+    void toldWithList(int page, const std::function<void()> &step);
+
     QWidget *m_window;
     TRefListSetup m_setup;
 };

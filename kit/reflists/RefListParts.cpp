@@ -104,8 +104,10 @@ TField *AddQueryField(TDataSet &query, const char *name, TFieldType type, int si
 
 void AppendText(TDataSet &ds, const QString &field, const QString &text)
 {
-    ds.Append();
     try {
+        // The new row may fail on its way in (what hangs on the table reads again): it is
+        // dropped then too, never left to be posted empty by the next add.
+        ds.Append();
         ds.FieldByName(field)->SetValue(text);
         ds.Post();
     } catch (...) {

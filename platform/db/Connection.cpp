@@ -328,6 +328,12 @@ QString uniqueConnectionName(const QString &prefix)
     return name;
 }
 
+QString sqlErrorText(const QSqlError &error)
+{
+    const QString said = error.databaseText().trimmed();
+    return said.isEmpty() ? error.driverText().trimmed() : said;
+}
+
 QSqlDatabase openConnection(const QString &file, const QString &connectionName, bool create)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
@@ -341,7 +347,7 @@ QSqlDatabase openConnection(const QString &file, const QString &connectionName, 
     if (!create)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        const QString err = db.lastError().text();
+        const QString err = sqlErrorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         throw std::runtime_error(QStringLiteral("Cannot open %1: %2").arg(file, err).toStdString());

@@ -3,6 +3,7 @@
 #include "platform/db/Collation.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <string>
@@ -53,6 +54,11 @@ QString uniqueConnectionName(const QString &prefix);
 // Registers the functions on an already open Qt SQLite connection.
 void registerFunctions(QSqlDatabase &db);
 void registerFunctions(sqlite3 *handle);
+
+// What the database said of an error ("file is not a database"), without the driver's own words
+// run on after it ("Unable to execute statement"); the driver's words when the database said
+// nothing.
+QString sqlErrorText(const QSqlError &error);
 
 // The raw handle of an open Qt SQLite connection.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);

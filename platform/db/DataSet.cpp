@@ -140,7 +140,7 @@ void TDataSet::checkInactive() const
 
 void TDataSet::dbError(const QString &what, int code) const
 {
-    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what), code);
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(dataSetName(this), what), code, what);
 }
 
 void TDataSet::bindValue(sqlite3_stmt *stmt, int index, const QVariant &v) const

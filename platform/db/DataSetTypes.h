@@ -29,15 +29,19 @@ inline TFileFault FileFaultOf(int code)
 // code when the database refused (0 for the layer's own errors).
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+    // reason: the message without the name of the dataset it happened to, for a caller that
+    // names the list the user sees instead.
+    explicit EDatabaseError(const QString &message, int code = 0, const QString &reason = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_reason(reason), m_code(code) {}
     QString message() const { return m_message; }
+    QString reason() const { return m_reason.isEmpty() ? m_message : m_reason; }
     int code() const { return m_code; }
     // The file is held by another connection or program (see TFileFault).
     bool InUse() const { return FileFaultOf(m_code) == TFileFault::InUse; }
 
 private:
     QString m_message;
+    QString m_reason;
     int m_code = 0;
 };
 

@@ -35,6 +35,20 @@ namespace platform::widgets {
 
 namespace {
 constexpr int kSearchPauseMs = 2000;
+
+// The row of a lookup list whose shown text is text (case ignored); -1 when none.
+int listRowOf(TDataSet *list, TField *shown, const QString &text)
+{
+    for (int r = 0; r < list->RecordCount(); ++r)
+        if (shown->formatDisplay(list->valueAt(r, shown)).compare(text, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+bool isEnterKey(const QKeyEvent *e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier);
+}
 } // namespace
 
 void BringPageForward(QWidget *widget)
@@ -262,12 +276,26 @@ public:
         TField *f = grid->ColumnField(idx.column());
         if (auto *cb = qobject_cast<QComboBox *>(editor)) {
             if (f && f->Lookup())
-                grid->lookupCommit(f, cb->currentText());
+                grid->lookupCellText(f, cb->currentText());
             else
                 model->setData(idx, cb->currentText(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, idx);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A combo cell hands Enter to its line, whose completion of a name only accepts the
+        // completion and keeps the key: one Enter takes the name shown and posts the row.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox *>(watched) && watched == grid->m_cellEditor
+            && isEnterKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            grid->enterInCell();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
     }
 };
 
@@ -752,6 +780,13 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
         }
     }
     QTableView::currentChanged(current, previous);
+    // A name the left cell offers to add is asked about now, with its editor closed and before
+    // a move to another row posts the row.
+    if (!m_pendingField.isEmpty() && !addPendingName()) {
+        // The row's edit was dropped and the rows read again: the view follows the dataset.
+        QTimer::singleShot(0, this, [this] { syncCurrentFromDataset(m_model->currentRow()); });
+        return;
+    }
     if (current.isValid())
         m_column = current.column();
     if (!m_syncing && current.isValid() && current.row() != m_model->currentRow()) {
@@ -839,6 +874,7 @@ bool TDBGrid::DeleteRow()
 
 void TDBGrid::CancelRow()
 {
+    m_pendingField.clear(); // a dropped row takes no name
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
         return;
@@ -866,6 +902,23 @@ bool TDBGrid::PostRow()
     return true;
 }
 
+void TDBGrid::enterInCell()
+{
+    try {
+        if (PostOnEnter) {
+            PostRow();
+        } else if (const QString problem = cellProblem(); !problem.isEmpty()) {
+            refuseCell(problem);
+        } else if (QWidget *editor = m_cellEditor) {
+            commitData(editor);
+            endEditor(editor, QAbstractItemDelegate::NoHint);
+            addPendingName();
+        }
+    } catch (const std::exception &e) {
+        platform::ui().error(this, QString::fromUtf8(e.what()));
+    }
+}
+
 QString TDBGrid::postQuietly()
 {
     if (cellEditorOpen() && state() == EditingState) {
@@ -873,6 +926,8 @@ QString TDBGrid::postQuietly()
         commitData(editor);
         endEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    if (!addPendingName())
+        return QString(); // the row's edit was dropped: nothing to post
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert))
         return QString();
@@ -911,7 +966,9 @@ bool TDBGrid::cellEditorOpen() const
 bool TDBGrid::RowPending() const
 {
     TDataSet *ds = DataSet();
-    return !m_readOnly && (cellEditorOpen() || (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)));
+    return !m_readOnly
+           && (cellEditorOpen() || !m_pendingField.isEmpty()
+               || (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)));
 }
 
 bool TDBGrid::LeaveRow()
@@ -1400,14 +1457,7 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         // open with its reason).
         if (state() == EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
             event->accept();
-            if (PostOnEnter) {
-                PostRow();
-            } else if (const QString problem = cellProblem(); !problem.isEmpty()) {
-                refuseCell(problem);
-            } else if (QWidget *editor = m_cellEditor) {
-                commitData(editor);
-                endEditor(editor, QAbstractItemDelegate::NoHint);
-            }
+            enterInCell();
             return;
         }
         TDataSet *keyDs = DataSet();
@@ -1777,12 +1827,7 @@ bool TDBGrid::lookupCommit(TField *field, const QString &text)
     TField *key = ds->FindField(field->KeyFields);
     if (!res || !listKey || !key)
         return false;
-    auto find = [&]() -> int {
-        for (int r = 0; r < list->RecordCount(); ++r)
-            if (res->formatDisplay(list->valueAt(r, res)).compare(text, Qt::CaseInsensitive) == 0)
-                return r;
-        return -1;
-    };
+    auto find = [&] { return listRowOf(list, res, text); };
     try {
         int r = find();
         if (r < 0) {
@@ -1807,6 +1852,49 @@ bool TDBGrid::lookupCommit(TField *field, const QString &text)
         platform::ui().error(this, QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+void TDBGrid::lookupCellText(TField *field, const QString &text)
+{
+    // A cell closed as it was shown (an empty cell passed on the way to the next) changes
+    // nothing and asks nothing.
+    if (text == field->getAsString())
+        return;
+    TDataSet *list = field->LookupDataSet;
+    TField *res = list && list->OpenIfWaiting() ? list->FindField(field->LookupResultField) : nullptr;
+    auto column = m_columns.constFind(field->FieldName().toLower());
+    const bool offersToAdd = column != m_columns.constEnd() && column->OnNotInList;
+    if (!res || !offersToAdd || listRowOf(list, res, text) >= 0) {
+        lookupCommit(field, text);
+        return;
+    }
+    // The question runs an event loop of its own, in which the cell's editor may end: the
+    // name waits until the editor is closed. Whatever closes the cell asks about it at once;
+    // a cell closed by the window losing the focus asks when the event loop turns.
+    m_pendingField = field->FieldName();
+    m_pendingName = text;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pendingField.isEmpty() && !cellEditorOpen())
+            addPendingName();
+    });
+}
+
+bool TDBGrid::addPendingName()
+{
+    if (m_pendingField.isEmpty())
+        return true;
+    const QString fieldName = std::exchange(m_pendingField, QString());
+    const QString name = std::exchange(m_pendingName, QString());
+    TDataSet *ds = DataSet();
+    TField *field = ds && ds->Active() ? ds->FindField(fieldName) : nullptr;
+    if (!field)
+        return false;
+    // Yes adds the name and the row takes it; any other answer, or a name refused, drops the
+    // row's edit: no row is stored without the name typed into it.
+    if (lookupCommit(field, name))
+        return true;
+    CancelRow();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

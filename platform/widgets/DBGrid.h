@@ -173,6 +173,9 @@ public:
     // Internals shared with the drawing and editing delegate.
     void paintCellParams(TCellParams &p) const { if (OnGetCellParams) OnGetCellParams(const_cast<TDBGrid &>(*this), p); }
     bool lookupCommit(platform::db::TField *field, const QString &text);
+    // The text of a closing lookup cell: a listed name is taken at once; a name its column
+    // offers to add waits until the cell's editor is gone (see addPendingName).
+    void lookupCellText(platform::db::TField *field, const QString &text);
 
 signals:
     void SelectionChanged();
@@ -209,6 +212,11 @@ private:
     QString cellProblem() const;
     void refuseCell(const QString &problem);
     QString postQuietly(); // the cell's text taken and the row posted; the failure, if any
+    // A name typed into a lookup cell that its column offers to add, asked about once the cell's
+    // editor is closed (the question runs an event loop of its own, which may end an editor):
+    // true when the row goes on with the name, false when the row's edit was dropped.
+    bool addPendingName();
+    void enterInCell(); // Enter in an open cell: its text taken and the row posted
     void BackToRow();
     void tellRefusal();
     bool cellEditorOpen() const;
@@ -246,6 +254,8 @@ private:
     QString m_untold;       // a refusal waiting for the click that left the cell to end
     QPointer<QWidget> m_endedEditor; // an editor the grid closed itself
     QPointer<QWidget> m_watchedWindow; // the window whose close asks about a refused cell
+    QString m_pendingField; // a lookup cell's name waiting for its question (addPendingName)
+    QString m_pendingName;
     bool m_readOnly = true;
     bool m_autoFit = false;
     bool m_applying = false;

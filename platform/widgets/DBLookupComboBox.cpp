@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 using namespace platform::db;
 
@@ -121,6 +122,10 @@ void TDBLookupComboBox::SetKeyValue(const QVariant &key)
 
 bool TDBLookupComboBox::commitText()
 {
+    // The add question takes the focus from the box: that is no second leaving of it.
+    if (m_committing)
+        return false;
+    const QScopedValueRollback<bool> committing(m_committing, true);
     const QString typed = currentText();
     const int shown = findKey(KeyValue());
     if (shown >= 0 && itemText(shown) == typed)
@@ -183,8 +188,9 @@ TDBLookupComboBox::NotInListHandler TDBLookupComboBox::addToList(std::function<b
 
 void TDBLookupComboBox::focusOutEvent(QFocusEvent *e)
 {
-    // The popup list takes the focus for a while; that is no leaving.
-    if (e->reason() != Qt::PopupFocusReason) {
+    // The popup list takes the focus for a while; that is no leaving. Nor is the question
+    // about the typed text, which the box is taking already.
+    if (e->reason() != Qt::PopupFocusReason && !m_committing) {
         commitText();
         callHandler(OnExit, *this);
     }

@@ -58,6 +58,7 @@ private:
     std::unique_ptr<TFieldDataLink> m_link;
     std::unique_ptr<TFieldDataLink> m_listLink;
     bool m_showing = false;
+    bool m_committing = false; // a typed text is being taken (its question may be on screen)
 };
 
 } // namespace platform::widgets

@@ -88,6 +88,11 @@ int textWidth(const TField *field)
 
 QString textWidthProblem(int width, const QString &text)
 {
+    // A null character ends the text for whatever reads it back: it would be stored and then
+    // found by nothing.
+    if (text.contains(QChar(0)))
+        return widgetText(QStringLiteral("TextNullChar"),
+                          QStringLiteral("The text holds a null character, which cannot be stored. Remove it."));
     if (width <= 0 || text.size() <= width)
         return QString();
     return widgetText(QStringLiteral("TextTooLong"),

@@ -11,16 +11,17 @@ class TField;
 namespace platform::widgets {
 
 // Empty when the field can hold the text; otherwise the message: not a number, not a whole
-// number, a number the field cannot hold, not a time of day, a text longer than the field (see
-// textWidthProblem).
+// number, a number the field cannot hold, not a time of day, a text longer than the field or with
+// a null character in it (see textWidthProblem).
 QString typedTextProblem(const platform::db::TField *field, const QString &text);
 
 // Empty when the text reads as a number (a whole one when whole is set); otherwise the message.
 // An empty text is no number and no problem either.
 QString numberTextProblem(const QString &text, bool whole);
 
-// Empty when a text fits width characters (0: any length); otherwise the message that names the
-// width. A text longer than its field is refused, never stored cut.
+// Empty when a text fits width characters (0: any length) and holds no null character;
+// otherwise the message that names the width or the null character. A text longer than its
+// field is refused, never stored cut.
 QString textWidthProblem(int width, const QString &text);
 
 // The characters a text field holds; 0 for any other field, or none.

@@ -2,11 +2,13 @@
 // collector presses: Down on the last row appends, Insert inserts, typing edits, Esc drops,
 // Ctrl+Delete asks and deletes; what the database holds is checked after each step. Grids that
 // are lists to look at stay read-only.
+#include "fixtures/ModalAnswers.h"
 #include "fixtures/OpenWindows.h"
 
 #include "platform/widgets/DBGrid.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 
 using platform::widgets::TDBGrid;
@@ -62,6 +64,19 @@ void openGrid(Opened &o, const QString &catalogue, const QString &window, const 
     QTRY_VERIFY(g->hasFocus());
     QVERIFY(g->DataSet() && g->DataSet()->Active());
 }
+
+// A new row after the last one (Down), its cell in column current.
+void newRowAt(TDBGrid *g, int column)
+{
+    const int shown = g->datasetModel()->rowCount();
+    if (shown)
+        g->setCurrentIndex(g->datasetModel()->index(shown - 1, 0));
+    key(Qt::Key_Down);
+    QCOMPARE(g->DataSet()->State(), dsInsert);
+    g->setCurrentIndex(g->datasetModel()->index(g->currentIndex().row(), column));
+}
+
+platform::ScriptedUiService *uiOf(Opened &o) { return &static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui; }
 
 } // namespace
 
@@ -325,6 +340,177 @@ private slots:
         QCOMPARE(ui->messages().size(), 1);
         QCOMPARE(o.folder->value(count, {value}).toInt(), before);
         QCOMPARE(o.folder->value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt(), rows);
+    }
+
+    // The start of a listed name typed into a lookup cell, which completes it in place: one
+    // Enter takes the completed name and stores the row (a new row, or one typed over).
+    void completedNameOneEnter_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("newRow"); // else the first row typed over
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("completed");
+        QTest::addColumn<QString>("count"); // rows pointing to the completed name
+        auto row = [](const char *cat, const char *win, const char *grid, const char *column, bool newRow,
+                      const char *typed, const char *completed, const char *count) {
+            QTest::addRow("%s %s %s %s", cat, win, grid, column)
+                << QString(cat) << QString(win) << QString(grid) << QString(column) << newRow
+                << QString::fromUtf8(typed) << QString::fromUtf8(completed) << QString(count);
+        };
+        row("books", "book", "DBGridEh1", "AuthorName", true, "Asi", "Asimov I.",
+            "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.ID = 1 and a.Type = '1' "
+            "and b.ShortName = ?");
+        row("books", "work", "grdAuthors", "AuthorName", true, "Лем", "Лем С.",
+            "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.Type = '2' and b.ShortName = ?");
+        row("books", "work", "grdAwards", "ContestName", true, "Neb", "Nebula",
+            "select count(*) from Cr_Contest c join Contests t on t.ContestID = c.ContestID where t.ContestName = ?");
+        row("books", "spr", "DBGrid4", "Publisher", false, "Peng", "Penguin",
+            "select count(*) from Series s join Publisher p on p.ID = s.PublishID where p.Name = ?");
+        row("video", "film", "DBGridEh1", "Company", true, "Para", "Paramount",
+            "select count(*) from Cr_Creator c join Company p on p.ID = c.CompanyID where c.FilmID = 1 and p.Name = ?");
+        row("cd", "song", "grdBands", "Band", true, "Beat", "Beatles",
+            "select count(*) from Cr_Bands c join Bands b on b.BandID = c.BandID where c.SongID = 1 and b.Band = ?");
+        row("disks", "disk", "gParams", "ParName", true, "Разм", "Размер",
+            "select count(*) from CrossParam c join Parameters p on p.ID = c.TypeID where c.DiskID = 1 and p.Name = ?");
+    }
+    void completedNameOneEnter()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(QString, column);
+        QFETCH(bool, newRow);
+        QFETCH(QString, typed);
+        QFETCH(QString, completed);
+        QFETCH(QString, count);
+        Opened o;
+        TDBGrid *g = nullptr;
+        openGrid(o, catalogue, window, grid, g);
+        if (QTest::currentTestFailed())
+            return;
+        TDataSet *ds = g->DataSet();
+        auto *ui = uiOf(o);
+        const int before = o.folder->value(count, {completed}).toInt();
+        const int col = g->ColumnOf(column);
+        QVERIFY(col >= 0);
+        if (newRow)
+            newRowAt(g, col);
+        else
+            g->setCurrentIndex(g->datasetModel()->index(0, col));
+        ui->requests.clear();
+        typeText(typed);
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(combo);
+        QCOMPARE(combo->lineEdit()->text(), completed); // completed in place
+        key(Qt::Key_Return);
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(o.folder->value(count, {completed}).toInt(), before + 1);
+        QVERIFY2(ui->requests.isEmpty(), qPrintable(ui->messages().join('\n')));
+    }
+
+    // A name not in its list typed into a lookup column that offers to add it, in a new row,
+    // the cell ended with Enter or Tab and the question answered on screen (a modal window with
+    // its own event loop): one question, and nothing stored before its answer. Yes adds the name
+    // once and stores the row with it (Enter posts it; after Tab, the Enter that follows); No
+    // drops the row. No row without its name is ever stored.
+    void addNameFromCell_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("list");  // counts the name in the list it is added to
+        QTest::addColumn<QString>("named"); // counts the grid's rows that point to the name
+        QTest::addColumn<QString>("rows");  // counts every row of the grid's table
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("yes");
+        struct Column {
+            const char *cat, *win, *grid, *column, *list, *named, *rows;
+        };
+        const Column columns[] = {
+            {"books", "book", "DBGridEh1", "AuthorName", "select count(*) from Authors where ShortName = ?",
+             "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.ID = 1 and a.Type = '1' "
+             "and b.ShortName = ?",
+             "select count(*) from Cr_Authors"},
+            {"books", "work", "grdAuthors", "AuthorName", "select count(*) from Authors where ShortName = ?",
+             "select count(*) from Cr_Authors a join Authors b on b.ID = a.AuthorID where a.Type = '2' and b.ShortName = ?",
+             "select count(*) from Cr_Authors"},
+            {"books", "work", "grdAwards", "ContestName", "select count(*) from Contests where ContestName = ?",
+             "select count(*) from Cr_Contest c join Contests t on t.ContestID = c.ContestID where t.ContestName = ?",
+             "select count(*) from Cr_Contest"},
+            {"books", "work", "grdAwards", "NominationName", "select count(*) from Nomination where Name = ?",
+             "select count(*) from Cr_Contest c join Nomination n on n.NominationID = c.NominationID where n.Name = ?",
+             "select count(*) from Cr_Contest"},
+            {"video", "film", "DBGridEh1", "Company", "select count(*) from Company where Name = ?",
+             "select count(*) from Cr_Creator c join Company p on p.ID = c.CompanyID where c.FilmID = 1 and p.Name = ?",
+             "select count(*) from Cr_Creator"},
+        };
+        for (const Column &c : columns)
+            for (int press : {int(Qt::Key_Return), int(Qt::Key_Tab)})
+                for (bool yes : {true, false})
+                    QTest::addRow("%s %s %s %s %s", c.cat, c.grid, c.column, press == Qt::Key_Tab ? "Tab" : "Enter",
+                                  yes ? "Yes" : "No")
+                        << QString(c.cat) << QString(c.win) << QString(c.grid) << QString(c.column) << QString(c.list)
+                        << QString(c.named) << QString(c.rows) << press << yes;
+    }
+    void addNameFromCell()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, grid);
+        QFETCH(QString, column);
+        QFETCH(QString, list);
+        QFETCH(QString, named);
+        QFETCH(QString, rows);
+        QFETCH(int, press);
+        QFETCH(bool, yes);
+        Opened o;
+        TDBGrid *g = nullptr;
+        openGrid(o, catalogue, window, grid, g);
+        if (QTest::currentTestFailed())
+            return;
+        TDataSet *ds = g->DataSet();
+        auto *ui = uiOf(o);
+        const QString name = QStringLiteral("Новиков-Прибой «Цусима» 5%_'");
+        auto count = [&](const QString &sql, const QVariantList &params = {}) { return o.folder->value(sql, params).toInt(); };
+        const int before = count(rows);
+        QCOMPARE(count(list, {name}), 0);
+
+        testfixture::ModalAnswers answers(*ui);
+        answers.push(yes ? platform::BtnYes : platform::BtnNo);
+        int rowsWhileAsked = -1;
+        int listWhileAsked = -1;
+        answers.whileOpen = [&](const platform::UiRequest &) {
+            rowsWhileAsked = count(rows);
+            listWhileAsked = count(list, {name});
+        };
+        ui->requests.clear();
+        // A new row, the name typed into the lookup column.
+        const int col = g->ColumnOf(column);
+        QVERIFY(col >= 0);
+        newRowAt(g, col);
+        typeText(name);
+        key(press);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.asked, 1);
+        QVERIFY2(ui->messages().first().contains(name), qPrintable(ui->messages().first()));
+        QCOMPARE(rowsWhileAsked, before);
+        QCOMPARE(listWhileAsked, 0);
+        if (yes && press == Qt::Key_Tab && g->RowPending()) {
+            // Tab went on to the next cell of the row, which holds the name: Enter stores it.
+            QVERIFY(g->hasFocus() || g->isAncestorOf(QApplication::focusWidget()));
+            key(Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.asked, 1);
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(count(list, {name}), yes ? 1 : 0);
+        QCOMPARE(count(named, {name}), yes ? 1 : 0);
+        QCOMPARE(count(rows), before + (yes ? 1 : 0));
+        QCOMPARE(ui->messages().size(), 1);
     }
 };
 

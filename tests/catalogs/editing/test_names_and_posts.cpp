@@ -3,6 +3,8 @@
 // lists' name box starts empty for the next name; a record that cannot be saved keeps its editor open
 // with the typed values; a row still being edited in a reference list is saved when the window
 // or the program closes, or the window stays open and says why.
+#include "fixtures/HeldFile.h"
+#include "fixtures/ModalAnswers.h"
 #include "fixtures/OpenWindows.h"
 
 #include "books/UNewUnit.h"
@@ -14,13 +16,16 @@
 #include "host/shell/UMain.h"
 #include "kit/editors/UNewItem.h"
 #include "platform/widgets/DBControls.h"
+#include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/DBGrid.h"
 #include "video/UNewUnit.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -263,6 +268,215 @@ private slots:
         pressKeyOrButton(w, press);
         QCoreApplication::processEvents();
         QCOMPARE(uiOf(o).messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(o.folder->count('"' + table + '"'), before);
+    }
+
+    // Every lookup box of a window that offers to add a typed name, each given a new name ended
+    // with Enter or Tab, the question answered on screen (a modal window with its own event
+    // loop, which takes the focus from the box): one question, asked before anything is
+    // stored; Yes stores the name once and the box takes it, No stores nothing.
+    void addNameFromBox_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window"); // see nameWindow
+        QTest::addColumn<int>("press");
+        QTest::addColumn<bool>("yes");
+        const char *windows[][2] = {{"books", "book"},  {"books", "work"},  {"books", "lending"}, {"video", "cassette"},
+                                    {"video", "spr"},   {"cd", "disc"},     {"disks", "disk"},    {"disks", "lending"}};
+        for (const auto &w : windows)
+            for (int press : {int(Qt::Key_Return), int(Qt::Key_Tab)})
+                for (bool yes : {true, false})
+                    QTest::addRow("%s %s %s %s", w[0], w[1], press == Qt::Key_Tab ? "Tab" : "Enter", yes ? "Yes" : "No")
+                        << QString(w[0]) << QString(w[1]) << press << yes;
+    }
+    void addNameFromBox()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(int, press);
+        QFETCH(bool, yes);
+        using platform::widgets::TDBLookupComboBox;
+        Opened o;
+        std::unique_ptr<QWidget> made;
+        QWidget *w = nameWindow(o, catalogue, window, made);
+        QVERIFY(w);
+        showAndActivate(w);
+        testfixture::ModalAnswers answers(uiOf(o));
+        int tried = 0;
+        for (TDBLookupComboBox *box : w->findChildren<TDBLookupComboBox *>()) {
+            if (!box->OnNotInList)
+                continue;
+            showPageOf(box);
+            QCoreApplication::processEvents();
+            if (!box->isVisible() || !box->isEnabled() || box->lineEdit()->isReadOnly())
+                continue;
+            TDataSet *list = box->ListSource() ? box->ListSource()->DataSet() : nullptr;
+            auto *table = qobject_cast<TTable *>(list);
+            QVERIFY2(table, qPrintable(box->objectName()));
+            QString tableName = table->TableName;
+            if (tableName.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+                tableName.chop(3);
+            const TField *shown = list->FindField(box->ListField);
+            QVERIFY(shown);
+            const QString name = (QString::number(++tried) + QStringLiteral(" Омега «Ё» 5%_'"))
+                                     .left(shown->Size() > 0 ? shown->Size() : 30);
+            const QString stored = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(tableName, box->ListField);
+            QCOMPARE(o.folder->value(stored, {name}).toInt(), 0);
+            int whileAsked = -1;
+            answers.whileOpen = [&](const platform::UiRequest &) { whileAsked = o.folder->value(stored, {name}).toInt(); };
+            answers.asked = 0;
+            answers.push(yes ? platform::BtnYes : platform::BtnNo);
+            uiOf(o).requests.clear();
+            focusBox(box);
+            typeText(name);
+            key(press);
+            QCoreApplication::processEvents();
+            const QString where = box->objectName() + ": " + uiOf(o).messages().join(" | ");
+            QVERIFY2(answers.asked == 1, qPrintable(where));
+            QVERIFY2(uiOf(o).messages().first().contains(name), qPrintable(where));
+            QVERIFY2(whileAsked == 0, qPrintable(where));
+            QVERIFY2(o.folder->value(stored, {name}).toInt() == (yes ? 1 : 0), qPrintable(where));
+            QVERIFY2(box->currentText() == (yes ? name : box->currentText()), qPrintable(where));
+            if (!yes)
+                QVERIFY2(box->currentText() != name, qPrintable(where));
+            showAndActivate(w);
+        }
+        QVERIFY(tried > 0);
+    }
+
+    // A name added in a reference list while another program holds the catalogue file (as
+    // sqlite3 does after BEGIN EXCLUSIVE): refused once, the reason naming the list the user
+    // sees and none of the program's inner names; nothing of the refused row is left pending.
+    // Once the file is let go, the same Enter stores the name once, and no empty row.
+    void refusedAddLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<int>("page"); // Ctrl+digit first; 0: none
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addRow("books Authors") << "books" << 0 << "Authors" << "ShortName";
+        QTest::addRow("books Publishers") << "books" << 2 << "Publisher" << "Name";
+        QTest::addRow("video Peoples") << "video" << 0 << "Peoples" << "Name";
+        QTest::addRow("cd Bands") << "cd" << 0 << "Bands" << "Band";
+        QTest::addRow("disks categories") << "disks" << 0 << "T_CATEGORY" << "F_CATEGORYNAME";
+    }
+    void refusedAddLeavesNothing()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        Opened o;
+        std::unique_ptr<QWidget> made;
+        QWidget *w = nameWindow(o, catalogue, "spr", made);
+        QVERIFY(w);
+        showAndActivate(w);
+        if (page) {
+            QTest::keyClick(w, Qt::Key(Qt::Key_0 + page), Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs);
+        // The page's caption without its number ("1. Categories").
+        const QString caption = tabs->tabText(tabs->currentIndex())
+                                    .remove(QLatin1Char('&'))
+                                    .remove(QRegularExpression(QStringLiteral("^\\d+\\.\\s*")))
+                                    .trimmed();
+        auto *box = w->findChild<QLineEdit *>(QStringLiteral("eName"));
+        QVERIFY(box);
+        const QString name = QStringLiteral("Замятин Е. «Мы» 5%_'");
+        const QString named = QStringLiteral("select count(*) from \"%1\" where \"%2\" = ?").arg(table, field);
+        const QString empty = QStringLiteral("select count(*) from \"%1\" where \"%2\" is null or \"%2\" = ''").arg(table, field);
+        const int rows = o.folder->count('"' + table + '"');
+        const int empties = o.folder->value(empty).toInt();
+        focusBox(box);
+        typeText(name);
+        QStringList told;
+        QStringList inner; // the names of the program's datasets
+        for (TDataSet *ds : w->findChildren<TDataSet *>())
+            inner << ds->objectName();
+        for (TDataSet *ds : qApp->findChildren<TDataSet *>())
+            inner << ds->objectName();
+        {
+            testfixture::HeldFile other(platform::db::aliasDatabaseFile(o.folder->alias));
+            QVERIFY(other.held());
+            uiOf(o).requests.clear();
+            key(Qt::Key_Return);
+            told = uiOf(o).messages();
+        }
+        // The file let go: the name is still in the box, and the same Enter adds it.
+        QCOMPARE(box->text(), name);
+        uiOf(o).requests.clear();
+        focusBox(box);
+        key(Qt::Key_End);
+        key(Qt::Key_Return);
+        QVERIFY2(uiOf(o).messages().isEmpty(), qPrintable(uiOf(o).messages().join('\n')));
+        QCOMPARE(o.folder->value(named, {name}).toInt(), 1);
+        QCOMPARE(o.folder->value(empty).toInt(), empties);
+        QCOMPARE(o.folder->count('"' + table + '"'), rows + 1);
+        QVERIFY2(told.size() == 1, qPrintable(told.join('\n')));
+        QVERIFY2(told.first().startsWith(caption + QStringLiteral(": ")), qPrintable(told.first() + " / " + caption));
+        for (const QString &n : inner)
+            QVERIFY2(n.isEmpty() || !told.first().contains(n + QLatin1Char(':')), qPrintable(told.first()));
+    }
+
+    // A text pasted with a null character in it, into a name box, a lookup box or column, or a
+    // plain cell: refused with the reason, nothing stored (the text would be found by nothing).
+    void nullCharacterRefused_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("window"); // see nameWindow
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column"); // of a grid
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("table");
+        auto row = [](const char *cat, const char *win, const char *box, const char *column, const char *press,
+                      const char *table) {
+            QTest::addRow("%s %s %s %s", cat, win, box, *column ? column : press)
+                << QString(cat) << QString(win) << QString(box) << QString(column) << QString(press) << QString(table);
+        };
+        row("books", "spr", "eName", "", "Return", "Authors");
+        row("video", "spr", "eName", "", "cmdAdd", "Peoples");
+        row("cd", "spr", "eName", "", "Return", "Bands");
+        row("disks", "spr", "eName", "", "Return", "T_CATEGORY");
+        row("video", "cassette", "cmbDPublish", "", "Tab", "Company");
+        row("books", "work", "grdAwards", "ContestName", "Return", "Contests");
+        row("video", "spr", "DBGrid1", "Name", "Return", "Peoples");
+        row("disks", "spr", "gStates", "NAME", "Return", "STATES");
+    }
+    void nullCharacterRefused()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, press);
+        QFETCH(QString, table);
+        Opened o;
+        std::unique_ptr<QWidget> made;
+        QWidget *w = nameWindow(o, catalogue, window, made);
+        QVERIFY(w);
+        showAndActivate(w);
+        auto *target = w->findChild<QWidget *>(box);
+        QVERIFY2(target, qPrintable(box + " not found"));
+        showPageOf(target);
+        focusForTyping(target, column);
+        const int before = o.folder->count('"' + table + '"');
+        const QString pasted = QStringLiteral("Z1") + QChar(0) + QStringLiteral("Z2");
+        uiOf(o).requests.clear();
+        typeText(QStringLiteral("Z")); // a cell opens its editor with the first key
+        QApplication::clipboard()->setText(pasted);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_V, Qt::ControlModifier);
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget()))
+            line = combo->lineEdit();
+        QVERIFY(line);
+        QCOMPARE(line->text(), pasted);
+        pressKeyOrButton(w, press);
+        QCoreApplication::processEvents();
+        const QStringList told = uiOf(o).messages();
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("null character")), qPrintable(told.join('\n')));
         QCOMPARE(o.folder->count('"' + table + '"'), before);
     }
 

@@ -494,6 +494,9 @@ private slots:
         } catch (const std::exception &e) {
             const QString msg = QString::fromUtf8(e.what());
             QVERIFY2(msg.contains(c.dbFile()) && msg.contains(QStringLiteral("damaged")), qPrintable(msg));
+            // What SQLite said, not run together with the driver's own words after it.
+            for (const char *driver : {"Unable to execute statement", "Unable to fetch row", "Unable to begin"})
+                QVERIFY2(!msg.contains(QLatin1String(driver)), qPrintable(msg));
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);

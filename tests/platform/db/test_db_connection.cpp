@@ -1,6 +1,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -251,6 +252,28 @@ private slots:
         QTemporaryDir dir;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, openConnection(dir.filePath("none.db"), "m", false));
         QVERIFY(!QFile::exists(dir.filePath("none.db")));
+    }
+
+    // An error is told as the database tells it, without the driver's words run on after it;
+    // the driver's words only when the database said nothing.
+    void errorTextNotRunTogether()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("other.db"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a database!!") + QByteArray(4096, 'x'));
+        f.close();
+        QString said;
+        {
+            QSqlDatabase db = openConnection(f.fileName(), "garbage", false);
+            QSqlQuery q(db);
+            QVERIFY(!q.exec("select count(*) from sqlite_master"));
+            said = sqlErrorText(q.lastError());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("garbage");
+        QCOMPARE(said, QStringLiteral("file is not a database"));
+        QCOMPARE(sqlErrorText(QSqlError(QStringLiteral("Unable to fetch row"), QString())), QStringLiteral("Unable to fetch row"));
     }
 };
 
