@@ -428,6 +428,7 @@ private:
     class MasterLink;
     friend class MasterLink;
     void masterChanged(bool scrolled);
+    void followMaster(bool scrolled);
     QStringList detailFields() const;
     QStringList orderFields() const;
     void optionsChanged();
@@ -450,6 +451,8 @@ private:
     QVariantList m_lastMaster;
     bool m_masterRestricted = false; // linked to a master source through link fields
     bool m_masterLive = false;       // ... whose dataset is open
+    bool m_relinking = false;        // in SetMasterSource: the link's own notices wait for its one read
+    bool m_followFailed = false;     // the last read after the master failed
 };
 
 // SQL text as a list of lines; changing it closes its query.

@@ -1,8 +1,14 @@
+#include "platform/core/UiService.h"
+#include "platform/db/CallerTells.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
+
+#include <QScopeGuard>
+
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -13,9 +19,9 @@ public:
     explicit MasterLink(TTable *t) : m_t(t) {}
 
 protected:
-    void ActiveChanged() override { m_t->masterChanged(false); }
-    void DataSetChanged() override { m_t->masterChanged(false); }
-    void DataSetScrolled(int) override { m_t->masterChanged(true); }
+    void ActiveChanged() override { m_t->followMaster(false); }
+    void DataSetChanged() override { m_t->followMaster(false); }
+    void DataSetScrolled(int) override { m_t->followMaster(true); }
 
 private:
     TTable *m_t;
@@ -46,8 +52,12 @@ void TTable::SetMasterSource(TDataSource *source)
     if (source == m_masterSource)
         return;
     m_masterSource = source;
-    m_masterLink->SetDataSource(source);
-    masterChanged(false);
+    {
+        m_relinking = true;
+        const auto relinked = qScopeGuard([this] { m_relinking = false; });
+        m_masterLink->SetDataSource(source);
+    }
+    followMaster(false);
 }
 
 bool TTable::Exists() const { return m_session && !m_session->resolveTableName(TableName()).isEmpty(); }
@@ -269,6 +279,30 @@ void TTable::masterChanged(bool scrolled)
         return;
     CheckBrowseMode();
     reread(false, true);
+}
+
+// The details read again when their master moves, changes or goes. Under a handler that tells
+// errors itself the failure goes to it, so the user hears of it once, named as that handler names
+// it; outside one (a list window losing the focus lets go of its details) it is told here, unless
+// the last try already failed (and was told), the details keep the rows they showed, and whoever
+// moved the master goes on.
+void TTable::followMaster(bool scrolled)
+{
+    if (m_relinking)
+        return;
+    try {
+        masterChanged(scrolled);
+        m_followFailed = false;
+    } catch (const EAbort &) {
+        if (TCallerTells::Active())
+            throw;
+    } catch (const EDatabaseError &e) {
+        const bool toldBefore = std::exchange(m_followFailed, true);
+        if (TCallerTells::Active())
+            throw;
+        if (!toldBefore)
+            platform::ui().error(nullptr, e.message());
+    }
 }
 
 void TTable::optionsChanged()

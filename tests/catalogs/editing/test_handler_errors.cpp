@@ -5,6 +5,8 @@
 #include "fixtures/BooksFixture.h"
 #include "fixtures/CdFixture.h"
 #include "fixtures/DiskFixture.h"
+#include "fixtures/HeldFile.h"
+#include "fixtures/OpenWindows.h"
 #include "fixtures/VideoFixture.h"
 
 #include "books/UBooks.h"
@@ -16,6 +18,8 @@
 #include "video/UFilter.h"
 #include "video/UNewUnit.h"
 #include "video/UVideo.h"
+#include "platform/db/Aliases.h"
+#include "platform/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +69,41 @@ template <class W> std::function<void()> userAction(W *w, bool filterWindow)
         QVERIFY(w->FilterForm);
         QTest::mouseClick(w->FilterForm->cmdFind, Qt::LeftButton);
     };
+}
+
+// The catalogue's main list window, opened after its reference lists.
+QWidget *mainList(const QString &catalogue)
+{
+    if (catalogue == "books") {
+        leaf::RunForm(1, nullptr, nullptr);
+        return leaf::G().BooksForm;
+    }
+    if (catalogue == "video")
+        return reel::G().VideoForm;
+    if (catalogue == "cd") {
+        disc::RunForm(7, nullptr);
+        return disc::G().CDForm;
+    }
+    drive::RunForm(10, nullptr);
+    return drive::G().DataForm;
+}
+
+// The window's list: of its grids shown, the one with the most rows (details have fewer).
+platform::widgets::TDBGrid *visibleGrid(QWidget *w)
+{
+    platform::widgets::TDBGrid *list = nullptr;
+    for (auto *g : w->findChildren<platform::widgets::TDBGrid *>())
+        if (g->isVisible() && g->DataSet() && g->DataSet()->Active()
+            && (!list || g->DataSet()->RecordCount() > list->DataSet()->RecordCount()))
+            list = g;
+    return list;
+}
+
+void activate(QWidget *w)
+{
+    w->activateWindow();
+    (void)QTest::qWaitForWindowActive(w);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -168,6 +207,72 @@ private slots:
             QCOMPARE(shown, QStringList());
         else
             QCOMPARE(shown, QStringList{messageOf(kind)});
+        main->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The catalogue file held by another program while the user goes between the list and the
+    // reference lists and moves the current row: the lists' followers (the current row's details,
+    // the lending history under the lists) read and fail; each step tells the failure at most
+    // once and the program goes on; once the file is let go, the list moves again.
+    void heldFileWhileMoving_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        for (const char *c : {"books", "video", "cd", "disks"})
+            QTest::newRow(c) << QString(c);
+    }
+    void heldFileWhileMoving()
+    {
+        QFETCH(QString, catalogue);
+        editingtest::Opened o;
+        editingtest::open(o, catalogue, "spr");
+        QWidget *lists = o.window;
+        QVERIFY(lists);
+        QWidget *main = mainList(catalogue);
+        QVERIFY(main);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        lists->show();
+        activate(lists);
+        platform::widgets::TDBGrid *grid = visibleGrid(main);
+        QVERIFY(grid);
+        auto &ui = o.folder->ui;
+        QVERIFY(grid->DataSet()->RecordCount() > 1);
+        QStringList told;
+        {
+            testfixture::HeldFile other(platform::db::aliasDatabaseFile(o.folder->alias));
+            QVERIFY(other.held());
+            const std::vector<std::function<void()>> steps = {
+                [&] { activate(main); },
+                [&] { grid->setFocus(); QTest::keyClick(grid, Qt::Key_Down); },
+                [&] { QTest::keyClick(grid, Qt::Key_End); },
+                [&] { QTest::keyClick(grid, Qt::Key_Home); },
+                [&] { if (lists->isVisible()) activate(lists); },
+                [&] { activate(main); },
+            };
+            for (size_t i = 0; i < steps.size(); ++i) {
+                ui.requests.clear();
+                steps[i]();
+                QCoreApplication::processEvents();
+                QStringList shown;
+                for (const auto &r : ui.requests)
+                    shown << r.text;
+                QVERIFY2(shown.size() <= 1, qPrintable(QStringLiteral("step %1: %2").arg(i).arg(shown.join(" | "))));
+                told << shown;
+            }
+        }
+        for (const QString &t : told)
+            QVERIFY2(t.contains(QLatin1String("locked")), qPrintable(t));
+        // Let go, the list takes the keys again without a word.
+        ui.requests.clear();
+        activate(main);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(grid->DataSet()->RecNo(), 1);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->DataSet()->RecNo(), 2);
+        QCOMPARE(ui.requests.size(), 0);
+        lists->close();
         main->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
