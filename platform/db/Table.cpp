@@ -1,6 +1,7 @@
+#include "platform/db/Table.h"
+
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
