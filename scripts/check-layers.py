@@ -13,7 +13,10 @@ each may use") names, per library, its folder and the libraries it may use. This
   what the tests share with the rest is a library of the list (fixtures/).
   The second list of README.md (under "Sub-folders and what each may use") names them for the
   libraries split into sub-folders (kit/, host/); it must have no circle, and every sub-folder of
-  such a library that holds sources is in it.
+  such a library that holds sources is in it;
+- when the units of one folder include each other in a circle (a unit is a .h/.cpp pair; either
+  file including the other unit's header counts): such units change together and belong in one
+  unit, or what they share in a unit of its own.
 
 The list keeps the layers: platform/ knows nothing above it, catalogs/ only platform/, kit/ and
 trees/ no catalogue and no host/, a catalogue folder neither host/ nor another catalogue.
@@ -81,6 +84,31 @@ def circle(graph):
             if found:
                 return found
     return None
+
+
+def unit_circles(root, folder, tops):
+    """Each circle of units inside one folder of a library, as (folder, [unit, ..., unit])."""
+    found = []
+    for dirpath, dirnames, files in os.walk(os.path.join(root, folder)):
+        dirnames.sort()
+        graph = {}
+        for f in sorted(files):
+            if not f.endswith(SOURCE):
+                continue
+            unit = os.path.splitext(f)[0]
+            graph.setdefault(unit, set())
+            with open(os.path.join(dirpath, f), encoding="utf-8", errors="replace") as src:
+                for line in src:
+                    m = INCLUDE.match(line)
+                    target = m and resolve(root, os.path.join(dirpath, f), m.group(1), tops)
+                    if target and os.path.dirname(target) == os.path.normpath(dirpath):
+                        other = os.path.splitext(os.path.basename(target))[0]
+                        if other != unit:
+                            graph[unit].add(other)
+        ring = circle(graph)
+        if ring:
+            found.append((os.path.relpath(dirpath, root).replace(os.sep, "/"), ring))
+    return found
 
 
 def sub_folder_of(rel, subs):
@@ -233,6 +261,11 @@ def main():
                                           % (os.path.relpath(path, root), number, m.group(1)))
 
     for lib, (folder, _) in sorted(rows.items()):
+        if os.path.isdir(os.path.join(root, folder)):
+            for where, ring in unit_circles(root, folder, tops):
+                faults.append("%s/: the units include each other in a circle: %s" % (where, " -> ".join(ring)))
+
+    for lib, (folder, _) in sorted(rows.items()):
         name, deps = linked(root, folder)
         for dep in sorted(deps - included[lib]):
             if dep in rows:
@@ -245,7 +278,8 @@ def main():
         print("layer check: %d fault(s); the list of libraries is in README.md" % len(faults))
         return 1
     print("layer check: every library links and includes what the list in README.md gives it, "
-          "every sub-folder what the second list gives it")
+          "every sub-folder what the second list gives it, and no units of a folder include each "
+          "other in a circle")
     return 0
 
 

@@ -3,6 +3,7 @@
 #include "platform/db/Filter.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Table.h"
 
 #include <QDoubleValidator>
 #include <QHeaderView>

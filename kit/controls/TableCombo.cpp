@@ -1,6 +1,7 @@
 #include "kit/controls/TableCombo.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/DataSetTypes.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 

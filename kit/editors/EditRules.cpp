@@ -2,6 +2,7 @@
 
 #include "kit/controls/Language.h"
 #include "platform/core/UiService.h"
+#include "platform/widgets/PageForward.h"
 #include "platform/widgets/TypedText.h"
 
 #include <QRegularExpression>

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 
 namespace kit {
 

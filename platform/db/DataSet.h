@@ -1,6 +1,6 @@
 #pragma once
-// The datasets: the cursor base, tables, queries with their SQL lines and parameters, and update
-// statements.
+// The dataset base of tables and queries: a cursor over rows read from SQLite, with fields,
+// editing, filters, events and links.
 #include "platform/db/DataSetTypes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -35,6 +35,7 @@ namespace platform::db {
 
 class TDataSet;
 class TDataSource;
+struct TPausedReading;
 class TDataLink;
 class TSession;
 class TField;
@@ -298,9 +299,11 @@ private:
     friend class TDatasetModel;
     class RowSource;
 
+    // The dataset's name in messages.
+    static QString dataSetName(const QObject *o);
     void setState(TDataSetState s);
     void readRows(int firstPart = 0);
-    struct Reading;
+    using Reading = TPausedReading;
     // The rest of a reading, for whatever needs every row; a refusal is kept for ReadRest().
     void readRestQuietly() const;
     void finishReading() { readOn(0); }
@@ -373,234 +376,6 @@ private:
     mutable QHash<const TField *, QHash<QString, int>> m_indexes;
     // Fields searched once since the rows last changed: the second search builds the index.
     mutable QSet<const TField *> m_searchedOnce;
-};
-
-// A table of the session's database, by name without case and without ".db".
-class TTable : public TDataSet {
-    Q_OBJECT
-public:
-    explicit TTable(TSession *session, QObject *parent = nullptr);
-    ~TTable() override;
-
-    TProp<QString> TableName;
-    TProp<QString> IndexName;       // a named index of the table
-    TProp<QString> IndexFieldNames; // "A;B": order (and master link fields)
-    TProp<bool> ReadOnly;
-    // Only a lookup source: opening reads no rows, and lookup fields that name this table find
-    // each value by its key in the database, so a large table costs nothing until a value is
-    // shown. Set before opening.
-    bool LookupSource = false;
-    // Master-detail: the rows whose index fields equal MasterFields of the master's current
-    // record. Without index fields the detail fields have the master fields' names. While the
-    // master source has no open dataset the detail has no rows.
-    TDataSource *MasterSource() const { return m_masterSource; }
-    void SetMasterSource(TDataSource *source);
-    TProp<QString> MasterFields;
-
-    // The table's real name in the database.
-    QString resolvedTableName() const { return m_realName; }
-    // Fields of the current order: IndexFieldNames, else the named index, else the key.
-    QStringList IndexFields() const;
-    // Exact search on the index fields (one value per index field, or fewer: the first ones).
-    bool FindKey(const QVariantList &keyValues);
-    // Posts a pending edit; every post is committed unless a session transaction is open.
-    void FlushBuffers();
-    // Deletes every row of the table.
-    void EmptyTable();
-    bool Exists() const;
-
-protected:
-    QString selectSql() override;
-    void bindSelect(sqlite3_stmt *stmt) override;
-    void prepareOpen() override;
-    qint64 writeInsert(const QVariantList &values, const std::vector<bool> &assigned) override;
-    void writeUpdate(qint64 id, const QVariantList &oldValues, const QVariantList &values,
-                     const std::vector<bool> &changed) override;
-    void writeDelete(qint64 id, const QVariantList &values) override;
-    bool canModifyData() const override { return !ReadOnly(); }
-    bool rereadAfterPost() const override { return true; }
-    void initNewRecord() override;
-    void doClose() override;
-    bool lookupByKey(const QStringList &keyFields, const QVariantList &values, const QString &resultField,
-                     QVariant &out) const override;
-
-private:
-    class MasterLink;
-    friend class MasterLink;
-    void masterChanged(bool scrolled);
-    void followMaster(bool scrolled);
-    QStringList detailFields() const;
-    QStringList orderFields() const;
-    void optionsChanged();
-    QVariantList masterValues() const;
-
-    void columnsRead() override;
-    QString realColumn(const QString &name) const;
-    bool textColumn(const QString &name) const;
-
-    TDataSource *m_masterSource = nullptr;
-    std::unique_ptr<MasterLink> m_masterLink;
-    QString m_realName;
-    QStringList m_pkColumns;
-    QString m_autoIncColumn;
-    struct TableColumn {
-        QString name;
-        TFieldType type = ftUnknown;
-    };
-    std::vector<TableColumn> m_tableColumns;
-    QVariantList m_lastMaster;
-    bool m_masterRestricted = false; // linked to a master source through link fields
-    bool m_masterLive = false;       // ... whose dataset is open
-    bool m_relinking = false;        // in SetMasterSource: the link's own notices wait for its one read
-    bool m_followFailed = false;     // the last read after the master failed
-};
-
-// SQL text as a list of lines; changing it closes its query.
-class TStrings {
-public:
-    class Line {
-    public:
-        Line(TStrings *s, int i) : m_s(s), m_i(i) {}
-        Line &operator=(const QString &text)
-        {
-            m_s->SetStrings(m_i, text);
-            return *this;
-        }
-        operator QString() const { return m_s->Strings(m_i); }
-        QString operator()() const { return m_s->Strings(m_i); }
-
-    private:
-        TStrings *m_s;
-        int m_i;
-    };
-
-    explicit TStrings(std::function<void()> onChange = {}) : m_onChange(std::move(onChange)) {}
-    int Count() const { return int(m_lines.size()); }
-    QString Strings(int i) const; // throws EDatabaseError when out of range
-    void SetStrings(int i, const QString &text);
-    Line operator[](int i) { return Line(this, i); }
-    QString operator[](int i) const { return Strings(i); }
-    void Add(const QString &line);
-    void Clear();
-    void Insert(int i, const QString &line);
-    void Delete(int i);
-    QString Text() const; // lines joined by "\n"
-    void SetText(const QString &text);
-    QStringList lines() const { return m_lines; }
-    void Assign(const QStringList &lines);
-
-private:
-    void changed()
-    {
-        if (m_onChange)
-            m_onChange();
-    }
-    QStringList m_lines;
-    std::function<void()> m_onChange;
-};
-
-// A named parameter of a query or an update statement.
-struct TParam {
-    QString Name;
-    QVariant Value;
-    bool Bound = false; // a value was set (else it comes from the DataSource)
-    void SetValue(const QVariant &v)
-    {
-        Value = v;
-        Bound = true;
-    }
-    void Clear()
-    {
-        Value = QVariant();
-        Bound = true;
-    }
-};
-
-class TUpdateSQL;
-
-// A query: SQL lines, named parameters (":name"), Open for results and ExecSQL for statements.
-// Result column names follow the old engine: duplicates get "_1", "_2"; an unnamed aggregate
-// over one column is called "COUNT OF Band". Quoted table names written with ".db" are
-// understood ("Cassette.DB" -> Cassette).
-class TQuery : public TDataSet {
-    Q_OBJECT
-public:
-    explicit TQuery(TSession *session, QObject *parent = nullptr);
-    ~TQuery() override;
-
-    TStrings SQL;
-    QList<TParam> &Params();
-    TParam *FindParam(const QString &name);
-    TParam &ParamByName(const QString &name); // throws EDatabaseError when missing
-    int ParamCount();
-    // Unbound parameters take the value of the same-named field of this source's dataset;
-    // the query re-runs when that dataset scrolls.
-    TDataSource *DataSource() const { return m_paramSource; }
-    void SetDataSource(TDataSource *source);
-
-    // Runs a statement that returns no rows; returns the number of rows changed.
-    int ExecSQL();
-    int RowsAffected() const { return m_rowsAffected; }
-
-    // Live editing through an update object: with CachedUpdates the changes are kept until
-    // ApplyUpdates; without, each post runs the update statements at once.
-    bool CachedUpdates = false;
-    TUpdateSQL *UpdateObject = nullptr;
-    bool UpdatesPending() const;
-    void ApplyUpdates(); // one transaction; on error nothing is applied and the cache stays
-    void CancelUpdates();
-    void CommitUpdates(); // forgets applied changes
-
-    // The SQL as it is run (after the ".db" names are rewritten), for tests and messages.
-    QString effectiveSql() const;
-
-protected:
-    QString selectSql() override;
-    void bindSelect(sqlite3_stmt *stmt) override;
-    void prepareOpen() override;
-    qint64 writeInsert(const QVariantList &values, const std::vector<bool> &assigned) override;
-    void writeUpdate(qint64 id, const QVariantList &oldValues, const QVariantList &values,
-                     const std::vector<bool> &changed) override;
-    void writeDelete(qint64 id, const QVariantList &values) override;
-    bool canModifyData() const override { return UpdateObject != nullptr; }
-    void doClose() override;
-
-private:
-    class ParamLink;
-    friend class ParamLink;
-    friend class TUpdateSQL;
-    void sqlChanged();
-    void parseParams();
-    void bindParams(sqlite3_stmt *stmt);
-    QVariant paramValue(const TParam &p) const;
-    enum ChangeKind { ckModified, ckInserted, ckDeleted };
-    struct Change {
-        ChangeKind kind;
-        QVariantList oldValues;
-        QVariantList newValues;
-    };
-    void runUpdate(ChangeKind kind, const QVariantList &oldValues, const QVariantList &newValues);
-    void refreshParams(bool always);
-    QVariantList sourceParamValues() const;
-    QVariantList m_lastParamValues;
-
-    QList<TParam> m_params;
-    bool m_paramsDirty = true;
-    TDataSource *m_paramSource = nullptr;
-    std::unique_ptr<ParamLink> m_paramLink;
-    int m_rowsAffected = 0;
-    std::vector<std::pair<qint64, Change>> m_changes; // in order of change, per row id
-};
-
-// The statements a live query runs for its changes. Parameters ":FIELD" take the new value,
-// ":OLD_FIELD" the value the row had when it was read.
-class TUpdateSQL : public QObject {
-    Q_OBJECT
-public:
-    explicit TUpdateSQL(QObject *parent = nullptr) : QObject(parent) {}
-    TStrings ModifySQL;
-    TStrings InsertSQL;
-    TStrings DeleteSQL;
 };
 
 } // namespace platform::db

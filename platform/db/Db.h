@@ -29,4 +29,6 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Filter.h"
 #include "platform/db/PreparedSelect.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"

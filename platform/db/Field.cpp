@@ -1,4 +1,6 @@
-#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+#include "platform/db/Filter.h"
 
 #include <QLocale>
 
@@ -319,22 +321,6 @@ private:
 // ---------------------------------------------------------------------------------------------
 // TField
 
-TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int size, TFieldKind kind)
-    : QObject(dataSet), Index(0), DisplayLabel(QString()), DisplayWidth(0), Visible(true),
-      DisplayFormat(QString()), m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_size(size),
-      m_kind(kind)
-{
-    Index.setOnChange([this] { m_dataSet->reindexFields(this); });
-    DisplayLabel.setOnChange([this] { m_dataSet->layoutChanged(); });
-    DisplayWidth.setOnChange([this] { m_dataSet->layoutChanged(); });
-    Visible.setOnChange([this] { m_dataSet->layoutChanged(); });
-    DisplayFormat.setOnChange([this] { m_dataSet->layoutChanged(); });
-    if (type == ftAutoInc)
-        ReadOnly = true;
-    if (isIntegerType(type) || isFloatType(type))
-        Alignment = Qt::AlignRight;
-}
-
 TField::~TField() = default;
 
 int TField::displayWidthChars() const
@@ -359,10 +345,6 @@ int TField::displayWidthChars() const
 }
 
 bool TField::IsNull() const { return isNullValue(getAsVariant()); }
-
-void TField::Clear() { m_dataSet->setFieldValue(this, QVariant()); }
-
-QVariant TField::OldValue() const { return fromStored(m_dataSet->oldFieldValue(this)); }
 
 QVariant TField::toStored(const QVariant &v) const
 {
@@ -498,7 +480,6 @@ QString TField::formatValue(const QVariant &v) const
     return v.toString();
 }
 
-QString TField::DisplayText() const { return formatDisplay(m_dataSet->fieldValue(this)); }
 QString TField::Text() const { return getAsString(); }
 void TField::SetText(const QString &text) { setAsString(text); }
 
@@ -615,18 +596,6 @@ QTime TField::getAsTime() const
 }
 
 void TField::setAsTime(const QTime &v) { setAsVariant(v.isValid() ? QVariant(v) : QVariant()); }
-
-QVariant TField::getAsVariant() const { return fromStored(m_dataSet->fieldValue(this)); }
-
-void TField::setAsVariant(const QVariant &v) { m_dataSet->setFieldValue(this, v); }
-
-QByteArray TField::getAsBytes() const
-{
-    const QVariant v = m_dataSet->fieldValue(this);
-    if (isNullValue(v))
-        return QByteArray();
-    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-}
 
 void TField::setAsBytes(const QByteArray &v) { setAsVariant(v.isEmpty() ? QVariant() : QVariant(v)); }
 

@@ -1,6 +1,6 @@
 #include "platform/db/Filter.h"
 
-#include "platform/db/DataSet.h"
+#include "platform/db/DataSetTypes.h"
 
 #include <algorithm>
 #include <cmath>

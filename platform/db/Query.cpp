@@ -1,4 +1,5 @@
-#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 

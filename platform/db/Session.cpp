@@ -2,12 +2,16 @@
 
 #include "platform/db/Aliases.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetTypes.h"
+#include "platform/db/Filter.h"
 #include "platform/db/PreparedSelect.h"
 #include "platform/db/Statement.h"
 
-#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QTime>
 
 #include <sqlite3.h>
 
@@ -20,29 +24,6 @@ namespace {
 // Helper threads a statement may sort on: a list of many rows sorted in the window is sorted
 // in parts while its rows are still being read.
 constexpr int kSortThreads = 2;
-
-// The sessions of this module. The library is linked into the program and into each plug-in
-// module; a session a module leaves behind when it is unloaded could never be deleted after (its
-// code is gone), and its connection would stay in Qt's process-wide list with nobody to close it:
-// both go with the module. Sessions are always made with new.
-struct LiveSessions {
-    QList<TSession *> sessions;
-    ~LiveSessions()
-    {
-        // At the end of the process Qt's own list may be gone already; only a module unloaded
-        // while the program runs has anything left to remove.
-        if (!QCoreApplication::instance())
-            return;
-        while (!sessions.isEmpty())
-            delete sessions.takeLast();
-    }
-};
-
-LiveSessions &liveSessions()
-{
-    static LiveSessions live;
-    return live;
-}
 
 Statement prepared(sqlite3 *h, const QString &sql)
 {
@@ -130,25 +111,6 @@ QList<QVariantList> selectRows(sqlite3 *h, const QString &sql, const QVariantLis
 
 } // namespace
 
-TSession::TSession(QObject *parent) : QObject(parent) { liveSessions().sessions.append(this); }
-
-TSession::~TSession()
-{
-    liveSessions().sessions.removeAll(this);
-    Close();
-    const auto sets = m_dataSets;
-    for (TDataSet *ds : sets)
-        ds->m_session = nullptr;
-}
-
-void TSession::attach(TDataSet *ds)
-{
-    if (!m_dataSets.contains(ds))
-        m_dataSets.append(ds);
-}
-
-void TSession::detach(TDataSet *ds) { m_dataSets.removeAll(ds); }
-
 void TSession::OpenAlias(const QString &alias, bool create)
 {
     QString file;
@@ -177,28 +139,6 @@ void TSession::OpenFile(const QString &file, bool create)
     m_connectionName = name;
     m_file = file;
     m_alias.clear();
-}
-
-void TSession::Close()
-{
-    m_closing = true;
-    const auto sets = m_dataSets;
-    for (TDataSet *ds : sets)
-        if (m_dataSets.contains(ds) && ds->Active())
-            ds->closeQuiet();
-    m_closing = false;
-    if (m_handle && !sqlite3_get_autocommit(m_handle))
-        sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    m_handle = nullptr;
-    m_savepoints = 0;
-    if (!m_connectionName.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-    }
 }
 
 QSqlDatabase TSession::database() const
@@ -230,17 +170,6 @@ void TSession::Rollback()
 }
 
 bool TSession::InTransaction() const { return m_handle && !sqlite3_get_autocommit(m_handle); }
-
-void TSession::finishReads()
-{
-    // Every write asks: most find no list reading, and copy nothing.
-    if (std::none_of(m_dataSets.cbegin(), m_dataSets.cend(), [](const TDataSet *ds) { return ds->ReadingRows(); }))
-        return;
-    const auto sets = m_dataSets;
-    for (TDataSet *ds : sets)
-        if (m_dataSets.contains(ds))
-            ds->readRestQuietly();
-}
 
 int TSession::ExecSQL(const QString &sql, const QVariantList &params)
 {
@@ -318,14 +247,6 @@ QString TSession::resolveTableName(const QString &name) const
             return t;
     }
     return QString();
-}
-
-TDataSet *TSession::FindDataSet(const QString &objectName) const
-{
-    for (TDataSet *ds : m_dataSets)
-        if (ds->objectName().compare(objectName, Qt::CaseInsensitive) == 0)
-            return ds;
-    return nullptr;
 }
 
 TTransaction::TTransaction(TSession &session) : m_session(session)

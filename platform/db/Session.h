@@ -1,14 +1,17 @@
 #pragma once
 // Sessions: one SQLite connection per catalogue, its transactions and one-off statements.
-#include "platform/db/DataSet.h"
-
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 struct sqlite3;
 
 namespace platform::db {
+
+class TDataSet;
 
 // One connection per catalogue: opened on an alias (its folder's database file) or on a file.
 // Datasets created on a session use its connection; closing the session closes them all.

@@ -1,8 +1,9 @@
+#include "platform/db/Table.h"
+
 #include "platform/core/UiService.h"
 #include "platform/db/CallerTells.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 

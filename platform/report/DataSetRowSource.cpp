@@ -1,6 +1,7 @@
 #include "platform/report/DataSetRowSource.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
 #include <QRegularExpression>

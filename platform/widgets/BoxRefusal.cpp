@@ -1,7 +1,7 @@
 #include "platform/widgets/BoxRefusal.h"
 
 #include "platform/core/UiService.h"
-#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/PageForward.h"
 
 #include <QApplication>
 #include <QEvent>

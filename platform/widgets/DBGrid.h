@@ -283,9 +283,6 @@ private:
     decltype(TDBGrid::OnColWidthsChanged) m_widths;
 };
 
-// Every page (tab or stack) on the way to a widget brought forward, as clicking their tabs does.
-void BringPageForward(QWidget *widget);
-
 // The export column kind of a field type.
 ColumnKind exportKindOf(platform::db::TFieldType type);
 

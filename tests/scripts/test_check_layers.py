@@ -68,6 +68,20 @@ class LayerCheck(unittest.TestCase):
             ("a showcase includes from tests/",
              {"tests/t.h": "#pragma once\n", "showcase/s.cpp": '#include "base/b.h"\n#include "tests/t.h"\n'},
              README, "showcase/s.cpp:2: includes tests/t.h, a file of the tests"),
+            ("two units of a folder include each other through their sources",
+             {"base/a.h": "#pragma once\n", "base/a.cpp": '#include "base/a.h"\n#include "base/c.h"\n',
+              "base/c.h": '#pragma once\n', "base/c.cpp": '#include "base/c.h"\n#include "base/a.h"\n'},
+             README, "base/: the units include each other in a circle: a -> c -> a"),
+            ("a circle of three units, one include relative",
+             {"top/low/p.h": '#pragma once\n#include "q.h"\n', "top/low/q.h": '#pragma once\n#include "top/low/r.h"\n',
+              "top/low/r.cpp": '#include "top/low/p.h"\n#include "base/b.h"\n'},
+             README, "top/low/: the units include each other in a circle: p -> q -> r -> p"),
+            ("units that include one way only, and a header with its source",
+             {"base/a.h": "#pragma once\n", "base/a.cpp": '#include "base/a.h"\n#include "base/c.h"\n',
+              "base/c.h": '#pragma once\n#include "base/b.h"\n'}, README, None),
+            ("same-named units in two folders are no circle",
+             {"top/low/x.h": "#pragma once\n#include \"base/b.h\"\n", "top/high/x.cpp": '#include "top/low/x.h"\n'},
+             README, None),
         ]
         for name, files, readme, fault in cases:
             with self.subTest(name):

@@ -4,6 +4,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
 #include <QSqlQuery>

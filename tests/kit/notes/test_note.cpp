@@ -4,6 +4,7 @@
 #include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "platform/rtf/Rtf.h"
 
 #include <QAction>

@@ -2,6 +2,7 @@
 // "No Image" panel for records without one, gone (and forgotten) when closed.
 #include "kit/notes/UPreview.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/widgets/DBImage.h"
 

@@ -1,6 +1,7 @@
 // A small module that links the dataset layer as each catalogue plug-in does, with one session
 // of its own. Built twice, so that two copies of the layer live in one process.
 #include "platform/db/Session.h"
+#include "platform/db/DataSetTypes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

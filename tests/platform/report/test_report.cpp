@@ -1,5 +1,6 @@
 #include "platform/core/UiService.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/report/DataSetRowSource.h"
 #include "platform/report/Report.h"

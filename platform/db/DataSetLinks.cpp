@@ -1,4 +1,7 @@
+// What a dataset tells its data sources and what a data source tells its links.
 #include "platform/db/DataSet.h"
+
+#include "platform/db/DataSource.h"
 
 namespace platform::db {
 
@@ -115,6 +118,54 @@ void TDataSource::notify(Event e, TField *field, int distance)
         OnDataChange(*this, field);
     if ((e == evActive || e == evState) && OnStateChange)
         OnStateChange(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDataSet
+
+void TDataSet::sendEvent(TDataSource::Event e, TField *field, int distance)
+{
+    if (m_disableCount > 0) {
+        if (e == TDataSource::evLayout)
+            m_pendingLayout = true;
+        return;
+    }
+    const auto sources = m_sources;
+    for (TDataSource *s : sources)
+        if (m_sources.contains(s))
+            s->notify(e, field, distance);
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    // Sent even while controls are disabled: a pending edit must not be lost.
+    const auto sources = m_sources;
+    for (TDataSource *s : sources)
+        if (m_sources.contains(s))
+            s->notify(TDataSource::evUpdate);
+}
+
+void TDataSet::DisableControls() { ++m_disableCount; }
+
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    const bool layout = m_pendingLayout;
+    m_pendingLayout = false;
+    const auto sources = m_sources;
+    for (TDataSource *s : sources) {
+        if (!m_sources.contains(s))
+            continue;
+        s->notify(TDataSource::evActive);
+        if (layout)
+            s->notify(TDataSource::evLayout);
+        s->notify(TDataSource::evChanged);
+    }
 }
 
 } // namespace platform::db

@@ -1,0 +1,333 @@
+// A dataset's rows read from its statement: the first part at opening, the rest whole or a slice
+// at a time, and read again.
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/PausedReading.h"
+#include "platform/db/RowEncoding.h"
+#include "platform/db/Statement.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace platform::db {
+
+using namespace rowcode;
+
+namespace {
+
+// Old-engine names of result columns: an unnamed aggregate over one column is "COUNT OF X".
+QString engineColumnName(const QString &name)
+{
+    static const QRegularExpression agg(
+        QStringLiteral("^\\s*(COUNT|SUM|MIN|MAX|AVG)\\s*\\(\\s*(?:DISTINCT\\s+)?(?:[\\w\"]+\\.)?\"?([^\"().\\s]+)\"?\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = agg.match(name);
+    if (m.hasMatch())
+        return m.captured(1).toUpper() + QStringLiteral(" OF ") + m.captured(2);
+    return name;
+}
+
+// One row of the statement encoded straight into the blocks, value by value.
+char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks)
+{
+    char *out = blocks.start();
+    // A column is read through the statement's own value of it: one call into SQLite a column
+    // instead of two or three. The value is this thread's alone, as the statement is: it is
+    // stepped and read here only.
+    for (int c = first; c < n; ++c) {
+        sqlite3_value *value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+            out = blocks.room(out, 1);
+            *out++ = tagNull;
+            break;
+        case SQLITE_INTEGER:
+            out = writeInt(blocks.room(out, kMaxIntSize), sqlite3_value_int64(value));
+            break;
+        case SQLITE_FLOAT:
+            out = writeDouble(blocks.room(out, 1 + qsizetype(sizeof(double))), sqlite3_value_double(value));
+            break;
+        default: {
+            const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+            const auto *p = text ? reinterpret_cast<const char *>(sqlite3_value_text(value))
+                                 : static_cast<const char *>(sqlite3_value_blob(value));
+            const int bytes = sqlite3_value_bytes(value);
+            if (!p && bytes > 0)
+                throw EDatabaseError(QStringLiteral("Out of memory reading a row"), SQLITE_NOMEM);
+            out = writeBytes(blocks.room(out, 1 + kMaxVarintSize + bytes), text ? tagText : tagBlob, p, bytes);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A list no window has painted reads its rest from this long after opening.
+constexpr int kRestUnpaintedMs = 1000;
+// A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
+// well within a twentieth of a second, even with what the window does after each slice.
+constexpr qint64 kSliceNs = 10'000'000;
+// The clock is read once every so many rows of a slice.
+constexpr int kRowsBetweenClocks = 8;
+
+void TDataSet::readRows(int firstPart)
+{
+    sqlite3 *h = handle();
+    const QString sql = selectSql();
+    Statement guard;
+    if (guard.prepare(h, sql.toUtf8()) != SQLITE_OK)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
+    sqlite3_stmt *stmt = guard.get();
+    bindSelect(stmt);
+
+    const int n = sqlite3_column_count(stmt);
+    const int first = m_idIsRowId ? 1 : 0;
+    std::vector<Column> cols;
+    cols.reserve(size_t(std::max(0, n - first)));
+    for (int i = first; i < n; ++i) {
+        Column c;
+        c.origName = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        QString base = engineColumnName(c.origName);
+        QString name = base;
+        for (int k = 1;; ++k) {
+            bool dup = false;
+            for (const Column &o : cols)
+                dup = dup || o.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (!dup)
+                break;
+            name = base + QLatin1Char('_') + QString::number(k);
+        }
+        c.name = name;
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        if (decl) {
+            c.declType = QString::fromUtf8(decl);
+            c.type = fieldTypeFromDeclared(c.declType, &c.size);
+        }
+        cols.push_back(std::move(c));
+    }
+    m_columns = std::move(cols);
+    columnsRead();
+
+    PagedList<Row> rows;
+    RowBlocks blocks;
+    const int ncols = n - first;
+    // Columns without a declared type take the type of their first value that is not null.
+    std::vector<int> seenType(size_t(ncols), SQLITE_NULL);
+    int typesWanted = 0;
+    for (int i = 0; i < ncols; ++i)
+        if (m_columns[size_t(i)].type == ftUnknown)
+            ++typesWanted;
+    int rc;
+    bool paused = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Row r;
+        r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
+        r.data = blocks.keep(encodeStatementRow(stmt, first, n, blocks));
+        rows.push_back(std::move(r));
+        for (int i = 0; typesWanted > 0 && i < ncols; ++i) {
+            if (m_columns[size_t(i)].type != ftUnknown || seenType[size_t(i)] != SQLITE_NULL)
+                continue;
+            seenType[size_t(i)] = sqlite3_column_type(stmt, i + first);
+            if (seenType[size_t(i)] != SQLITE_NULL)
+                --typesWanted;
+        }
+        // The rest waits only once every column's type is known.
+        if (firstPart > 0 && rows.size() >= size_t(firstPart) && typesWanted == 0) {
+            paused = true;
+            break;
+        }
+    }
+    if (!paused && rc != SQLITE_DONE)
+        dbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+    // Columns without a declared type (expressions) take the type of their values.
+    for (int i = 0; i < ncols; ++i) {
+        Column &c = m_columns[size_t(i)];
+        if (c.type != ftUnknown)
+            continue;
+        switch (seenType[size_t(i)]) {
+        case SQLITE_INTEGER: c.type = ftInteger; break;
+        case SQLITE_FLOAT: c.type = ftFloat; break;
+        case SQLITE_BLOB: c.type = ftBlob; break;
+        default: c.type = ftString; break;
+        }
+    }
+    std::unique_ptr<Reading> rest;
+    if (paused) {
+        rest = std::make_unique<Reading>();
+        rest->stmt = std::move(guard);
+        rest->blocks = std::move(blocks);
+        rest->first = first;
+        rest->n = n;
+    }
+    m_rows = std::move(rows);
+    // The blocks and the paused reading before go after the rows that viewed them.
+    m_rowBlocks = paused ? std::vector<std::unique_ptr<char[]>>() : std::move(blocks.blocks);
+    m_reading = std::move(rest);
+    m_readError = nullptr;
+    if (m_reading) {
+        if (!m_restTimer) {
+            m_restTimer = new QTimer(this);
+            m_restTimer->setSingleShot(true);
+            connect(m_restTimer, &QTimer::timeout, this, [this] {
+                try {
+                    if (readOn(kSliceNs))
+                        m_restTimer->start(0);
+                } catch (const std::exception &e) {
+                    m_readError = std::current_exception();
+                    qWarning("%s", e.what());
+                }
+            });
+        }
+        m_restTimer->start(kRestUnpaintedMs);
+    }
+    m_calcRow = -1;
+    afterRowsRead();
+}
+
+bool TDataSet::readOn(qint64 sliceNs)
+{
+    if (!m_reading)
+        return false;
+    m_restTimer->stop();
+    sqlite3 *h = handle();
+    Reading &r = *m_reading;
+    sqlite3_stmt *stmt = r.stmt.get();
+    const size_t before = m_rows.size();
+    QElapsedTimer clock;
+    clock.start();
+    int rc = SQLITE_OK;
+    QString refused;
+    // Each row goes once into its place in the row list (which never moves what it holds), its
+    // bytes into the reading's blocks; while reading, every row read is shown (a filter reads
+    // the rest first), so the view grows with it.
+    try {
+        int sinceClock = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            // A row that could not be read whole is not added.
+            char *end = encodeStatementRow(stmt, r.first, r.n, r.blocks);
+            Row &row = m_rows.emplace_back();
+            row.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
+            row.data = r.blocks.keep(end);
+            m_view.push_back(int(m_rows.size()) - 1);
+            if (sliceNs > 0 && ++sinceClock == kRowsBetweenClocks) {
+                sinceClock = 0;
+                if (clock.nsecsElapsed() >= sliceNs)
+                    break;
+            }
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            refused = QString::fromUtf8(sqlite3_errmsg(h));
+    } catch (const std::exception &e) {
+        refused = QString::fromUtf8(e.what());
+        rc = SQLITE_NOMEM;
+    }
+    const bool more = rc == SQLITE_ROW;
+    const int code = rc == SQLITE_DONE || more ? 0 : sqlite3_extended_errcode(h);
+    if (!more) {
+        for (auto &block : r.blocks.blocks)
+            m_rowBlocks.push_back(std::move(block));
+        m_reading.reset();
+    }
+    if (m_rows.size() > before) {
+        ++m_generation;
+        m_calcRow = -1;
+        sendEvent(TDataSource::evRowsAdded, nullptr, int(before));
+    }
+    if (more) {
+        // Whoever asked for this slice may not ask for the next: the list reads on by itself.
+        m_restTimer->start(kRestUnpaintedMs);
+        return true;
+    }
+    emit readingEnded(true);
+    if (!refused.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), refused),
+                             code);
+    return false;
+}
+
+void TDataSet::ReadRest()
+{
+    if (m_readError)
+        std::rethrow_exception(std::exchange(m_readError, nullptr));
+    finishReading();
+}
+
+bool TDataSet::ReadSlice()
+{
+    if (m_readError)
+        std::rethrow_exception(std::exchange(m_readError, nullptr));
+    return readOn(kSliceNs);
+}
+
+void TDataSet::readRestQuietly() const
+{
+    if (!m_reading)
+        return;
+    try {
+        const_cast<TDataSet *>(this)->finishReading();
+    } catch (const std::exception &e) {
+        m_readError = std::current_exception();
+        qWarning("%s", e.what());
+    }
+}
+
+int TDataSet::RowsRead() const { return OpenIfWaiting() ? int(m_view.size()) : 0; }
+
+void TDataSet::reread(bool keepPosition, bool fireScroll)
+{
+    readRestQuietly(); // a reading left half done ends before the rows are read anew
+    const TBookmark bm = GetBookmark();
+    const int oldCur = m_cur;
+    // A copy of its own: the row's bytes go with the blocks the reading below replaces.
+    QByteArray oldData;
+    if (m_cur >= 0) {
+        const QByteArray &data = m_rows[size_t(m_view[size_t(m_cur)])].data;
+        oldData = QByteArray(data.constData(), data.size());
+    }
+    readRows();
+    buildView();
+    m_cur = -1;
+    if (keepPosition) {
+        m_cur = rowOf(bm);
+        if (m_cur < 0 && !m_idIsRowId && !oldData.isNull()) {
+            // Query rows have no lasting identity: find the same values, nearest the old place.
+            int best = -1;
+            for (size_t i = 0; i < m_view.size(); ++i)
+                if (m_rows[size_t(m_view[i])].data == oldData
+                    && (best < 0 || std::abs(int(i) - oldCur) < std::abs(best - oldCur)))
+                    best = int(i);
+            m_cur = best;
+        }
+        if (m_cur < 0 && !m_view.empty())
+            m_cur = std::clamp(oldCur, 0, int(m_view.size()) - 1);
+    } else if (!m_view.empty()) {
+        m_cur = 0;
+    }
+    m_bof = keepPosition ? m_view.empty() : true;
+    m_eof = m_view.empty();
+    sendEvent(TDataSource::evChanged);
+    if (fireScroll)
+        fire(AfterScroll);
+}
+
+void TDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (!fireBefore(BeforeRefresh))
+        return;
+    reread(true, false);
+    fire(AfterRefresh);
+}
+
+} // namespace platform::db
