@@ -25,10 +25,10 @@
 #include "kit/reflists/RefListParts.h"
 #include "kit/reflists/UAddName.h"
 #include "kit/notes/UNote.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/notes/UPreview.h"
 #include "kit/controls/mx_formcaption.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RegularFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Help.h"
 #include "platform/core/UiService.h"
@@ -45,8 +45,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -453,24 +451,15 @@ void TEdBookForm::buildEditionPage()
     eg->setRowStretch(r, 1);
     eg->setColumnStretch(1, 1);
     h->addLayout(eg, 3);
-    auto *pic = new QVBoxLayout();
-    JPGImage = named(new platform::widgets::TDBJPEGImage(TabSheet2), "JPGImage");
-    JPGImage->SetDataSource(dm->dsBook);
-    JPGImage->SetDataField(QStringLiteral("Image"));
-    JPGImage->Stretch = true;
-    JPGImage->setMinimumSize(140, 160);
-    JPGImage->setFrameShape(QFrame::StyledPanel);
-    connect(JPGImage, &platform::widgets::TDBJPEGImage::DblClick, this, [this] { guarded([&] { Button1Click(); }); });
-    pic->addWidget(JPGImage, 1);
-    auto *pb = new QHBoxLayout();
-    cmdFindImage = button("cmdFindImage", QStringLiteral("Загрузить"), TabSheet2, [this] { cmdFindImageClick(); });
-    cmdClear = button("cmdClear", QStringLiteral("Очистить"), TabSheet2, [this] { cmdClearClick(); });
-    Button1 = button("Button1", QStringLiteral("Просмотр"), TabSheet2, [this] { Button1Click(); });
-    pb->addWidget(cmdFindImage);
-    pb->addWidget(cmdClear);
-    pb->addWidget(Button1);
-    pic->addLayout(pb);
-    h->addLayout(pic, 2);
+    Cover = new kit::TPictureBox({.Source = dm->dsBook, .Field = QStringLiteral("Image"), .LoadText = QStringLiteral("Загрузить"),
+                                  .ClearText = QStringLiteral("Очистить"), .ViewText = QStringLiteral("Просмотр"),
+                                  .Filter = [this] { return Msg(QStringLiteral("JPGFilter")); },
+                                  .FolderSetting = QStringLiteral("LastPathImage"), .Preview = &Preview,
+                                  .ViewOnDoubleClick = true},
+                                 TabSheet2);
+    Cover->Image->setMinimumSize(140, 160);
+    Cover->Image->setFrameShape(QFrame::StyledPanel);
+    h->addWidget(Cover, 2);
     connect(cmbCondition, &QComboBox::currentIndexChanged, this, [this] { showConditionNumber(); });
 }
 
@@ -1197,39 +1186,6 @@ void TEdBookForm::showConditionNumber()
     const QVariant key = cmbCondition->KeyValue();
     DBText1->setText(key.isNull() ? QString()
                                   : dm->tblCondition->Lookup(QStringLiteral("ID"), key, QStringLiteral("Number")).toString());
-}
-
-// --- cover picture ----------------------------------------------------------------------------
-
-void TEdBookForm::cmdFindImageClick()
-{
-    platform::Settings st;
-    const QString file = platform::ui().openFile(this, QString(), st.ReadString(QStringLiteral("LastPathImage"), QString()),
-                                                 Msg(QStringLiteral("JPGFilter")));
-    if (file.isEmpty())
-        return;
-    QFile f;
-    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) // never waits on a pipe
-        throw EDatabaseError(Msg(QStringLiteral("NoFile")).arg(file));
-    TTable *b = G().BDM->tblBooks;
-    if (!kit::IsEditing(b))
-        b->Edit();
-    JPGImage->SetPictureBytes(f.readAll());
-    st.WriteString(QStringLiteral("LastPathImage"), QFileInfo(file).absolutePath() + QLatin1Char('/'));
-}
-
-void TEdBookForm::cmdClearClick()
-{
-    TTable *b = G().BDM->tblBooks;
-    if (!kit::IsEditing(b))
-        b->Edit();
-    b->FieldByName(QStringLiteral("Image"))->Clear();
-    b->Post();
-}
-
-void TEdBookForm::Button1Click()
-{
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOptions(), this, G().BDM->dsBook);
 }
 
 // --- location ---------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ namespace kit {
 class TEditedRecord;
 class TLanguage;
 class TMX_FormCaption;
+class TPictureBox;
 class TfrmPreview;
 } // namespace kit
 namespace trees {
@@ -45,7 +46,6 @@ class TDBGrid;
 class TDBEdit;
 class TDBNumberEdit;
 class TDBLookupComboBox;
-class TDBJPEGImage;
 class TFieldDataLink;
 } // namespace platform::widgets
 
@@ -83,8 +83,7 @@ public:
     platform::widgets::TDBLookupComboBox *cnbFormats = nullptr, *cmbBinding = nullptr, *cmbCondition = nullptr,
                                          *cmbPubPlace = nullptr, *cmbPubOrg = nullptr, *cmbLanguages = nullptr;
     QLabel *DBText1 = nullptr;
-    platform::widgets::TDBJPEGImage *JPGImage = nullptr;
-    QPushButton *cmdFindImage = nullptr, *cmdClear = nullptr, *Button1 = nullptr;
+    kit::TPictureBox *Cover = nullptr;
     // Location page.
     QGroupBox *grpPlace = nullptr, *grpPath = nullptr;
     QRadioButton *rbPaper = nullptr, *rbElectronic = nullptr, *rbBoth = nullptr;
@@ -144,9 +143,6 @@ public:
     void cmbStateChange();
     void cmbSeriesExit();
     void eISBNExit();
-    void cmdFindImageClick();
-    void cmdClearClick();
-    void Button1Click();
     void grpPlaceChange(int type);
     void cmdSelectClick();
     void cmdStartClick();

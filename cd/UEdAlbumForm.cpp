@@ -5,6 +5,7 @@
 #include "cd/UMyVar.h"
 #include "cd/UNewUnit.h"
 #include "kit/editors/EditRules.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListParts.h"
@@ -15,7 +16,6 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
-#include "platform/widgets/DBImageFile.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,13 +110,13 @@ void TEdAlbumForm::build()
     DBEdit3->SetDataSource(dm->dsAlbums);
     DBEdit3->SetDataField(QStringLiteral("Time"));
     DBEdit3->setMaximumWidth(80);
-    JPGImage = new platform::widgets::TDBJPEGImage(this);
-    JPGImage->setObjectName(QStringLiteral("JPGImage"));
-    JPGImage->SetDataSource(dm->dsAlbums);
-    JPGImage->SetDataField(QStringLiteral("Cover"));
-    JPGImage->Stretch = true;
-    JPGImage->setFixedSize(150, 150);
-    JPGImage->setFrameShape(QFrame::StyledPanel);
+    Cover = new kit::TPictureBox({.Source = dm->dsAlbums, .Field = QStringLiteral("Cover"), .LoadText = QStringLiteral("Загрузить"),
+                                  .ClearText = QStringLiteral("Очистить"),
+                                  .Filter = [] { return G().CDDM->Msg(QStringLiteral("JPGFilter")); },
+                                  .Title = [] { return G().CDDM->Msg(QStringLiteral("CCoverTitle")); }},
+                                 this);
+    Cover->Image->setFixedSize(150, 150);
+    Cover->Image->setFrameShape(QFrame::StyledPanel);
 
     qAlbumSong = new TQuery(dm->Sess_cd, this);
     qAlbumSong->setObjectName(QStringLiteral("qAlbumSong"));
@@ -148,8 +148,6 @@ void TEdAlbumForm::build()
     Label2 = mkLabel("Label2", "Год");
     Label3 = mkLabel("Label3", "Время");
     Label4 = mkLabel("Label4", "Обложка");
-    cmdFindImage = mkButton("cmdFindImage", "Загрузить", &TEdAlbumForm::cmdFindImageClick);
-    cmdClear = mkButton("cmdClear", "Очистить", &TEdAlbumForm::cmdClearClick);
     Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -171,11 +169,7 @@ void TEdAlbumForm::build()
     top->addLayout(fields, 1);
     auto *cover = new QVBoxLayout();
     cover->addWidget(Label4);
-    cover->addWidget(JPGImage);
-    auto *coverButtons = new QHBoxLayout();
-    coverButtons->addWidget(cmdFindImage);
-    coverButtons->addWidget(cmdClear);
-    cover->addLayout(coverButtons);
+    cover->addWidget(Cover);
     top->addLayout(cover);
     v->addLayout(top);
     v->addWidget(DBGrid1, 1);
@@ -289,27 +283,6 @@ void TEdAlbumForm::DBGrid1DblClick()
         }
     }
     ReopenSongs();
-}
-
-void TEdAlbumForm::cmdFindImageClick()
-{
-    TCDDM *dm = G().CDDM;
-    const QString file = platform::ui().openFile(this, dm->Msg(QStringLiteral("CCoverTitle")), QString(),
-                                                 dm->Msg(QStringLiteral("JPGFilter")));
-    if (file.isEmpty())
-        return;
-    platform::widgets::loadJpegFile(*JPGImage, file);
-}
-
-void TEdAlbumForm::cmdClearClick()
-{
-    TTable *albums = G().CDDM->tblAlbums;
-    if (!albums->Active() || albums->IsEmpty())
-        return;
-    if (!editing(albums))
-        albums->Edit();
-    albums->FieldByName(QStringLiteral("Cover"))->Clear();
-    albums->Post();
 }
 
 } // namespace disc

@@ -10,7 +10,8 @@ class QPushButton;
 
 namespace kit {
 class TLanguage;
-}
+class TPictureBox;
+} // namespace kit
 namespace platform::db {
 class TDataSource;
 class TQuery;
@@ -18,7 +19,6 @@ class TQuery;
 namespace platform::widgets {
 class TDBEdit;
 class TDBGrid;
-class TDBJPEGImage;
 class TDBNumberEdit;
 } // namespace platform::widgets
 
@@ -37,8 +37,7 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     platform::widgets::TDBEdit *DBEdit1 = nullptr, *DBEdit3 = nullptr;
     platform::widgets::TDBNumberEdit *DBEdit2 = nullptr;
-    platform::widgets::TDBJPEGImage *JPGImage = nullptr;
-    QPushButton *cmdFindImage = nullptr, *cmdClear = nullptr;
+    kit::TPictureBox *Cover = nullptr;
     platform::db::TQuery *qAlbumSong = nullptr;
     platform::db::TDataSource *dsAlbumSong = nullptr;
     platform::widgets::TDBGrid *DBGrid1 = nullptr;
@@ -50,8 +49,6 @@ public:
     void BitBtn2Click();
     // The grid's track number through an input box; a text that is no whole number is refused.
     void DBGrid1DblClick();
-    void cmdFindImageClick();
-    void cmdClearClick();
     void ReopenSongs();
     // Shows the picker (modal); tests put their own run here.
     std::function<void(TNewUnitForm &)> RunPicker;

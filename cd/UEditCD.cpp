@@ -10,6 +10,7 @@
 #include "kit/listwindow/ListReopen.h"
 #include "kit/catalogue/RowsGone.h"
 #include "kit/editors/DetailEdit.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/editors/EditRules.h"
@@ -209,23 +210,13 @@ void TEdCDForm::buildCoverBox(QHBoxLayout *top)
     TCDDM *dm = G().CDDM;
     grpImage = named(new QGroupBox(QStringLiteral(" Изображение "), this), "grpImage");
     auto *pv = new QVBoxLayout(grpImage);
-    JPGImage = named(new platform::widgets::TDBJPEGImage(grpImage), "JPGImage");
-    JPGImage->SetDataSource(dm->dsDisc);
-    JPGImage->SetDataField(QStringLiteral("Cover"));
-    JPGImage->Center = true;
-    JPGImage->Stretch = true;
-    JPGImage->setMinimumSize(140, 140);
-    JPGImage->setMaximumHeight(170); // the track list takes the height
-    pv->addWidget(JPGImage, 1);
-    lblImageHint = label("lblImageHint", "Картинка должна быть в формате JPEG", grpImage);
-    lblImageHint->setWordWrap(true);
-    pv->addWidget(lblImageHint);
-    auto *pb = new QHBoxLayout();
-    cmdFindImage = sheetButton("cmdFindImage", "Выбрать", grpImage, &TEdCDForm::cmdFindImageClick);
-    cmdClear = sheetButton("cmdClear", "Очистить", grpImage, &TEdCDForm::cmdClearClick);
-    pb->addWidget(cmdFindImage);
-    pb->addWidget(cmdClear);
-    pv->addLayout(pb);
+    Cover = new kit::TPictureBox({.Source = dm->dsDisc, .Field = QStringLiteral("Cover"), .LoadText = QStringLiteral("Выбрать"),
+                                  .ClearText = QStringLiteral("Очистить"), .Hint = QStringLiteral("Картинка должна быть в формате JPEG"),
+                                  .Filter = [this] { return Msg(QStringLiteral("JPGFilter")); }},
+                                 grpImage);
+    Cover->Image->setMinimumSize(140, 140);
+    Cover->Image->setMaximumHeight(170); // the track list takes the height
+    pv->addWidget(Cover);
     top->addWidget(grpImage, 2);
 }
 
@@ -436,10 +427,6 @@ void TEdCDForm::cmdNoteClick()
     TCDDM *dm = G().CDDM;
     kit::EditRecordNote(this, dm->tblDisc, dm->tblInfo, dm->dsInfo, LanguageFile());
 }
-
-void TEdCDForm::cmdFindImageClick() { kit::ChooseJpeg(this, *JPGImage, Msg(QStringLiteral("JPGFilter"))); }
-
-void TEdCDForm::cmdClearClick() { kit::ClearPicture(*G().CDDM->tblDisc, QStringLiteral("Cover")); }
 
 void TEdCDForm::grdMoreInfoPickList()
 {

@@ -16,7 +16,8 @@ class QVBoxLayout;
 
 namespace kit {
 class TLanguage;
-}
+class TPictureBox;
+} // namespace kit
 namespace platform::db {
 class TDataSource;
 }
@@ -24,7 +25,6 @@ namespace platform::widgets {
 class TDBDateEdit;
 class TDBEdit;
 class TDBGrid;
-class TDBJPEGImage;
 class TDBLookupComboBox;
 } // namespace platform::widgets
 
@@ -45,9 +45,8 @@ public:
                                          *DBLookupComboBox2 = nullptr, *DBLookupComboboxEh1 = nullptr;
     platform::widgets::TDBDateEdit *DateRecord = nullptr, *DateOut = nullptr;
     QGroupBox *grpImage = nullptr, *grpRecord = nullptr;
-    platform::widgets::TDBJPEGImage *JPGImage = nullptr;
-    QLabel *lblImageHint = nullptr, *lblTracks = nullptr, *lblCntTracks = nullptr;
-    QPushButton *cmdFindImage = nullptr, *cmdClear = nullptr;
+    kit::TPictureBox *Cover = nullptr;
+    QLabel *lblTracks = nullptr, *lblCntTracks = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
     platform::widgets::TDBGrid *DBContent = nullptr, *grdMoreInfo = nullptr, *DBPlace = nullptr;
@@ -69,8 +68,6 @@ public:
     void cmdScanCDClick();
     void cmdSprClick();
     void cmdNoteClick();
-    void cmdFindImageClick();
-    void cmdClearClick();
     // The value column offers the values of the current row's parameter.
     void grdMoreInfoPickList();
     void RefreshTrackCount();

@@ -11,6 +11,7 @@
 #include "kit/controls/Guard.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/UPreview.h"

@@ -11,6 +11,7 @@
 #include "kit/lending/Lending.h"
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/reflists/UAddName.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/notes/UPreview.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
@@ -153,20 +154,13 @@ void TEdCassetForm::build()
 
     grpImage = named(new QGroupBox(QStringLiteral(" Изображение "), this), "grpImage");
     auto *pv = new QVBoxLayout(grpImage);
-    JPGImage = named(new platform::widgets::TDBJPEGImage(grpImage), "JPGImage");
-    JPGImage->SetDataSource(dm->dsCassette);
-    JPGImage->SetDataField(QStringLiteral("Image"));
-    JPGImage->Stretch = true;
-    JPGImage->setMinimumSize(130, 130);
-    pv->addWidget(JPGImage, 1);
-    auto *pb = new QHBoxLayout();
-    cmdFindImage = button("cmdFindImage", QStringLiteral("Выбрать"), grpImage, [this] { cmdFindImageClick(); });
-    cmdClear = button("cmdClear", QStringLiteral("Очистить"), grpImage, [this] { cmdClearClick(); });
-    Button1 = button("Button1", QStringLiteral("Посмотреть"), grpImage, [this] { Button1Click(); });
-    pb->addWidget(cmdFindImage);
-    pb->addWidget(cmdClear);
-    pb->addWidget(Button1);
-    pv->addLayout(pb);
+    Cover = new kit::TPictureBox({.Source = dm->dsCassette, .Field = QStringLiteral("Image"), .LoadText = QStringLiteral("Выбрать"),
+                                  .ClearText = QStringLiteral("Очистить"), .ViewText = QStringLiteral("Посмотреть"),
+                                  .Filter = [this] { return Msg(QStringLiteral("JPGFilter")); }, .Preview = &Preview,
+                                  .PreviewOptions = kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition},
+                                 grpImage);
+    Cover->Image->setMinimumSize(130, 130);
+    pv->addWidget(Cover);
     top->addWidget(grpImage, 2);
     root->addLayout(top);
 
@@ -270,22 +264,6 @@ void TEdCassetForm::cmdStateClick()
     if (!kit::IsEditing(c))
         return;
     kit::ApplyStateRule(*c, c->FieldValue(QStringLiteral("StateID")), G().Settings.DefaultVideoState, QDate::currentDate());
-}
-
-void TEdCassetForm::cmdFindImageClick()
-{
-    kit::ChooseJpeg(this, *JPGImage, Msg(QStringLiteral("JPGFilter")));
-}
-
-void TEdCassetForm::cmdClearClick()
-{
-    kit::ClearPicture(*G().VDM->tblCassette, QStringLiteral("Image"));
-}
-
-void TEdCassetForm::Button1Click()
-{
-    kit::TfrmPreview::ShowPicture(Preview, kit::TPreviewOption::OnPanel | kit::TPreviewOption::KeepsPosition, this,
-                                  G().VDM->dsCassette);
 }
 
 void TEdCassetForm::cmdAddClick()

@@ -15,12 +15,12 @@ class QTabWidget;
 
 namespace kit {
 class TLanguage;
+class TPictureBox;
 class TfrmPreview;
 } // namespace kit
 namespace platform::widgets {
 class TDBEdit;
 class TDBGrid;
-class TDBJPEGImage;
 class TDBLookupComboBox;
 } // namespace platform::widgets
 
@@ -37,8 +37,7 @@ public:
     platform::widgets::TDBLookupComboBox *cmbDPublish = nullptr, *cmdState = nullptr, *DBLookupComboBox1 = nullptr,
                                          *cmbSerie = nullptr;
     QGroupBox *grpImage = nullptr;
-    platform::widgets::TDBJPEGImage *JPGImage = nullptr;
-    QPushButton *cmdFindImage = nullptr, *cmdClear = nullptr, *Button1 = nullptr;
+    kit::TPictureBox *Cover = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
     platform::widgets::TDBGrid *DBContent = nullptr, *DBPLace = nullptr, *grdMoreInfo = nullptr;
@@ -53,9 +52,6 @@ public:
     void Init();
     void DBEdit1Exit();
     void cmdStateClick();
-    void cmdFindImageClick();
-    void cmdClearClick();
-    void Button1Click();
     void cmdAddClick();
     void cmdEditClick();
     void cmdDeleteClick();

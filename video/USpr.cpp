@@ -3,6 +3,7 @@
 #include "kit/editors/EditRules.h"
 #include "kit/controls/Language.h"
 #include "kit/reflists/RefListFrame.h"
+#include "kit/editors/PictureBox.h"
 #include "kit/editors/PostEdits.h"
 #include "kit/reflists/RefListParts.h"
 #include "kit/notes/UPreview.h"

@@ -4,11 +4,8 @@
 #include "kit/notes/NoteRow.h"
 #include "kit/editors/PostEdits.h"
 #include "kit/notes/UNote.h"
-#include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
-#include "platform/widgets/DBImage.h"
-#include "platform/widgets/DBImageFile.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -129,13 +126,6 @@ void WatchDetailGrid(TDBGrid *grid, QWidget *parent, std::function<void()> onEnt
             Guarded(parent, [&] { PostIfEditing(g.DataSet()); });
             return true;
         };
-}
-
-void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter)
-{
-    const QString file = platform::ui().openFile(parent, QString(), QString(), filter);
-    if (!file.isEmpty())
-        platform::widgets::loadJpegFile(image, file);
 }
 
 void EditRecordNote(QWidget *owner, TDataSet *record, TTable *info, TDataSource *infoSource, const QString &languageFile)

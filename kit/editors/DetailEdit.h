@@ -1,8 +1,7 @@
 #pragma once
-// Pieces of the item editors that keep extra parameters, storage places, a cover picture and a
-// note beside the item (cassettes, audio discs): the values offered for each parameter, the
-// place grid's pick lists, detail grids that post their row when left, and the picture and note
-// buttons.
+// Pieces of the item editors that keep extra parameters, storage places and a note beside the
+// item (cassettes, audio discs): the values offered for each parameter, the place grid's pick
+// lists, detail grids that post their row when left, and the note button.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +19,6 @@ class TTable;
 } // namespace platform::db
 namespace platform::widgets {
 class TDBGrid;
-class TDBJPEGImage;
 } // namespace platform::widgets
 
 namespace kit {
@@ -45,11 +43,6 @@ void LoadPlacePickLists(platform::db::TSession &session, platform::widgets::TDBG
 // Errors are shown over parent.
 void WatchDetailGrid(platform::widgets::TDBGrid *grid, QWidget *parent, std::function<void()> onEnter,
                      std::function<void()> onLeave, bool postOnEnterKey);
-
-// The picture button of an editor: asks for a JPEG file (the filter text given) and loads it
-// into the picture control, which puts the record in edit state; the editor posts it later
-// (ClearPicture in RefListParts.h empties it).
-void ChooseJpeg(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter);
 
 // The note button: makes sure the record has its row in the info table (EnsureNoteRow), then
 // edits it in the note editor, in the owner's font, modally. languageFile: empty = the user's.

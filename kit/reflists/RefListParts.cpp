@@ -129,16 +129,6 @@ void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, co
     PostIfEditing(ds);
 }
 
-void ClearPicture(TDataSet &ds, const QString &field)
-{
-    if (!ds.Active() || ds.IsEmpty())
-        return;
-    if (!IsEditing(&ds))
-        ds.Edit();
-    ds.FieldByName(field)->Clear();
-    ds.Post();
-}
-
 namespace {
 
 class EnterAdds : public QObject {

@@ -94,8 +94,6 @@ void AppendText(platform::db::TDataSet &ds, const QString &field, const QString 
 // field, posted. Nothing without a current row or when cancelled; a file that is no JPEG
 // picture is refused (thrown) and changes nothing.
 void LoadPictureFile(QWidget *parent, platform::widgets::TDBJPEGImage &image, const QString &filter);
-// The current row's picture removed and posted.
-void ClearPicture(platform::db::TDataSet &ds, const QString &field);
 
 // Enter in the name box (without Ctrl, which the window's keys take) runs add() -- the same as
 // Ctrl+Enter -- and goes no further, so no default button of the window is pressed.

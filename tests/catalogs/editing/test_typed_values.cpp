@@ -45,23 +45,6 @@ void typeOver(QLineEdit *box, const QString &text)
     key(Qt::Key_Tab);
 }
 
-// A window of the fixture's, or the album editor over album 2 of band 2 of the audio
-// catalogue.
-void openWindow(Opened &o, const QString &catalogue, const QString &window)
-{
-    if (window != QLatin1String("album")) {
-        open(o, catalogue, window);
-        return;
-    }
-    open(o, catalogue, "disc");
-    o.owned.reset();
-    disc::TCDDM *dm = disc::G().CDDM;
-    QVERIFY(dm->tblBands->Locate(QStringLiteral("BandID"), 2));
-    QVERIFY(dm->tblAlbums->Locate(QStringLiteral("AlbumID"), 2));
-    o.owned = std::make_unique<disc::TEdAlbumForm>(disc::G().CDForm);
-    o.window = o.owned.get();
-}
-
 // The film editor over film 1 of cassette 1, shown, and its box of that name; before: what
 // sql reads before anything is typed.
 QLineEdit *filmBox(Opened &o, const char *name, const QString &sql, QVariant &before)
@@ -284,7 +267,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, paste);
         Opened o;
-        openWindow(o, catalogue, window);
+        open(o, catalogue, window);
         QVERIFY(o.window);
         showAndActivate(o);
         const QList<QWidget *> boxes = boxesWithWidth(o.window);
@@ -399,7 +382,7 @@ private slots:
         o.moreRows = [&](cataloguetest::CatalogueFolder &c) {
             c.exec({QStringLiteral("update \"%1\" set \"%2\" = '%3' where %4").arg(t[0], t[1], stored, t[2])});
         };
-        openWindow(o, catalogue, window);
+        open(o, catalogue, window);
         QVERIFY(o.window);
         showAndActivate(o);
         auto *b = o.window->findChild<QWidget *>(box);

@@ -7,6 +7,7 @@
 #include "cd/UCD.h"
 #include "cd/UEdAlbumForm.h"
 #include "cd/UNewUnit.h"
+#include "kit/editors/PictureBox.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
@@ -643,9 +644,9 @@ private slots:
             TEdAlbumForm e(f);
             e.show();
             c.ui.pushText(jpeg);
-            e.cmdFindImageClick();
+            QTest::mouseClick(e.Cover->Load, Qt::LeftButton);
             QCOMPARE(c.ui.requests.last().title, QStringLiteral("Choose the cover"));
-            QVERIFY(e.JPGImage->HasPicture());
+            QVERIFY(e.Cover->Image->HasPicture());
             e.DBEdit1->setFocus();
             e.DBEdit1->end(false);
             QTest::keyClicks(e.DBEdit1, QStringLiteral(" (1988)"));
@@ -660,8 +661,8 @@ private slots:
         {
             TEdAlbumForm e(f);
             QVERIFY(std::abs(e.DBGrid1->columnWidth(1) - stored) < 20);
-            e.cmdClearClick();
-            QVERIFY(!e.JPGImage->HasPicture());
+            QTest::mouseClick(e.Cover->Clear, Qt::LeftButton);
+            QVERIFY(!e.Cover->Image->HasPicture());
         }
         QCOMPARE(c.rows("select Cover is null from Albums where AlbumID = 1"), QStringList{"1"});
     }

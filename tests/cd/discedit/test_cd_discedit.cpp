@@ -7,6 +7,7 @@
 #include "cd/UCD.h"
 #include "cd/UEditCD.h"
 #include "cd/UEditPos.h"
+#include "kit/editors/PictureBox.h"
 #include "cd/UNewUnit.h"
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
@@ -98,7 +99,7 @@ private slots:
         // With english.lng nothing but data is Cyrillic.
         for (QWidget *w : f.findChildren<QWidget *>()) {
             QString text;
-            if (auto *l = qobject_cast<QLabel *>(w); l && w != f.JPGImage && w != f.lblCntTracks)
+            if (auto *l = qobject_cast<QLabel *>(w); l && w != f.Cover->Image && w != f.lblCntTracks)
                 text = l->text();
             else if (auto *b = qobject_cast<QAbstractButton *>(w))
                 text = b->text();
@@ -414,17 +415,17 @@ private slots:
         TEdCDForm f(main);
         f.show();
         c.ui.pushText(jpg);
-        f.cmdFindImageClick();
+        QTest::mouseClick(f.Cover->Load, Qt::LeftButton);
         QCOMPARE(c.ui.requests.last().filter, QStringLiteral("JPEG files (*.jpg *.jpeg)"));
         f.close();
         QVERIFY(c.value("select length(Cover) from CD where DiscID = 1").toInt() > 100);
         TEdCDForm again(main);
         again.show();
-        again.cmdClearClick();
+        QTest::mouseClick(again.Cover->Clear, Qt::LeftButton);
         QVERIFY(c.value("select Cover from CD where DiscID = 1").isNull());
         // A cancelled file dialog changes nothing.
         c.ui.pushCancel();
-        again.cmdFindImageClick();
+        QTest::mouseClick(again.Cover->Load, Qt::LeftButton);
         QCOMPARE(G().CDDM->tblDisc->State(), dsBrowse);
     }
 
