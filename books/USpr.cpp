@@ -28,12 +28,12 @@
 #include "platform/widgets/DBControls.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBImage.h"
+#include "platform/widgets/DBImageFile.h"
 #include "trees/DBTreeView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -961,26 +961,18 @@ void TfrmSpr::cmdFindImageClick()
         return;
     platform::Settings s;
     const QString dir = s.ReadString(QStringLiteral("LastPathImage"), QString());
-    const QString file = platform::ui().openFile(this, QString(), dir,
-                                                 Msg(QStringLiteral("JPGFilter")) + QStringLiteral(";;") +
-                                                     Msg(QStringLiteral("AllFilter")));
+    const QString file = platform::ui().openFile(this, QString(), dir, Msg(QStringLiteral("JPGFilter")));
     if (file.isEmpty())
         return;
-    QFile f;
-    if (platform::openRegularFile(f, file) != platform::TRegularOpen::Opened) { // never waits on a pipe
-        platform::ui().error(this, Msg(QStringLiteral("NoFile")).arg(file));
-        return;
-    }
-    const QByteArray bytes = f.readAll();
-    if (!kit::IsEditing(tblAuthorImage))
-        tblAuthorImage->Edit();
+    // Only a JPEG that decodes is stored, as on the book card: an empty or other file is refused
+    // and the photo stays.
     try {
-        JPGImage->SetPictureBytes(bytes);
+        platform::widgets::loadJpegFile(*JPGImage, file);
         tblAuthorImage->Post();
-    } catch (const std::invalid_argument &) {
-        tblAuthorImage->Cancel();
-        platform::ui().error(this, Msg(QStringLiteral("ExlBadPicture")).arg(file));
-        return;
+    } catch (...) {
+        if (kit::IsEditing(tblAuthorImage))
+            tblAuthorImage->Cancel();
+        throw;
     }
     s.WriteString(QStringLiteral("LastPathImage"), QFileInfo(file).absolutePath());
 }

@@ -537,7 +537,7 @@ private slots:
         file.write("plain text");
         file.close();
         l.c.ui.pushText(bad);
-        l.f->cmdFindImageClick();
+        l.f->cmdFindImage->click();
         QCOMPARE(l.count("select count(*) from AuthImg where Image is not null"), 0);
         QCOMPARE(l.c.ui.messages().size(), 1);
         // Another page: the photos are not read.

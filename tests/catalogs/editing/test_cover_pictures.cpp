@@ -202,6 +202,62 @@ private slots:
         QTRY_VERIFY(!preview || !preview->isVisible());
     }
 
+    // An author's photo in the books reference lists takes a JPEG as the cover boxes do: the
+    // file's bytes go into the current photo row; an empty or other file is refused with its
+    // name and every photo stays.
+    void authorPhoto_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("jpeg") << "photo.jpg" << false;
+        QTest::newRow("png named jpg") << "png photo.jpg" << true;
+        QTest::newRow("empty file") << "empty.jpeg" << true;
+    }
+    void authorPhoto()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, refused);
+        const QByteArray before = pictureBytes(Qt::darkGreen, "JPEG");
+        Opened o;
+        o.moreRows = [&](cataloguetest::CatalogueFolder &c) {
+            c.exec({QStringLiteral("insert into AUTHIMG(AuthorID, NPP, Image) select ID, 1, X'%1' from AUTHORS")
+                        .arg(QString::fromLatin1(before.toHex()))});
+        };
+        open(o, QStringLiteral("books"), QStringLiteral("spr"));
+        QVERIFY(o.window);
+        o.window->show();
+        o.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(o.window));
+        auto *load = o.window->findChild<QPushButton *>(QStringLiteral("cmdFindImage"));
+        QVERIFY(load);
+        showPageOf(load);
+        QVERIFY(load->isVisible());
+        const int photos = o.folder->count(QStringLiteral("AUTHIMG"));
+        QVERIFY(photos > 0);
+        QByteArray bytes;
+        if (file == QLatin1String("photo.jpg"))
+            bytes = pictureBytes(Qt::darkCyan, "JPEG");
+        else if (file == QLatin1String("png photo.jpg"))
+            bytes = pictureBytes(Qt::darkCyan, "PNG");
+        const QString path = writeFile(QDir(o.folder->dir.path()).filePath(file), bytes);
+        QVERIFY(!path.isEmpty());
+        auto &ui = static_cast<cataloguetest::CatalogueFolder *>(o.folder)->ui;
+        ui.pushText(path);
+        QTest::mouseClick(load, Qt::LeftButton);
+        QVERIFY(!ui.requests.isEmpty());
+        QVERIFY2(!ui.requests.first().filter.contains(QLatin1String("(*)")), qPrintable(ui.requests.first().filter));
+        const QString same = QStringLiteral("select count(*) from AUTHIMG where Image = X'%1'");
+        if (refused) {
+            QCOMPARE(ui.messages(), QStringList{QStringLiteral("\"%1\" is not a JPEG picture.").arg(path)});
+            QCOMPARE(o.folder->value(same.arg(QString::fromLatin1(before.toHex()))).toInt(), photos);
+        } else {
+            QCOMPARE(ui.messages(), QStringList());
+            QCOMPARE(o.folder->value(same.arg(QString::fromLatin1(bytes.toHex()))).toInt(), 1);
+            QCOMPARE(o.folder->value(same.arg(QString::fromLatin1(before.toHex()))).toInt(), photos - 1);
+        }
+        o.window->close();
+    }
+
     // The book card's file dialog opens in the folder of the last picture loaded there.
     void bookCardRemembersFolder()
     {
