@@ -11,11 +11,19 @@
 
 #include <sqlite3.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform::db {
 
@@ -284,12 +292,99 @@ QString engineColumnName(const QString &name)
     return name;
 }
 
+// Full-size row blocks made ready ahead of a reading, on a thread of its own: the first write
+// into a page the system has just handed out costs far more than the rows written into it, and
+// another core can pay for that while this one reads. The blocks are allocated and freed by the
+// reading's thread; this one only writes into each page of those it was handed, then hands them
+// back.
+class PageToucher {
+public:
+    static constexpr size_t kPage = 4096;
+
+    explicit PageToucher(size_t blockSize) : m_blockSize(blockSize), m_thread([this] { run(); }) {}
+    ~PageToucher()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    PageToucher(const PageToucher &) = delete;
+    PageToucher &operator=(const PageToucher &) = delete;
+
+    // A block whose pages are in, or null when none is ready yet. Keeps `ahead` blocks on their
+    // way.
+    std::unique_ptr<char[]> take(size_t ahead)
+    {
+        std::unique_ptr<char[]> block;
+        size_t more = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_ready.empty()) {
+                block = std::move(m_ready.back());
+                m_ready.pop_back();
+            }
+            const size_t onTheirWay = m_ready.size() + m_todo.size() + (m_touching ? 1 : 0);
+            more = ahead > onTheirWay ? ahead - onTheirWay : 0;
+        }
+        if (more > 0) {
+            std::vector<std::unique_ptr<char[]>> fresh;
+            for (size_t i = 0; i < more; ++i)
+                fresh.push_back(std::make_unique_for_overwrite<char[]>(m_blockSize));
+            {
+                const std::lock_guard lock(m_mutex);
+                for (auto &b : fresh)
+                    m_todo.push_back(std::move(b));
+            }
+            m_wake.notify_one();
+        }
+        return block;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+            if (m_stop)
+                return;
+            std::unique_ptr<char[]> block = std::move(m_todo.back());
+            m_todo.pop_back();
+            m_touching = true;
+            lock.unlock();
+            volatile char *p = block.get();
+            for (size_t i = 0; i < m_blockSize; i += kPage)
+                p[i] = 0;
+            lock.lock();
+            m_touching = false;
+            m_ready.push_back(std::move(block));
+        }
+    }
+
+    const size_t m_blockSize;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<std::unique_ptr<char[]>> m_todo;
+    std::vector<std::unique_ptr<char[]>> m_ready;
+    bool m_touching = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: started once the rest is made
+};
+
 // Rows read are packed into blocks, many rows each, so that reading a list makes no heap
 // allocation per row; each row is encoded straight into its block, value by value. Blocks grow
 // from small (a lookup table of a few rows stays small) to 1 MB; a row too long for a block gets
-// a block of its own.
+// a block of its own. The rest of a list read in parts takes its full-size blocks ready from a
+// page toucher.
 class RowBlocks {
 public:
+    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
+    // Full-size blocks kept on their way while the rest of a list is read.
+    static constexpr size_t kAhead = 4;
+
     // Where the next value of the row being written goes, with room for n bytes: out, or the
     // same place in a new block the row so far has been moved to.
     char *room(char *out, qsizetype n) { return n <= m_end - out ? out : moved(out, n); }
@@ -308,6 +403,18 @@ public:
         return view;
     }
 
+    // From now on full-size blocks come ready from a thread of their own, the first ones made
+    // ready at once. Without a thread to spare the blocks are made as they are needed.
+    void touchAhead()
+    {
+        try {
+            m_toucher = std::make_unique<PageToucher>(size_t(kMaxBlock));
+            m_toucher->take(kAhead);
+        } catch (const std::system_error &) {
+            m_toucher.reset();
+        }
+    }
+
     std::vector<std::unique_ptr<char[]>> blocks;
 
 private:
@@ -316,7 +423,10 @@ private:
         const qsizetype written = out - m_row;
         m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
         const qsizetype size = std::max(written + n, m_size);
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+        std::unique_ptr<char[]> ready;
+        if (m_toucher && size == kMaxBlock)
+            ready = m_toucher->take(kAhead);
+        blocks.push_back(ready ? std::move(ready) : std::make_unique_for_overwrite<char[]>(size_t(size)));
         char *block = blocks.back().get();
         if (written > 0)
             memcpy(block, m_row, size_t(written));
@@ -325,11 +435,29 @@ private:
         return block + written;
     }
 
-    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
     qsizetype m_size = 2048;
     char *m_row = nullptr;
     char *m_end = nullptr;
+    std::unique_ptr<PageToucher> m_toucher;
 };
+
+// Lists are read and dropped again and again (each opening, sort and filter reads its list
+// anew). What a closed list leaves is kept for the next reading instead of being given back to
+// the system, which would hand it out afresh a page at a time, each page costing far more the
+// first time it is written than the row written into it. The row blocks come from the heap for
+// that (a block of its own mapping would be given back as soon as it is freed); what is larger
+// than a list's worth of free memory is still given back.
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    Q_UNUSED(kept);
+#endif
+}
 
 // One row of the statement encoded straight into the blocks, value by value.
 char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks)
@@ -392,6 +520,7 @@ bool TDataSet::filtering() const
 
 void TDataSet::readRows(int firstPart)
 {
+    keepFreedMemory();
     sqlite3 *h = handle();
     const QString sql = selectSql();
     Statement guard;
@@ -476,6 +605,7 @@ void TDataSet::readRows(int firstPart)
         rest = std::make_unique<Reading>();
         rest->stmt = std::move(guard);
         rest->blocks = std::move(blocks);
+        rest->blocks.touchAhead();
         rest->first = first;
         rest->n = n;
     }

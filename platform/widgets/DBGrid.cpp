@@ -49,6 +49,29 @@ bool isEnterKey(const QKeyEvent *e)
 {
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier);
 }
+
+// Whether the layout a view was asked for follows only rows added below the rows it shows (a
+// slice of a list's rest): then the scroll bars alone change, and the rows shown are not painted
+// again. unseenRows is the row count such a slice left, taken here.
+bool onlyUnseenRowsAdded(int &unseenRows, const QAbstractItemModel *model)
+{
+    const int rows = std::exchange(unseenRows, -1);
+    return rows >= 0 && model && rows == model->rowCount();
+}
+
+// The view of the first column laid over the grid's left edge.
+class FrozenColumn : public QTableView {
+public:
+    using QTableView::QTableView;
+    int unseenRows = -1;
+    void doItemsLayout() override
+    {
+        if (onlyUnseenRowsAdded(unseenRows, model()))
+            updateGeometries();
+        else
+            QTableView::doItemsLayout();
+    }
+};
 } // namespace
 
 void BringPageForward(QWidget *widget)
@@ -600,7 +623,7 @@ void TDBGrid::SetFrozenCols(int count)
     if (m_frozen && !m_frozenView) {
         // A view of the same rows laid over the left edge: it shows the first column whatever
         // the grid's sideways scrolling, drawn by the grid's own delegate and titles.
-        m_frozenView = new QTableView(this);
+        m_frozenView = new FrozenColumn(this);
         m_frozenView->setObjectName(QStringLiteral("frozenColumn"));
         auto *titles = new Header(this);
         titles->setSectionsMovable(false);
@@ -710,9 +733,18 @@ void TDBGrid::readRest()
     TDataSet *ds = DataSet();
     if (!ds)
         return;
+    const int rows = m_model->rowCount();
+    const int lastShown = rowAt(viewport()->height() - 1);
     try {
         // Also tells a refusal met while something else needed the rows.
-        if (ds->ReadSlice() && !m_restQueued) {
+        const bool more = ds->ReadSlice();
+        // Rows added below the last row shown change only the scroll bars.
+        const int now = m_model->rowCount();
+        const int unseen = lastShown >= 0 && lastShown < rows - 1 && now > rows ? now : -1;
+        m_unseenRows = unseen;
+        if (m_frozenView)
+            static_cast<FrozenColumn *>(m_frozenView)->unseenRows = unseen;
+        if (more && !m_restQueued) {
             m_restQueued = true;
             QTimer::singleShot(0, this, &TDBGrid::readRest);
         }
@@ -721,8 +753,19 @@ void TDBGrid::readRest()
     }
 }
 
+void TDBGrid::doItemsLayout()
+{
+    if (onlyUnseenRowsAdded(m_unseenRows, m_model))
+        updateGeometries();
+    else
+        QTableView::doItemsLayout();
+}
+
 void TDBGrid::modelWasReset()
 {
+    m_unseenRows = -1;
+    if (m_frozenView)
+        static_cast<FrozenColumn *>(m_frozenView)->unseenRows = -1;
     ApplyColumnWidths();
     // Drop bookmarks of records that are gone.
     if (TDataSet *ds = DataSet()) {
