@@ -13,6 +13,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -33,6 +37,24 @@ QString engineColumnName(const QString &name)
     if (m.hasMatch())
         return m.captured(1).toUpper() + QStringLiteral(" OF ") + m.captured(2);
     return name;
+}
+
+// Lists are read and dropped again and again (each opening, sort and filter reads its list
+// anew). What a closed list leaves is kept for the next reading instead of being given back to
+// the system, which would hand it out afresh a page at a time, each page costing far more the
+// first time it is written than the row written into it. The row blocks come from the heap for
+// that (a block of its own mapping would be given back as soon as it is freed); what is larger
+// than a list's worth of free memory is still given back.
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    Q_UNUSED(kept);
+#endif
 }
 
 // One row of the statement encoded straight into the blocks, value by value.
@@ -82,6 +104,7 @@ constexpr int kRowsBetweenClocks = 8;
 
 void TDataSet::readRows(int firstPart)
 {
+    keepFreedMemory();
     sqlite3 *h = handle();
     const QString sql = selectSql();
     Statement guard;
@@ -166,6 +189,7 @@ void TDataSet::readRows(int firstPart)
         rest = std::make_unique<Reading>();
         rest->stmt = std::move(guard);
         rest->blocks = std::move(blocks);
+        rest->blocks.touchAhead();
         rest->first = first;
         rest->n = n;
     }

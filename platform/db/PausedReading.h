@@ -1,5 +1,6 @@
 #pragma once
 // The blocks a dataset's rows are read into, and a reading paused after its first part.
+#include "platform/db/PageToucher.h"
 #include "platform/db/Statement.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace platform::db {
@@ -15,9 +17,14 @@ namespace platform::db {
 // Rows read are packed into blocks, many rows each, so that reading a list makes no heap
 // allocation per row; each row is encoded straight into its block, value by value. Blocks grow
 // from small (a lookup table of a few rows stays small) to 1 MB; a row too long for a block gets
-// a block of its own.
+// a block of its own. The rest of a list read in parts takes its full-size blocks ready from a
+// page toucher.
 class RowBlocks {
 public:
+    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
+    // Full-size blocks kept on their way while the rest of a list is read.
+    static constexpr size_t kAhead = 4;
+
     // Where the next value of the row being written goes, with room for n bytes: out, or the
     // same place in a new block the row so far has been moved to.
     char *room(char *out, qsizetype n) { return n <= m_end - out ? out : moved(out, n); }
@@ -36,6 +43,18 @@ public:
         return view;
     }
 
+    // From now on full-size blocks come ready from a thread of their own, the first ones made
+    // ready at once. Without a thread to spare the blocks are made as they are needed.
+    void touchAhead()
+    {
+        try {
+            m_toucher = std::make_unique<PageToucher>(size_t(kMaxBlock));
+            m_toucher->take(kAhead);
+        } catch (const std::system_error &) {
+            m_toucher.reset();
+        }
+    }
+
     std::vector<std::unique_ptr<char[]>> blocks;
 
 private:
@@ -44,7 +63,10 @@ private:
         const qsizetype written = out - m_row;
         m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
         const qsizetype size = std::max(written + n, m_size);
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+        std::unique_ptr<char[]> ready;
+        if (m_toucher && size == kMaxBlock)
+            ready = m_toucher->take(kAhead);
+        blocks.push_back(ready ? std::move(ready) : std::make_unique_for_overwrite<char[]>(size_t(size)));
         char *block = blocks.back().get();
         if (written > 0)
             memcpy(block, m_row, size_t(written));
@@ -53,10 +75,10 @@ private:
         return block + written;
     }
 
-    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
     qsizetype m_size = 2048;
     char *m_row = nullptr;
     char *m_end = nullptr;
+    std::unique_ptr<PageToucher> m_toucher;
 };
 
 // A reading paused after its first part: the statement where it stopped and the blocks its rows

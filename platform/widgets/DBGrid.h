@@ -196,6 +196,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void doItemsLayout() override;
 
 private:
     class Model;
@@ -235,6 +236,9 @@ private:
     QString titleFieldAt(int column) const;
     void readRest();
     bool m_restQueued = false;
+    // The row count a slice of the rest left when it added rows only below the last row shown;
+    // -1 when the last slice did not.
+    int m_unseenRows = -1;
 
     Model *m_model = nullptr;
     Header *m_header = nullptr;

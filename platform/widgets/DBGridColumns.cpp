@@ -19,7 +19,7 @@ void TDBGrid::SetFrozenCols(int count)
     if (m_frozen && !m_frozenView) {
         // A view of the same rows laid over the left edge: it shows the first column whatever
         // the grid's sideways scrolling, drawn by the grid's own delegate and titles.
-        m_frozenView = new QTableView(this);
+        m_frozenView = new FrozenColumn(this);
         m_frozenView->setObjectName(QStringLiteral("frozenColumn"));
         auto *titles = new Header(this);
         titles->setSectionsMovable(false);

@@ -156,9 +156,18 @@ void TDBGrid::readRest()
     TDataSet *ds = DataSet();
     if (!ds)
         return;
+    const int rows = m_model->rowCount();
+    const int lastShown = rowAt(viewport()->height() - 1);
     try {
         // Also tells a refusal met while something else needed the rows.
-        if (ds->ReadSlice() && !m_restQueued) {
+        const bool more = ds->ReadSlice();
+        // Rows added below the last row shown change only the scroll bars.
+        const int now = m_model->rowCount();
+        const int unseen = lastShown >= 0 && lastShown < rows - 1 && now > rows ? now : -1;
+        m_unseenRows = unseen;
+        if (m_frozenView)
+            static_cast<FrozenColumn *>(m_frozenView)->unseenRows = unseen;
+        if (more && !m_restQueued) {
             m_restQueued = true;
             QTimer::singleShot(0, this, &TDBGrid::readRest);
         }
@@ -167,8 +176,19 @@ void TDBGrid::readRest()
     }
 }
 
+void TDBGrid::doItemsLayout()
+{
+    if (onlyUnseenRowsAdded(m_unseenRows, m_model))
+        updateGeometries();
+    else
+        QTableView::doItemsLayout();
+}
+
 void TDBGrid::modelWasReset()
 {
+    m_unseenRows = -1;
+    if (m_frozenView)
+        static_cast<FrozenColumn *>(m_frozenView)->unseenRows = -1;
     ApplyColumnWidths();
     // Drop bookmarks of records that are gone.
     if (TDataSet *ds = DataSet()) {

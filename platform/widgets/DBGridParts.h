@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::widgets {
 
@@ -309,6 +311,29 @@ protected:
         QHeaderView::mouseReleaseEvent(e);
         if (grid->m_pendingResize)
             grid->commitResize();
+    }
+};
+
+// Whether the layout a view was asked for follows only rows added below the rows it shows (a
+// slice of a list's rest): then the scroll bars alone change, and the rows shown are not painted
+// again. unseenRows is the row count such a slice left, taken here.
+inline bool onlyUnseenRowsAdded(int &unseenRows, const QAbstractItemModel *model)
+{
+    const int rows = std::exchange(unseenRows, -1);
+    return rows >= 0 && model && rows == model->rowCount();
+}
+
+// The view of the first column laid over the grid's left edge.
+class FrozenColumn : public QTableView {
+public:
+    using QTableView::QTableView;
+    int unseenRows = -1;
+    void doItemsLayout() override
+    {
+        if (onlyUnseenRowsAdded(unseenRows, model()))
+            updateGeometries();
+        else
+            QTableView::doItemsLayout();
     }
 };
 

@@ -475,6 +475,56 @@ private slots:
         }
     }
 
+    // The rest of a long list fills many full-size row blocks (made ready ahead of the reading):
+    // every row arrives whole and in order, also when the list is closed half-way and read again.
+    void readsInPartsOverManyBlocks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("in slices") << QStringLiteral("slices");
+        QTest::newRow("whole") << QStringLiteral("whole");
+        QTest::newRow("closed half-way") << QStringLiteral("closed");
+    }
+    void readsInPartsOverManyBlocks()
+    {
+        QFETCH(QString, how);
+        Fixture fx(tapes());
+        // About 5 MB of rows.
+        constexpr int kRows = 24000;
+        TapeList list(fx.session.get(),
+                      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "SELECT i AS ID, 'Лента ' || i || ' ' || hex(zeroblob(100)) AS Name FROM n")
+                          .arg(kRows));
+        const auto expected = [](int id) {
+            return QStringLiteral("Лента %1 ").arg(id) + QString(200, QLatin1Char('0'));
+        };
+        list.q.Open();
+        QVERIFY(list.q.ReadingRows());
+        if (how == QLatin1String("closed")) {
+            QVERIFY(list.q.ReadSlice());
+            list.q.Close();
+            QCOMPARE(list.model.rowCount(), 0);
+            list.q.Open();
+        }
+        if (how == QLatin1String("whole")) {
+            list.q.ReadRest();
+        } else {
+            int slices = 0;
+            while (list.q.ReadSlice())
+                ++slices;
+            QVERIFY(slices >= 1);
+        }
+        QVERIFY(!list.q.ReadingRows());
+        QCOMPARE(list.model.rowCount(), kRows);
+        TField *id = list.q.FieldByName(QStringLiteral("ID"));
+        TField *name = list.q.FieldByName(QStringLiteral("Name"));
+        for (int row = 0; row < kRows; row += 7) {
+            QCOMPARE(list.q.valueAt(row, id).toInt(), row + 1);
+            QCOMPARE(list.q.valueAt(row, name).toString(), expected(row + 1));
+        }
+        list.q.Last();
+        QCOMPARE(name->AsString(), expected(kRows));
+    }
+
     void execSql()
     {
         Fixture fx(ddl());

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 using namespace platform::widgets;
 using namespace platform::db;
 
@@ -40,6 +42,44 @@ QList<Click> parseClicks(const QString &clicks)
         out.append(s.startsWith(u'+') ? Click{s.mid(1), true} : Click{s, false});
     return out;
 }
+
+// Calls back for each event of one type a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget *w, QEvent::Type type, std::function<void(QEvent *)> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == m_type)
+            m_seen(e);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QEvent *)> m_seen;
+};
+
+// The books' IDs and the title column given, read in two parts (the first `firstRead` rows at
+// opening) into a grid not yet shown; slow() pauses on each row it reads.
+struct PartlyReadList {
+    TQuery list;
+    TDataSource source;
+    TDBGrid grid;
+    PartlyReadList(wtest::Books &db, const QString &title, int firstRead) : list(db.session.get())
+    {
+        dbtest::addSlowFunction(*db.session);
+        list.SQL.Add(QStringLiteral("SELECT ID, %1 FROM books ORDER BY ID").arg(title));
+        list.SetFirstRead(firstRead);
+        list.Open();
+        source.SetDataSet(&list);
+        grid.resize(500, 300);
+        grid.SetDataSource(&source);
+    }
+};
 
 // Typed characters as the keyboard sends them (QTest only types ASCII).
 void typeText(QWidget *w, const QString &text)
@@ -433,16 +473,9 @@ private slots:
         QFETCH(bool, refused);
         wtest::Books db;
         addBooks(db, 3000);
-        dbtest::addSlowFunction(*db.session);
-        TQuery list(db.session.get());
-        list.SQL.Add(QStringLiteral("SELECT ID, %1 FROM books ORDER BY ID").arg(title));
-        list.SetFirstRead(50);
-        list.Open();
-        TDataSource source;
-        source.SetDataSet(&list);
-        TDBGrid grid;
-        grid.resize(500, 300);
-        grid.SetDataSource(&source);
+        PartlyReadList read(db, title, 50);
+        TQuery &list = read.list;
+        TDBGrid &grid = read.grid;
         QCOMPARE(grid.datasetModel()->rowCount(), 50);
         // A timer that fires on every pass of the event loop: how often it had when each slice
         // of rows came.
@@ -474,6 +507,53 @@ private slots:
         QCOMPARE(list.FieldByName(QStringLiteral("ID"))->getAsInteger(), rows);
         QCoreApplication::processEvents();
         QCOMPARE(int(ui.requests.size()), refused ? 1 : 0); // told once
+    }
+
+    // A slice of the rest that adds rows below the last row shown changes only the scroll bar:
+    // the rows shown are not painted again for it. Rows a slice adds where the list shows them
+    // are painted.
+    void restPaintedWhereShown_data()
+    {
+        QTest::addColumn<int>("firstRead");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("added where shown") << 3 << true;
+        QTest::newRow("added below") << 60 << false;
+    }
+    void restPaintedWhereShown()
+    {
+        QFETCH(int, firstRead);
+        QFETCH(bool, shown);
+        wtest::Books db;
+        addBooks(db, 100);
+        PartlyReadList read(db, QStringLiteral("CASE WHEN ID > %1 THEN slow(Title) ELSE Title END AS Title").arg(firstRead),
+                            firstRead);
+        TQuery &list = read.list;
+        TDBGrid &grid = read.grid;
+        // What came, in order: a slice of rows (S) or a paint of the rows (P), and what the
+        // paints after the first slice covered.
+        QString came;
+        QRegion paintedAfterSlice;
+        EventCounter paints(grid.viewport(), QEvent::Paint, [&](QEvent *e) {
+            came += QLatin1Char('P');
+            if (came.contains(QLatin1Char('S')))
+                paintedAfterSlice += static_cast<QPaintEvent *>(e)->region();
+        });
+        connect(grid.datasetModel(), &QAbstractItemModel::rowsInserted, [&] { came += QLatin1Char('S'); });
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_VERIFY(!list.ReadingRows());
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.datasetModel()->rowCount(), 105);
+        QVERIFY2(came.count(QLatin1Char('S')) >= 3, qPrintable(came));
+        const QRect firstAdded = grid.visualRect(grid.datasetModel()->index(firstRead, 1));
+        if (shown) {
+            QVERIFY(grid.viewport()->rect().contains(firstAdded));
+            QVERIFY2(paintedAfterSlice.contains(firstAdded), qPrintable(came));
+        } else {
+            // Once the grid has settled (its first slice), the slices paint nothing.
+            const qsizetype second = came.indexOf(QLatin1Char('S'), came.indexOf(QLatin1Char('S')) + 1);
+            QVERIFY2(!came.mid(second).contains(QLatin1Char('P')), qPrintable(came));
+        }
     }
 
     // A list sorted again parks its source on another dataset while its rows are read, and
