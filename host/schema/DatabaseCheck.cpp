@@ -116,19 +116,16 @@ QString aliasFile(const QString &alias, bool create)
     return platform::db::aliasDatabaseFile(alias);
 }
 
-constexpr int kCheckCacheKiB = 16 * 1024;
-
 // One connection of our own on a database file, made, used and closed on one thread.
 class FileConnection {
 public:
     FileConnection(const QString &file, bool create)
     {
         m_name = platform::db::uniqueConnectionName(QStringLiteral("BaseMaker"));
+        // SQLite's own page cache size, on purpose: a larger one lets an index rebuild sort in one
+        // piece, but the checks running side by side then spend more on fresh memory (page
+        // faults, the sort buffer grown by copying) than the sort through temporary files costs.
         m_db = platform::db::openConnection(file, m_name, create);
-        // Index rebuilds sort in memory as far as the page cache's size allows; SQLite's default
-        // of 2 MB sends the sort of an index over 100,000 rows through temporary files. Taken
-        // only while the check runs, freed when the connection goes.
-        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCheckCacheKiB));
     }
     ~FileConnection()
     {
@@ -479,8 +476,13 @@ void checkTables(Schema &schema, QSqlDatabase &db, const QString &file, bool pac
     const int last = static_cast<int>(schema.Tables.size()) - 1;
     bool packed = false;
     try {
-        if (!rewrites)
+        if (!rewrites) {
+            // Only indexes are dropped and made again, and a dropped index holds nothing its table
+            // does not: its pages need not be overwritten with zeros as they are freed (the new
+            // index takes them straight back).
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = OFF"));
             builder.begin();
+        }
         for (int n = 0; n <= last; ++n) {
             const SchemaTable &t = schema.Tables[n];
             report.table(t.DisplayName);

@@ -423,11 +423,12 @@ void TMainForm::Init()
     TCatalogSlots::DiscoveryHooks hooks;
     hooks.beforeEach = [] { ProcessMessages(); };
     hooks.found = [this](int n) {
+        // The check runs on while the icon plays.
+        startCheck(n);
         if (SplashForm)
             SplashForm->AnimateModuleIcon(n);
         acDLL[n - 1]->setEnabled(true);
         acSpr[n - 1]->setEnabled(true);
-        startCheck(n);
     };
     hooks.skipped = [](const QString &file, const QString &why) {
         qWarning("%s is no catalogue plug-in: %s", qPrintable(file), qPrintable(why));

@@ -4,12 +4,15 @@
 #include <host/schema/SchemaFile.h>
 #include <host/schema/TableBuilder.h>
 
+#include <fixtures/HeldFile.h>
+
 #include <platform/core/Paths.h>
 #include <platform/core/UiService.h>
 #include <platform/db/Aliases.h>
 #include <platform/db/Connection.h>
 #include <platform/db/FieldTypes.h>
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -134,6 +137,81 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The shipped books schema, as a file of its own; extra lines are added to its last table's
+// index list.
+QString booksSchema(const Catalogue &c, const QStringList &extraIndexLines = {})
+{
+    QFile shipped(QStringLiteral(CATALOG_SOURCE_DIR "/data/bookdb.ini"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        qFatal("cannot read bookdb.ini");
+    QStringList lines = QString::fromUtf8(shipped.readAll()).split(QLatin1Char('\n'));
+    lines << extraIndexLines;
+    return c.schema("books.ini", lines);
+}
+
+// 2,000 rows in each table with an index, texts with Cyrillic, quotes, % and _.
+void fillBooks(const Catalogue &c)
+{
+    const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) ");
+    c.sql({n + QStringLiteral("INSERT INTO AUTHORS (ID, FullName, ShortName) SELECT i, 'Фёдор \"' || i || '\" 50%', "
+                              "'Автор_' || ((i * 7919) % 2000) || ' O''Brien' FROM n"),
+           n + QStringLiteral("INSERT INTO BOOKS (ID, Title, MainAuthor) SELECT i, 'Книга «' || i || '» 100%_', "
+                              "'Автор_' || (i % 97) FROM n"),
+           n + QStringLiteral("INSERT INTO CR_AUTHORS (ID, AuthorID, Type, Main) SELECT i, 1 + (i * 13) % 2000, '1', 1 FROM n"),
+           n + QStringLiteral("INSERT INTO CONT_UNIT (ID, LiterarySerie, Name) SELECT i, i % 37, 'Рассказ ' || i FROM n"),
+           n + QStringLiteral("INSERT INTO CR_CONTENT (BookID, UnitID) SELECT i, 2001 - i FROM n"),
+           n + QStringLiteral("INSERT INTO HISTORY (StateID, BookID, DTF) SELECT i % 3, (i * 31) % 2000, '2026-01-01' FROM n")});
+}
+
+// What a file stores, as far as a check could change it: every table and index as sqlite_master
+// lists it (the page a tree starts on aside), each index's columns, collation, order and
+// uniqueness, every row of every table, and the file's page and free page counts.
+QStringList stored(const Catalogue &c)
+{
+    QStringList out;
+    for (const QVariantList &r : c.sql(QStringLiteral(
+             "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name")))
+        out << QStringLiteral("%1 %2 on %3: %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    for (const QVariantList &r : c.sql(QStringLiteral(
+             "SELECT m.name, l.\"unique\", l.origin, l.partial, x.seqno, x.name, x.coll, x.desc, x.key "
+             "FROM sqlite_master m, pragma_index_list(m.tbl_name) l, pragma_index_xinfo(m.name) x "
+             "WHERE m.type = 'index' AND l.name = m.name ORDER BY m.name, x.seqno"))) {
+        QStringList v;
+        for (const QVariant &x : r)
+            v << x.toString();
+        out << v.join(QLatin1Char('|'));
+    }
+    for (const QVariantList &t : c.sql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        QCryptographicHash rows(QCryptographicHash::Sha1);
+        const auto all = c.sql(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t[0].toString()));
+        for (const QVariantList &r : all)
+            for (const QVariant &v : r)
+                rows.addData(QStringLiteral("%1:%2;").arg(v.typeId()).arg(v.toString()).toUtf8());
+        out << QStringLiteral("%1: %2 rows %3").arg(t[0].toString()).arg(all.size()).arg(QString::fromLatin1(rows.result().toHex()));
+    }
+    out << QStringLiteral("pages %1, free %2")
+               .arg(c.sql(QStringLiteral("PRAGMA page_count"))[0][0].toInt())
+               .arg(c.sql(QStringLiteral("PRAGMA freelist_count"))[0][0].toInt());
+    return out;
+}
+
+QByteArray fileDigest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
+}
+
+// The check of the alias with a schema, alone or as start-up runs it (on a thread of its own).
+bool check(const QString &schema, bool sideBySide)
+{
+    if (!sideBySide)
+        return CheckDatabase(schema, kAlias, false, false);
+    SideBySideCheck checks;
+    return checks.finish(checks.start({schema, kAlias, false, QStringLiteral("Checking")}));
+}
 
 } // namespace
 
@@ -653,6 +731,108 @@ private slots:
             QCOMPARE(q.value(0).toString(), QStringLiteral("1984"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bak"));
+    }
+
+    // Every index is dropped and made again at each check, and nothing else of the file changes:
+    // the same tables and indexes (names, columns, collation, uniqueness), the same rows, the
+    // same number of pages; SQLite finds the file sound. Alone and side by side, as start-up
+    // runs it.
+    void checkKeepsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("alone") << false;
+        QTest::newRow("side by side") << true;
+    }
+    void checkKeepsWhatIsStored()
+    {
+        QFETCH(bool, sideBySide);
+        Catalogue c;
+        const QString schema = booksSchema(c);
+        QVERIFY(CheckDatabase(schema, kAlias, false, false));
+        fillBooks(c);
+        // The indexes filled row by row take as many pages as made at once, or more.
+        const int pages = c.sql(QStringLiteral("PRAGMA page_count"))[0][0].toInt();
+        QVERIFY(check(schema, sideBySide));
+        QVERIFY(c.sql(QStringLiteral("PRAGMA page_count"))[0][0].toInt() <= pages);
+        const QStringList before = stored(c);
+        QVERIFY(before.size() > 40);
+
+        QVERIFY(check(schema, sideBySide));
+        QVERIFY2(m_ui.requests.isEmpty(), qPrintable(m_ui.messages().join('\n')));
+        QCOMPARE(stored(c), before);
+        QCOMPARE(c.sql(QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+
+        // Indexes of the first and the last table gone: made again just as they were.
+        c.sql({QStringLiteral("DROP INDEX \"%1\"").arg(db::qualifiedIndexName(QStringLiteral("AUTHORS"), QStringLiteral("Name"))),
+               QStringLiteral("DROP INDEX \"%1\"").arg(db::qualifiedIndexName(QStringLiteral("AUTHIMG"), QStringLiteral("Author")))});
+        QVERIFY(check(schema, sideBySide));
+        QCOMPARE(stored(c), before);
+        QCOMPARE(c.sql(QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+        QVERIFY(m_ui.requests.isEmpty());
+    }
+
+    // A check that fails part-way is told once and leaves the file byte for byte as it was: the
+    // file held by another connection (asked to try again, and given up), or an index on a field
+    // its table lacks, in the last table, after every other index was made again.
+    void failedCheckLeavesFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("held, alone") << true << false;
+        QTest::newRow("held, side by side") << true << true;
+        QTest::newRow("index on a missing field, alone") << false << false;
+        QTest::newRow("index on a missing field, side by side") << false << true;
+    }
+    void failedCheckLeavesFileAsItWas()
+    {
+        QFETCH(bool, held);
+        QFETCH(bool, sideBySide);
+        Catalogue c;
+        QVERIFY(CheckDatabase(booksSchema(c), kAlias, false, false));
+        fillBooks(c);
+        const QStringList before = stored(c);
+        const QString schema = held ? booksSchema(c) : booksSchema(c, {QStringLiteral("Missing=NoSuchField")});
+        const QByteArray digest = fileDigest(c.dbFile());
+        QVERIFY(!digest.isEmpty());
+
+        testfixture::HeldFile other(c.dbFile());
+        if (held)
+            QVERIFY(other.held());
+        else
+            other.release();
+        m_ui.pushButton(platform::BtnCancel);
+        int thrown = 0;
+        QString what;
+        bool result = true;
+        try {
+            result = check(schema, sideBySide);
+        } catch (const std::exception &e) {
+            ++thrown;
+            what = QString::fromUtf8(e.what());
+        }
+        m_ui.answers.clear();
+        QCOMPARE(fileDigest(c.dbFile()), digest);
+        other.release();
+        if (held && sideBySide) {
+            // Asked once whether to try again; given up, nothing more is said.
+            QVERIFY(!result);
+            QCOMPARE(thrown, 0);
+            QCOMPARE(m_ui.requests.size(), 1);
+            QCOMPARE(m_ui.requests.first().buttons, unsigned(platform::BtnRetry | platform::BtnCancel));
+            QVERIFY2(m_ui.messages().first().contains(QDir::toNativeSeparators(c.dbFile())), qPrintable(m_ui.messages().first()));
+        } else {
+            // Thrown once, for the caller to show.
+            QCOMPARE(thrown, 1);
+            QVERIFY(m_ui.requests.isEmpty());
+            if (held) {
+                QVERIFY2(what.contains(QDir::toNativeSeparators(c.dbFile())), qPrintable(what));
+            } else {
+                QVERIFY2(what.contains(QStringLiteral("Missing")) && what.contains(QStringLiteral("AUTHIMG")), qPrintable(what));
+            }
+        }
+        QCOMPARE(stored(c), before);
+        QCOMPARE(c.sql(QStringLiteral("PRAGMA integrity_check"))[0][0].toString(), QStringLiteral("ok"));
+        QVERIFY(!QFileInfo::exists(c.dbFile() + QStringLiteral("-journal")));
     }
 
     void missingSchemaFile()
