@@ -292,12 +292,16 @@ public:
             seconds = double(m_clock->nsecsElapsed()) / 1e9;
         return true;
     }
-    // Runs events until the paint has been done; false after a minute without it.
+    // Runs events until the paint has been done; false after a minute without it. The wait
+    // sleeps between events as a user's event loop does: a loop that spun would take a core from
+    // whatever the window does on threads of its own.
     bool wait(const QElapsedTimer &t)
     {
         m_clock = &t;
+        QTimer look; // wakes the wait to look at the clock
+        look.start(5);
         while (!painted && t.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         m_clock = nullptr;
         return painted;
     }
@@ -318,7 +322,8 @@ inline QWidget *findList(const QString &grid)
 
 // From a list's first paint until the window is idle: the seconds on clock when it was, and the
 // longest the GUI thread went meanwhile without handling events (the longest gap between two
-// passes of a timer that fires on every pass of the event loop).
+// beats of a timer due every millisecond; between them the loop sleeps, as a user's does, and
+// leaves the cores to the window's own threads).
 struct Idle {
     double seconds = -1;
     double longestMs = 0;
@@ -334,7 +339,8 @@ inline Idle waitIdle(const QString &grid, const QElapsedTimer &clock)
     beat.start();
     qint64 last = 0, longest = 0;
     QTimer heart;
-    heart.setInterval(0);
+    heart.setTimerType(Qt::PreciseTimer);
+    heart.setInterval(1);
     QObject::connect(&heart, &QTimer::timeout, [&] {
         const qint64 now = beat.nsecsElapsed();
         longest = std::max(longest, now - last);
@@ -353,12 +359,12 @@ inline Idle waitIdle(const QString &grid, const QElapsedTimer &clock)
     bool done = false;
     while (!done && clock.elapsed() < 120000) {
         while (reading() && clock.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto settled = std::make_shared<bool>(false);
         QMetaObject::invokeMethod(
             qApp, [settled] { QTimer::singleShot(0, qApp, [settled] { *settled = true; }); }, Qt::QueuedConnection);
         while (!*settled && clock.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         done = *settled && !reading();
     }
     const qint64 now = beat.nsecsElapsed();

@@ -79,6 +79,9 @@ public:
     void SetFirstRead(int rows) { m_firstRead = rows; }
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }
+    // Whether they are read on a thread of their own: the links hear of them as they come, and
+    // nobody needs to ask for slices.
+    bool ReadingAlone() const;
     // Reads the rows still to be read: the links hear of them as rows added at the end, then
     // readingEnded(true) is emitted. Throws when the database refused the rest (the rows read before
     // stay), also for a refusal met earlier while something needed the rows.
@@ -297,6 +300,7 @@ private:
     friend class TSession;
     friend class TQuery;
     friend class TDatasetModel;
+    friend class RestThread;
     class RowSource;
 
     // The dataset's name in messages.
@@ -309,6 +313,11 @@ private:
     void finishReading() { readOn(0); }
     // Reads on for sliceNs nanoseconds, to the end when 0; whether rows are left. Throws a refusal.
     bool readOn(qint64 sliceNs);
+    // The rows the reading's thread has read by now, waiting up to waitNs for some (until the
+    // end when negative); whether rows are left. Throws a refusal.
+    bool takeRest(qint64 waitNs);
+    // The reading's thread has rows ready.
+    void restArrived();
     bool filtering() const;
     void bindFields();
     void buildView();

@@ -102,6 +102,7 @@ void TDataSource::notify(Event e, TField *field, int distance)
         case evChanged: l->DataSetChanged(); break;
         case evScrolled: l->DataSetScrolled(distance); break;
         case evRowsAdded: l->RowsAdded(distance); break;
+        case evRestRefused: l->RestRefused(); break;
         case evRecord: l->RecordChanged(field); break;
         case evLayout: l->LayoutChanged(); break;
         case evUpdate: l->UpdateData(); break;

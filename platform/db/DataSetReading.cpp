@@ -5,6 +5,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/PausedReading.h"
 #include "platform/db/RowEncoding.h"
+#include "platform/db/Session.h"
 #include "platform/db/Statement.h"
 
 #include <QElapsedTimer>
@@ -18,8 +19,14 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform::db {
 
@@ -92,13 +99,213 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
     return out;
 }
 
+// A connection of the session's, given back when it goes.
+struct ReaderLease {
+    TSession *session = nullptr;
+    sqlite3 *h = nullptr;
+    ReaderLease() = default;
+    ReaderLease(const ReaderLease &) = delete;
+    ReaderLease &operator=(const ReaderLease &) = delete;
+    ~ReaderLease() { giveBack(); }
+    void giveBack()
+    {
+        if (h)
+            session->giveBackReader(std::exchange(h, nullptr));
+    }
+};
+
 } // namespace
 
-// A list no window has painted reads its rest from this long after opening.
-constexpr int kRestUnpaintedMs = 1000;
 // A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
 // well within a twentieth of a second, even with what the window does after each slice.
 constexpr qint64 kSliceNs = 10'000'000;
+
+// The rest of a list read on a thread of its own, on a connection of its own, into pages laid
+// out as the list lays out its rows: the list takes each page over whole as it comes, so every
+// row is written once where it stays. Rows up to where the list's next page begins are the
+// exception: the list moves those few into its last page.
+class RestThread {
+public:
+    using Row = TDataSet::Row;
+    using Rows = PagedList<Row>;
+
+    struct Taken {
+        std::vector<Row> fill;
+        std::vector<std::pair<Row *, size_t>> pages; // a page and how many of its rows are used
+        bool done = false;
+        QString refused;
+        int code = 0;
+        Taken() = default;
+        Taken(const Taken &) = delete;
+        Taken &operator=(const Taken &) = delete;
+        ~Taken()
+        {
+            for (const auto &[page, used] : pages)
+                if (page)
+                    Rows::dropPage(page, used);
+        }
+    };
+
+    // Starts reading the rest of stmt (prepared on reader, which goes back to the session at the
+    // end) from list row `start` on, with ids from seq on where rows have no rowid. Without a
+    // thread to spare, the rest is read here and now.
+    RestThread(TDataSet *owner, ReaderLease &reader, Statement stmt, RowBlocks blocks, int first, int n,
+               qint64 seq, size_t start)
+        : m_owner(owner), m_session(reader.session), m_reader(std::exchange(reader.h, nullptr)),
+          m_stmt(std::move(stmt)), m_blocks(std::move(blocks)), m_first(first), m_n(n),
+          m_idIsRowId(owner->m_idIsRowId), m_seq(seq), m_start(start)
+    {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            run();
+        }
+    }
+
+    ~RestThread()
+    {
+        m_stop.store(true, std::memory_order_relaxed);
+        if (m_thread.joinable())
+            m_thread.join();
+        // Finalized before the connection serves another reading.
+        m_stmt = Statement();
+        m_session->giveBackReader(m_reader);
+    }
+
+    // What was read since the last call, waiting up to waitNs for something (to the end when
+    // negative).
+    void take(Taken &out, qint64 waitNs)
+    {
+        std::unique_lock lock(m_mutex);
+        if (waitNs < 0)
+            m_arrived.wait(lock, [this] { return m_ready.done; });
+        else if (waitNs > 0)
+            m_arrived.wait_for(lock, std::chrono::nanoseconds(waitNs),
+                               [this] { return m_ready.done || !m_ready.fill.empty() || !m_ready.pages.empty(); });
+        m_notified = false;
+        out.fill = std::move(m_ready.fill);
+        m_ready.fill.clear();
+        out.pages = std::move(m_ready.pages);
+        m_ready.pages.clear();
+        out.done = m_ready.done;
+        out.refused = m_ready.refused;
+        out.code = m_ready.code;
+    }
+
+    // The blocks the rows are in; the list's own once the reading is done.
+    std::vector<std::unique_ptr<char[]>> &blocks() { return m_blocks.blocks; }
+
+private:
+    void run()
+    {
+        sqlite3_stmt *stmt = m_stmt.get();
+        size_t index = m_start;
+        const size_t fillRoom = Rows::beginsPage(index) ? 0 : Rows::roomFrom(index);
+        bool filling = fillRoom > 0;
+        std::vector<Row> fill;
+        Row *page = nullptr;
+        size_t room = 0, used = 0;
+        QString refused;
+        int code = 0;
+        try {
+            fill.reserve(fillRoom);
+            int rc = SQLITE_DONE;
+            while (!m_stop.load(std::memory_order_relaxed) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                // A row that could not be read whole is not added.
+                char *end = encodeStatementRow(stmt, m_first, m_n, m_blocks);
+                const qint64 id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_seq++;
+                if (filling) {
+                    fill.push_back(Row{m_blocks.keep(end), id});
+                    ++index;
+                    if (fill.size() == fillRoom) {
+                        filling = false;
+                        publish(&fill, nullptr, 0);
+                    }
+                    continue;
+                }
+                if (!page) {
+                    page = Rows::newPage(index);
+                    room = Rows::roomFrom(index);
+                    used = 0;
+                }
+                new (page + used) Row{m_blocks.keep(end), id};
+                ++used;
+                ++index;
+                if (used == room) {
+                    publish(nullptr, page, used);
+                    page = nullptr;
+                }
+            }
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                refused = QString::fromUtf8(sqlite3_errmsg(m_reader));
+                code = sqlite3_extended_errcode(m_reader);
+            }
+        } catch (const std::exception &e) {
+            refused = QString::fromUtf8(e.what());
+            code = SQLITE_NOMEM;
+        }
+        // The file is let go of at once, whenever the list takes what is left.
+        sqlite3_reset(stmt);
+        publish(filling ? &fill : nullptr, page, used, true, refused, code);
+    }
+
+    void publish(std::vector<Row> *fill, Row *page, size_t used, bool done = false, const QString &refused = {},
+                 int code = 0)
+    {
+        bool tell = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (fill && !fill->empty())
+                m_ready.fill = std::move(*fill);
+            if (page)
+                m_ready.pages.emplace_back(page, used);
+            if (done) {
+                m_ready.done = true;
+                m_ready.refused = refused;
+                m_ready.code = code;
+            }
+            // The list is told of rows at most once a slice's time, and of the end at once: each
+            // telling costs the window a layout.
+            tell = !m_notified && !m_stop.load(std::memory_order_relaxed)
+                   && (done || !m_told.isValid() || m_told.nsecsElapsed() >= kSliceNs);
+            if (tell) {
+                m_notified = true;
+                m_told.start();
+            }
+        }
+        m_arrived.notify_all();
+        if (tell) {
+            TDataSet *owner = m_owner;
+            QMetaObject::invokeMethod(owner, [owner] { owner->restArrived(); }, Qt::QueuedConnection);
+        }
+    }
+
+    TDataSet *const m_owner;
+    TSession *const m_session;
+    sqlite3 *const m_reader;
+    Statement m_stmt;
+    RowBlocks m_blocks;
+    const int m_first;
+    const int m_n;
+    const bool m_idIsRowId;
+    qint64 m_seq;
+    const size_t m_start;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    Taken m_ready;              // read and not taken yet
+    bool m_notified = false;    // the list has been told of rows it has not taken yet
+    QElapsedTimer m_told;       // since the list was last told
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread; // last: started once the rest is made
+};
+
+TPausedReading::TPausedReading() = default;
+TPausedReading::~TPausedReading() = default;
+
+bool TDataSet::ReadingAlone() const { return m_reading && m_reading->thread; }
+
+// A list no window has painted reads its rest from this long after opening.
+constexpr int kRestUnpaintedMs = 1000;
 // The clock is read once every so many rows of a slice.
 constexpr int kRowsBetweenClocks = 8;
 
@@ -107,8 +314,25 @@ void TDataSet::readRows(int firstPart)
     keepFreedMemory();
     sqlite3 *h = handle();
     const QString sql = selectSql();
+    const QByteArray text = sql.toUtf8();
+    ReaderLease reader; // before the statement, which is finalized first
     Statement guard;
-    if (guard.prepare(h, sql.toUtf8()) != SQLITE_OK)
+    // A list read in parts reads on a connection of its own, so that its rest can be read on a
+    // thread while this one goes on. What only the session's own connection knows (a function
+    // or table of its own) is read there.
+    if (firstPart > 0) {
+        reader.session = m_session;
+        reader.h = m_session->takeReader();
+        if (reader.h && guard.prepare(reader.h, text) != SQLITE_OK) {
+            if ((sqlite3_errcode(reader.h) & 0xff) != SQLITE_ERROR)
+                dbError(QString::fromUtf8(sqlite3_errmsg(reader.h)) + QStringLiteral("\n") + sql,
+                        sqlite3_extended_errcode(reader.h));
+            reader.giveBack();
+        }
+        if (reader.h)
+            h = reader.h;
+    }
+    if (!guard && guard.prepare(h, text) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
     sqlite3_stmt *stmt = guard.get();
     bindSelect(stmt);
@@ -187,18 +411,23 @@ void TDataSet::readRows(int firstPart)
     std::unique_ptr<Reading> rest;
     if (paused) {
         rest = std::make_unique<Reading>();
-        rest->stmt = std::move(guard);
-        rest->blocks = std::move(blocks);
-        rest->blocks.touchAhead();
+        blocks.touchAhead();
         rest->first = first;
         rest->n = n;
+        if (reader.h) {
+            rest->thread = std::make_unique<RestThread>(this, reader, std::move(guard), std::move(blocks), first, n,
+                                                        m_nextSeq, rows.size());
+        } else {
+            rest->stmt = std::move(guard);
+            rest->blocks = std::move(blocks);
+        }
     }
     m_rows = std::move(rows);
     // The blocks and the paused reading before go after the rows that viewed them.
     m_rowBlocks = paused ? std::vector<std::unique_ptr<char[]>>() : std::move(blocks.blocks);
     m_reading = std::move(rest);
     m_readError = nullptr;
-    if (m_reading) {
+    if (m_reading && !m_reading->thread) {
         if (!m_restTimer) {
             m_restTimer = new QTimer(this);
             m_restTimer->setSingleShot(true);
@@ -222,6 +451,8 @@ bool TDataSet::readOn(qint64 sliceNs)
 {
     if (!m_reading)
         return false;
+    if (m_reading->thread)
+        return takeRest(sliceNs > 0 ? sliceNs : -1);
     m_restTimer->stop();
     sqlite3 *h = handle();
     Reading &r = *m_reading;
@@ -277,6 +508,66 @@ bool TDataSet::readOn(qint64 sliceNs)
         throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), refused),
                              code);
     return false;
+}
+
+bool TDataSet::takeRest(qint64 waitNs)
+{
+    RestThread &thread = *m_reading->thread;
+    RestThread::Taken got;
+    thread.take(got, waitNs);
+    const size_t before = m_rows.size();
+    try {
+        for (Row &row : got.fill) {
+            m_rows.emplace_back(std::move(row));
+            m_view.push_back(int(m_rows.size()) - 1);
+        }
+        got.fill.clear();
+        for (auto &[page, used] : got.pages) {
+            const size_t from = m_rows.size();
+            m_rows.adoptPage(page, used);
+            page = nullptr;
+            for (size_t i = from; i < m_rows.size(); ++i)
+                m_view.push_back(int(i));
+        }
+    } catch (const std::exception &e) {
+        // What could not be taken goes with the reading.
+        got.done = true;
+        got.refused = QString::fromUtf8(e.what());
+        got.code = SQLITE_NOMEM;
+    }
+    if (!m_idIsRowId && m_rows.size() > before)
+        m_nextSeq = m_rows.back().id + 1;
+    if (got.done) {
+        m_rowBlocks.reserve(m_rowBlocks.size() + thread.blocks().size());
+        for (auto &block : thread.blocks())
+            m_rowBlocks.push_back(std::move(block));
+        m_reading.reset();
+    }
+    if (m_rows.size() > before) {
+        ++m_generation;
+        m_calcRow = -1;
+        sendEvent(TDataSource::evRowsAdded, nullptr, int(before));
+    }
+    if (!got.done)
+        return true;
+    emit readingEnded(true);
+    if (!got.refused.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), got.refused),
+                             got.code);
+    return false;
+}
+
+void TDataSet::restArrived()
+{
+    if (!m_reading || !m_reading->thread)
+        return;
+    try {
+        takeRest(0);
+    } catch (const std::exception &e) {
+        m_readError = std::current_exception();
+        qWarning("%s", e.what());
+        sendEvent(TDataSource::evRestRefused);
+    }
 }
 
 void TDataSet::ReadRest()

@@ -37,6 +37,8 @@ protected:
     virtual void DataSetScrolled(int distance) { (void)distance; }
     // Rows read after the opening's first part, added at the end from visible row `first` on.
     virtual void RowsAdded(int first) { (void)first; }
+    // The rest of the rows, read by itself, was refused; ReadRest() tells why.
+    virtual void RestRefused() {}
     virtual void RecordChanged(TField *field) { (void)field; } // nullptr: the whole record
     virtual void EditingChanged() {}
     virtual void StateChanged() {}
@@ -69,7 +71,7 @@ public:
 private:
     friend class TDataLink;
     friend class TDataSet;
-    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate, evRowsAdded };
+    enum Event { evActive, evChanged, evScrolled, evRecord, evState, evLayout, evUpdate, evRowsAdded, evRestRefused };
     void notify(Event e, TField *field = nullptr, int distance = 0);
     // Something links to this source: a dataset waiting for its first use opens.
     void openWaitingDataSet() const;

@@ -1,6 +1,26 @@
 #include "platform/db/PageToucher.h"
 
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace platform::db {
+
+void preferLargePages(const void *p, size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const auto from = reinterpret_cast<std::uintptr_t>(p) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(p) + n + kLarge - 1) & ~(kLarge - 1);
+    // Only advice: where it is not taken, the pages come one at a time as before.
+    (void)madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
 
 PageToucher::PageToucher(size_t blockSize) : m_blockSize(blockSize), m_thread([this] { run(); }) {}
 
@@ -52,6 +72,7 @@ void PageToucher::run()
         m_todo.pop_back();
         m_touching = true;
         lock.unlock();
+        preferLargePages(block.get(), m_blockSize);
         volatile char *p = block.get();
         for (size_t i = 0; i < m_blockSize; i += kPage)
             p[i] = 0;

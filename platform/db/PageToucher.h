@@ -13,6 +13,11 @@
 
 namespace platform::db {
 
+// Asks the system to back the 2 MB spans that [p, p + n) lies in with large pages where it can:
+// one fault then makes 2 MB ready instead of 4 KB, and the first write into fresh memory is
+// what reading a long list spends most on. Nothing happens where the system has none to give.
+void preferLargePages(const void *p, size_t n);
+
 class PageToucher {
 public:
     static constexpr size_t kPage = 4096;

@@ -74,7 +74,7 @@ public:
         size_t offset = 0;
         const size_t k = pageOf(m_size, offset);
         if (k == m_pages.size())
-            m_pages.push_back(static_cast<T *>(::operator new(pageSize(k) * sizeof(T), std::align_val_t(alignof(T)))));
+            m_pages.push_back(allocate(pageSize(k)));
         T *item = new (m_pages[k] + offset) T(std::forward<Args>(args)...);
         ++m_size;
         return *item;
@@ -115,6 +115,35 @@ public:
             pop_back();
         while (m_size < n)
             emplace_back();
+    }
+
+    // Pages filled by another thread in this list's layout and handed over whole: the items from
+    // i to the end of the page i is in.
+    static constexpr size_t roomFrom(size_t i)
+    {
+        size_t offset = 0;
+        return pageSize(pageOf(i, offset)) - offset;
+    }
+    static constexpr bool beginsPage(size_t i)
+    {
+        size_t offset = 0;
+        pageOf(i, offset);
+        return offset == 0;
+    }
+    // A page for the items from i on (i begins a page), to be taken over or dropped.
+    static T *newPage(size_t i) { return allocate(roomFrom(i)); }
+    static void dropPage(T *page, size_t used)
+    {
+        for (size_t j = 0; j < used; ++j)
+            page[j].~T();
+        ::operator delete(page, std::align_val_t(alignof(T)));
+    }
+    // Takes over a page made by newPage(size()) holding its first `used` items; size() must begin
+    // a page, so only the last page taken may be partly used.
+    void adoptPage(T *page, size_t used)
+    {
+        m_pages.push_back(page);
+        m_size += used;
     }
 
     // Every item and page freed.
@@ -170,6 +199,7 @@ public:
     const_iterator end() const { return {this, m_size}; }
 
 private:
+    static T *allocate(size_t items) { return static_cast<T *>(::operator new(items * sizeof(T), std::align_val_t(alignof(T)))); }
     static constexpr size_t firstOf(size_t k)
     {
         return k < kGrowing ? ((size_t(1) << k) - 1) << kFirstShift : kGrowingItems + (k - kGrowing) * kFull;

@@ -66,8 +66,11 @@ private:
         std::unique_ptr<char[]> ready;
         if (m_toucher && size == kMaxBlock)
             ready = m_toucher->take(kAhead);
+        const bool fresh = !ready;
         blocks.push_back(ready ? std::move(ready) : std::make_unique_for_overwrite<char[]>(size_t(size)));
         char *block = blocks.back().get();
+        if (fresh && size >= kMaxBlock)
+            preferLargePages(block, size_t(size));
         if (written > 0)
             memcpy(block, m_row, size_t(written));
         m_row = block;
@@ -81,13 +84,21 @@ private:
     std::unique_ptr<PageToucher> m_toucher;
 };
 
+class RestThread;
+
 // A reading paused after its first part: the statement where it stopped and the blocks its rows
-// are in.
+// are in; or, for a list read on a connection of its own, the thread that reads the rest and
+// holds both.
 struct TPausedReading {
+    TPausedReading();
+    ~TPausedReading();
+    TPausedReading(const TPausedReading &) = delete;
+    TPausedReading &operator=(const TPausedReading &) = delete;
     Statement stmt;
     RowBlocks blocks;
     int first = 0;
     int n = 0;
+    std::unique_ptr<RestThread> thread;
 };
 
 } // namespace platform::db

@@ -141,6 +141,38 @@ void TSession::OpenFile(const QString &file, bool create)
     m_alias.clear();
 }
 
+sqlite3 *TSession::takeReader()
+{
+    // An in-memory or temporary database is this connection's alone.
+    if (!m_handle || !sqlite3_get_autocommit(m_handle) || m_file.isEmpty() || m_file.startsWith(QLatin1Char(':')))
+        return nullptr;
+    if (!m_readers.empty()) {
+        sqlite3 *h = m_readers.back();
+        m_readers.pop_back();
+        return h;
+    }
+    sqlite3 *h = nullptr;
+    // Used by one thread at a time, as the session's own connection is.
+    if (sqlite3_open_v2(m_file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(h);
+        return nullptr;
+    }
+    registerFunctions(h);
+    sqlite3_limit(h, SQLITE_LIMIT_WORKER_THREADS, kSortThreads);
+    return h;
+}
+
+void TSession::giveBackReader(sqlite3 *reader)
+{
+    if (!reader)
+        return;
+    if (m_handle)
+        m_readers.push_back(reader);
+    else
+        sqlite3_close(reader);
+}
+
 QSqlDatabase TSession::database() const
 {
     return m_connectionName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_connectionName, false);

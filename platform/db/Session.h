@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace platform::db {
@@ -66,6 +68,13 @@ public:
     bool closing() const { return m_closing; }
     TDataSet *FindDataSet(const QString &objectName) const;
 
+    // A connection of its own to the session's file, for a list that reads the rest of its rows
+    // on a thread of its own while this one goes on; null when there is none to be had (no file,
+    // a transaction open: what it has written is not for others to see). Kept for the next
+    // reading when given back, closed with the session.
+    sqlite3 *takeReader();
+    void giveBackReader(sqlite3 *reader);
+
 private:
     friend class TDataSet;
     friend class TTransaction;
@@ -75,6 +84,7 @@ private:
     QString m_file;
     QString m_connectionName;
     sqlite3 *m_handle = nullptr;
+    std::vector<sqlite3 *> m_readers; // connections given back, free for the next reading
     QList<TDataSet *> m_dataSets;
     int m_savepoints = 0;
     bool m_closing = false;

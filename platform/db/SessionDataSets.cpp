@@ -70,6 +70,9 @@ void TSession::Close()
     if (m_handle && !sqlite3_get_autocommit(m_handle))
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
     m_handle = nullptr;
+    for (sqlite3 *reader : m_readers)
+        sqlite3_close(reader);
+    m_readers.clear();
     m_savepoints = 0;
     if (!m_connectionName.isEmpty()) {
         {

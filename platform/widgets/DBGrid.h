@@ -235,9 +235,11 @@ private:
     void applyRowHeight();
     QString titleFieldAt(int column) const;
     void readRest();
+    // Rows of the rest about to be added after the first `first`.
+    void rowsReadOn(int first);
     bool m_restQueued = false;
-    // The row count a slice of the rest left when it added rows only below the last row shown;
-    // -1 when the last slice did not.
+    // The row count rows of the rest left when they were added only below the last row shown;
+    // -1 when the last ones were not.
     int m_unseenRows = -1;
 
     Model *m_model = nullptr;

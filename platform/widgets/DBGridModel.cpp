@@ -144,7 +144,7 @@ void TDBGrid::paintEvent(QPaintEvent *event)
     // The rows a list left for after its first screen are read once that screen stands painted,
     // a slice at a time between the window's events.
     TDataSet *ds = DataSet();
-    if (ds && (ds->ReadingRows() || ds->ReadRefused()) && !m_restQueued) {
+    if (ds && ((ds->ReadingRows() && !ds->ReadingAlone()) || ds->ReadRefused()) && !m_restQueued) {
         m_restQueued = true;
         QTimer::singleShot(0, this, &TDBGrid::readRest);
     }
@@ -156,17 +156,9 @@ void TDBGrid::readRest()
     TDataSet *ds = DataSet();
     if (!ds)
         return;
-    const int rows = m_model->rowCount();
-    const int lastShown = rowAt(viewport()->height() - 1);
     try {
         // Also tells a refusal met while something else needed the rows.
-        const bool more = ds->ReadSlice();
-        // Rows added below the last row shown change only the scroll bars.
-        const int now = m_model->rowCount();
-        const int unseen = lastShown >= 0 && lastShown < rows - 1 && now > rows ? now : -1;
-        m_unseenRows = unseen;
-        if (m_frozenView)
-            static_cast<FrozenColumn *>(m_frozenView)->unseenRows = unseen;
+        const bool more = ds->ReadSlice() && !ds->ReadingAlone();
         if (more && !m_restQueued) {
             m_restQueued = true;
             QTimer::singleShot(0, this, &TDBGrid::readRest);
@@ -174,6 +166,18 @@ void TDBGrid::readRest()
     } catch (const std::exception &e) {
         platform::ui().error(this, QString::fromUtf8(e.what()));
     }
+}
+
+void TDBGrid::rowsReadOn(int first)
+{
+    // Rows added below the last row shown change only the scroll bars.
+    const TDataSet *ds = DataSet();
+    const int lastShown = rowAt(viewport()->height() - 1);
+    const int now = ds ? ds->RowsRead() : -1;
+    const int unseen = lastShown >= 0 && lastShown < first - 1 && now > first ? now : -1;
+    m_unseenRows = unseen;
+    if (m_frozenView)
+        static_cast<FrozenColumn *>(m_frozenView)->unseenRows = unseen;
 }
 
 void TDBGrid::doItemsLayout()

@@ -46,6 +46,10 @@ protected:
         if (DataSet() && DataSet()->State() == dsInsert)
             grid->m_rowTouched = true;
     }
+    // Heard before the model adds the rows.
+    void RowsAdded(int first) override { grid->rowsReadOn(first); }
+    // Told by the next paint, as a refusal met while something else needed the rows is.
+    void RestRefused() override { grid->viewport()->update(); }
 };
 
 // Boolean fields as check boxes; everything else as the dataset model gives it.

@@ -500,7 +500,8 @@ private slots:
         list.q.Open();
         QVERIFY(list.q.ReadingRows());
         if (how == QLatin1String("closed")) {
-            QVERIFY(list.q.ReadSlice());
+            // However far the rest has got by now.
+            list.q.ReadSlice();
             list.q.Close();
             QCOMPARE(list.model.rowCount(), 0);
             list.q.Open();
@@ -508,10 +509,8 @@ private slots:
         if (how == QLatin1String("whole")) {
             list.q.ReadRest();
         } else {
-            int slices = 0;
             while (list.q.ReadSlice())
-                ++slices;
-            QVERIFY(slices >= 1);
+                QVERIFY(list.q.ReadingRows());
         }
         QVERIFY(!list.q.ReadingRows());
         QCOMPARE(list.model.rowCount(), kRows);
@@ -523,6 +522,66 @@ private slots:
         }
         list.q.Last();
         QCOMPARE(name->AsString(), expected(kRows));
+    }
+
+    // The rest of a list is read on a connection of its own, on a thread, while this one goes on;
+    // what that connection cannot see (rows written in an open transaction, a temporary table,
+    // a function of the session's own) is read on the session's connection as before.
+    void readsRestWhereItCan_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<int>("rows");
+        const QString tapes = QStringLiteral("SELECT ID, Name FROM Tape ORDER BY ID");
+        QTest::newRow("plain") << QString() << tapes << true << 40;
+        QTest::newRow("transaction open")
+            << QStringLiteral("INSERT INTO Tape (ID, Name) VALUES (41, 'Новая 5%_\"q\"')") << tapes << false << 41;
+        QTest::newRow("temporary table") << QStringLiteral("CREATE TEMP TABLE Copy AS SELECT * FROM Tape WHERE ID > 4")
+                                         << QStringLiteral("SELECT ID, Name FROM Copy ORDER BY ID") << false << 36;
+        QTest::newRow("function of its own") << QString() << QStringLiteral("SELECT ID, slow(Name) AS Name FROM Tape ORDER BY ID")
+                                             << false << 40;
+    }
+    void readsRestWhereItCan()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, select);
+        QFETCH(bool, alone);
+        QFETCH(int, rows);
+        Fixture fx(tapes());
+        addSlowFunction(*fx.session);
+        const bool transaction = QByteArray(QTest::currentDataTag()) == "transaction open";
+        if (transaction)
+            fx.session->StartTransaction();
+        if (!setUp.isEmpty())
+            fx.session->ExecSQL(setUp);
+        {
+            TapeList list(fx.session.get(), select);
+            QSignalSpy ended(&list.q, &TDataSet::readingEnded);
+            list.q.Open();
+            QVERIFY(list.q.ReadingRows());
+            QCOMPARE(list.q.ReadingAlone(), alone);
+            // Nobody asks for slices: the rows come by themselves.
+            QTRY_VERIFY_WITH_TIMEOUT(!list.q.ReadingRows(), 10000);
+            QCOMPARE(ended.size(), 1);
+            QCOMPARE(list.model.rowCount(), rows);
+            QStringList expected;
+            for (int id = 40 - (rows == 36 ? 36 : 40) + 1; id <= 40; ++id)
+                expected << tapeName(id);
+            if (rows == 41)
+                expected << QStringLiteral("Новая 5%_\"q\"");
+            QCOMPARE(list.names(), expected);
+            // Bookmarks and the current record hold over the rows the thread read.
+            list.q.Last();
+            const TBookmark last = list.q.GetBookmark();
+            list.q.First();
+            list.q.GotoBookmark(last);
+            QCOMPARE(list.q.RecNo(), rows);
+        }
+        if (transaction) {
+            fx.session->Rollback();
+            QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Tape")).toInt(), 40);
+        }
     }
 
     void execSql()
