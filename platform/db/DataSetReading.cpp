@@ -165,6 +165,8 @@ public:
     ~RestThread()
     {
         m_stop.store(true, std::memory_order_relaxed);
+        // A step waiting for a file another program holds gives up at once.
+        sqlite3_interrupt(m_reader);
         if (m_thread.joinable())
             m_thread.join();
         // Finalized before the connection serves another reading.

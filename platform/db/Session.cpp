@@ -167,6 +167,9 @@ void TSession::giveBackReader(sqlite3 *reader)
 {
     if (!reader)
         return;
+    // What it kept of the file is dropped: the next list reads it from the system's cache as
+    // fast, and a connection waiting in the pool holds no memory meanwhile.
+    sqlite3_db_release_memory(reader);
     if (m_handle)
         m_readers.push_back(reader);
     else
