@@ -229,6 +229,7 @@ private:
                     page = Rows::newPage(index);
                     room = Rows::roomFrom(index);
                     used = 0;
+                    preferLargePages(page, room * sizeof(Row));
                 }
                 new (page + used) Row{m_blocks.keep(end), id};
                 ++used;
