@@ -21,8 +21,8 @@ namespace platform::db {
 
 namespace {
 
-// Helper threads a statement may sort on: a list of many rows sorted in the window is sorted
-// in parts while its rows are still being read.
+// Helper threads a statement on the session's own connection may sort on: a list of many rows
+// read there whole is sorted in parts while its rows are still being read.
 constexpr int kSortThreads = 2;
 
 Statement prepared(sqlite3 *h, const QString &sql)
@@ -159,7 +159,10 @@ sqlite3 *TSession::takeReader()
         return nullptr;
     }
     registerFunctions(h);
-    sqlite3_limit(h, SQLITE_LIMIT_WORKER_THREADS, kSortThreads);
+    // A list read here sorts on this thread alone: helpers started afresh in a new process
+    // made a window's first opening slower and far less even (their memory comes new too),
+    // and the rest of the list is read beside the window on a thread of its own anyway.
+    sqlite3_limit(h, SQLITE_LIMIT_WORKER_THREADS, 0);
     return h;
 }
 
