@@ -71,11 +71,15 @@ public:
     bool OpenIfWaiting() const;
     TDataSetState State() const { return m_state; }
     // A list shown in a grid reads in two parts: Open reads its first `rows` rows (a screenful)
-    // and the rest is read once the window has painted them, a slice at a time between the
-    // window's events (ReadSlice), or whole as soon as anything needs a row not read yet: the
-    // count, the last record, a search, a filter, an edit, any write on the database; a list no
-    // window paints reads it in slices from a second after opening, so that its statement does
-    // not hold the database. Close() drops what is left. 0 (the default): Open reads every row.
+    // on a connection of the session's pool, and a thread of its own reads the rest meanwhile,
+    // the links hearing of the rows as they come. Where only the session's own connection sees
+    // what the list reads (a transaction open, a table or function of its own), the rest is read
+    // there once the window has painted the first rows, a slice at a time between the window's
+    // events (ReadSlice), and a list no window paints reads it in slices from a second after
+    // opening, so that its statement does not hold the database. Either way the rest is read
+    // whole as soon as anything needs a row not read yet: the count, the last record, a search,
+    // a filter, an edit, any write on the database. Close() drops what is left. 0 (the
+    // default): Open reads every row.
     void SetFirstRead(int rows) { m_firstRead = rows; }
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }

@@ -141,8 +141,9 @@ void TDBGrid::scrollContentsBy(int dx, int dy)
 void TDBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    // The rows a list left for after its first screen are read once that screen stands painted,
-    // a slice at a time between the window's events.
+    // The rows a list left for after its first screen, where the list does not read them on a
+    // thread of its own, are read once that screen stands painted, a slice at a time between
+    // the window's events; a refusal met meanwhile is told from here.
     TDataSet *ds = DataSet();
     if (ds && ((ds->ReadingRows() && !ds->ReadingAlone()) || ds->ReadRefused()) && !m_restQueued) {
         m_restQueued = true;

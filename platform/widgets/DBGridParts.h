@@ -46,7 +46,7 @@ protected:
         if (DataSet() && DataSet()->State() == dsInsert)
             grid->m_rowTouched = true;
     }
-    // Heard before the model adds the rows.
+    // Rows of the rest on their way into the model.
     void RowsAdded(int first) override { grid->rowsReadOn(first); }
     // Told by the next paint, as a refusal met while something else needed the rows is.
     void RestRefused() override { grid->viewport()->update(); }
