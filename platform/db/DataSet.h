@@ -322,6 +322,10 @@ private:
     bool takeRest(qint64 waitNs);
     // The reading's thread has rows ready.
     void restArrived();
+    // Rows of the rest added from `before` on: when none are left the reading ends, its blocks
+    // becoming the list's; the links hear of the rows; a refusal is thrown. Whether rows are left.
+    bool restTaken(size_t before, std::vector<std::unique_ptr<char[]>> &blocks, bool more, const QString &refused,
+                   int code);
     bool filtering() const;
     void bindFields();
     void buildView();

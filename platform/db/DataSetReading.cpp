@@ -491,21 +491,28 @@ bool TDataSet::readOn(qint64 sliceNs)
     }
     const bool more = rc == SQLITE_ROW;
     const int code = rc == SQLITE_DONE || more ? 0 : sqlite3_extended_errcode(h);
+    // Whoever asked for this slice may not ask for the next: the list reads on by itself.
+    if (more)
+        m_restTimer->start(kRestUnpaintedMs);
+    return restTaken(before, r.blocks.blocks, more, refused, code);
+}
+
+bool TDataSet::restTaken(size_t before, std::vector<std::unique_ptr<char[]>> &blocks, bool more, const QString &refused,
+                         int code)
+{
     if (!more) {
-        for (auto &block : r.blocks.blocks)
+        m_rowBlocks.reserve(m_rowBlocks.size() + blocks.size());
+        for (auto &block : blocks)
             m_rowBlocks.push_back(std::move(block));
-        m_reading.reset();
+        m_reading.reset(); // the blocks' owner, emptied above
     }
     if (m_rows.size() > before) {
         ++m_generation;
         m_calcRow = -1;
         sendEvent(TDataSource::evRowsAdded, nullptr, int(before));
     }
-    if (more) {
-        // Whoever asked for this slice may not ask for the next: the list reads on by itself.
-        m_restTimer->start(kRestUnpaintedMs);
+    if (more)
         return true;
-    }
     emit readingEnded(true);
     if (!refused.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), refused),
@@ -540,24 +547,7 @@ bool TDataSet::takeRest(qint64 waitNs)
     }
     if (!m_idIsRowId && m_rows.size() > before)
         m_nextSeq = m_rows.back().id + 1;
-    if (got.done) {
-        m_rowBlocks.reserve(m_rowBlocks.size() + thread.blocks().size());
-        for (auto &block : thread.blocks())
-            m_rowBlocks.push_back(std::move(block));
-        m_reading.reset();
-    }
-    if (m_rows.size() > before) {
-        ++m_generation;
-        m_calcRow = -1;
-        sendEvent(TDataSource::evRowsAdded, nullptr, int(before));
-    }
-    if (!got.done)
-        return true;
-    emit readingEnded(true);
-    if (!got.refused.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: the rest of the rows could not be read: %2").arg(dataSetName(this), got.refused),
-                             got.code);
-    return false;
+    return restTaken(before, thread.blocks(), !got.done, got.refused, got.code);
 }
 
 void TDataSet::restArrived()
