@@ -126,15 +126,21 @@ int TDataSet::findRowIndexed(const TField *f, const QVariant &target) const
     return it->value(indexKey(target), -1);
 }
 
+namespace {
+
+// The values a search takes for its fields: a list for several fields, else the one value.
+QVariantList valuesFor(const QString &fields, const QVariant &values)
+{
+    if (splitFieldNames(fields).size() > 1 && values.typeId() == QMetaType::QVariantList)
+        return values.toList();
+    return {values};
+}
+
+} // namespace
+
 bool TDataSet::Locate(const QString &fields, const QVariant &values, TLocateOptions options)
 {
-    const QStringList names = splitFieldNames(fields);
-    QVariantList vals;
-    if (names.size() > 1 && values.typeId() == QMetaType::QVariantList)
-        vals = values.toList();
-    else
-        vals << values;
-    return Locate(fields, vals, options);
+    return Locate(fields, valuesFor(fields, values), options);
 }
 
 bool TDataSet::Locate(const QString &fields, const QVariantList &values, TLocateOptions options)
@@ -151,13 +157,7 @@ bool TDataSet::Locate(const QString &fields, const QVariantList &values, TLocate
 
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
-    const QStringList names = splitFieldNames(keyFields);
-    QVariantList vals;
-    if (names.size() > 1 && keyValues.typeId() == QMetaType::QVariantList)
-        vals = keyValues.toList();
-    else
-        vals << keyValues;
-    return Lookup(keyFields, vals, resultFields);
+    return Lookup(keyFields, valuesFor(keyFields, keyValues), resultFields);
 }
 
 QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields)
