@@ -15,6 +15,7 @@
 #include "bench/ShellCompare.h"
 #include "host/shell/CatalogSlots.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LargeBlocks.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QAbstractItemView>
@@ -54,12 +55,12 @@ namespace bench {
 constexpr qint64 kFloorRows = 1000;
 constexpr int kRounds = 5;
 
-// The heap's bytes in use: unlike the resident size, it does not depend on how much of what the
-// last closing freed the allocator gave back.
+// The heap's bytes in use and the row blocks mapped outside it: unlike the resident size, it
+// does not depend on how much of what the last closing freed the allocator gave back.
 inline double heapInUse()
 {
     const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd);
+    return double(m.uordblks + m.hblkhd + platform::db::mappedBlockBytes());
 }
 
 inline double residentBytes()

@@ -22,7 +22,7 @@ constexpr int kRows = 100000;
 size_t heapInUse()
 {
     const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
+    return mi.uordblks + mi.hblkhd + platform::db::mappedBlockBytes(); // row blocks mapped outside the heap
 }
 
 double seconds(const std::function<void()> &f)

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Filter.h"
+#include "platform/db/LargeBlocks.h"
 #include "platform/db/PagedList.h"
 #include "platform/db/Prop.h"
 
@@ -288,7 +289,7 @@ protected:
 
     std::vector<Column> m_columns;
     PagedList<Row> m_rows;    // every row read, in result order
-    std::vector<std::unique_ptr<char[]>> m_rowBlocks; // bytes of the rows read, many rows a block
+    std::vector<Block> m_rowBlocks; // bytes of the rows read, many rows a block
     PagedList<int> m_view;    // rows passing the filter, in order
     int m_cur = -1;           // index into m_view; -1: none
     qint64 m_nextSeq = 1;
@@ -324,7 +325,7 @@ private:
     void restArrived();
     // Rows of the rest added from `before` on: when none are left the reading ends, its blocks
     // becoming the list's; the links hear of the rows; a refusal is thrown. Whether rows are left.
-    bool restTaken(size_t before, std::vector<std::unique_ptr<char[]>> &blocks, bool more, const QString &refused,
+    bool restTaken(size_t before, std::vector<Block> &blocks, bool more, const QString &refused,
                    int code);
     bool filtering() const;
     void bindFields();

@@ -195,7 +195,7 @@ public:
     }
 
     // The blocks the rows are in; the list's own once the reading is done.
-    std::vector<std::unique_ptr<char[]>> &blocks() { return m_blocks.blocks; }
+    std::vector<Block> &blocks() { return m_blocks.blocks; }
 
 private:
     void run()
@@ -427,7 +427,7 @@ void TDataSet::readRows(int firstPart)
     }
     m_rows = std::move(rows);
     // The blocks and the paused reading before go after the rows that viewed them.
-    m_rowBlocks = paused ? std::vector<std::unique_ptr<char[]>>() : std::move(blocks.blocks);
+    m_rowBlocks = paused ? std::vector<Block>() : std::move(blocks.blocks);
     m_reading = std::move(rest);
     m_readError = nullptr;
     if (m_reading && !m_reading->thread) {
@@ -497,7 +497,7 @@ bool TDataSet::readOn(qint64 sliceNs)
     return restTaken(before, r.blocks.blocks, more, refused, code);
 }
 
-bool TDataSet::restTaken(size_t before, std::vector<std::unique_ptr<char[]>> &blocks, bool more, const QString &refused,
+bool TDataSet::restTaken(size_t before, std::vector<Block> &blocks, bool more, const QString &refused,
                          int code)
 {
     if (!more) {

@@ -16,14 +16,14 @@ namespace platform::db {
 
 // Rows read are packed into blocks, many rows each, so that reading a list makes no heap
 // allocation per row; each row is encoded straight into its block, value by value. Blocks grow
-// from small (a lookup table of a few rows stays small) to 1 MB; a row too long for a block gets
-// a block of its own. The rest of a list read in parts takes its full-size blocks ready from a
-// page toucher.
+// from small (a lookup table of a few rows stays small) to a large page's size, mapped on their
+// own; a row too long for a block gets a block of its own. The rest of a list read in parts takes
+// its full-size blocks ready from a page toucher.
 class RowBlocks {
 public:
-    static constexpr qsizetype kMaxBlock = qsizetype(1) << 20;
+    static constexpr qsizetype kMaxBlock = qsizetype(kMappedBlock);
     // Full-size blocks kept on their way while the rest of a list is read.
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 2;
 
     // Where the next value of the row being written goes, with room for n bytes: out, or the
     // same place in a new block the row so far has been moved to.
@@ -55,7 +55,7 @@ public:
         }
     }
 
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<Block> blocks;
 
 private:
     Q_NEVER_INLINE char *moved(char *out, qsizetype n)
@@ -63,14 +63,11 @@ private:
         const qsizetype written = out - m_row;
         m_size = std::min<qsizetype>(m_size * 2, kMaxBlock);
         const qsizetype size = std::max(written + n, m_size);
-        std::unique_ptr<char[]> ready;
+        Block ready;
         if (m_toucher && size == kMaxBlock)
             ready = m_toucher->take(kAhead);
-        const bool fresh = !ready;
-        blocks.push_back(ready ? std::move(ready) : std::make_unique_for_overwrite<char[]>(size_t(size)));
+        blocks.push_back(ready ? std::move(ready) : newBlock(size_t(size)));
         char *block = blocks.back().get();
-        if (fresh && size >= kMaxBlock)
-            preferLargePages(block, size_t(size));
         if (written > 0)
             memcpy(block, m_row, size_t(written));
         m_row = block;

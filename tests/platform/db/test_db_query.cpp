@@ -1,8 +1,13 @@
 // Queries: SQL lines, parameters, result names, live queries with cached updates.
 #include "tests/platform/db/DbFixture.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/db/LargeBlocks.h"
 
 #include <QSignalSpy>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace platform::db;
 using namespace dbtest;
@@ -488,8 +493,8 @@ private slots:
     {
         QFETCH(QString, how);
         Fixture fx(tapes());
-        // About 5 MB of rows.
-        constexpr int kRows = 24000;
+        // About 9 MB of rows: several blocks of full size.
+        constexpr int kRows = 42000;
         TapeList list(fx.session.get(),
                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "SELECT i AS ID, 'Лента ' || i || ' ' || hex(zeroblob(100)) AS Name FROM n")
@@ -527,6 +532,33 @@ private slots:
     // The rest of a list is read on a connection of its own, on a thread, while this one goes on;
     // what that connection cannot see (rows written in an open transaction, a temporary table,
     // a function of the session's own) is read on the session's connection as before.
+    // Full-size row blocks are mapped on their own: aligned so that a large page can back them,
+    // writable to their last byte, counted while they live; other sizes come from the heap.
+    void rowBlocksMappedOnTheirOwn()
+    {
+        const size_t before = mappedBlockBytes();
+        {
+            std::vector<Block> blocks;
+            for (int i = 0; i < 3; ++i) {
+                blocks.push_back(newBlock(kMappedBlock));
+                char *p = blocks.back().get();
+                QCOMPARE(reinterpret_cast<std::uintptr_t>(p) % kMappedBlock, std::uintptr_t(0));
+                std::memset(p, 'a' + i, kMappedBlock);
+            }
+            QCOMPARE(mappedBlockBytes(), before + 3 * kMappedBlock);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(blocks[size_t(i)][kMappedBlock - 1], char('a' + i));
+            blocks.erase(blocks.begin() + 1);
+            QCOMPARE(mappedBlockBytes(), before + 2 * kMappedBlock);
+            for (const size_t size : {size_t(100), kMappedBlock - 1, kMappedBlock + 1}) {
+                const Block other = newBlock(size);
+                std::memset(other.get(), 'z', size);
+                QCOMPARE(mappedBlockBytes(), before + 2 * kMappedBlock);
+            }
+        }
+        QCOMPARE(mappedBlockBytes(), before);
+    }
+
     void readsRestWhereItCan_data()
     {
         QTest::addColumn<QString>("setUp");
