@@ -164,7 +164,7 @@ sqlite3 *TSession::takeReader()
     // and the rest of the list is read beside the window on a thread of its own anyway.
     sqlite3_limit(h, SQLITE_LIMIT_WORKER_THREADS, 0);
     // A list is read here in one pass, so a small cache loses nothing, and a sort keeps its
-    // smallest runs in memory: less fresh memory for a new process to fault in, page by page.
+    // runs in memory at their smallest: less fresh memory for a new process to fault in.
     sqlite3_exec(h, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
     return h;
 }
