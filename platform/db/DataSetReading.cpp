@@ -116,6 +116,9 @@ struct ReaderLease {
 
 } // namespace
 
+// Full row pages kept on their way while the rest of a list is read on its thread.
+constexpr size_t kPagesAhead = 4;
+
 // A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
 // well within a twentieth of a second, even with what the window does after each slice.
 constexpr qint64 kSliceNs = 10'000'000;
@@ -155,6 +158,13 @@ public:
           m_stmt(std::move(stmt)), m_blocks(std::move(blocks)), m_first(first), m_n(n),
           m_idIsRowId(owner->m_idIsRowId), m_seq(seq), m_start(start)
     {
+        try {
+            m_pages = std::make_unique<PageToucher>(
+                Rows::kFullPage * sizeof(Row), [](size_t) -> void * { return Rows::newFullPage(); },
+                [](void *p, size_t) noexcept { Rows::freeUnused(static_cast<Row *>(p)); });
+        } catch (const std::system_error &) {
+            m_pages.reset();
+        }
         try {
             m_thread = std::thread([this] { run(); });
         } catch (const std::system_error &) {
@@ -226,10 +236,12 @@ private:
                     continue;
                 }
                 if (!page) {
-                    page = Rows::newPage(index);
                     room = Rows::roomFrom(index);
+                    if (m_pages && room == Rows::kFullPage)
+                        page = static_cast<Row *>(m_pages->take(kPagesAhead));
+                    if (!page)
+                        page = Rows::newPage(index);
                     used = 0;
-                    preferLargePages(page, room * sizeof(Row));
                 }
                 new (page + used) Row{m_blocks.keep(end), id};
                 ++used;
@@ -299,6 +311,7 @@ private:
     bool m_notified = false;    // the list has been told of rows it has not taken yet
     QElapsedTimer m_told;       // since the list was last told
     std::atomic<bool> m_stop{false};
+    std::unique_ptr<PageToucher> m_pages; // full row pages made ready ahead
     std::thread m_thread; // last: started once the rest is made
 };
 

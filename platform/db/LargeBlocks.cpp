@@ -16,19 +16,6 @@ std::atomic<size_t> g_mapped{0};
 
 } // namespace
 
-void preferLargePages(const void *p, size_t n)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLarge = kMappedBlock;
-    const auto from = reinterpret_cast<std::uintptr_t>(p) & ~(kLarge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(p) + n + kLarge - 1) & ~(kLarge - 1);
-    (void)madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
 Block newBlock(size_t size)
 {
 #if defined(__linux__)
@@ -46,7 +33,10 @@ Block newBlock(size_t size)
         if (aligned + kMappedBlock < at + span)
             munmap(reinterpret_cast<void *>(aligned + kMappedBlock), at + span - aligned - kMappedBlock);
         auto *p = reinterpret_cast<char *>(aligned);
-        preferLargePages(p, kMappedBlock);
+#if defined(MADV_HUGEPAGE)
+        // Only advice: nothing changes where the system has no large pages to give.
+        (void)madvise(p, kMappedBlock, MADV_HUGEPAGE);
+#endif
         g_mapped.fetch_add(kMappedBlock, std::memory_order_relaxed);
         return Block(p, BlockFree{size});
     }

@@ -8,10 +8,6 @@
 
 namespace platform::db {
 
-// Asks the system to back the 2 MB spans that [p, p + n) lies in with large pages where it can.
-// Only advice: nothing changes where the system has none to give.
-void preferLargePages(const void *p, size_t n);
-
 // Frees a block made by newBlock, knowing how it was made by its size.
 struct BlockFree {
     size_t size = 0;

@@ -2,7 +2,10 @@
 
 namespace platform::db {
 
-PageToucher::PageToucher(size_t blockSize) : m_blockSize(blockSize), m_thread([this] { run(); }) {}
+PageToucher::PageToucher(size_t size, Make make, Free free)
+    : m_size(size), m_make(make), m_free(free), m_thread([this] { run(); })
+{
+}
 
 PageToucher::~PageToucher()
 {
@@ -12,33 +15,45 @@ PageToucher::~PageToucher()
     }
     m_wake.notify_one();
     m_thread.join();
+    for (void *p : m_todo)
+        m_free(p, m_size);
+    for (void *p : m_ready)
+        m_free(p, m_size);
 }
 
-Block PageToucher::take(size_t ahead)
+void *PageToucher::take(size_t ahead)
 {
-    Block block;
+    void *piece = nullptr;
     size_t more = 0;
     {
         const std::lock_guard lock(m_mutex);
         if (!m_ready.empty()) {
-            block = std::move(m_ready.back());
+            piece = m_ready.back();
             m_ready.pop_back();
         }
         const size_t onTheirWay = m_ready.size() + m_todo.size() + (m_touching ? 1 : 0);
         more = ahead > onTheirWay ? ahead - onTheirWay : 0;
     }
     if (more > 0) {
-        std::vector<Block> fresh;
-        for (size_t i = 0; i < more; ++i)
-            fresh.push_back(newBlock(m_blockSize));
+        std::vector<void *> fresh;
+        fresh.reserve(more);
+        try {
+            for (size_t i = 0; i < more; ++i)
+                fresh.push_back(m_make(m_size));
+        } catch (...) {
+            for (void *p : fresh)
+                m_free(p, m_size);
+            if (piece)
+                m_free(piece, m_size);
+            throw;
+        }
         {
             const std::lock_guard lock(m_mutex);
-            for (auto &b : fresh)
-                m_todo.push_back(std::move(b));
+            m_todo.insert(m_todo.end(), fresh.begin(), fresh.end());
         }
         m_wake.notify_one();
     }
-    return block;
+    return piece;
 }
 
 void PageToucher::run()
@@ -48,16 +63,16 @@ void PageToucher::run()
         m_wake.wait(lock, [this] { return m_stop || !m_todo.empty(); });
         if (m_stop)
             return;
-        Block block = std::move(m_todo.back());
+        void *piece = m_todo.back();
         m_todo.pop_back();
         m_touching = true;
         lock.unlock();
-        volatile char *p = block.get();
-        for (size_t i = 0; i < m_blockSize; i += kPage)
+        volatile char *p = static_cast<char *>(piece);
+        for (size_t i = 0; i < m_size; i += kPage)
             p[i] = 0;
         lock.lock();
         m_touching = false;
-        m_ready.push_back(std::move(block));
+        m_ready.push_back(piece);
     }
 }
 

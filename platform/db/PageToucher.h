@@ -1,9 +1,9 @@
 #pragma once
-// Full-size row blocks made ready ahead of a reading, on a thread of its own: where the system
-// gives no large pages, the first write into each page costs far more than the rows written into
-// it, and another core can pay for that while this one reads.
-#include "platform/db/LargeBlocks.h"
-
+// Memory made ready ahead of a reading, on a thread of its own: where the system gives no large
+// pages, the first write into each page costs far more than the rows written into it, and
+// another core can pay for that while this one reads. The pieces are made and freed by the
+// reading's thread; this one only writes into each page of those it was handed, then hands them
+// back.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -15,25 +15,30 @@ namespace platform::db {
 class PageToucher {
 public:
     static constexpr size_t kPage = 4096;
+    using Make = void *(*)(size_t size);
+    using Free = void (*)(void *piece, size_t size) noexcept;
 
-    // Throws std::system_error when no thread can be started.
-    explicit PageToucher(size_t blockSize);
+    // Pieces of size bytes, made by make and freed by free. Throws std::system_error when no
+    // thread can be started.
+    PageToucher(size_t size, Make make, Free free);
     ~PageToucher();
     PageToucher(const PageToucher &) = delete;
     PageToucher &operator=(const PageToucher &) = delete;
 
-    // A block whose pages are in, or null when none is ready yet. Keeps `ahead` blocks on their
-    // way.
-    Block take(size_t ahead);
+    // A piece whose pages are in, the caller's to free, or null when none is ready yet. Keeps
+    // `ahead` pieces on their way.
+    void *take(size_t ahead);
 
 private:
     void run();
 
-    const size_t m_blockSize;
+    const size_t m_size;
+    const Make m_make;
+    const Free m_free;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<Block> m_todo;
-    std::vector<Block> m_ready;
+    std::vector<void *> m_todo;
+    std::vector<void *> m_ready;
     bool m_touching = false;
     bool m_stop = false;
     std::thread m_thread; // last: started once the rest is made

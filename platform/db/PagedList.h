@@ -132,6 +132,11 @@ public:
     }
     // A page for the items from i on (i begins a page), to be taken over or dropped.
     static T *newPage(size_t i) { return allocate(roomFrom(i)); }
+    // Every page from the growing ones on holds this many items; such a page may be made ahead
+    // and freed unused.
+    static constexpr size_t kFullPage = kFull;
+    static T *newFullPage() { return allocate(kFull); }
+    static void freeUnused(T *page) { ::operator delete(page, std::align_val_t(alignof(T))); }
     static void dropPage(T *page, size_t used)
     {
         for (size_t j = 0; j < used; ++j)

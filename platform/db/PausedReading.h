@@ -1,5 +1,6 @@
 #pragma once
 // The blocks a dataset's rows are read into, and a reading paused after its first part.
+#include "platform/db/LargeBlocks.h"
 #include "platform/db/PageToucher.h"
 #include "platform/db/Statement.h"
 
@@ -48,8 +49,10 @@ public:
     void touchAhead()
     {
         try {
-            m_toucher = std::make_unique<PageToucher>(size_t(kMaxBlock));
-            m_toucher->take(kAhead);
+            m_toucher = std::make_unique<PageToucher>(
+                size_t(kMaxBlock), [](size_t size) -> void * { return newBlock(size).release(); },
+                [](void *p, size_t size) noexcept { BlockFree{size}(static_cast<char *>(p)); });
+            Block(static_cast<char *>(m_toucher->take(kAhead)), BlockFree{size_t(kMaxBlock)}); // none yet
         } catch (const std::system_error &) {
             m_toucher.reset();
         }
@@ -65,7 +68,7 @@ private:
         const qsizetype size = std::max(written + n, m_size);
         Block ready;
         if (m_toucher && size == kMaxBlock)
-            ready = m_toucher->take(kAhead);
+            ready = Block(static_cast<char *>(m_toucher->take(kAhead)), BlockFree{size_t(size)});
         blocks.push_back(ready ? std::move(ready) : newBlock(size_t(size)));
         char *block = blocks.back().get();
         if (written > 0)
