@@ -162,6 +162,7 @@ public:
             m_pages = std::make_unique<PageToucher>(
                 Rows::kFullPage * sizeof(Row), [](size_t) -> void * { return Rows::newFullPage(); },
                 [](void *p, size_t) noexcept { Rows::freeUnused(static_cast<Row *>(p)); });
+            m_pages->prepare(kPagesAhead);
         } catch (const std::system_error &) {
             m_pages.reset();
         }

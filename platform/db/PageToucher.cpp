@@ -24,36 +24,46 @@ PageToucher::~PageToucher()
 void *PageToucher::take(size_t ahead)
 {
     void *piece = nullptr;
-    size_t more = 0;
     {
         const std::lock_guard lock(m_mutex);
         if (!m_ready.empty()) {
             piece = m_ready.back();
             m_ready.pop_back();
         }
+    }
+    try {
+        prepare(ahead);
+    } catch (...) {
+        if (piece)
+            m_free(piece, m_size);
+        throw;
+    }
+    return piece;
+}
+
+void PageToucher::prepare(size_t ahead)
+{
+    size_t more = 0;
+    {
+        const std::lock_guard lock(m_mutex);
         const size_t onTheirWay = m_ready.size() + m_todo.size() + (m_touching ? 1 : 0);
         more = ahead > onTheirWay ? ahead - onTheirWay : 0;
     }
-    if (more > 0) {
-        std::vector<void *> fresh;
-        fresh.reserve(more);
-        try {
-            for (size_t i = 0; i < more; ++i)
-                fresh.push_back(m_make(m_size));
-        } catch (...) {
-            for (void *p : fresh)
-                m_free(p, m_size);
-            if (piece)
-                m_free(piece, m_size);
-            throw;
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_todo.insert(m_todo.end(), fresh.begin(), fresh.end());
-        }
-        m_wake.notify_one();
+    if (more == 0)
+        return;
+    std::vector<void *> fresh;
+    fresh.reserve(more);
+    try {
+        for (size_t i = 0; i < more; ++i)
+            fresh.push_back(m_make(m_size));
+        const std::lock_guard lock(m_mutex);
+        m_todo.insert(m_todo.end(), fresh.begin(), fresh.end());
+    } catch (...) {
+        for (void *p : fresh)
+            m_free(p, m_size);
+        throw;
     }
-    return piece;
+    m_wake.notify_one();
 }
 
 void PageToucher::run()

@@ -28,6 +28,8 @@ public:
     // A piece whose pages are in, the caller's to free, or null when none is ready yet. Keeps
     // `ahead` pieces on their way.
     void *take(size_t ahead);
+    // Sets `ahead` pieces on their way, taking none.
+    void prepare(size_t ahead);
 
 private:
     void run();

@@ -52,7 +52,7 @@ public:
             m_toucher = std::make_unique<PageToucher>(
                 size_t(kMaxBlock), [](size_t size) -> void * { return newBlock(size).release(); },
                 [](void *p, size_t size) noexcept { BlockFree{size}(static_cast<char *>(p)); });
-            Block(static_cast<char *>(m_toucher->take(kAhead)), BlockFree{size_t(kMaxBlock)}); // none yet
+            m_toucher->prepare(kAhead);
         } catch (const std::system_error &) {
             m_toucher.reset();
         }

@@ -2,11 +2,15 @@
 #include "tests/platform/db/DbFixture.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/LargeBlocks.h"
+#include "platform/db/PageToucher.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 using namespace platform::db;
@@ -557,6 +561,49 @@ private slots:
             }
         }
         QCOMPARE(mappedBlockBytes(), before);
+    }
+
+    // Pieces made ahead come back whole, and whatever was made and never taken is freed with
+    // the toucher, also when making one fails half-way.
+    void pageToucherHandsOverAndFrees()
+    {
+        static int made = 0, freed = 0, failAt = -1;
+        made = freed = 0;
+        failAt = -1;
+        const auto make = [](size_t size) -> void * {
+            if (made == failAt)
+                throw std::bad_alloc();
+            ++made;
+            return ::operator new(size);
+        };
+        const auto release = [](void *p, size_t) noexcept {
+            ++freed;
+            ::operator delete(p);
+        };
+        constexpr size_t kSize = 3 * PageToucher::kPage + 100;
+        {
+            PageToucher toucher(kSize, make, release);
+            toucher.prepare(3);
+            QCOMPARE(made, 3);
+            std::vector<void *> taken;
+            QDeadlineTimer deadline(5000);
+            while (taken.size() < 5 && !deadline.hasExpired()) {
+                if (void *p = toucher.take(3))
+                    taken.push_back(p);
+                else
+                    QThread::msleep(1);
+            }
+            QCOMPARE(taken.size(), size_t(5));
+            QCOMPARE(made, 5 + 3); // three more kept on their way
+            for (void *p : taken) {
+                QCOMPARE(static_cast<char *>(p)[0], char(0)); // touched
+                release(p, kSize);
+            }
+            failAt = made + 1;
+            // Three are on their way: of three more, the second cannot be made.
+            QVERIFY_THROWS_EXCEPTION(std::bad_alloc, toucher.prepare(6));
+        }
+        QCOMPARE(freed, made);
     }
 
     void readsRestWhereItCan_data()
