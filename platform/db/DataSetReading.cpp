@@ -116,7 +116,8 @@ struct ReaderLease {
 
 } // namespace
 
-// Full row pages kept on their way while the rest of a list is read on its thread.
+// Full row pages kept on their way while the rest of a list is read on its thread, from its
+// first full page on: a short list sets none on their way.
 constexpr size_t kPagesAhead = 4;
 
 // A slice of the rest of a list reads for this long: the events waiting meanwhile are handled
@@ -162,7 +163,6 @@ public:
             m_pages = std::make_unique<PageToucher>(
                 Rows::kFullPage * sizeof(Row), [](size_t) -> void * { return Rows::newFullPage(); },
                 [](void *p, size_t) noexcept { Rows::freeUnused(static_cast<Row *>(p)); });
-            m_pages->prepare(kPagesAhead);
         } catch (const std::system_error &) {
             m_pages.reset();
         }
