@@ -12,10 +12,10 @@
 // this process by the same SQLite library, with the connection's functions and collations, every
 // column of every row read. The work and its floor are timed in alternated rounds; the ratio is
 // the median of the rounds' ratios.
+#include "bench/ProcStatus.h"
 #include "bench/ShellCompare.h"
 #include "host/shell/CatalogSlots.h"
 #include "platform/db/Connection.h"
-#include "platform/db/LargeBlocks.h"
 #include "platform/widgets/DBGrid.h"
 
 #include <QAbstractItemView>
@@ -32,8 +32,6 @@
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
-
-#include <malloc.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -54,14 +52,6 @@ namespace bench {
 
 constexpr qint64 kFloorRows = 1000;
 constexpr int kRounds = 5;
-
-// The heap's bytes in use and the row blocks mapped outside it: unlike the resident size, it
-// does not depend on how much of what the last closing freed the allocator gave back.
-inline double heapInUse()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd + platform::db::mappedBlockBytes());
-}
 
 inline double residentBytes()
 {

@@ -1,5 +1,6 @@
 // Opens a 100,000-row table of eight fields and a list query joining it to two lookup tables,
 // sorts, filters and scrolls to the end; compares with the same SQL run by the sqlite3 shell.
+#include "bench/ProcStatus.h"
 #include "platform/db/Db.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <functional>
@@ -18,12 +17,6 @@ using namespace platform::db;
 namespace {
 
 constexpr int kRows = 100000;
-
-size_t heapInUse()
-{
-    const struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd + platform::db::mappedBlockBytes(); // row blocks mapped outside the heap
-}
 
 double seconds(const std::function<void()> &f)
 {
@@ -118,18 +111,18 @@ int main(int argc, char **argv)
     // Ours.
     TTable table(&s);
     table.TableName = QStringLiteral("Items");
-    size_t before = heapInUse();
+    double before = bench::heapInUse();
     table.Open();
-    const double tableBytes = double(heapInUse() - before);
+    const double tableBytes = bench::heapInUse() - before;
     const double tOpenTable = bestSeconds([&] { table.Close(); }, [&] { table.Open(); });
 
     TQuery q(&s);
     q.SQL.Add(joinHead);
     q.SQL.Add(QString());                        // WHERE slot
     q.SQL.Add(QStringLiteral("ORDER BY i.ID")); // ORDER BY slot
-    before = heapInUse();
+    before = bench::heapInUse();
     q.Open();
-    const double joinBytes = double(heapInUse() - before);
+    const double joinBytes = bench::heapInUse() - before;
     const double tOpenJoin = bestSeconds([&] { q.Close(); }, [&] { q.Open(); });
 
     const double tSort = bestSeconds([&] { q.SQL[2] = QStringLiteral("ORDER BY i.ID"); },

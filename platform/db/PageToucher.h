@@ -1,9 +1,9 @@
 #pragma once
 // Memory made ready ahead of a reading, on a thread of its own: where the system gives no large
 // pages, the first write into each page costs far more than the rows written into it, and
-// another core can pay for that while this one reads. The pieces are made and freed by the
-// reading's thread; this one only writes into each page of those it was handed, then hands them
-// back.
+// another core can pay for that while this one reads. The pieces are made by the thread that
+// asks for them and freed by whoever takes them (or by the toucher, those never taken); its own
+// thread only writes into each page of those it was handed, then hands them back.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
