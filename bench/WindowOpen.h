@@ -43,9 +43,11 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace bench {
@@ -66,7 +68,7 @@ inline double residentBytes()
 // order first run. A plug-in has its own copy of the dataset layer but shares the SQLite library,
 // so every connection is watched from its opening.
 struct StatementLog {
-    bool recording = false;
+    std::atomic<bool> recording{false};
     QStringList statements;
     QHash<QString, int> runs; // how often each text ran
     void start()
@@ -85,6 +87,9 @@ inline StatementLog &statementLog()
 
 inline int logStatement(unsigned type, void *, void *p, void *)
 {
+    // A list's statement may start on a thread of its own.
+    static std::mutex one;
+    const std::lock_guard lock(one);
     StatementLog &log = statementLog();
     if (type != SQLITE_TRACE_STMT || !log.recording)
         return 0;

@@ -598,6 +598,7 @@ void TBDM::dmCreate(QProgressBar *progress)
         Language->setLanguageFile(LanguageFile());
         if (!kit::OpenCatalogue(*Language, QLatin1String(kBooksAlias), [&] {
                 Sess_book->OpenAlias(QLatin1String(kBooksAlias));
+                kit::SetListStatementNow(*this);
                 m_components.OpenDataSources(progress);
             }))
             return;

@@ -25,6 +25,7 @@ kit::TCatalogueLife<TBDM, TBooksForm> life()
                                             catalogs::mainWindowMode(catalogs::kBooks),
                                             catalogs::referenceListMode(catalogs::kBooks));
     c.ShowReferences = [] { kit::BringToFront(SprForm()); };
+    c.FirstListStatement = &TBooksForm::FirstListStatement;
     c.FreeReferences = [&g] {
         kit::CloseAndDelete(g.SprForm);
         g.SprForm = nullptr;

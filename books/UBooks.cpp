@@ -43,9 +43,8 @@ using platform::widgets::TDBGrid;
 
 namespace {
 
-kit::TListFrameSetup frameSetup(TBooksForm *form)
+kit::TListFrameSetup frameSetup(TBooksForm *form, TBDM *dm)
 {
-    TBDM *dm = G().BDM;
     kit::TListFrameSetup s;
     s.ObjectName = QStringLiteral("BooksForm");
     s.Title = QStringLiteral("Книги");
@@ -76,7 +75,8 @@ kit::TListFrameSetup frameSetup(TBooksForm *form)
     s.ListSource = dm->dsQuery;
     s.KeyField = QStringLiteral("ID");
     s.NameField = QStringLiteral("Title");
-    s.Filter = kit::TListFilter(BookFilterTable(), form->Filter, G().FltrAllText);
+    if (form) // none yet while the first statement is set
+        s.Filter = kit::TListFilter(BookFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutBookColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -115,7 +115,12 @@ kit::TListFrameSetup frameSetup(TBooksForm *form)
 
 } // namespace
 
-TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
+void TBooksForm::FirstListStatement(TBDM &dm)
+{
+    SetFirstListStatement(frameSetup(nullptr, &dm), StoredOutFirst());
+}
+
+TBooksForm::TBooksForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this, G().BDM))
 {
     TLeafGlobals &g = G();
     TBDM *dm = g.BDM;
@@ -291,7 +296,7 @@ void TBooksForm::LoadSettings()
     g.FontName = str("FontName", font().family());
     g.FontSize = i("FontSize", font().pointSize());
     g.FontStyle = i("FontStyle", 0);
-    s.OutFirst = b("OutFirst", true);
+    s.OutFirst = StoredOutFirst();
     s.RememberBook = i("RememberBook", 0);
     s.DefFormats = str("DefFormats", QString());
     s.DefBinding = str("DefBinding", QString());

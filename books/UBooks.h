@@ -20,6 +20,7 @@ class TDBRichView;
 
 namespace leaf {
 
+class TBDM;
 class TfrmFilterB;
 
 // Utility plug-ins of this kind export books (the converters).
@@ -30,6 +31,9 @@ class TBooksForm : public kit::TListFrame {
 public:
     explicit TBooksForm(QWidget *parent = nullptr);
     ~TBooksForm() override;
+    // The list's statement as a new window first opens it, set and started on the list of a data
+    // module still being made, so that the list sorts while the window is built.
+    static void FirstListStatement(TBDM &dm);
 
     // The frame's list, pages, buttons, status and actions under this window's names (the
     // language file's keys).

@@ -453,6 +453,7 @@ void TCDDM::DataModuleCreate(QProgressBar *progress)
         BandInserting = false;
         m_opened = kit::OpenCatalogue(*Language, QLatin1String(kCdAlias), [&] {
             Sess_cd->OpenAlias(QLatin1String(kCdAlias));
+            kit::SetListStatementNow(*this);
             m_components.OpenDataSources(progress);
         });
     } catch (const std::exception &e) {

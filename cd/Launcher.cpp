@@ -23,6 +23,7 @@ kit::TCatalogueLife<TCDDM, TCDForm> life()
                                           catalogs::referenceListMode(catalogs::kAudioCd));
     c.WithoutMain = [&g] { g.CDDM->OpenList(); };
     c.ShowReferences = ShowSprModeless;
+    c.FirstListStatement = &TCDForm::FirstListStatement;
     c.FreeReferences = FreeSpr;
     c.Teardown = [&g] {
         g.FilterShown = false;

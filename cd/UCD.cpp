@@ -35,9 +35,8 @@ using namespace platform::db;
 
 namespace {
 
-kit::TListFrameSetup frameSetup(TCDForm *form)
+kit::TListFrameSetup frameSetup(TCDForm *form, TCDDM *dm)
 {
-    TCDDM *dm = G().CDDM;
     kit::TListFrameSetup s;
     s.ObjectName = QStringLiteral("CDForm");
     s.Title = QStringLiteral("Аудио");
@@ -56,7 +55,8 @@ kit::TListFrameSetup frameSetup(TCDForm *form)
     s.ListSource = dm->dsCD;
     s.KeyField = QStringLiteral("DiscID");
     s.NameField = QStringLiteral("Name");
-    s.Filter = kit::TListFilter(CdFilterTable(), form->Filter, G().FltrAllText);
+    if (form) // none yet while the first statement is set
+        s.Filter = kit::TListFilter(CdFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LColor");
     s.OutColor = [] { return G().Settings.OutAudioColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -95,7 +95,12 @@ kit::TListFrameSetup frameSetup(TCDForm *form)
 
 } // namespace
 
-TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
+void TCDForm::FirstListStatement(TCDDM &dm)
+{
+    SetFirstListStatement(frameSetup(nullptr, &dm), StoredOutFirst());
+}
+
+TCDForm::TCDForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this, G().CDDM))
 {
     TDiscGlobals &g = G();
     TCDDM *dm = g.CDDM;
@@ -208,7 +213,7 @@ void TCDForm::LoadSettings()
     s.DefaultCDState = catalogs::readInteger(st, QStringLiteral("DefaultCDState"));
     s.OutAudioColor = i("OutAudioColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
-    s.OutFirst = b("OutFirst", true);
+    s.OutFirst = StoredOutFirst();
     s.CDDBServer = str("CDDBServer", "gnudb.gnudb.org");
     s.CDDBPort = str("CDDBPort", "8880");
     s.HTTPPort = str("HTTPPort", "80");

@@ -18,6 +18,7 @@ class TDBRichView;
 
 namespace disc {
 
+class TCDDM;
 class TfrmFilter;
 
 class TCDForm : public kit::TListFrame {
@@ -25,6 +26,9 @@ class TCDForm : public kit::TListFrame {
 public:
     explicit TCDForm(QWidget *parent = nullptr);
     ~TCDForm() override;
+    // The list's statement as a new window first opens it, set and started on the list of a data
+    // module still being made, so that the list sorts while the window is built.
+    static void FirstListStatement(TCDDM &dm);
 
     platform::widgets::TDBGrid *DBGrid2 = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheetNone = nullptr;

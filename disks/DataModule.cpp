@@ -178,13 +178,6 @@ void TDDM::build()
     // from its first opening on (OpenMemberData), never for the list alone.
     for (TDataSet *ds : memberData())
         m_components.OpenLater(ds);
-
-    if (auto *style = QApplication::style())
-        for (QStyle::StandardPixmap p :
-             {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveDVDIcon,
-              QStyle::SP_DriveFDIcon, QStyle::SP_DriveNetIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileIcon,
-              QStyle::SP_MediaVolume, QStyle::SP_DesktopIcon, QStyle::SP_TrashIcon, QStyle::SP_DirHomeIcon})
-            ImageList1 << style->standardIcon(p);
 }
 
 void TDDM::dmCreate(QProgressBar *progress)
@@ -198,6 +191,13 @@ void TDDM::dmCreate(QProgressBar *progress)
             kit::SetListStatementNow(*this);
             m_components.OpenDataSources(progress);
         });
+        // Loaded after the list has started: its rest is read meanwhile.
+        if (auto *style = QApplication::style(); m_opened && style)
+            for (QStyle::StandardPixmap p :
+                 {QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon, QStyle::SP_DriveCDIcon, QStyle::SP_DriveDVDIcon,
+                  QStyle::SP_DriveFDIcon, QStyle::SP_DriveNetIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileIcon,
+                  QStyle::SP_MediaVolume, QStyle::SP_DesktopIcon, QStyle::SP_TrashIcon, QStyle::SP_DirHomeIcon})
+                ImageList1 << style->standardIcon(p);
     } catch (const std::exception &e) {
         platform::ui().error(nullptr, QString::fromUtf8(e.what()));
     }

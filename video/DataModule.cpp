@@ -439,6 +439,7 @@ void TVDM::dmCreate(QProgressBar *progress)
         Language->Translate();
         m_opened = kit::OpenCatalogue(*Language, QLatin1String(kVideoAlias), [&] {
             Sess_video->OpenAlias(QLatin1String(kVideoAlias));
+            kit::SetListStatementNow(*this);
             m_components.OpenDataSources(progress);
         });
     } catch (const std::exception &e) {

@@ -29,6 +29,7 @@ kit::TCatalogueLife<TVDM, TVideoForm> life()
     };
     c.WithoutMain = [&g] { g.VDM->OpenList(); };
     c.ShowReferences = ShowReferenceLists;
+    c.FirstListStatement = &TVideoForm::FirstListStatement;
     c.FreeReferences = DestroyReferenceLists;
     c.Teardown = [&g] { g.FilterShown = false; };
     return c;

@@ -34,9 +34,8 @@ using namespace platform::db;
 
 namespace {
 
-kit::TListFrameSetup frameSetup(TVideoForm *form)
+kit::TListFrameSetup frameSetup(TVideoForm *form, TVDM *dm)
 {
-    TVDM *dm = G().VDM;
     kit::TListFrameSetup s;
     s.ObjectName = QStringLiteral("VideoForm");
     s.Title = QStringLiteral("Видео");
@@ -58,7 +57,8 @@ kit::TListFrameSetup frameSetup(TVideoForm *form)
     s.ListSource = dm->dsQuery;
     s.KeyField = QStringLiteral("ID");
     s.NameField = QStringLiteral("Name");
-    s.Filter = kit::TListFilter(VideoFilterTable(), form->Filter, G().FltrAllText);
+    if (form) // none yet while the first statement is set
+        s.Filter = kit::TListFilter(VideoFilterTable(), form->Filter, G().FltrAllText);
     s.LineColorField = QStringLiteral("LineColor");
     s.OutColor = [] { return G().Settings.OutVideoColor; };
     s.OutFirst = [] { return G().Settings.OutFirst; };
@@ -113,7 +113,12 @@ std::function<void(QWidget *)> &TVideoForm::CassetteEditor()
     return editor;
 }
 
-TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this))
+void TVideoForm::FirstListStatement(TVDM &dm)
+{
+    SetFirstListStatement(frameSetup(nullptr, &dm), StoredOutFirst());
+}
+
+TVideoForm::TVideoForm(QWidget *parent) : kit::TListFrame(parent, frameSetup(this, G().VDM))
 {
     TReelGlobals &g = G();
     TVDM *dm = g.VDM;
@@ -223,7 +228,7 @@ void TVideoForm::LoadSettings()
     s.DefaultVideoState = catalogs::readInteger(st, QStringLiteral("DefaultVideoState"));
     s.OutVideoColor = i("OutVideoColor", 255);
     s.AddSprQuery = b("AddSprQuery", true);
-    s.OutFirst = b("OutFirst", true);
+    s.OutFirst = StoredOutFirst();
     g.FontName = st.ReadString(QStringLiteral("FontName"), QStringLiteral("Arial"));
     g.FontSize = i("FontSize", 8);
     g.FontStyle = i("FontStyle", 0);

@@ -20,6 +20,7 @@ class TDBRichView;
 
 namespace reel {
 
+class TVDM;
 class TfrmFilterV;
 
 class TVideoForm : public kit::TListFrame {
@@ -27,6 +28,9 @@ class TVideoForm : public kit::TListFrame {
 public:
     explicit TVideoForm(QWidget *parent = nullptr);
     ~TVideoForm() override;
+    // The list's statement as a new window first opens it, set and started on the list of a data
+    // module still being made, so that the list sorts while the window is built.
+    static void FirstListStatement(TVDM &dm);
 
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
             *TabSheet5 = nullptr;

@@ -43,15 +43,16 @@ template <class DataModule> void DropUnopened(DataModule *&dm)
 }
 
 // Set while a data module is made for its main window: the list's statement as the window
-// first opens it (see TListFrame::SetFirstListStatement), for a data module that opens the list.
+// first opens it (see TListFrame::SetFirstListStatement).
 template <class DataModule> std::function<void(DataModule &)> &PendingListStatement()
 {
     static std::function<void(DataModule &)> set;
     return set;
 }
 
-// Called by a data module that opens the window's list itself, once its session is open and
-// before its tables: the list is opened as the window opens it, and read once.
+// Called by a data module once its session is open and before its tables: the list's statement
+// is set as the window first opens it and started, so that it is read once, and sorts while the
+// tables are opened and the window is built.
 template <class DataModule> void SetListStatementNow(DataModule &dm)
 {
     if (const auto set = std::exchange(PendingListStatement<DataModule>(), nullptr))

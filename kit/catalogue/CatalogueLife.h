@@ -32,8 +32,8 @@ template <class DataModule, class MainWindow> struct TCatalogueLife {
     std::function<void()> FreeReferences;
     // The catalogue's own teardown, after its windows and before its data module.
     std::function<void()> Teardown;
-    // For a data module that opens the main window's list itself: the list's statement as the
-    // window first opens it, set while the data module is made for that window.
+    // The list's statement as the main window first opens it, set and started while the data
+    // module is made for that window.
     std::function<void(DataModule &)> FirstListStatement;
 };
 

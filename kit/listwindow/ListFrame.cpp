@@ -8,6 +8,7 @@
 #include "kit/listwindow/ListWidgets.h"
 #include "kit/listwindow/ListWindow.h"
 #include "kit/controls/mx_formcaption.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UiService.h"
 #include "platform/db/Db.h"
 #include "platform/widgets/DBGrid.h"
@@ -65,10 +66,13 @@ void TListFrame::SetFirstListStatement(const TListFrameSetup &s, bool outFirst)
                                                              texts.GetMessageText(s.LayoutKey), texts.Separator(),
                                                              outFirst, !s.NoRanksUnsorted);
         setListStatement(s, s.Statement.BaseWhere(), order ? &*order : nullptr);
+        s.List->ReadAhead();
     } catch (const std::exception &) {
         // The catalogue still opens: the window applies its layout itself and says what is wrong.
     }
 }
+
+bool TListFrame::StoredOutFirst() { return platform::Settings().ReadBool(QStringLiteral("OutFirst"), true); }
 
 TListFrame::~TListFrame() { delete Preview; }
 

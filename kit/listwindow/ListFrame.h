@@ -150,9 +150,12 @@ public:
     QMenu *Popup = nullptr;
 
     // The list's statement as a new window first opens it: the filter cleared and the stored
-    // layout's order. A data module that opens the list itself opens it so, and the window does
-    // not read it again.
+    // layout's order, started at once (the list's ReadAhead). A data module that opens the list
+    // itself opens it so; for the others the list sorts while the window is built. Either way
+    // the window does not read it again.
     static void SetFirstListStatement(const TListFrameSetup &setup, bool outFirst);
+    // Whether overdue rows come first, as stored.
+    static bool StoredOutFirst();
 
     // The column layout of the list.
     TGridLayout Layout;

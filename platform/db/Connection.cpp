@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -219,11 +220,22 @@ StatementWatch &watch()
     return w;
 }
 
+// A list's statement may start on a thread of its own: the watcher hears one at a time, and is
+// not changed while it hears.
+std::mutex &watchLock()
+{
+    static std::mutex m;
+    return m;
+}
+
 int traceStatement(unsigned type, void *, void *p, void *)
 {
+    if (type != SQLITE_TRACE_STMT)
+        return 0;
     auto *stmt = static_cast<sqlite3_stmt *>(p);
+    const std::lock_guard lock(watchLock());
     const StatementWatch &w = watch();
-    if (type == SQLITE_TRACE_STMT && w.statement) {
+    if (w.statement) {
         char *sql = sqlite3_expanded_sql(stmt);
         w.statement(stmt, QString::fromUtf8(sql ? sql : sqlite3_sql(stmt)));
         sqlite3_free(sql);
@@ -233,7 +245,11 @@ int traceStatement(unsigned type, void *, void *p, void *)
 
 } // namespace
 
-void setStatementWatch(const StatementWatch &w) { watch() = w; }
+void setStatementWatch(const StatementWatch &w)
+{
+    const std::lock_guard lock(watchLock());
+    watch() = w;
+}
 
 qint64 rowsChanged(const QSqlDatabase &db)
 {
@@ -299,7 +315,7 @@ void registerFunctions(sqlite3 *h)
     sqlite3_create_function_v2(h, kFirstLettersFunction, 1, flags, nullptr, nullptr, firstLettersStep, firstLettersFinal,
                                nullptr);
     sqlite3_create_collation_v2(h, kNoCaseCollation, SQLITE_UTF8, nullptr, dictionaryCollation, nullptr);
-    sqlite3_busy_timeout(h, 5000);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
     // A double-quoted name that matches no column must be an error, never a text constant
     // (an index on a misspelt field would otherwise index a constant without a word).
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

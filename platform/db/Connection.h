@@ -51,6 +51,9 @@ QSqlDatabase openConnection(const QString &file, const QString &connectionName, 
 // Qt's list, which all of them share.
 QString uniqueConnectionName(const QString &prefix);
 
+// How long a statement waits for a file another program holds before it is refused.
+constexpr int kBusyTimeoutMs = 5000;
+
 // Registers the functions on an already open Qt SQLite connection.
 void registerFunctions(QSqlDatabase &db);
 void registerFunctions(sqlite3 *handle);

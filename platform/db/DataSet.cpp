@@ -55,6 +55,7 @@ void TDataSet::SetSession(TSession *session)
 {
     if (session == m_session)
         return;
+    m_ahead.reset();
     Close();
     if (m_session)
         m_session->detach(this);

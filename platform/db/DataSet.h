@@ -37,6 +37,7 @@ namespace platform::db {
 class TDataSet;
 class TDataSource;
 struct TPausedReading;
+class TReadAhead;
 class TDataLink;
 class TSession;
 class TField;
@@ -82,6 +83,12 @@ public:
     // a filter, an edit, any write on the database. Close() drops what is left. 0 (the
     // default): Open reads every row.
     void SetFirstRead(int rows) { m_firstRead = rows; }
+    // Starts the statement the next Open will run (a list read in parts, without parameters) on
+    // a connection of the session's pool and takes its first step on a thread of its own: a
+    // list sorted whole before its first row sorts while its window is still being built. Open
+    // takes it over while its statement is still the same. Unused, it is dropped a second
+    // later, before any write through the session, and when the dataset goes.
+    void ReadAhead();
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }
     // Whether they are read on a thread of their own: the links hear of them as they come, and
@@ -365,6 +372,10 @@ private:
     mutable bool m_openOnFirstUse = false;
     mutable std::exception_ptr m_firstUseError; // why the opening on first use failed
     int m_firstRead = 0;
+    struct AheadGone {
+        void operator()(TReadAhead *ahead) const noexcept;
+    };
+    std::unique_ptr<TReadAhead, AheadGone> m_ahead; // the next opening's statement, started
     std::unique_ptr<Reading> m_reading;        // the statement of a reading paused after its first part
     QTimer *m_restTimer = nullptr;             // reads the rest of a list no window paints
     mutable std::exception_ptr m_readError;    // why the rest of the rows could not be read

@@ -2,6 +2,7 @@
 // at a time, and read again.
 #include "platform/db/DataSet.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/PausedReading.h"
 #include "platform/db/RowEncoding.h"
@@ -97,6 +98,15 @@ char *encodeStatementRow(sqlite3_stmt *stmt, int first, int n, RowBlocks &blocks
         }
     }
     return out;
+}
+
+// Whether the file can be read this moment, asked without waiting for a program that holds it.
+bool readableNow(sqlite3 *h)
+{
+    sqlite3_busy_timeout(h, 0);
+    const int rc = sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    return rc == SQLITE_OK;
 }
 
 // A connection of the session's, given back when it goes.
@@ -316,6 +326,119 @@ private:
     std::thread m_thread; // last: started once the rest is made
 };
 
+// A list's statement started before the list opens: its first step (for an ordered list, the
+// whole sort) runs on a thread of its own while the window is still being built.
+class TReadAhead {
+public:
+    TReadAhead(ReaderLease &reader, Statement stmt, QByteArray text)
+        : m_session(reader.session), m_reader(std::exchange(reader.h, nullptr)), m_stmt(std::move(stmt)),
+          m_text(std::move(text))
+    {
+    }
+    TReadAhead(const TReadAhead &) = delete;
+    TReadAhead &operator=(const TReadAhead &) = delete;
+
+    ~TReadAhead()
+    {
+        if (m_thread.joinable()) {
+            // A sort nobody waits for any more stops at once.
+            sqlite3_interrupt(m_reader);
+            m_thread.join();
+        }
+        m_stmt = Statement();
+        if (m_reader)
+            m_session->giveBackReader(m_reader);
+    }
+
+    // Throws std::system_error when no thread can be started.
+    void start()
+    {
+        // A file another program holds is not waited for here (the wait would not stop when the
+        // statement is let go of): the opening runs the statement again and waits there.
+        m_thread = std::thread([this] {
+            sqlite3_busy_timeout(m_reader, 0);
+            m_rc = sqlite3_step(m_stmt.get());
+            sqlite3_busy_timeout(m_reader, kBusyTimeoutMs);
+        });
+    }
+
+    const QByteArray &text() const { return m_text; }
+
+    // Runs out when the statement has waited too long for its opening.
+    QTimer &unused() { return m_unused; }
+
+    // The first step's result, once it is taken.
+    int stepped()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_rc;
+    }
+
+    // The connection and the statement, handed over after the first step.
+    void handOver(ReaderLease &reader, Statement &stmt)
+    {
+        stepped();
+        reader.session = m_session;
+        reader.h = std::exchange(m_reader, nullptr);
+        stmt = std::move(m_stmt);
+    }
+
+private:
+    TSession *const m_session;
+    sqlite3 *m_reader;
+    Statement m_stmt;
+    const QByteArray m_text;
+    int m_rc = SQLITE_OK;
+    QTimer m_unused;
+    std::thread m_thread;
+};
+
+void TDataSet::AheadGone::operator()(TReadAhead *ahead) const noexcept { delete ahead; }
+
+// A statement started ahead and not opened by then is let go of: it holds the database.
+constexpr int kAheadUnusedMs = 1000;
+
+void TDataSet::ReadAhead()
+{
+    m_ahead.reset();
+    if (Active() || m_firstRead <= 0 || !m_session || !m_session->Active())
+        return;
+    // Not while another program holds the file: the opening waits for it, and says so.
+    if (!readableNow(handle()))
+        return;
+    keepFreedMemory();
+    try {
+        prepareOpen();
+        const QByteArray text = selectSql().toUtf8();
+        ReaderLease reader;
+        reader.session = m_session;
+        reader.h = m_session->takeReader();
+        if (!reader.h)
+            return;
+        Statement stmt;
+        if (stmt.prepare(reader.h, text) != SQLITE_OK || sqlite3_bind_parameter_count(stmt.get()) != 0)
+            return;
+        std::unique_ptr<TReadAhead, AheadGone> ahead(new TReadAhead(reader, std::move(stmt), text));
+        ahead->start();
+        m_ahead = std::move(ahead);
+    } catch (const std::exception &) {
+        // Read at the opening as any other list, which tells what is wrong.
+        return;
+    }
+    // The timer goes with the statement; the drop is queued, as the timer is the statement's own.
+    QTimer &unused = m_ahead->unused();
+    unused.setSingleShot(true);
+    connect(
+        &unused, &QTimer::timeout, this,
+        [this, started = m_ahead.get()] {
+            if (m_ahead.get() == started)
+                m_ahead.reset();
+        },
+        Qt::QueuedConnection);
+    unused.start(kAheadUnusedMs);
+}
+
 TPausedReading::TPausedReading() = default;
 TPausedReading::~TPausedReading() = default;
 
@@ -334,10 +457,22 @@ void TDataSet::readRows(int firstPart)
     const QByteArray text = sql.toUtf8();
     ReaderLease reader; // before the statement, which is finalized first
     Statement guard;
+    int stepped = -1; // the first step's result, when it was taken ahead
+    if (m_ahead) {
+        const std::unique_ptr<TReadAhead, AheadGone> ahead = std::move(m_ahead);
+        // Taken over while the statement is the same; one the database refused ahead (a file
+        // busy then, a value it could not read) runs again now.
+        if (firstPart > 0 && ahead->text() == text
+            && (ahead->stepped() == SQLITE_ROW || ahead->stepped() == SQLITE_DONE)) {
+            stepped = ahead->stepped();
+            ahead->handOver(reader, guard);
+            h = reader.h;
+        }
+    }
     // A list read in parts reads on a connection of its own, so that its rest can be read on a
     // thread while this one goes on. What only the session's own connection knows (a function
     // or table of its own) is read there.
-    if (firstPart > 0) {
+    if (firstPart > 0 && stepped < 0) {
         reader.session = m_session;
         reader.h = m_session->takeReader();
         if (reader.h && guard.prepare(reader.h, text) != SQLITE_OK) {
@@ -352,7 +487,8 @@ void TDataSet::readRows(int firstPart)
     if (!guard && guard.prepare(h, text) != SQLITE_OK)
         dbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral("\n") + sql, sqlite3_extended_errcode(h));
     sqlite3_stmt *stmt = guard.get();
-    bindSelect(stmt);
+    if (stepped < 0)
+        bindSelect(stmt);
 
     const int n = sqlite3_column_count(stmt);
     const int first = m_idIsRowId ? 1 : 0;
@@ -393,7 +529,7 @@ void TDataSet::readRows(int firstPart)
             ++typesWanted;
     int rc;
     bool paused = false;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = stepped >= 0 ? std::exchange(stepped, -1) : sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
         r.id = m_idIsRowId ? sqlite3_column_int64(stmt, 0) : m_nextSeq++;
         r.data = blocks.keep(encodeStatementRow(stmt, first, n, blocks));

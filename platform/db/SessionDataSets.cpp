@@ -64,8 +64,11 @@ void TSession::Close()
     m_closing = true;
     const auto sets = m_dataSets;
     for (TDataSet *ds : sets)
-        if (m_dataSets.contains(ds) && ds->Active())
-            ds->closeQuiet();
+        if (m_dataSets.contains(ds)) {
+            ds->m_ahead.reset();
+            if (ds->Active())
+                ds->closeQuiet();
+        }
     m_closing = false;
     if (m_handle && !sqlite3_get_autocommit(m_handle))
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -87,12 +90,15 @@ void TSession::Close()
 void TSession::finishReads()
 {
     // Every write asks: most find no list reading, and copy nothing.
-    if (std::none_of(m_dataSets.cbegin(), m_dataSets.cend(), [](const TDataSet *ds) { return ds->ReadingRows(); }))
+    if (std::none_of(m_dataSets.cbegin(), m_dataSets.cend(),
+                     [](const TDataSet *ds) { return ds->ReadingRows() || ds->m_ahead; }))
         return;
     const auto sets = m_dataSets;
     for (TDataSet *ds : sets)
-        if (m_dataSets.contains(ds))
+        if (m_dataSets.contains(ds)) {
+            ds->m_ahead.reset(); // its opening reads after the write
             ds->readRestQuietly();
+        }
 }
 
 TDataSet *TSession::FindDataSet(const QString &objectName) const

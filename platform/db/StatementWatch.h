@@ -1,7 +1,8 @@
 #pragma once
 // Watches the statements of every connection opened after it is set (tests and benchmarks count
 // what a window runs): statement is called when a statement starts, with its text and parameters
-// filled in. An empty function switches watching off for connections opened later.
+// filled in, on the thread that starts it, one call at a time. An empty function switches
+// watching off for connections opened later.
 #include <QSqlDatabase>
 #include <QString>
 

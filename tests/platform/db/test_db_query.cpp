@@ -1,13 +1,18 @@
 // Queries: SQL lines, parameters, result names, live queries with cached updates.
 #include "tests/platform/db/DbFixture.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/LargeBlocks.h"
 #include "platform/db/PageToucher.h"
+#include "platform/db/StatementWatch.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -660,6 +665,117 @@ private slots:
         if (transaction) {
             fx.session->Rollback();
             QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Tape")).toInt(), 40);
+        }
+    }
+
+    // A list's statement started ahead of its opening: taken over while it is the same, read
+    // anew when it changed or the database refused it then; let go of before a write through the
+    // session (which goes through, and shows) and when nobody opens the list, so that it never
+    // holds the database for another program.
+    void readsAhead()
+    {
+        std::atomic<int> starts{0}; // of the statements sorted by name
+        StatementWatch watch;
+        watch.statement = [&starts](sqlite3_stmt *, const QString &sql) {
+            if (sql.contains(QLatin1String("DESC")))
+                ++starts;
+        };
+        setStatementWatch(watch);
+        const auto unwatch = qScopeGuard([] { setStatementWatch({}); });
+        Fixture fx(tapes());
+        fx.exec(QStringLiteral("CREATE TABLE Doc (ID INTEGER PRIMARY KEY, Body VARCHAR(40))"));
+        fx.exec(QStringLiteral("INSERT INTO Doc VALUES (1, '{\"a\": 1'), (2, '[2]')"));
+        const QString byName = QStringLiteral("SELECT ID, Name FROM Tape ORDER BY Name COLLATE UNOCASE DESC, ID");
+        QStringList plain;
+        {
+            TapeList list(fx.session.get(), byName);
+            list.q.Open();
+            list.q.ReadRest();
+            plain = list.names();
+        }
+        QCOMPARE(plain.size(), 40);
+        {
+            TapeList list(fx.session.get(), byName);
+            starts = 0;
+            list.q.ReadAhead();
+            list.q.Open();
+            list.q.ReadRest();
+            QCOMPARE(list.names(), plain);
+            QCOMPARE(starts.load(), 1);
+        }
+        {
+            TapeList list(fx.session.get(), byName);
+            list.q.ReadAhead();
+            list.q.SQL.Clear();
+            list.q.SQL.Add(QStringLiteral("SELECT ID, Name FROM Tape WHERE ID <= 3 ORDER BY ID"));
+            list.q.Open();
+            list.q.ReadRest();
+            QCOMPARE(list.names(), (QStringList{tapeName(1), tapeName(2), tapeName(3)}));
+        }
+        {
+            TapeList list(fx.session.get(), byName);
+            list.q.ReadAhead();
+            QTest::qWait(200); // sorted and waiting for its opening
+            const QString written = QStringLiteral("Яя «новое» 5%_'q'");
+            fx.exec(QStringLiteral("UPDATE Tape SET Name = ? WHERE ID = 7"), {written});
+            starts = 0;
+            list.q.Open();
+            list.q.ReadRest();
+            QCOMPARE(list.names().first(), written);
+            QCOMPARE(list.names().size(), 40);
+            QCOMPARE(starts.load(), 1);
+        }
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(fx.file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+        {
+            // Refused ahead (a value it cannot read), mended by another program, read at the opening.
+            TapeList list(fx.session.get(), QStringLiteral("SELECT ID, json(Body) AS Name FROM Doc ORDER BY ID"));
+            list.q.ReadAhead();
+            QTest::qWait(200);
+            sqlite3_busy_timeout(other, 5000);
+            QCOMPARE(sqlite3_exec(other, "UPDATE Doc SET Body = '{\"a\":1}' WHERE ID = 1", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            list.q.Open();
+            list.q.ReadRest();
+            QCOMPARE(list.names(), (QStringList{QStringLiteral("{\"a\":1}"), QStringLiteral("[2]")}));
+        }
+        {
+            // Held by another program: nothing is started, and nothing waits for the file (a
+            // session just opened, whose first reading connection would wait to read the file).
+            TSession fresh;
+            fresh.OpenFile(fx.file, false);
+            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            TapeList list(&fresh, byName);
+            starts = 0;
+            QElapsedTimer waited;
+            waited.start();
+            list.q.ReadAhead();
+            QVERIFY2(waited.elapsed() < kBusyTimeoutMs / 2, qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            list.q.Open();
+            list.q.ReadRest();
+            QCOMPARE(list.names().size(), 40);
+            QCOMPARE(starts.load(), 1);
+        }
+        {
+            // Never opened: another program can write a moment later.
+            TapeList list(fx.session.get(), byName);
+            list.q.ReadAhead();
+            QTest::qWait(1500);
+            sqlite3_busy_timeout(other, 0);
+            QCOMPARE(sqlite3_exec(other, "UPDATE Tape SET Name = Name WHERE ID = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        {
+            // Let go of with the list, and with the session's closing.
+            auto gone = std::make_unique<TapeList>(fx.session.get(), byName);
+            gone->q.ReadAhead();
+            gone.reset();
+            TapeList list(fx.session.get(), byName);
+            list.q.ReadAhead();
+            QTest::qWait(200);
+            fx.session->Close();
+            QCOMPARE(sqlite3_exec(other, "UPDATE Tape SET Name = Name WHERE ID = 3", nullptr, nullptr, nullptr), SQLITE_OK);
         }
     }
 
