@@ -86,8 +86,9 @@ public:
     // Starts the statement the next Open will run (a list read in parts, without parameters) on
     // a connection of the session's pool and takes its first step on a thread of its own: a
     // list sorted whole before its first row sorts while its window is still being built. Open
-    // takes it over while its statement is still the same. Unused, it is dropped a second
-    // later, before any write through the session, and when the dataset goes.
+    // takes it over while its statement is still the same. Nothing is started while another
+    // program holds the file. Unused, it is dropped a second later, before any write through
+    // the session, and when the dataset goes.
     void ReadAhead();
     // Whether rows of the last opening are still to be read.
     bool ReadingRows() const { return m_reading != nullptr; }
