@@ -462,9 +462,9 @@ void TDataSet::readRows(int firstPart)
         const std::unique_ptr<TReadAhead, AheadGone> ahead = std::move(m_ahead);
         // Taken over while the statement is the same; one the database refused ahead (a file
         // busy then, a value it could not read) runs again now.
-        if (firstPart > 0 && ahead->text() == text
-            && (ahead->stepped() == SQLITE_ROW || ahead->stepped() == SQLITE_DONE)) {
-            stepped = ahead->stepped();
+        const int rc = firstPart > 0 && ahead->text() == text ? ahead->stepped() : -1;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            stepped = rc;
             ahead->handOver(reader, guard);
             h = reader.h;
         }
