@@ -12,6 +12,7 @@
 // this process by the same SQLite library, with the connection's functions and collations, every
 // column of every row read. The work and its floor are timed in alternated rounds; the ratio is
 // the median of the rounds' ratios.
+#include "bench/CoreSpeeds.h"
 #include "bench/ProcStatus.h"
 #include "bench/ShellCompare.h"
 #include "host/shell/CatalogSlots.h"
@@ -198,13 +199,16 @@ inline double inProcessFloor(const QString &file, const QString &sql, qint64 *ro
     return t;
 }
 
-// Alternated rounds of the work and its floor; prints the medians and the median of the ratios.
+// Alternated rounds of the work and its floor; prints the medians and the median of the ratios,
+// and, where some rounds began or ended on cores of unequal speed, the median of the others.
 struct Rounds {
     std::vector<double> ours, floor;
-    void add(double o, double f)
+    std::vector<bool> even; // the cores ran at one speed before and after the round
+    void add(double o, double f, bool evenCores = true)
     {
         ours.push_back(o);
         floor.push_back(f);
+        even.push_back(evenCores);
     }
     static double median(std::vector<double> v)
     {
@@ -216,11 +220,25 @@ struct Rounds {
     }
     void print(const char *name) const
     {
-        std::vector<double> ratios;
-        for (size_t i = 0; i < ours.size(); ++i)
+        std::vector<double> ratios, evenRatios;
+        for (size_t i = 0; i < ours.size(); ++i) {
             ratios.push_back(floor[i] > 0 ? ours[i] / floor[i] : 0.0);
-        std::printf("bench %s: ours %.4f s, floor %.4f s, ratio %.2f (median of %zu alternated rounds)\n", name,
+            if (even[i])
+                evenRatios.push_back(ratios.back());
+        }
+        std::printf("bench %s: ours %.4f s, floor %.4f s, ratio %.2f (median of %zu alternated rounds)", name,
                     median(ours), median(floor), median(ratios), ours.size());
+        if (evenRatios.empty())
+            std::printf(" - every round on cores of unequal speed");
+        else if (evenRatios.size() < ratios.size())
+            std::printf(" - %zu on cores of unequal speed; the others %.2f", ratios.size() - evenRatios.size(),
+                        median(evenRatios));
+        std::printf("\n");
+        // BENCH_EACH: each round as well (a core that ran slow shows as a round apart).
+        if (qEnvironmentVariableIsSet("BENCH_EACH"))
+            for (size_t i = 0; i < ours.size(); ++i)
+                std::printf("  round %zu: ours %.4f floor %.4f ratio %.2f%s\n", i, ours[i], floor[i], ratios[i],
+                            even[i] ? "" : " (cores unequal)");
         std::fflush(stdout);
     }
 };
@@ -515,11 +533,14 @@ inline bool reportFirstClick(const WindowBench &w, Blocked &blocked)
     const QStringList floorIdle = floorStatements(w.file, ranIdle.statements);
     Rounds r, rIdle;
     for (int i = 0; i < kRounds; ++i) {
+        const bool evenBefore = coresEven();
         Idle idle;
         const double ours = firstClick(w, nullptr, QString(), &idle);
         const double f = stepStatements(w.file, floor);
-        r.add(ours, f);
-        rIdle.add(idle.seconds, stepIdleFloor(w.file, floor, floorIdle, f));
+        const double fIdle = stepIdleFloor(w.file, floor, floorIdle, f);
+        const bool even = evenBefore && coresEven();
+        r.add(ours, f, even);
+        rIdle.add(idle.seconds, fIdle, even);
         blocked.firstClick = std::max(blocked.firstClick, idle.longestMs);
     }
     const QByteArray name = QByteArray(w.name) + "_window_first";
@@ -584,13 +605,16 @@ inline bool reportReopening(const WindowBench &w, Blocked &blocked)
     const QStringList floorIdle = floorStatements(w.file, ranIdle.statements);
     Rounds r, rIdle;
     for (int i = 0; i < kRounds; ++i) {
+        const bool evenBefore = coresEven();
         Idle idle;
         const double ours = openOnce(w, nullptr, &grown, &inUse, &idle);
         w.close();
         QApplication::processEvents();
         const double f = stepStatements(w.file, floor);
-        r.add(ours, f);
-        rIdle.add(idle.seconds, stepIdleFloor(w.file, floor, floorIdle, f));
+        const double fIdle = stepIdleFloor(w.file, floor, floorIdle, f);
+        const bool even = evenBefore && coresEven();
+        r.add(ours, f, even);
+        rIdle.add(idle.seconds, fIdle, even);
         blocked.reopening = std::max(blocked.reopening, idle.longestMs);
     }
     const QByteArray name = QByteArray(w.name) + "_window_open";
@@ -649,6 +673,7 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
     Ran ran;
     QStringList floor;
     for (int i = 0; i < kRounds; ++i) {
+        const bool evenBefore = coresEven();
         Idle idle;
         const double ours = clickTitle(w, field, &ran, &idle);
         if (ours < 0) {
@@ -659,8 +684,9 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
         // The sort's statements are read whole by the paint or after it: one floor for both lines.
         floor = floorStatements(w.file, ran.statements);
         const double f = stepStatements(w.file, floor);
-        r.add(ours, f);
-        rIdle.add(idle.seconds, f);
+        const bool even = evenBefore && coresEven();
+        r.add(ours, f, even);
+        rIdle.add(idle.seconds, f, even);
         blocked.sort = std::max(blocked.sort, idle.longestMs);
     }
     w.close();
@@ -672,13 +698,15 @@ inline bool reportSort(const WindowBench &w, const QString &field, const char *s
     return true;
 }
 
-// The window lines of a catalogue.
+// The window lines of a catalogue, between the speeds of the cores they ran on.
 inline bool reportWindow(const WindowBench &w, const QString &sortField, const char *sortSuffix)
 {
+    printCoreSpeeds("before the window lines");
     Blocked blocked;
     if (!reportFirstClick(w, blocked) || !reportReopening(w, blocked) || !reportSort(w, sortField, sortSuffix, blocked))
         return false;
     blocked.print(w.name);
+    printCoreSpeeds("after the window lines");
     return true;
 }
 

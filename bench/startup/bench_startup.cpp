@@ -8,6 +8,7 @@
 // reparented into the manager's frame and counts as shown once it can be seen (its frame mapped).
 // Uses $DISPLAY when a window manager runs on it, else an Xvfb with openbox of its own.
 #include "bench/CatalogueFill.h"
+#include "bench/CoreSpeeds.h"
 #include "catalogs/Catalogues.h"
 #include "host/schema/DatabaseCheck.h"
 #include "host/schema/TableBuilder.h"
@@ -317,11 +318,13 @@ int main(int argc, char **argv)
     // One start on the filled catalogues before timing, as for the empty ones.
     launchToMainWindow(full, display.name);
 
+    bench::printCoreSpeeds("before the starts");
     std::vector<double> withEmpty, withFull;
     for (int i = 0; i < 3; ++i) {
         withEmpty.push_back(launchToMainWindow(empty, display.name));
         withFull.push_back(launchToMainWindow(full, display.name));
     }
+    bench::printCoreSpeeds("after the starts");
     const double e = median(withEmpty), f = median(withFull);
     std::printf("bench startup: ours %.4f s, reference %.4f s, ratio %.2f (launch to main window shown under a "
                 "window manager, four catalogues of 100,000 records beside four empty ones; median of three "
