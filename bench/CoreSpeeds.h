@@ -59,29 +59,25 @@ inline std::vector<CoreSpeed> coreSpeeds(int rounds = 3)
     return out;
 }
 
-// A line with each allowed core's speed, and a warning where they differ by more than a tenth.
+// Cores count as of one speed while the slowest runs at nine tenths of the fastest or more.
+inline bool ofOneSpeed(const std::vector<CoreSpeed> &speeds)
+{
+    return std::all_of(speeds.begin(), speeds.end(), [](const CoreSpeed &s) { return s.speed >= 0.9; });
+}
+
+// A line with each allowed core's speed, and a warning where they are not of one speed.
 inline void printCoreSpeeds(const char *when)
 {
     const std::vector<CoreSpeed> speeds = coreSpeeds();
     QStringList each;
-    double slowest = 1;
-    for (const CoreSpeed &s : speeds) {
+    for (const CoreSpeed &s : speeds)
         each << QStringLiteral("%1: %2").arg(s.core).arg(s.speed, 0, 'f', 2);
-        slowest = std::min(slowest, s.speed);
-    }
     std::printf("cores %s: %s%s\n", when, qPrintable(each.join(QStringLiteral(", "))),
-                slowest < 0.9 ? " - unequal: this run's ratios measure the cores as much as the work"
-                              : "");
+                ofOneSpeed(speeds) ? "" : " - unequal: this run's ratios measure the cores as much as the work");
     std::fflush(stdout);
 }
 
-// Whether the allowed cores run at one speed now (within a tenth), in a quick look.
-inline bool coresEven()
-{
-    double slowest = 1;
-    for (const CoreSpeed &s : coreSpeeds(2))
-        slowest = std::min(slowest, s.speed);
-    return slowest >= 0.9;
-}
+// Whether the allowed cores run at one speed now, in a quick look.
+inline bool coresEven() { return ofOneSpeed(coreSpeeds(2)); }
 
 } // namespace bench
